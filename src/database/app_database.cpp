@@ -1,0 +1,176 @@
+#include "database/app_database.h"
+
+#include "database/database_error.h"
+#include "database/seeding.h"
+#include "util/clock.h"
+
+#include <QDir>
+
+std::unique_ptr<DbWorker> AppDatabase::openConnection(std::function<QString()> documentsFolder)
+{
+    return std::make_unique<DbWorker>([documentsFolder = std::move(documentsFolder)] {
+        const QString folder = documentsFolder();
+        if (folder.isEmpty())
+            throw DatabaseError(QStringLiteral("The documents folder could not be found"));
+        return QDir(folder).filePath(QString::fromLatin1(fileName));
+    });
+}
+
+AppDatabase::AppDatabase(std::unique_ptr<DbWorker> connection, QObject* parent)
+    : QObject(parent), m_worker(std::move(connection)), m_hub(std::make_unique<LiveQueryHub>(*m_worker))
+{
+    m_worker->setChangeListener(
+        [hub = m_hub.get()](Connection& c, const QSet<QString>& tables) { hub->rerun(c, tables); });
+}
+
+AppDatabase::~AppDatabase()
+{
+    // The worker finishes its queue first; its jobs may still refer to the live-query hub.
+    m_worker.reset();
+    m_hub.reset();
+}
+
+QFuture<void> AppDatabase::withConnectionClosed(std::function<void(const QString&)> fileWork)
+{
+    auto* hub = m_hub.get();
+    return run([fileWork = std::move(fileWork), hub](Connection& c) {
+        const QString path = c.filePath();
+        c.close();
+        std::exception_ptr failure;
+        try {
+            fileWork(path);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Open again on whatever file is in place now, and refresh every live query from it.
+        c.ensureOpen();
+        hub->rerun(c, {});
+        if (failure)
+            std::rethrow_exception(failure);
+    });
+}
+
+QFuture<QString> AppDatabase::databasePath()
+{
+    return run([](Connection& c) { return c.filePath(); });
+}
+
+QFuture<std::optional<User>> AppDatabase::authenticateUser(const QString& username, const QString& password)
+{
+    return run([=](Connection& c) { return ops::authenticateUser(c, username, password); });
+}
+
+QFuture<std::optional<User>> AppDatabase::getUserByUsername(const QString& username)
+{
+    return run([=](Connection& c) { return ops::getUserByUsername(c, username); });
+}
+
+QFuture<std::optional<User>> AppDatabase::getUserById(qint64 id)
+{
+    return run([=](Connection& c) { return ops::getUserById(c, id); });
+}
+
+QFuture<QList<User>> AppDatabase::getAllUsers()
+{
+    return run([](Connection& c) { return ops::getAllUsers(c); });
+}
+
+QFuture<User> AppDatabase::createUser(const UsersCompanion& companion)
+{
+    return run([=](Connection& c) { return ops::createUser(c, companion); });
+}
+
+QFuture<bool> AppDatabase::updateUser(const UsersCompanion& companion, qint64 id)
+{
+    return run([=](Connection& c) { return ops::updateUser(c, companion, id); });
+}
+
+QFuture<qint64> AppDatabase::logActivity(const ActivityLogsCompanion& companion)
+{
+    return run([=](Connection& c) { return ops::logActivity(c, companion); });
+}
+
+QFuture<std::optional<Setting>> AppDatabase::getSetting(const QString& key)
+{
+    return run([=](Connection& c) { return ops::getSetting(c, key); });
+}
+
+QFuture<void> AppDatabase::setSetting(const QString& key, const QString& value, const QString& type)
+{
+    return run([=](Connection& c) { ops::setSetting(c, key, value, type); });
+}
+
+LiveQuery<User> AppDatabase::watchAllUsers() { return {m_hub.get(), sql::allUsers, {}, {"users"}}; }
+
+LiveQuery<ActivityLog> AppDatabase::watchActivityLogs()
+{
+    return {m_hub.get(), sql::activityLogsNewestFirst, {}, {"activity_logs"}};
+}
+
+LiveQuery<Drug> AppDatabase::watchAllDrugs() { return {m_hub.get(), sql::allDrugs, {}, {"drugs"}}; }
+
+LiveQuery<Drug> AppDatabase::watchLowStockDrugs() { return {m_hub.get(), sql::lowStockDrugs, {}, {"drugs"}}; }
+
+LiveQuery<Drug> AppDatabase::watchExpiringDrugs()
+{
+    const qint64 bound = toEpochSeconds(Clock::now()) + 30 * 24 * 3600;
+    return {m_hub.get(), sql::expiringDrugs, {bound}, {"drugs"}};
+}
+
+LiveQuery<DrugCategory> AppDatabase::watchAllCategories()
+{
+    return {m_hub.get(), sql::allCategories, {}, {"drug_categories"}};
+}
+
+QFuture<std::optional<Drug>> AppDatabase::getDrugById(qint64 id)
+{
+    return run([=](Connection& c) { return ops::getDrugById(c, id); });
+}
+
+QFuture<Drug> AppDatabase::createDrug(const DrugsCompanion& companion)
+{
+    return run([=](Connection& c) { return ops::createDrug(c, companion); });
+}
+
+QFuture<bool> AppDatabase::updateDrug(const DrugsCompanion& companion, qint64 id)
+{
+    return run([=](Connection& c) { return ops::updateDrug(c, companion, id); });
+}
+
+QFuture<qint64> AppDatabase::deleteDrug(qint64 id)
+{
+    return run([=](Connection& c) { return ops::deleteDrug(c, id); });
+}
+
+QFuture<Sale> AppDatabase::createSale(const SalesCompanion& companion)
+{
+    return run([=](Connection& c) { return ops::createSale(c, companion); });
+}
+
+QFuture<void> AppDatabase::completeSale(qint64 saleId, const QList<SaleItemsCompanion>& items, qint64 movementUserId)
+{
+    return run([=](Connection& c) { ops::completeSale(c, saleId, items, movementUserId); });
+}
+
+QFuture<double> AppDatabase::getTodayTotalSales()
+{
+    return run([](Connection& c) { return ops::getTodayTotalSales(c); });
+}
+
+LiveQuery<Sale> AppDatabase::watchTodaySales()
+{
+    const auto [start, end] = ops::todayBounds(Clock::now());
+    return watchSalesBetween(start, end);
+}
+
+LiveQuery<Sale> AppDatabase::watchSalesBetween(const QDateTime& start, const QDateTime& end)
+{
+    return {m_hub.get(), sql::salesBetween, {toEpochSeconds(start), toEpochSeconds(end)}, {"sales"}};
+}
+
+LiveQuery<SaleItem> AppDatabase::watchAllSaleItems() { return {m_hub.get(), sql::allSaleItems, {}, {"sale_items"}}; }
+
+QFuture<void> AppDatabase::initializeDefaultData(const QString& adminPassword)
+{
+    return run([=](Connection& c) { seeding::initializeDefaultData(c, adminPassword); });
+}

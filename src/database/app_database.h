@@ -1,0 +1,139 @@
+#pragma once
+
+#include "database/db_worker.h"
+#include "database/live_query.h"
+#include "database/operations.h"
+#include "database/records.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <memory>
+#include <type_traits>
+
+// The application's database: the lazily opened connection on its worker, the live queries, and
+// every data operation as an asynchronous call that returns a QFuture. Continuations attached with
+// .then(context, ...) run on the context's thread and are dropped when the context is gone.
+class AppDatabase final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppDatabase)
+public:
+    static constexpr int schemaVersion = 1;
+    static constexpr const char* fileName = "quorvel_pharmacy.db";
+
+    // The lazily opened connection: nothing is opened until the first statement runs, which then
+    // opens (creating if need be) fileName inside the folder that documentsFolder() names.
+    static std::unique_ptr<DbWorker> openConnection(std::function<QString()> documentsFolder);
+
+    explicit AppDatabase(std::unique_ptr<DbWorker> connection, QObject* parent = nullptr);
+    ~AppDatabase() override;
+
+    // Runs fn(Connection&) as one job on the worker.
+    template <class F>
+    auto run(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>;
+    // Runs fn between BEGIN and COMMIT as one job; any exception rolls everything back and
+    // reaches the future. Its writes are announced once, after the commit.
+    template <class F>
+    auto transaction(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>;
+
+    // Closes the connection, runs fileWork (on the worker, with the file closed), and opens the
+    // connection again; every live query then runs again on the file now in place.
+    QFuture<void> withConnectionClosed(std::function<void(const QString& databasePath)> fileWork);
+    // The full path of the database file (asks the worker; opens nothing).
+    QFuture<QString> databasePath();
+
+    LiveQueryHub* liveQueries() { return m_hub.get(); }
+
+    // ---- accounts, activity log, settings rows ----
+    static QString hashPassword(const QString& password) { return ops::hashPassword(password); }
+    QFuture<std::optional<User>> authenticateUser(const QString& username, const QString& password);
+    QFuture<std::optional<User>> getUserByUsername(const QString& username);
+    QFuture<std::optional<User>> getUserById(qint64 id);
+    QFuture<QList<User>> getAllUsers();
+    QFuture<User> createUser(const UsersCompanion& companion);
+    // Writes the present fields of the companion to the user with that id; true when a row changed.
+    QFuture<bool> updateUser(const UsersCompanion& companion, qint64 id);
+    QFuture<qint64> logActivity(const ActivityLogsCompanion& companion);
+    QFuture<std::optional<Setting>> getSetting(const QString& key);
+    QFuture<void> setSetting(const QString& key, const QString& value, const QString& type);
+    LiveQuery<User> watchAllUsers();
+    LiveQuery<ActivityLog> watchActivityLogs();
+
+    // ---- inventory ----
+    LiveQuery<Drug> watchAllDrugs();
+    LiveQuery<Drug> watchLowStockDrugs();
+    // Expiry no later than now + 30 days, the bound fixed at this call.
+    LiveQuery<Drug> watchExpiringDrugs();
+    LiveQuery<DrugCategory> watchAllCategories();
+    QFuture<std::optional<Drug>> getDrugById(qint64 id);
+    QFuture<Drug> createDrug(const DrugsCompanion& companion);
+    QFuture<bool> updateDrug(const DrugsCompanion& companion, qint64 id);
+    QFuture<qint64> deleteDrug(qint64 id);
+
+    // ---- sales ----
+    QFuture<Sale> createSale(const SalesCompanion& companion);
+    QFuture<void> completeSale(qint64 saleId, const QList<SaleItemsCompanion>& items, qint64 movementUserId);
+    QFuture<double> getTodayTotalSales();
+    LiveQuery<Sale> watchTodaySales();
+    // Not-cancelled sales with start <= sale_date <= end, in id order.
+    LiveQuery<Sale> watchSalesBetween(const QDateTime& start, const QDateTime& end);
+    LiveQuery<SaleItem> watchAllSaleItems();
+
+    // Seeding at start-up: the "admin" account, the default categories and the settings rows.
+    QFuture<void> initializeDefaultData(const QString& adminPassword);
+
+private:
+    template <class T, class F>
+    static void settle(QPromise<T>& promise, F& fn, Connection& c);
+
+    std::unique_ptr<DbWorker> m_worker;
+    std::unique_ptr<LiveQueryHub> m_hub;
+};
+
+template <class T, class F>
+void AppDatabase::settle(QPromise<T>& promise, F& fn, Connection& c)
+{
+    try {
+        if constexpr (std::is_void_v<T>)
+            fn(c);
+        else
+            promise.addResult(fn(c));
+    } catch (...) {
+        promise.setException(std::current_exception());
+    }
+    promise.finish();
+}
+
+template <class F>
+auto AppDatabase::run(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>
+{
+    using T = std::invoke_result_t<F, Connection&>;
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    m_worker->post([promise, fn = std::move(fn)](Connection& c) mutable { settle(*promise, fn, c); });
+    return future;
+}
+
+template <class F>
+auto AppDatabase::transaction(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>
+{
+    return run([fn = std::move(fn)](Connection& c) mutable {
+        c.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F, Connection&>>) {
+                fn(c);
+                c.execute(QStringLiteral("COMMIT"));
+            } else {
+                auto result = fn(c);
+                c.execute(QStringLiteral("COMMIT"));
+                return result;
+            }
+        } catch (...) {
+            if (c.inTransaction())
+                c.execute(QStringLiteral("ROLLBACK"));
+            c.forgetTouchedTables(); // a rolled-back transaction announces nothing
+            throw;
+        }
+    });
+}

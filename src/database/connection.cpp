@@ -1,0 +1,299 @@
+#include "database/connection.h"
+
+#include "database/database_error.h"
+#include "database/schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+qint64 toEpochSeconds(const QDateTime& moment)
+{
+    // Microseconds divided by a million, truncated toward zero.
+    return moment.toMSecsSinceEpoch() / 1000;
+}
+
+QDateTime fromEpochSeconds(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds); }
+
+int Row::column(int field) const { return m_map ? (*m_map)[size_t(field)] : field; }
+
+bool Row::isNull(int field) const { return sqlite3_column_type(m_statement, column(field)) == SQLITE_NULL; }
+
+void Row::requireNotNull(int field) const
+{
+    if (isNull(field))
+        throw DatabaseError(QStringLiteral("Unexpected NULL in column %1")
+                                .arg(QString::fromUtf8(sqlite3_column_name(m_statement, column(field)))));
+}
+
+qint64 Row::integer(int field) const
+{
+    requireNotNull(field);
+    return sqlite3_column_int64(m_statement, column(field));
+}
+
+double Row::real(int field) const
+{
+    requireNotNull(field);
+    return sqlite3_column_double(m_statement, column(field));
+}
+
+QString Row::text(int field) const
+{
+    requireNotNull(field);
+    const int c = column(field);
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, c));
+    return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, c));
+}
+
+QDateTime Row::dateTime(int field) const { return fromEpochSeconds(integer(field)); }
+
+std::optional<qint64> Row::optInteger(int field) const
+{
+    return isNull(field) ? std::nullopt : std::optional(integer(field));
+}
+
+std::optional<QString> Row::optText(int field) const
+{
+    return isNull(field) ? std::nullopt : std::optional(text(field));
+}
+
+std::optional<QDateTime> Row::optDateTime(int field) const
+{
+    return isNull(field) ? std::nullopt : std::optional(dateTime(field));
+}
+
+QVariant Row::value(int resultColumn) const
+{
+    switch (sqlite3_column_type(m_statement, resultColumn)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(m_statement, resultColumn));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_statement, resultColumn);
+    case SQLITE_TEXT: {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, resultColumn));
+        return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, resultColumn));
+    }
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_statement, resultColumn)),
+                          sqlite3_column_bytes(m_statement, resultColumn));
+    default:
+        return {};
+    }
+}
+
+Connection::Connection(PathProvider pathProvider) : m_pathProvider(std::move(pathProvider)) {}
+
+Connection::~Connection() { close(); }
+
+QString Connection::filePath()
+{
+    if (m_path.isEmpty())
+        m_path = m_pathProvider();
+    return m_path;
+}
+
+void Connection::ensureOpen()
+{
+    if (m_db)
+        return;
+    m_path = m_pathProvider();
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw DatabaseError(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw DatabaseError(QStringLiteral("Cannot open %1: %2").arg(m_path, message));
+    }
+    m_db = db;
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_update_hook(m_db, &Connection::onUpdate, this);
+    try {
+        createSchemaIfNeeded();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::createSchemaIfNeeded()
+{
+    const qint64 version = scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
+    if (version != 0)
+        return;
+    execute(QStringLiteral("BEGIN"));
+    try {
+        for (const TableInfo* table : schema::allTables())
+            execute(table->createStatement());
+        execute(QStringLiteral("PRAGMA user_version = %1;").arg(schema::version));
+        execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    m_touched.clear();
+}
+
+void Connection::close()
+{
+    for (sqlite3_stmt* s : std::as_const(m_statements))
+        sqlite3_finalize(s);
+    m_statements.clear();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_touched.clear();
+}
+
+bool Connection::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+
+void Connection::fail(const QString& context)
+{
+    QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("database is not open");
+    if (!context.isEmpty())
+        message = context + QStringLiteral(": ") + message;
+    throw DatabaseError(message);
+}
+
+sqlite3_stmt* Connection::prepare(const QString& sql)
+{
+    ensureOpen();
+    if (auto it = m_statements.constFind(sql); it != m_statements.constEnd()) {
+        sqlite3_reset(*it);
+        sqlite3_clear_bindings(*it);
+        return *it;
+    }
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                           nullptr) != SQLITE_OK)
+        fail();
+    m_statements.insert(sql, statement);
+    return statement;
+}
+
+void Connection::bind(sqlite3_stmt* statement, const QVariantList& args)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QVariant& v = args[i];
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(statement, index);
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+                rc = sqlite3_bind_int64(statement, index, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(statement, index, v.toDouble());
+                break;
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_int64(statement, index, toEpochSeconds(v.toDateTime()));
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray utf8 = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(statement, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail();
+    }
+}
+
+qint64 Connection::execute(const QString& sql, const QVariantList& args)
+{
+    sqlite3_stmt* statement = prepare(sql);
+    bind(statement, args);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(statement);
+        fail();
+    }
+    sqlite3_reset(statement);
+    return sqlite3_changes64(m_db);
+}
+
+qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+
+void Connection::forEachRow(const QString& sql, const QVariantList& args, const TableInfo* table,
+                            const std::function<void(const Row&)>& visit)
+{
+    sqlite3_stmt* statement = prepare(sql);
+    bind(statement, args);
+    std::vector<int> map;
+    if (table) {
+        const int count = sqlite3_column_count(statement);
+        QHash<QString, int> byName;
+        for (int c = 0; c < count; ++c)
+            byName.insert(QString::fromUtf8(sqlite3_column_name(statement, c)), c);
+        for (const auto& column : table->columns) {
+            const auto it = byName.constFind(column.name);
+            if (it == byName.constEnd()) {
+                sqlite3_reset(statement);
+                throw DatabaseError(QStringLiteral("Result has no column %1").arg(column.name));
+            }
+            map.push_back(*it);
+        }
+    }
+    const Row row(statement, table ? &map : nullptr);
+    int rc;
+    try {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            visit(row);
+    } catch (...) {
+        sqlite3_reset(statement);
+        throw;
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(statement);
+        fail();
+    }
+    sqlite3_reset(statement);
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& args)
+{
+    QVariant out;
+    forEachRow(sql, args, nullptr, [&](const Row& row) {
+        if (!out.isValid())
+            out = row.value(0);
+    });
+    return out;
+}
+
+QSet<QString> Connection::takeTouchedTables()
+{
+    QSet<QString> out;
+    out.swap(m_touched);
+    return out;
+}
+
+void Connection::onUpdate(void* self, int, const char*, const char* table, long long)
+{
+    static_cast<Connection*>(self)->m_touched.insert(QString::fromUtf8(table));
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct TableInfo;
+
+// One result row, read by the columns of a table descriptor: field k of the record is the
+// result column whose name equals the k-th column of the table.
+class Row final {
+public:
+    Row(sqlite3_stmt* statement, const std::vector<int>* columnOfField)
+        : m_statement(statement), m_map(columnOfField)
+    {
+    }
+
+    bool isNull(int field) const;
+    qint64 integer(int field) const;
+    double real(int field) const;
+    QString text(int field) const;
+    bool flag(int field) const { return integer(field) != 0; }
+    QDateTime dateTime(int field) const;
+    std::optional<qint64> optInteger(int field) const;
+    std::optional<QString> optText(int field) const;
+    std::optional<QDateTime> optDateTime(int field) const;
+
+    // Raw access by result-column position, for aggregate queries.
+    QVariant value(int resultColumn) const;
+
+private:
+    int column(int field) const;
+    void requireNotNull(int field) const;
+
+    sqlite3_stmt* m_statement;
+    const std::vector<int>* m_map;
+};
+
+// The only SQLite connection of the application. Lives on the database worker thread and is
+// touched by nothing else. Opens lazily: the first statement opens (and if need be creates) the file.
+class Connection final {
+public:
+    using PathProvider = std::function<QString()>;
+
+    explicit Connection(PathProvider pathProvider);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void ensureOpen();
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    // The path of the open file, or of the file that the next opening will use.
+    QString filePath();
+    bool inTransaction() const;
+
+    // Runs a statement that returns no rows; gives the number of rows it changed.
+    qint64 execute(const QString& sql, const QVariantList& args = {});
+    qint64 lastInsertRowId() const;
+
+    // Rows mapped through Record::fromRow, with the record's table giving the columns by name.
+    template <class Record>
+    QList<Record> select(const QString& sql, const QVariantList& args = {})
+    {
+        QList<Record> out;
+        forEachRow(sql, args, &Record::table(), [&](const Row& row) { out.append(Record::fromRow(row)); });
+        return out;
+    }
+    template <class Record>
+    std::optional<Record> selectOne(const QString& sql, const QVariantList& args = {})
+    {
+        std::optional<Record> out;
+        forEachRow(sql, args, &Record::table(), [&](const Row& row) {
+            if (!out)
+                out = Record::fromRow(row);
+        });
+        return out;
+    }
+    // Calls visit for every result row. With no table, fields are result-column positions.
+    void forEachRow(const QString& sql, const QVariantList& args, const TableInfo* table,
+                    const std::function<void(const Row&)>& visit);
+    QVariant scalar(const QString& sql, const QVariantList& args = {});
+
+    // Tables changed since the last call (from SQLite's update hook); clears the set.
+    QSet<QString> takeTouchedTables();
+    void forgetTouchedTables() { m_touched.clear(); }
+
+    sqlite3* handle() { return m_db; }
+
+private:
+    sqlite3_stmt* prepare(const QString& sql);
+    void bind(sqlite3_stmt* statement, const QVariantList& args);
+    void createSchemaIfNeeded();
+    [[noreturn]] void fail(const QString& context = {});
+    static void onUpdate(void* self, int op, const char* database, const char* table, long long rowid);
+
+    PathProvider m_pathProvider;
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    QHash<QString, sqlite3_stmt*> m_statements;
+    QSet<QString> m_touched;
+};
+
+// Encodes a local date-time as stored: whole seconds since the epoch, the fraction dropped.
+qint64 toEpochSeconds(const QDateTime& moment);
+QDateTime fromEpochSeconds(qint64 seconds);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// Errors travel as exceptions carrying the text that screens show after their own prefix.
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// A partial record refused by the validation layer; nothing was written.
+class ValidationError final : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// The text of any exception, for messages and console lines.
+inline QString errorText(const std::exception& e)
+{
+    if (auto* db = dynamic_cast<const DatabaseError*>(&e))
+        return db->text();
+    return QString::fromStdString(e.what());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "database/connection.h"
+
+#include <QSet>
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// The database's background worker: one thread that owns the only connection and runs jobs one
+// at a time, in the order they were posted. After each job that leaves no transaction open, the
+// tables its writes touched are handed to the change listener (on the worker).
+class DbWorker final {
+public:
+    using Job = std::function<void(Connection&)>;
+    using ChangeListener = std::function<void(Connection&, const QSet<QString>& tables)>;
+
+    explicit DbWorker(Connection::PathProvider pathProvider);
+    ~DbWorker();
+    DbWorker(const DbWorker&) = delete;
+    DbWorker& operator=(const DbWorker&) = delete;
+
+    void post(Job job);
+    // Must be set before the first job is posted.
+    void setChangeListener(ChangeListener listener) { m_listener = std::move(listener); }
+    bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+
+private:
+    void loop();
+
+    Connection m_connection;
+    ChangeListener m_listener;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread;
+};

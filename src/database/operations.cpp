@@ -1,0 +1,164 @@
+#include "database/operations.h"
+
+#include "database/database_error.h"
+#include "database/validation.h"
+#include "util/clock.h"
+
+#include <QCryptographicHash>
+
+namespace ops {
+
+QPair<QString, QVariantList> insertStatement(const TableInfo& table, const FieldValues& values, const QString& text)
+{
+    validation::check(table, values, true, text);
+    const ColumnValues columns = companion::toColumns(table, values);
+    if (columns.isEmpty())
+        return {QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table.name), {}};
+    QStringList names, marks;
+    QVariantList args;
+    for (const auto& [name, value] : columns) {
+        names << QLatin1Char('"') + name + QLatin1Char('"');
+        marks << QStringLiteral("?");
+        args << value;
+    }
+    return {QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                .arg(table.name, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            args};
+}
+
+qint64 insert(Connection& c, const TableInfo& table, const FieldValues& values, const QString& text)
+{
+    const auto [sqlText, args] = insertStatement(table, values, text);
+    c.execute(sqlText, args);
+    return c.lastInsertRowId();
+}
+
+qint64 updateById(Connection& c, const TableInfo& table, const FieldValues& values, const QString& text, qint64 id)
+{
+    validation::check(table, values, false, text);
+    const ColumnValues columns = companion::toColumns(table, values);
+    if (columns.isEmpty())
+        return 0;
+    QStringList sets;
+    QVariantList args;
+    for (const auto& [name, value] : columns) {
+        sets << QLatin1Char('"') + name + QStringLiteral("\" = ?");
+        args << value;
+    }
+    args << id;
+    return c.execute(
+        QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?").arg(table.name, sets.join(QStringLiteral(", "))), args);
+}
+
+QString hashPassword(const QString& password)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+std::optional<User> authenticateUser(Connection& c, const QString& username, const QString& password)
+{
+    const auto user = c.selectOne<User>(
+        QStringLiteral("SELECT * FROM users WHERE username = ? AND password = ? AND is_active = 1"),
+        {username, hashPassword(password)});
+    if (!user)
+        return std::nullopt;
+    c.execute(QStringLiteral("UPDATE users SET last_login = ? WHERE id = ?"), {toEpochSeconds(Clock::now()), user->id});
+    return user; // as selected: lastLogin is the previous sign-in
+}
+
+std::optional<User> getUserByUsername(Connection& c, const QString& username)
+{
+    return c.selectOne<User>(QStringLiteral("SELECT * FROM users WHERE username = ?"), {username});
+}
+
+std::optional<User> getUserById(Connection& c, qint64 id)
+{
+    return c.selectOne<User>(QStringLiteral("SELECT * FROM users WHERE id = ?"), {id});
+}
+
+QList<User> getAllUsers(Connection& c) { return c.select<User>(sql::allUsers); }
+
+User createUser(Connection& c, const UsersCompanion& companion) { return insertReturning<User>(c, companion); }
+
+bool updateUser(Connection& c, const UsersCompanion& companion, qint64 id) { return updateById(c, companion, id) > 0; }
+
+qint64 logActivity(Connection& c, const ActivityLogsCompanion& companion) { return insert(c, companion); }
+
+std::optional<Setting> getSetting(Connection& c, const QString& key)
+{
+    return c.selectOne<Setting>(QStringLiteral("SELECT * FROM settings WHERE \"key\" = ?"), {key});
+}
+
+void setSetting(Connection& c, const QString& key, const QString& value, const QString& type)
+{
+    const QDateTime now = Clock::now();
+    if (!getSetting(c, key)) {
+        insert(c, SettingsCompanion{.key = key, .value = value, .type = type, .updatedAt = now});
+        return;
+    }
+    SettingsCompanion changes{.value = value, .type = type, .updatedAt = now};
+    validation::check(changes, false);
+    c.execute(QStringLiteral("UPDATE settings SET value = ?, type = ?, updated_at = ? WHERE \"key\" = ?"),
+              {value, type, toEpochSeconds(now), key});
+}
+
+std::optional<Drug> getDrugById(Connection& c, qint64 id)
+{
+    return c.selectOne<Drug>(QStringLiteral("SELECT * FROM drugs WHERE id = ?"), {id});
+}
+
+Drug createDrug(Connection& c, const DrugsCompanion& companion) { return insertReturning<Drug>(c, companion); }
+
+bool updateDrug(Connection& c, const DrugsCompanion& companion, qint64 id)
+{
+    return updateById(c, companion.withUpdatedAt(Clock::now()), id) > 0;
+}
+
+qint64 deleteDrug(Connection& c, qint64 id) { return c.execute(QStringLiteral("DELETE FROM drugs WHERE id = ?"), {id}); }
+
+QList<Drug> getAllDrugs(Connection& c) { return c.select<Drug>(sql::allDrugs); }
+
+QList<DrugCategory> getAllCategories(Connection& c) { return c.select<DrugCategory>(sql::allCategories); }
+
+Sale createSale(Connection& c, const SalesCompanion& companion) { return insertReturning<Sale>(c, companion); }
+
+void completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>& items, qint64 movementUserId)
+{
+    for (SaleItemsCompanion item : items) {
+        item.saleId = saleId;
+        insert(c, item);
+        const qint64 drugId = item.drugId.value_or(0);
+        const auto drug = getDrugById(c, drugId);
+        if (!drug)
+            continue; // deleted since it was added to the cart: the item stays, no stock change
+        const qint64 quantity = item.quantity.value_or(0);
+        const qint64 newStock = drug->quantity - quantity;
+        updateById(c, DrugsCompanion{.quantity = newStock, .updatedAt = Clock::now()}, drugId);
+        insert(c, StockMovementsCompanion{.drugId = drugId,
+                                          .movementType = QStringLiteral("OUT"),
+                                          .quantity = quantity,
+                                          .previousStock = drug->quantity,
+                                          .newStock = newStock,
+                                          .reason = std::optional(QStringLiteral("Sale #%1").arg(saleId)),
+                                          .userId = movementUserId});
+    }
+}
+
+QPair<QDateTime, QDateTime> todayBounds(const QDateTime& now)
+{
+    const QDateTime start = now.date().startOfDay();
+    return {start, start.addSecs(24 * 3600)};
+}
+
+double getTodayTotalSales(Connection& c)
+{
+    const auto [start, end] = todayBounds(Clock::now());
+    double total = 0;
+    c.forEachRow(QStringLiteral("SELECT final_amount FROM sales WHERE sale_date >= ? AND sale_date <= ? "
+                                "AND is_cancelled = 0 ORDER BY id"),
+                 {toEpochSeconds(start), toEpochSeconds(end)}, nullptr,
+                 [&](const Row& row) { total += row.real(0); });
+    return total;
+}
+
+} // namespace ops

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "database/connection.h"
+#include "database/records.h"
+
+#include <QDateTime>
+#include <optional>
+
+// The data operations, written once as synchronous functions that run on the database worker
+// with the connection. AppDatabase queues them as jobs; a transaction calls several in one job.
+namespace ops {
+
+// ---- generic writes over partial records (validated first) ----
+// Validates for insert and builds the INSERT statement of the present columns.
+QPair<QString, QVariantList> insertStatement(const TableInfo& table, const FieldValues& values, const QString& text);
+qint64 insert(Connection& c, const TableInfo& table, const FieldValues& values, const QString& text);
+template <class Companion>
+qint64 insert(Connection& c, const Companion& companion)
+{
+    return insert(c, Companion::table(), companion.values(), companion.toString());
+}
+// Inserts and reads the stored row back in the same statement.
+template <class Record, class Companion>
+Record insertReturning(Connection& c, const Companion& companion);
+// Updates the present fields of the row with that id; gives the number of changed rows.
+qint64 updateById(Connection& c, const TableInfo& table, const FieldValues& values, const QString& text, qint64 id);
+template <class Companion>
+qint64 updateById(Connection& c, const Companion& companion, qint64 id)
+{
+    return updateById(c, Companion::table(), companion.values(), companion.toString(), id);
+}
+
+// ---- accounts, activity, settings rows ----
+QString hashPassword(const QString& password);
+std::optional<User> authenticateUser(Connection& c, const QString& username, const QString& password);
+std::optional<User> getUserByUsername(Connection& c, const QString& username);
+std::optional<User> getUserById(Connection& c, qint64 id);
+QList<User> getAllUsers(Connection& c);
+User createUser(Connection& c, const UsersCompanion& companion);
+bool updateUser(Connection& c, const UsersCompanion& companion, qint64 id);
+qint64 logActivity(Connection& c, const ActivityLogsCompanion& companion);
+std::optional<Setting> getSetting(Connection& c, const QString& key);
+void setSetting(Connection& c, const QString& key, const QString& value, const QString& type);
+
+// ---- inventory ----
+std::optional<Drug> getDrugById(Connection& c, qint64 id);
+Drug createDrug(Connection& c, const DrugsCompanion& companion);
+bool updateDrug(Connection& c, const DrugsCompanion& companion, qint64 id);
+qint64 deleteDrug(Connection& c, qint64 id);
+QList<Drug> getAllDrugs(Connection& c);
+QList<DrugCategory> getAllCategories(Connection& c);
+
+// ---- sales ----
+Sale createSale(Connection& c, const SalesCompanion& companion);
+// Stores the items of a sale in order and, for each drug that still exists, lowers its stock and
+// writes an "OUT" movement recorded under movementUserId.
+void completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>& items, qint64 movementUserId);
+double getTodayTotalSales(Connection& c);
+// Today: from local midnight of the day of `now` to 24 hours later, both ends included.
+QPair<QDateTime, QDateTime> todayBounds(const QDateTime& now);
+
+} // namespace ops
+
+// SQL shared by the one-shot and live forms of the same read.
+namespace sql {
+inline const QString allUsers = QStringLiteral("SELECT * FROM users ORDER BY id");
+inline const QString allDrugs = QStringLiteral("SELECT * FROM drugs ORDER BY id");
+inline const QString lowStockDrugs = QStringLiteral("SELECT * FROM drugs WHERE quantity <= 10 ORDER BY id");
+inline const QString expiringDrugs = QStringLiteral("SELECT * FROM drugs WHERE expiry_date <= ? ORDER BY id");
+inline const QString allCategories = QStringLiteral("SELECT * FROM drug_categories ORDER BY id");
+inline const QString salesBetween = QStringLiteral(
+    "SELECT * FROM sales WHERE sale_date >= ? AND sale_date <= ? AND is_cancelled = 0 ORDER BY id");
+inline const QString allSaleItems = QStringLiteral("SELECT * FROM sale_items ORDER BY id");
+inline const QString activityLogsNewestFirst =
+    QStringLiteral("SELECT * FROM activity_logs ORDER BY timestamp DESC, id DESC");
+} // namespace sql
+
+template <class Record, class Companion>
+Record ops::insertReturning(Connection& c, const Companion& companion)
+{
+    const auto [sqlText, args] = insertStatement(Companion::table(), companion.values(), companion.toString());
+    std::optional<Record> stored;
+    c.forEachRow(sqlText + QStringLiteral(" RETURNING *"), args, &Record::table(),
+                 [&](const Row& row) { stored = Record::fromRow(row); });
+    return *stored;
+}

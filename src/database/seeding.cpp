@@ -1,0 +1,44 @@
+#include "database/seeding.h"
+
+#include "database/operations.h"
+
+namespace seeding {
+
+const QStringList& defaultCategoryNames()
+{
+    static const QStringList names{"Antibiotics", "Analgesics",  "Chronic Care", "Hormonal",  "Vitamins & Supplements",
+                                   "First Aid",   "Skin Care",   "Respiratory",  "Digestive", "Cardiovascular"};
+    return names;
+}
+
+void initializeDefaultData(Connection& c, const QString& adminPassword)
+{
+    if (!ops::getUserByUsername(c, QStringLiteral("admin"))) {
+        ops::createUser(c, UsersCompanion{.username = QStringLiteral("admin"),
+                                          .password = ops::hashPassword(adminPassword),
+                                          .fullName = QStringLiteral("System Administrator"),
+                                          .email = adminEmail,
+                                          .phone = QStringLiteral("+256700000000"),
+                                          .role = QStringLiteral("Admin"),
+                                          .isActive = true});
+    }
+    for (const QString& name : defaultCategoryNames()) {
+        const bool exists = c.selectOne<DrugCategory>(QStringLiteral("SELECT * FROM drug_categories WHERE name = ?"),
+                                                      {name})
+                                .has_value();
+        if (!exists)
+            ops::insert(c, DrugCategoriesCompanion{.name = name,
+                                                   .description = std::optional(name + QStringLiteral(" medicines"))});
+    }
+    const QList<QStringList> rows{{"currency", "UGX", "string"},
+                                  {"lowStockThreshold", "10", "int"},
+                                  {"expiryWarningDays", "30", "int"},
+                                  {"companyName", "Quorvel Pharmacy Ltd", "string"},
+                                  {"companyAddress", "Kampala, Uganda", "string"},
+                                  {"companyPhone", "+256 XXX XXX XXX", "string"},
+                                  {"companyEmail", companyEmail, "string"}};
+    for (const QStringList& row : rows)
+        ops::setSetting(c, row[0], row[1], row[2]);
+}
+
+} // namespace seeding

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "database/connection.h"
+
+#include <QString>
+#include <QStringList>
+
+// The data every installation needs, created when missing at each start.
+namespace seeding {
+
+const QStringList& defaultCategoryNames();
+
+// Seeded e-mail addresses (5 to 100 characters, as the users table asks).
+inline const QString adminEmail = QStringLiteral("admin@quorvelpharmacy.co.ug");
+inline const QString cashierEmail = QStringLiteral("cashier@quorvelpharmacy.co.ug");
+inline const QString stockManagerEmail = QStringLiteral("stock@quorvelpharmacy.co.ug");
+inline const QString companyEmail = QStringLiteral("info@quorvelpharmacy.co.ug");
+
+// The "admin" account when missing, each default category when missing, and the seven settings rows.
+void initializeDefaultData(Connection& c, const QString& adminPassword);
+
+} // namespace seeding

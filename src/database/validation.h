@@ -1,0 +1,18 @@
+#pragma once
+
+#include "database/records.h"
+
+// The checks made before every insert and update of a partial record.
+namespace validation {
+
+// Throws ValidationError with the full text when any present field (or, on insert, any missing
+// required field) is refused. companionText is the partial record's textual form.
+void check(const TableInfo& table, const FieldValues& values, bool isInsert, const QString& companionText);
+
+template <class Companion>
+void check(const Companion& c, bool isInsert)
+{
+    check(Companion::table(), c.values(), isInsert, c.toString());
+}
+
+} // namespace validation

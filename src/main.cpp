@@ -1,0 +1,39 @@
+#include "database/app_database.h"
+#include "platform/folders.h"
+#include "platform/gui/qt_file_dialogs.h"
+#include "platform/gui/qt_print_service.h"
+#include "platform/preference_store.h"
+#include "services/app_context.h"
+#include "services/startup.h"
+#include "util/futures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QMessageBox>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvel Pharmacy Management System"));
+
+    AppContext context({std::make_unique<SystemFolders>(), std::make_unique<PreferenceStore>(),
+                        std::make_unique<QtFileDialogs>(), std::make_unique<QtPrintService>()});
+    AppDatabase& database = context.database();
+    try {
+        seedDatabase(database, InitialPasswords::load());
+    } catch (const std::exception& e) {
+        const QString path = QDir(context.folders().documents()).filePath(QString::fromLatin1(AppDatabase::fileName));
+        const QString reason = errorText(e);
+        QMessageBox::critical(nullptr, QStringLiteral("Quorvel Pharmacy Management System"),
+                              QStringLiteral("The database could not be opened or prepared.\n\nFile: %1\nReason: %2")
+                                  .arg(path, reason));
+        return 1;
+    }
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Quorvel Pharmacy Management System"));
+    window.resize(1280, 800);
+    window.show();
+    return app.exec();
+}

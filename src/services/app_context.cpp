@@ -1,0 +1,50 @@
+#include "services/app_context.h"
+
+#include "database/app_database.h"
+#include "platform/file_dialogs.h"
+#include "platform/folders.h"
+#include "platform/preference_store.h"
+#include "platform/print_service.h"
+#include "services/auth_service.h"
+
+namespace {
+AppContext* current = nullptr;
+}
+
+AppContext::AppContext(Platform platform) : m_platform(std::move(platform))
+{
+    Q_ASSERT(!current);
+    current = this;
+}
+
+AppContext::~AppContext()
+{
+    m_auth.reset();
+    m_database.reset();
+    if (current == this)
+        current = nullptr;
+}
+
+AppContext& AppContext::instance()
+{
+    Q_ASSERT(current);
+    return *current;
+}
+
+bool AppContext::exists() { return current != nullptr; }
+
+AppDatabase& AppContext::database()
+{
+    if (!m_database) {
+        Folders* folders = m_platform.folders.get();
+        m_database = std::make_unique<AppDatabase>(AppDatabase::openConnection([folders] { return folders->documents(); }));
+    }
+    return *m_database;
+}
+
+AuthService& AppContext::auth()
+{
+    if (!m_auth)
+        m_auth = std::make_unique<AuthService>(database(), preferences());
+    return *m_auth;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QtGlobal>
+#include <memory>
+
+class AppDatabase;
+class AuthService;
+class FileDialogs;
+class Folders;
+class PreferenceStore;
+class PrintService;
+
+// The application-wide objects every screen reaches: the database, the session, and the
+// platform seams. main() (or a test) creates exactly one and it stays current until destroyed.
+class AppContext final {
+    Q_DISABLE_COPY_MOVE(AppContext)
+public:
+    struct Platform {
+        std::unique_ptr<Folders> folders;
+        std::unique_ptr<PreferenceStore> preferences;
+        std::unique_ptr<FileDialogs> fileDialogs;
+        std::unique_ptr<PrintService> printService;
+    };
+
+    explicit AppContext(Platform platform);
+    ~AppContext();
+
+    static AppContext& instance();
+    static bool exists();
+
+    // The database over the lazily opened connection in the documents folder; nothing is opened yet.
+    AppDatabase& database();
+    // Created on first use from the database and the preference store.
+    AuthService& auth();
+
+    Folders& folders() { return *m_platform.folders; }
+    PreferenceStore& preferences() { return *m_platform.preferences; }
+    FileDialogs& fileDialogs() { return *m_platform.fileDialogs; }
+    PrintService& printService() { return *m_platform.printService; }
+
+private:
+    Platform m_platform;
+    std::unique_ptr<AppDatabase> m_database;
+    std::unique_ptr<AuthService> m_auth;
+};

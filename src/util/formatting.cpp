@@ -1,0 +1,116 @@
+#include "util/formatting.h"
+
+#include <QLocale>
+#include <charconv>
+#include <cmath>
+
+namespace fmt {
+namespace {
+
+const QLocale& usLocale()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+// Groups the digits of a non-negative whole number with commas.
+QString groupDigits(const QString& digits)
+{
+    QString out;
+    const int n = int(digits.size());
+    out.reserve(n + n / 3);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += digits[i];
+    }
+    return out;
+}
+
+QString formatFixed(double amount, int maxDecimals)
+{
+    if (std::isnan(amount))
+        return QStringLiteral("NaN");
+    if (std::isinf(amount))
+        return amount < 0 ? QStringLiteral("-∞") : QStringLiteral("∞");
+    const double scale = std::pow(10.0, maxDecimals);
+    // Round half away from zero on the scaled value; the small nudge absorbs binary error (2.675).
+    double scaled = std::round(std::fabs(amount) * scale * (1 + 1e-15));
+    const bool negative = amount < 0 && scaled != 0;
+    QString digits = QString::number(scaled, 'f', 0);
+    QString fraction;
+    if (maxDecimals > 0) {
+        while (digits.size() <= maxDecimals)
+            digits.prepend(QLatin1Char('0'));
+        fraction = digits.right(maxDecimals);
+        digits.chop(maxDecimals);
+        while (fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+    }
+    QString out = groupDigits(digits);
+    if (!fraction.isEmpty())
+        out += QLatin1Char('.') + fraction;
+    return negative ? QLatin1Char('-') + out : out;
+}
+
+} // namespace
+
+QString grouped(double amount) { return formatFixed(amount, 0); }
+QString grouped2(double amount) { return formatFixed(amount, 2); }
+QString money(double amount) { return QStringLiteral("UGX ") + grouped(amount); }
+QString money2(double amount) { return QStringLiteral("UGX ") + grouped2(amount); }
+
+QString shortestDouble(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+    if (value == 0)
+        return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
+    // Shortest round-trip digits in scientific form: d.ddde±x
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string sci(buf, res.ptr);
+    const bool negative = sci[0] == '-';
+    if (negative)
+        sci.erase(0, 1);
+    const auto ePos = sci.find('e');
+    std::string mantissa = sci.substr(0, ePos);
+    const int exponent = std::stoi(sci.substr(ePos + 1));
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.')
+            digits += c;
+    std::string out;
+    if (exponent >= 21 || exponent < -6) {
+        // Exponent form, as JavaScript-like runtimes print such magnitudes.
+        out = digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += "." + digits.substr(1);
+        out += exponent >= 0 ? "e+" + std::to_string(exponent) : "e" + std::to_string(exponent);
+    } else if (exponent >= 0) {
+        const size_t intLen = size_t(exponent) + 1;
+        if (digits.size() <= intLen)
+            out = digits + std::string(intLen - digits.size(), '0') + ".0";
+        else
+            out = digits.substr(0, intLen) + "." + digits.substr(intLen);
+    } else {
+        out = "0." + std::string(size_t(-exponent - 1), '0') + digits;
+    }
+    return QString::fromStdString((negative ? "-" : "") + out);
+}
+
+QString percent(double value) { return QString::number(value, 'f', 1) + QLatin1Char('%'); }
+
+QString date(const QDateTime& moment, const char* qtPattern)
+{
+    return usLocale().toString(moment, QString::fromLatin1(qtPattern));
+}
+
+QString date(const QDate& day, const char* qtPattern)
+{
+    return usLocale().toString(day, QString::fromLatin1(qtPattern));
+}
+
+} // namespace fmt

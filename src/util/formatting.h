@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Texts as the application shows them: money, numbers and dates in en-US.
+namespace fmt {
+
+// "#,###": comma thousands separators, no decimals, halves rounded away from zero (2.5 -> 3).
+QString grouped(double amount);
+// "#,###.##": comma thousands separators, at most two decimals, none when whole (12.5, 3,000).
+QString grouped2(double amount);
+// "UGX " followed by grouped(amount).
+QString money(double amount);
+// "UGX " followed by grouped2(amount).
+QString money2(double amount);
+// The shortest decimal that reads back as the same double, always with a fractional part
+// (1500 -> "1500.0", 12.5 -> "12.5"); very large or small magnitudes use an exponent ("1e+21").
+QString shortestDouble(double value);
+// One decimal place and "%" (12.345 -> "12.3%").
+QString percent(double value);
+
+// Date patterns used across the screens; each is a Qt date-format string in the en-US locale.
+namespace pattern {
+inline constexpr const char* Date = "dd/MM/yyyy";
+inline constexpr const char* DateTime = "dd/MM/yyyy HH:mm";
+inline constexpr const char* LongDate = "dddd, MMMM d, yyyy"; // EEEE, MMMM d, y
+inline constexpr const char* DayMonth = "dd MMM";
+inline constexpr const char* DayMonthYear = "dd MMM yyyy";
+inline constexpr const char* DayMonthNumeric = "dd/MM";
+inline constexpr const char* Time = "HH:mm";
+inline constexpr const char* DayMonthTime = "dd/MM HH:mm";
+inline constexpr const char* FileDate = "yyyyMMdd";
+inline constexpr const char* FileDateTime = "yyyyMMdd_HHmmss";
+} // namespace pattern
+
+QString date(const QDateTime& moment, const char* qtPattern);
+QString date(const QDate& day, const char* qtPattern);
+
+} // namespace fmt

@@ -1,0 +1,31 @@
+#include "support/fakes.h"
+
+#include "database/database_error.h"
+
+#include <QPromise>
+
+QFuture<void> FakePrintService::printAndPreview(const QString& jobName, std::shared_ptr<const PrintableDocument> document)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    if (!m_nextError.isEmpty()) {
+        promise->setException(std::make_exception_ptr(DatabaseError(m_nextError)));
+        m_nextError.clear();
+        promise->finish();
+        return promise->future();
+    }
+    jobs.append({jobName, document->pdfBytes()});
+    if (holdOpen)
+        m_open.append(promise);
+    else
+        promise->finish();
+    return promise->future();
+}
+
+void FakePrintService::closeAll()
+{
+    const auto open = m_open;
+    m_open.clear();
+    for (const auto& p : open)
+        p->finish();
+}

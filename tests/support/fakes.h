@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/file_dialogs.h"
+#include "platform/print_service.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+
+// Scripted native file dialogs: each call takes the next scripted answer (none: cancelled).
+class FakeFileDialogs final : public FileDialogs {
+public:
+    struct Call {
+        QString kind; // "save", "open" or "folder"
+        QString title;
+        QString proposedName;
+        QString filter;
+    };
+    void setNextFileName(const QString& path) { m_answers.enqueue(path); }
+    void setNextCancel() { m_answers.enqueue(QString()); }
+
+    std::optional<QString> saveFile(const QString& title, const QString& proposedName, const QString& filter) override
+    {
+        calls.append({QStringLiteral("save"), title, proposedName, filter});
+        return next();
+    }
+    std::optional<QString> openFile(const QString& title, const QString& filter) override
+    {
+        calls.append({QStringLiteral("open"), title, {}, filter});
+        return next();
+    }
+    std::optional<QString> chooseFolder(const QString& title) override
+    {
+        calls.append({QStringLiteral("folder"), title, {}, {}});
+        return next();
+    }
+
+    QList<Call> calls;
+
+private:
+    std::optional<QString> next()
+    {
+        if (m_answers.isEmpty())
+            return std::nullopt;
+        const QString answer = m_answers.dequeue();
+        return answer.isEmpty() ? std::nullopt : std::optional(answer);
+    }
+    QQueue<QString> m_answers;
+};
+
+// Keeps every job's name and PDF bytes. Completes at once unless holdOpen is set, in which case
+// the job stays open until closeAll().
+class FakePrintService final : public PrintService {
+public:
+    struct Job {
+        QString name;
+        QByteArray pdf;
+    };
+    QFuture<void> printAndPreview(const QString& jobName, std::shared_ptr<const PrintableDocument> document) override;
+    void closeAll();
+    // Makes the next job fail with this text instead of opening.
+    void failNext(const QString& error) { m_nextError = error; }
+
+    QList<Job> jobs;
+    bool holdOpen = false;
+
+private:
+    QList<std::shared_ptr<QPromise<void>>> m_open;
+    QString m_nextError;
+};

@@ -1,0 +1,75 @@
+#include "support/test_environment.h"
+
+#include "platform/folders.h"
+#include "platform/preference_store.h"
+#include "services/auth_service.h"
+#include "services/startup.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTest>
+
+TestEnvironment::TestEnvironment()
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("Downloads"));
+    auto dialogs = std::make_unique<FakeFileDialogs>();
+    auto printer = std::make_unique<FakePrintService>();
+    m_dialogs = dialogs.get();
+    m_printer = printer.get();
+    m_context = std::make_unique<AppContext>(
+        AppContext::Platform{std::make_unique<FixedFolders>(documentsDir(), downloadsDir()),
+                             std::make_unique<PreferenceStore>(preferencesFile()), std::move(dialogs),
+                             std::move(printer)});
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    m_context.reset();
+    // Let queued deliveries of the finished database drain.
+    QCoreApplication::sendPostedEvents();
+}
+
+QString TestEnvironment::databaseFile() const
+{
+    return QDir(documentsDir()).filePath(QString::fromLatin1(AppDatabase::fileName));
+}
+
+void TestEnvironment::seed() { seedDatabase(db(), InitialPasswords::defaults()); }
+
+void TestEnvironment::signInAs(const QString& username)
+{
+    const InitialPasswords p = InitialPasswords::defaults();
+    const QString password = username == QLatin1String("admin")     ? p.admin
+                             : username == QLatin1String("cashier") ? p.cashier
+                                                                    : p.stockManager;
+    if (!wait(auth().login(username, password)))
+        qFatal("sign-in as %s failed", qPrintable(username));
+}
+
+qint64 TestEnvironment::exec(const QString& sql, const QVariantList& args)
+{
+    return wait(db().run([=](Connection& c) { return c.execute(sql, args); }));
+}
+
+QVariant TestEnvironment::scalar(const QString& sql, const QVariantList& args)
+{
+    return wait(db().run([=](Connection& c) { return c.scalar(sql, args); }));
+}
+
+qint64 TestEnvironment::count(const QString& table)
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
+}
+
+bool waitUntil(const std::function<bool()>& predicate, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!predicate()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(1);
+    }
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "database/app_database.h"
+#include "services/app_context.h"
+#include "support/fakes.h"
+#include "util/futures.h"
+
+#include <QTemporaryDir>
+#include <QVariant>
+
+class AuthService;
+class PreferenceStore;
+
+// A private home for one test: its own documents and downloads folders, preference file and
+// database, with scripted file dialogs and a recording print service. Creates the AppContext.
+class TestEnvironment final {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    AppContext& context() { return *m_context; }
+    AppDatabase& db() { return m_context->database(); }
+    AuthService& auth() { return m_context->auth(); }
+    PreferenceStore& preferences() { return m_context->preferences(); }
+    FakeFileDialogs& dialogs() { return *m_dialogs; }
+    FakePrintService& printer() { return *m_printer; }
+
+    QString root() const { return m_dir.path(); }
+    QString documentsDir() const { return m_dir.filePath(QStringLiteral("Documents")); }
+    QString downloadsDir() const { return m_dir.filePath(QStringLiteral("Downloads")); }
+    QString databaseFile() const;
+    QString preferencesFile() const { return m_dir.filePath(QStringLiteral("preferences.ini")); }
+
+    // Start-up seeding with the default initial passwords.
+    void seed();
+    // Signs in (after seed()) as "admin", "cashier" or "stockmanager"; fails the test otherwise.
+    void signInAs(const QString& username);
+
+    // Raw SQL on the worker, for arranging and checking rows.
+    qint64 exec(const QString& sql, const QVariantList& args = {});
+    QVariant scalar(const QString& sql, const QVariantList& args = {});
+    qint64 count(const QString& table);
+
+    template <class T>
+    static T wait(QFuture<T> future)
+    {
+        return futures::waitFor(std::move(future));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    FakeFileDialogs* m_dialogs = nullptr;
+    FakePrintService* m_printer = nullptr;
+    std::unique_ptr<AppContext> m_context;
+};
+
+// Runs the event loop until the predicate holds or the timeout passes; gives the predicate.
+bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
