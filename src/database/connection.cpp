@@ -3,7 +3,9 @@
 #include "database/database_error.h"
 #include "database/schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -164,6 +166,9 @@ void Connection::fail(const QString& context)
 
 sqlite3_stmt* Connection::prepare(const QString& sql)
 {
+    // The window must never wait on the file: statements run on the database worker only.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        throw DatabaseError(QStringLiteral("SQL must not run on the user-interface thread"));
     ensureOpen();
     if (auto it = m_statements.constFind(sql); it != m_statements.constEnd()) {
         sqlite3_reset(*it);

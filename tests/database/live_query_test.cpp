@@ -1,0 +1,232 @@
+// Live queries: when they deliver, what they deliver, and who shares them.
+#include "support/test_environment.h"
+#include "util/clock.h"
+
+#include <QFile>
+
+#include <QTest>
+
+namespace {
+
+// Counts the deliveries of one subscription.
+struct Probe {
+    int deliveries = 0;
+    int errors = 0;
+    qsizetype lastSize = -1;
+    QString lastError;
+};
+
+template <class T>
+LiveSubscription* watch(const LiveQuery<T>& query, QObject* context, Probe& probe)
+{
+    return query.listen(
+        context,
+        [&probe](const QList<T>& rows) {
+            ++probe.deliveries;
+            probe.lastSize = rows.size();
+        },
+        [&probe](const QString& error) {
+            ++probe.errors;
+            probe.lastError = error;
+        });
+}
+
+// Runs a no-op job through the FIFO queue and lets its deliveries arrive.
+void settle(TestEnvironment& env)
+{
+    env.scalar("SELECT 1");
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+const QString insertDrug = QStringLiteral(
+    "INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, expiry_date, "
+    "supplier) VALUES ('Panadol', 1, 'B1', 1, 2, 20, 0, 'Acme')");
+
+} // namespace
+
+class LiveQueryTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void deliversOnSubscribeAndAfterAnInsert()
+    {
+        TestEnvironment env;
+        QObject owner;
+        Probe drugs, sales;
+        watch(env.db().watchAllDrugs(), &owner, drugs);
+        watch(env.db().watchTodaySales(), &owner, sales);
+        QVERIFY(waitUntil([&] { return drugs.deliveries == 1 && sales.deliveries == 1; }));
+        QCOMPARE(drugs.lastSize, 0);
+
+        env.exec(insertDrug);
+        settle(env);
+        QCOMPARE(drugs.deliveries, 2);
+        QCOMPARE(drugs.lastSize, 1);
+        QCOMPARE(sales.deliveries, 1); // other tables' queries are not re-run
+
+        env.exec("INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id) "
+                 "VALUES ('R1', 1, 1, 'Cash', 1)");
+        settle(env);
+        QCOMPARE(drugs.deliveries, 2);
+        QCOMPARE(sales.deliveries, 2);
+    }
+
+    void writesThatChangeNothingAnnounceNothing()
+    {
+        TestEnvironment env;
+        env.exec(insertDrug);
+        QObject owner;
+        Probe probe;
+        watch(env.db().watchAllDrugs(), &owner, probe);
+        QVERIFY(waitUntil([&] { return probe.deliveries == 1; }));
+        QCOMPARE(TestEnvironment::wait(env.db().updateDrug(DrugsCompanion{.quantity = 3}, 99)), false);
+        QCOMPARE(TestEnvironment::wait(env.db().deleteDrug(99)), 0);
+        settle(env);
+        QCOMPARE(probe.deliveries, 1);
+        // An update that changes a row to the same values still counts as a change.
+        env.exec("UPDATE drugs SET quantity = quantity WHERE id = 1");
+        settle(env);
+        QCOMPARE(probe.deliveries, 2);
+    }
+
+    void transactionAnnouncesOnceAfterCommit()
+    {
+        TestEnvironment env;
+        env.exec(insertDrug);
+        QObject owner;
+        Probe drugs, items, movements;
+        watch(env.db().watchAllDrugs(), &owner, drugs);
+        watch(env.db().watchAllSaleItems(), &owner, items);
+        watch(LiveQuery<StockMovement>(env.db().liveQueries(), "SELECT * FROM stock_movements", {},
+                                       {"stock_movements"}),
+              &owner, movements);
+        QVERIFY(waitUntil([&] { return drugs.deliveries && items.deliveries && movements.deliveries; }));
+
+        auto sale = env.db().transaction([](Connection& c) {
+            const Sale s = ops::createSale(c, SalesCompanion{.receiptNumber = QStringLiteral("RCP1"),
+                                                             .totalAmount = 4.0,
+                                                             .finalAmount = 4.0,
+                                                             .paymentMethod = QStringLiteral("Cash"),
+                                                             .cashierId = 1});
+            QList<SaleItemsCompanion> lines;
+            for (int i = 0; i < 2; ++i)
+                lines.append({.drugId = 1,
+                              .drugName = QStringLiteral("Panadol"),
+                              .batchNumber = QStringLiteral("B1"),
+                              .quantity = 1,
+                              .unitPrice = 2.0,
+                              .totalPrice = 2.0});
+            ops::completeSale(c, s.id, lines, 1);
+            return s;
+        });
+        TestEnvironment::wait(sale);
+        settle(env);
+        QCOMPARE(drugs.deliveries, 2); // two stock updates, one announcement
+        QCOMPARE(items.deliveries, 2);
+        QCOMPARE(items.lastSize, 2);
+        QCOMPARE(movements.deliveries, 2);
+    }
+
+    void rolledBackTransactionAnnouncesNothing()
+    {
+        TestEnvironment env;
+        QObject owner;
+        Probe drugs;
+        watch(env.db().watchAllDrugs(), &owner, drugs);
+        QVERIFY(waitUntil([&] { return drugs.deliveries == 1; }));
+        auto failing = env.db().transaction([](Connection& c) {
+            c.execute(insertDrug);
+            c.execute("INSERT INTO no_such_table VALUES (1)");
+        });
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, TestEnvironment::wait(failing));
+        settle(env);
+        QCOMPARE(drugs.deliveries, 1);
+        QCOMPARE(env.count("drugs"), 0);
+    }
+
+    void identicalSelectsShareOneQuery()
+    {
+        TestEnvironment env;
+        QObject first, second;
+        Probe a, b, c;
+        watch(env.db().watchAllDrugs(), &first, a);
+        watch(env.db().watchAllDrugs(), &second, b);
+        watch(env.db().watchLowStockDrugs(), &second, c);
+        QCOMPARE(env.db().liveQueries()->runningQueryCount(), 2);
+        QVERIFY(waitUntil([&] { return a.deliveries == 1 && b.deliveries == 1 && c.deliveries == 1; }));
+        // A late subscriber of a running query gets its latest rows.
+        QObject third;
+        Probe late;
+        watch(env.db().watchAllDrugs(), &third, late);
+        QVERIFY(waitUntil([&] { return late.deliveries == 1; }));
+        QCOMPARE(env.db().liveQueries()->runningQueryCount(), 2);
+
+        // Destroying the listener ends its subscription; the query stops when nobody listens.
+        qDeleteAll(second.findChildren<LiveSubscription*>());
+        QCOMPARE(env.db().liveQueries()->runningQueryCount(), 1);
+        env.exec(insertDrug);
+        settle(env);
+        QCOMPARE(a.deliveries, 2);
+        QCOMPARE(b.deliveries, 1);
+        QCOMPARE(c.deliveries, 1);
+    }
+
+    void failingSelectDeliversItsErrorAndKeepsListening()
+    {
+        TestEnvironment env;
+        QObject owner;
+        Probe probe;
+        watch(LiveQuery<Drug>(env.db().liveQueries(), "SELECT * FROM drugs WHERE no_such_column = 1", {}, {"drugs"}),
+              &owner, probe);
+        QVERIFY(waitUntil([&] { return probe.errors == 1; }));
+        QVERIFY(probe.lastError.contains("no_such_column"));
+        env.exec(insertDrug);
+        settle(env);
+        QCOMPARE(probe.errors, 2);
+        QCOMPARE(probe.deliveries, 0);
+    }
+
+    void expiringBoundIsFixedWhenTheQueryIsMade()
+    {
+        TestEnvironment env;
+        const QDateTime now(QDate(2025, 3, 1), QTime(12, 0));
+        Clock::setFixed(now);
+        const qint64 expiry = now.addDays(30).addSecs(3600).toSecsSinceEpoch(); // 30 days and an hour ahead
+        env.exec("INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
+                 "expiry_date, supplier) VALUES ('Late', 1, 'B', 1, 2, 20, ?, 'Acme'), "
+                 "('Expired', 1, 'C', 1, 2, 20, ?, 'Acme')",
+                 {expiry, now.addDays(-1).toSecsSinceEpoch()});
+        QObject owner;
+        Probe early;
+        const auto madeNow = env.db().watchExpiringDrugs();
+        watch(madeNow, &owner, early);
+        QVERIFY(waitUntil([&] { return early.deliveries == 1; }));
+        QCOMPARE(early.lastSize, 1); // only the expired drug
+
+        Clock::setFixed(now.addSecs(3 * 3600));
+        env.exec("UPDATE drugs SET quantity = 19");
+        settle(env);
+        QCOMPARE(early.lastSize, 1); // still the old bound
+        Probe later;
+        watch(env.db().watchExpiringDrugs(), &owner, later);
+        QVERIFY(waitUntil([&] { return later.deliveries == 1; }));
+        QCOMPARE(later.lastSize, 2);
+        Clock::setFixed(std::nullopt);
+    }
+
+    void reopeningRefreshesEveryLiveQuery()
+    {
+        TestEnvironment env;
+        QObject owner;
+        Probe probe;
+        watch(env.db().watchAllDrugs(), &owner, probe);
+        QVERIFY(waitUntil([&] { return probe.deliveries == 1; }));
+        TestEnvironment::wait(env.db().withConnectionClosed([](const QString& path) { QVERIFY(QFile::exists(path)); }));
+        QVERIFY(waitUntil([&] { return probe.deliveries == 2; }));
+        env.exec(insertDrug);
+        QVERIFY(waitUntil([&] { return probe.deliveries == 3 && probe.lastSize == 1; }));
+    }
+};
+
+QTEST_GUILESS_MAIN(LiveQueryTest)
+#include "live_query_test.moc"

@@ -1,0 +1,145 @@
+// The validation layer: which partial records are refused, and the exact error text.
+#include "database/validation.h"
+#include "support/test_environment.h"
+
+#include <QTest>
+
+namespace {
+
+UsersCompanion validUser(const QString& phone)
+{
+    return {.username = QStringLiteral("sam"),
+            .password = ops::hashPassword(QStringLiteral("secret")),
+            .fullName = QStringLiteral("Sam Okello"),
+            .email = QStringLiteral("sam@x.ug"),
+            .phone = phone,
+            .role = QStringLiteral("Cashier")};
+}
+
+QString refusal(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const ValidationError& e) {
+        return e.text();
+    }
+    return {};
+}
+
+} // namespace
+
+class ValidationTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void phoneLengthBounds_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("9") << 9 << "• phone: Must at least be 10 characters long.\n";
+        QTest::newRow("10") << 10 << "";
+        QTest::newRow("20") << 20 << "";
+        QTest::newRow("21") << 21 << "• phone: Must at most be 20 characters long.\n";
+    }
+    void phoneLengthBounds()
+    {
+        QFETCH(int, length);
+        QFETCH(QString, line);
+        const QString text = refusal([&] { validation::check(validUser(QString(length, '7')), true); });
+        if (line.isEmpty()) {
+            QVERIFY2(text.isEmpty(), qPrintable(text));
+            return;
+        }
+        QVERIFY(text.startsWith("Sorry, UsersCompanion(id: Value.absent(), username: Value(sam), "));
+        QVERIFY(text.endsWith(" cannot be used for that because: \n" + line));
+        QCOMPARE(text.count(QStringLiteral("• ")), 1);
+    }
+
+    void missingRequiredFieldOnInsertOnly()
+    {
+        UsersCompanion user = validUser(QStringLiteral("0700000000"));
+        user.email.reset();
+        const QString text = refusal([&] { validation::check(user, true); });
+        QVERIFY(text.endsWith("because: \n• email: This value was required, but isn't present\n"));
+        // An update may leave required fields absent.
+        QVERIFY(refusal([] { validation::check(UsersCompanion{.isActive = false}, false); }).isEmpty());
+    }
+
+    void nullInNotNullColumnIsRefused()
+    {
+        const FieldValues values{std::nullopt, QVariant(), std::nullopt, std::nullopt};
+        const QString text = refusal([&] { validation::check(schema::drugCategories(), values, false, "C()"); });
+        QCOMPARE(text, QStringLiteral("Sorry, C() cannot be used for that because: \n• name: This column is not "
+                                      "nullable and doesn't have a default value. Null fields thus can't be inserted.\n"));
+        // A nullable column takes null.
+        QVERIFY(refusal([] { validation::check(DrugCategoriesCompanion{.description = std::optional<QString>()}, false); })
+                    .isEmpty());
+    }
+
+    void lengthsCountUtf16CodeUnits()
+    {
+        // One emoji is two UTF-16 code units: "😀" alone is long enough for a 2-character minimum.
+        QVERIFY(refusal([] { validation::check(DrugCategoriesCompanion{.name = QStringLiteral("😀")}, false); })
+                    .isEmpty());
+        QVERIFY(!refusal([] { validation::check(DrugCategoriesCompanion{.name = QStringLiteral("é")}, false); })
+                     .isEmpty());
+    }
+
+    void severalFailuresListOneLineEach()
+    {
+        const QString text = refusal([] {
+            validation::check(DrugsCompanion{.name = QStringLiteral("A"), .supplier = QStringLiteral("B")}, true);
+        });
+        const QStringList lines = text.mid(text.indexOf('\n') + 1).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines, (QStringList{"• name: Must at least be 2 characters long.",
+                                     "• categoryId: This value was required, but isn't present",
+                                     "• batchNumber: This value was required, but isn't present",
+                                     "• buyingPrice: This value was required, but isn't present",
+                                     "• sellingPrice: This value was required, but isn't present",
+                                     "• quantity: This value was required, but isn't present",
+                                     "• expiryDate: This value was required, but isn't present",
+                                     "• supplier: Must at least be 2 characters long."}));
+    }
+
+    // The error text may reach a message bar: it must never carry the password hash.
+    void passwordIsMaskedInTheText()
+    {
+        const UsersCompanion user = validUser(QStringLiteral("123"));
+        const QString text = refusal([&] { validation::check(user, true); });
+        QVERIFY(text.contains("password: Value(***)"));
+        QVERIFY(!text.contains(*user.password));
+        QVERIFY(!user.toString().contains(*user.password));
+    }
+
+    void refusedInsertWritesNothing()
+    {
+        TestEnvironment env;
+        QVERIFY_THROWS_EXCEPTION(ValidationError, TestEnvironment::wait(env.db().createUser(validUser("1"))));
+        QCOMPARE(env.count("users"), 0);
+    }
+
+    void companionTextForms()
+    {
+        const DrugsCompanion drug{.genericName = std::optional<QString>(), .buyingPrice = 1500.0};
+        QVERIFY(drug.toString().contains("genericName: Value(null)"));
+        QVERIFY(drug.toString().contains("buyingPrice: Value(1500.0)"));
+        const DrugsCompanion stamped = drug.withUpdatedAt(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
+        QCOMPARE(stamped.buyingPrice, drug.buyingPrice);
+        QCOMPARE(stamped.toColumns().last().first, QStringLiteral("updated_at"));
+        QCOMPARE(stamped.toColumns().size(), 3);
+    }
+
+    void recordsCompareAndHashByValue()
+    {
+        Drug a;
+        a.name = QStringLiteral("X");
+        a.genericName = QStringLiteral("g");
+        Drug b = a;
+        QVERIFY(a == b);
+        QCOMPARE(qHash(a), qHash(b));
+        b.genericName.reset();
+        QVERIFY(a != b);
+    }
+};
+
+QTEST_GUILESS_MAIN(ValidationTest)
+#include "validation_test.moc"
