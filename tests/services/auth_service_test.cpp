@@ -1,0 +1,186 @@
+// The session: sign-in, sign-out, restore across restarts, and the permission table.
+#include "platform/preference_store.h"
+#include "services/auth_service.h"
+#include "services/settings_service.h"
+#include "services/startup.h"
+#include "support/test_environment.h"
+#include "util/console.h"
+
+#include <QTest>
+
+namespace {
+const QString adminPassword = InitialPasswords::defaults().admin;
+}
+
+class AuthServiceTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void refusedSignInChangesNothing_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("deactivate");
+        QTest::newRow("wrong password") << "admin" << "nope" << false;
+        QTest::newRow("unknown user") << "ghost" << adminPassword << false;
+        QTest::newRow("inactive account") << "admin" << adminPassword << true;
+        QTest::newRow("case differs") << "ADMIN" << adminPassword << false;
+        QTest::newRow("untrimmed name") << " admin" << adminPassword << false;
+    }
+    void refusedSignInChangesNothing()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(bool, deactivate);
+        TestEnvironment env;
+        env.seed();
+        if (deactivate)
+            env.exec("UPDATE users SET is_active = 0 WHERE username = 'admin'");
+        int announcements = 0;
+        connect(&env.auth(), &AuthService::changed, this, [&] { ++announcements; });
+        QVERIFY(!TestEnvironment::wait(env.auth().login(username, password)));
+        QVERIFY(!env.auth().isAuthenticated());
+        QCOMPARE(announcements, 0);
+        QCOMPARE(env.count("activity_logs"), 0);
+        QVERIFY(!env.preferences().contains("userId"));
+    }
+
+    void signInWritesSessionAndActivityAndAnnouncesInOrder()
+    {
+        TestEnvironment env;
+        env.seed();
+        QStringList calls;
+        connect(&env.auth(), &AuthService::changed, this, [&] { calls << "first"; });
+        connect(&env.auth(), &AuthService::changed, this, [&] { calls << "second"; });
+        QVERIFY(TestEnvironment::wait(env.auth().login("admin", adminPassword)));
+        QCOMPARE(calls, (QStringList{"first", "second"}));
+        QVERIFY(env.auth().isAuthenticated());
+        QVERIFY(env.auth().isAdmin());
+        QCOMPARE(env.auth().currentUser()->username, QStringLiteral("admin"));
+        QCOMPARE(env.preferences().readInt("userId"), std::optional<qint64>(1));
+        QCOMPARE(env.preferences().readString("username"), std::optional<QString>("admin"));
+        QCOMPARE(env.preferences().readString("role"), std::optional<QString>("Admin"));
+        QCOMPARE(env.scalar("SELECT user_id || '|' || action || '|' || module || '|' || details FROM activity_logs")
+                     .toString(),
+                 QStringLiteral("1|Login|Authentication|User admin logged in"));
+    }
+
+    void signOutClearsOnlyTheSession()
+    {
+        TestEnvironment env;
+        env.seed();
+        TestEnvironment::wait(SettingsService::saveCompanySettings(env.preferences(), "Shop", "Addr", "Phone", "e@x.ug",
+                                                                   "TIN", "REG", ""));
+        env.signInAs("cashier");
+        int announcements = 0;
+        connect(&env.auth(), &AuthService::changed, this, [&] { ++announcements; });
+        TestEnvironment::wait(env.auth().logout());
+        QCOMPARE(announcements, 1);
+        QVERIFY(!env.auth().isAuthenticated());
+        QVERIFY(!env.auth().currentUser());
+        for (const char* key : {"userId", "username", "role"})
+            QVERIFY(!env.preferences().contains(key));
+        QCOMPARE(env.preferences().readString("company_name"), std::optional<QString>("Shop"));
+        QCOMPARE(env.scalar("SELECT details FROM activity_logs ORDER BY id DESC LIMIT 1").toString(),
+                 QStringLiteral("User cashier logged out"));
+
+        // Nobody signed in: no row, but still an announcement.
+        TestEnvironment::wait(env.auth().logout());
+        QCOMPARE(announcements, 2);
+        QCOMPARE(env.count("activity_logs"), 2);
+    }
+
+    // A restart is a new service over the same preference store and file.
+    void restoreAfterRestart_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("restored");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("active user") << "" << true << "";
+        QTest::newRow("deactivated since") << "UPDATE users SET is_active = 0 WHERE id = 3" << false << "";
+        QTest::newRow("deleted from the file") << "DELETE FROM users WHERE id = 3" << false << "User not found";
+    }
+    void restoreAfterRestart()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, restored);
+        QFETCH(QString, error);
+        TestEnvironment env;
+        env.seed();
+        env.signInAs("stockmanager");
+        if (!change.isEmpty())
+            env.exec(change);
+        const qint64 logins = env.count("activity_logs");
+        AuthService restarted(env.db(), env.preferences());
+        int announcements = 0;
+        connect(&restarted, &AuthService::changed, this, [&] { ++announcements; });
+        QString failure;
+        try {
+            TestEnvironment::wait(restarted.checkAuthState());
+        } catch (const DatabaseError& e) {
+            failure = e.text();
+        }
+        QCOMPARE(failure, error);
+        QCOMPARE(restarted.isAuthenticated(), restored);
+        QCOMPARE(announcements, restored ? 1 : 0);
+        QCOMPARE(env.count("activity_logs"), logins);
+        QVERIFY(env.preferences().contains("userId")); // only logout removes the keys
+    }
+
+    void restartAfterSignOutStartsSignedOut()
+    {
+        TestEnvironment env;
+        env.seed();
+        env.signInAs("admin");
+        TestEnvironment::wait(env.auth().logout());
+        AuthService restarted(env.db(), env.preferences());
+        TestEnvironment::wait(restarted.checkAuthState());
+        QVERIFY(!restarted.isAuthenticated());
+    }
+
+    // A sign-in that fails after the account was accepted leaves no half-signed-in session.
+    void failureAfterAcceptanceSignsOut()
+    {
+        TestEnvironment env;
+        env.seed();
+        QStringList lines;
+        console::setSink([&](const QString& line) { lines << line; });
+        env.exec("DROP TABLE activity_logs");
+        const bool ok = TestEnvironment::wait(env.auth().login("admin", adminPassword));
+        console::setSink({});
+        QVERIFY(!ok);
+        QVERIFY(!env.auth().isAuthenticated());
+        QVERIFY(!env.auth().currentUser());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].startsWith("Login error: "));
+        QVERIFY(!lines[0].contains(adminPassword));
+    }
+
+    void permissions_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("granted");
+        const QStringList all{"sales", "view_sales", "inventory", "view_inventory", "view_reports", "anything"};
+        QTest::newRow("Admin") << "Admin" << all;
+        QTest::newRow("Cashier") << "Cashier" << QStringList{"sales", "view_inventory", "view_reports"};
+        QTest::newRow("Stock Manager") << "Stock Manager" << QStringList{"inventory", "view_sales", "view_reports"};
+        QTest::newRow("lower-case admin") << "admin" << QStringList{};
+        QTest::newRow("signed out") << "" << QStringList{};
+    }
+    void permissions()
+    {
+        QFETCH(QString, role);
+        QFETCH(QStringList, granted);
+        TestEnvironment env;
+        env.seed();
+        if (!role.isEmpty()) {
+            env.exec("UPDATE users SET role = ? WHERE username = 'admin'", {role});
+            env.signInAs("admin");
+        }
+        for (const QString key : {"sales", "view_sales", "inventory", "view_inventory", "view_reports", "anything"})
+            QCOMPARE(env.auth().hasPermission(key), granted.contains(key));
+        QCOMPARE(env.auth().isAdmin(), role == QLatin1String("Admin"));
+    }
+};
+
+QTEST_GUILESS_MAIN(AuthServiceTest)
+#include "auth_service_test.moc"

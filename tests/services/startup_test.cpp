@@ -1,0 +1,165 @@
+// Seeding at every start: what a first start creates and what later starts repair or leave alone.
+#include "database/seeding.h"
+#include "services/startup.h"
+#include "support/test_environment.h"
+#include "util/clock.h"
+#include "util/console.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+// Captures the console lines of one scope.
+class ConsoleCapture {
+public:
+    ConsoleCapture() { console::setSink([this](const QString& line) { lines << line; }); }
+    ~ConsoleCapture() { console::setSink({}); }
+    QStringList lines;
+};
+
+QStringList column(TestEnvironment& env, const QString& sql)
+{
+    return TestEnvironment::wait(env.db().run([sql](Connection& c) {
+        QStringList out;
+        c.forEachRow(sql, {}, nullptr, [&](const Row& r) { out << r.value(0).toString(); });
+        return out;
+    }));
+}
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartSeedsEverything()
+    {
+        TestEnvironment env;
+        ConsoleCapture console;
+        QVERIFY(!QFile::exists(env.databaseFile()));
+        env.seed();
+        QVERIFY(QFile::exists(env.databaseFile()));
+        const InitialPasswords p = InitialPasswords::defaults();
+        QCOMPARE(column(env, "SELECT id || ':' || username || ':' || role || ':' || is_active FROM users ORDER BY id"),
+                 (QStringList{"1:admin:Admin:1", "2:cashier:Cashier:1", "3:stockmanager:Stock Manager:1"}));
+        QCOMPARE(column(env, "SELECT password FROM users ORDER BY id"),
+                 (QStringList{AppDatabase::hashPassword(p.admin), AppDatabase::hashPassword(p.cashier),
+                              AppDatabase::hashPassword(p.stockManager)}));
+        QCOMPARE(column(env, "SELECT full_name || '|' || phone FROM users ORDER BY id"),
+                 (QStringList{"System Administrator|+256700000000", "Kelmo Cashier|+233240000002",
+                              "Ravia Stock Manager|+233240000003"}));
+        QVERIFY(env.scalar("SELECT COUNT(*) FROM users WHERE last_login IS NULL AND length(email) BETWEEN 5 AND 100")
+                    .toInt() == 3);
+        QStringList categories;
+        for (int i = 0; i < seeding::defaultCategoryNames().size(); ++i)
+            categories << QStringLiteral("%1:%2:%2 medicines").arg(i + 1).arg(seeding::defaultCategoryNames()[i]);
+        QCOMPARE(column(env, "SELECT id || ':' || name || ':' || description FROM drug_categories ORDER BY id"),
+                 categories);
+        QCOMPARE(column(env, "SELECT key || '=' || value || ':' || type FROM settings ORDER BY id"),
+                 (QStringList{"currency=UGX:string", "lowStockThreshold=10:int", "expiryWarningDays=30:int",
+                              "companyName=Quorvel Pharmacy Ltd:string", "companyAddress=Kampala, Uganda:string",
+                              "companyPhone=+256 XXX XXX XXX:string",
+                              "companyEmail=" + seeding::companyEmail + ":string"}));
+        QCOMPARE(console.lines, (QStringList{"✅ Cashier user created: cashier",
+                                             "✅ Stock Manager user created: stockmanager"}));
+    }
+
+    void laterStartRefreshesSettingsOnly()
+    {
+        TestEnvironment env;
+        env.seed();
+        env.exec("UPDATE settings SET value = 'KES' WHERE key = 'currency'");
+        const QDateTime later = QDateTime::currentDateTime().addDays(2);
+        Clock::setFixed(later);
+        ConsoleCapture console;
+        env.seed();
+        Clock::setFixed(std::nullopt);
+        QVERIFY(console.lines.isEmpty());
+        QCOMPARE(env.count("users"), 3);
+        QCOMPARE(env.count("drug_categories"), 10);
+        QCOMPARE(env.count("settings"), 7);
+        QCOMPARE(env.scalar("SELECT value FROM settings WHERE key = 'currency'").toString(), QStringLiteral("UGX"));
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM settings WHERE updated_at = ?", {later.toSecsSinceEpoch()}).toInt(), 7);
+    }
+
+    void missingPiecesAreCreatedAgain()
+    {
+        TestEnvironment env;
+        env.seed();
+        env.exec("DELETE FROM users WHERE username = 'cashier'");
+        env.exec("DELETE FROM drug_categories WHERE name = 'First Aid'");
+        env.exec("UPDATE users SET role = 'Admin', full_name = 'Kept' WHERE username = 'admin'");
+        ConsoleCapture console;
+        env.seed();
+        QCOMPARE(console.lines, QStringList{"✅ Cashier user created: cashier"});
+        QCOMPARE(env.scalar("SELECT id FROM users WHERE username = 'cashier'").toInt(), 4);
+        QCOMPARE(env.scalar("SELECT id FROM drug_categories WHERE name = 'First Aid'").toInt(), 11);
+        QCOMPARE(env.scalar("SELECT full_name FROM users WHERE username = 'admin'").toString(), QStringLiteral("Kept"));
+    }
+
+    void inactiveAccountsCount()
+    {
+        TestEnvironment env;
+        env.seed();
+        env.exec("UPDATE users SET is_active = 0 WHERE role = 'Cashier'");
+        ConsoleCapture console;
+        env.seed();
+        QVERIFY(console.lines.isEmpty());
+        QCOMPARE(env.count("users"), 3);
+    }
+
+    void nameClashIsReportedAndStartUpGoesOn()
+    {
+        TestEnvironment env;
+        env.seed();
+        env.exec("UPDATE users SET role = 'Admin' WHERE username = 'cashier'");
+        env.exec("DELETE FROM users WHERE username = 'stockmanager'");
+        ConsoleCapture console;
+        env.seed(); // must not throw
+        QCOMPARE(console.lines.size(), 1);
+        QVERIFY(console.lines[0].startsWith("Error creating default users: "));
+        QVERIFY(console.lines[0].contains("UNIQUE constraint failed: users.username"));
+        QVERIFY(!console.lines[0].contains(AppDatabase::hashPassword(InitialPasswords::defaults().cashier)));
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM users WHERE role = 'Stock Manager'").toInt(), 0);
+    }
+
+    void initialPasswordsComeFromSettings()
+    {
+        TestEnvironment env;
+        const QString ini = env.root() + "/startup.ini";
+        {
+            QSettings file(ini, QSettings::IniFormat);
+            file.setValue("initialCashierPassword", "from-file");
+            file.setValue("initialStockManagerPassword", "file-stock");
+        }
+        qputenv("QUORVEL_INITIAL_ADMIN_PASSWORD", "from-env");
+        qputenv("QUORVEL_INITIAL_STOCK_MANAGER_PASSWORD", "env-stock");
+        const InitialPasswords p = InitialPasswords::load(ini);
+        qunsetenv("QUORVEL_INITIAL_ADMIN_PASSWORD");
+        qunsetenv("QUORVEL_INITIAL_STOCK_MANAGER_PASSWORD");
+        QCOMPARE(p.admin, QStringLiteral("from-env"));
+        QCOMPARE(p.cashier, QStringLiteral("from-file"));
+        QCOMPARE(p.stockManager, QStringLiteral("env-stock"));
+
+        ConsoleCapture console;
+        seedDatabase(env.db(), p);
+        QCOMPARE(env.scalar("SELECT password FROM users WHERE username = 'admin'").toString(),
+                 AppDatabase::hashPassword("from-env"));
+        for (const QString& line : console.lines)
+            for (const QString& secret : {p.admin, p.cashier, p.stockManager, AppDatabase::hashPassword(p.cashier)})
+                QVERIFY(!line.contains(secret));
+    }
+
+    void unopenableDatabaseStopsStartUp()
+    {
+        TestEnvironment env;
+        QFile blocker(env.documentsDir());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, env.seed());
+    }
+};
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "startup_test.moc"

@@ -1,0 +1,86 @@
+// Money, number and date texts as the screens show them.
+#include "util/formatting.h"
+
+#include <QTest>
+
+class FormattingTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void money_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("whole");
+        QTest::addColumn<QString>("twoDecimals");
+        QTest::newRow("zero") << 0.0 << "0" << "0";
+        QTest::newRow("half up") << 2.5 << "3" << "2.5";
+        QTest::newRow("below half") << 2.4 << "2" << "2.4";
+        QTest::newRow("thousands") << 3000.0 << "3,000" << "3,000";
+        QTest::newRow("million and a half") << 1500000.0 << "1,500,000" << "1,500,000";
+        QTest::newRow("fraction") << 12.5 << "13" << "12.5";
+        QTest::newRow("two decimals") << 1234.567 << "1,235" << "1,234.57";
+        QTest::newRow("binary half") << 2.675 << "3" << "2.68";
+        QTest::newRow("negative") << -1500.25 << "-1,500" << "-1,500.25";
+        QTest::newRow("tiny negative") << -0.001 << "0" << "0";
+    }
+    void money()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, whole);
+        QFETCH(QString, twoDecimals);
+        QCOMPARE(fmt::grouped(amount), whole);
+        QCOMPARE(fmt::grouped2(amount), twoDecimals);
+        QCOMPARE(fmt::money(amount), "UGX " + whole);
+        QCOMPARE(fmt::money2(amount), "UGX " + twoDecimals);
+    }
+
+    void shortestDouble_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 1500.0 << "1500.0";
+        QTest::newRow("half") << 12.5 << "12.5";
+        QTest::newRow("tenth") << 0.1 << "0.1";
+        QTest::newRow("sum") << 0.1 + 0.2 << "0.30000000000000004";
+        QTest::newRow("zero") << 0.0 << "0.0";
+        QTest::newRow("negative") << -2500.0 << "-2500.0";
+        QTest::newRow("large") << 1e20 << "100000000000000000000.0";
+        QTest::newRow("exponent") << 1e21 << "1e+21";
+        QTest::newRow("small") << 1e-7 << "1e-7";
+        QTest::newRow("micro") << 0.000001 << "0.000001";
+    }
+    void shortestDouble()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(fmt::shortestDouble(value), text);
+        QCOMPARE(text.toDouble(), value);
+    }
+
+    void datePatterns_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("date") << fmt::pattern::Date << "10/06/2024";
+        QTest::newRow("date time") << fmt::pattern::DateTime << "10/06/2024 14:05";
+        QTest::newRow("long") << fmt::pattern::LongDate << "Monday, June 10, 2024";
+        QTest::newRow("day month") << fmt::pattern::DayMonth << "10 Jun";
+        QTest::newRow("day month year") << fmt::pattern::DayMonthYear << "10 Jun 2024";
+        QTest::newRow("numeric") << fmt::pattern::DayMonthNumeric << "10/06";
+        QTest::newRow("time") << fmt::pattern::Time << "14:05";
+        QTest::newRow("day month time") << fmt::pattern::DayMonthTime << "10/06 14:05";
+        QTest::newRow("file date") << fmt::pattern::FileDate << "20240610";
+        QTest::newRow("file date time") << fmt::pattern::FileDateTime << "20240610_140507";
+    }
+    void datePatterns()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        const QDateTime moment(QDate(2024, 6, 10), QTime(14, 5, 7));
+        QCOMPARE(fmt::date(moment, pattern.toLatin1().constData()), text);
+    }
+
+    void percent() { QCOMPARE(fmt::percent(12.345), QStringLiteral("12.3%")); }
+};
+
+QTEST_GUILESS_MAIN(FormattingTest)
+#include "formatting_test.moc"
