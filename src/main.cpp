@@ -6,10 +6,10 @@
 #include "services/app_context.h"
 #include "services/startup.h"
 #include "util/futures.h"
+#include "views/my_app.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
 #include <QMessageBox>
 
 int main(int argc, char* argv[])
@@ -31,9 +31,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorvel Pharmacy Management System"));
-    window.resize(1280, 800);
+    MyApp window;
     window.show();
     return app.exec();
 }
