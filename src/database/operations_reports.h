@@ -9,9 +9,9 @@
 #include <array>
 #include <optional>
 
-// What the reports and the dashboard read, computed by the database in as few statements as give
-// the same figures as adding the rows up one by one. Sums run over the rows in id order, as a
-// row-by-row loop would add them.
+// What the reports and the dashboard read, each in one pass over the rows it needs (aggregates in
+// SQL where SQLite does them without sorting, hash grouping on the worker where it would sort), with
+// exactly the figures of adding the records up one by one: sums run over the rows in id order.
 
 // The sum of final_amount of the sales of one local calendar day.
 struct DailyTotal {
