@@ -5,6 +5,7 @@
 #include "database/report_queries.h"
 #include "support/test_environment.h"
 #include "views/dashboard/dashboard_figures.h"
+#include "views/reports/report_exports.h"
 #include "views/reports/report_figures.h"
 #include "views/reports/report_period.h"
 
@@ -188,6 +189,27 @@ private Q_SLOTS:
             QVERIFY(base.cost > 0 && base.revenue > base.cost);
             QVERIFY(ranking.size() >= 5);
         }
+    }
+
+    void exportsHoldEveryRecordOfTheMoment()
+    {
+        const ReportPeriod period = ReportPeriod::initial(now);
+        QList<Sale> periodSales;
+        for (const Sale& sale : m_sales) {
+            if (!sale.isCancelled && period.contains(sale.saleDate))
+                periodSales.append(sale);
+        }
+        const QList<BestSeller> ranking = figures::bestSellers(periodSales, m_items);
+        AppDatabase& db = m_env->db();
+        const ReportTable sales = TestEnvironment::wait(report_exports::salesWorkbook(db, period));
+        QVERIFY(sales.rows.size() > 10);
+        QCOMPARE(sales, figures::salesWorkbook(periodSales));
+        QCOMPARE(TestEnvironment::wait(report_exports::salesPdf(db, period)), figures::salesPdf(periodSales));
+        QCOMPARE(TestEnvironment::wait(report_exports::stockWorkbook(db, now)), figures::stockWorkbook(m_drugs, now));
+        QCOMPARE(TestEnvironment::wait(report_exports::stockPdf(db, now)), figures::stockPdf(m_drugs, now));
+        QCOMPARE(TestEnvironment::wait(report_exports::bestSellersWorkbook(db, period)),
+                 figures::bestSellersWorkbook(ranking));
+        QCOMPARE(TestEnvironment::wait(report_exports::bestSellersPdf(db, period)), figures::bestSellersPdf(ranking));
     }
 
     void monthEdgesHoldTheirLastSecond()
