@@ -65,9 +65,9 @@ SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime
     summary.daily.reserve(dayStarts.size());
     for (qint64 day : dayStarts)
         summary.daily.append({fromEpochSeconds(day), perDay.value(day)});
-    summary.firstSales = c.select<Sale>(
-        QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod + QStringLiteral(" ORDER BY id LIMIT ?"),
-        args + QVariantList{firstSalesLimit});
+    summary.firstSales = c.select<Sale>(QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod +
+                                            QStringLiteral(" ORDER BY id LIMIT ?"),
+                                        args + QVariantList{firstSalesLimit});
     return summary;
 }
 
@@ -139,9 +139,9 @@ StockOverview stockOverview(Connection& c, const QDateTime& now, int criticalLim
                  });
     c.forEachRow(QStringLiteral("SELECT category_id, COUNT(*) FROM drugs GROUP BY category_id"), {}, nullptr,
                  [&](const Row& row) { overview.drugsPerCategory.insert(row.integer(0), row.integer(1)); });
-    overview.criticalItems =
-        c.select<Drug>(QStringLiteral("SELECT * FROM drugs WHERE quantity <= reorder_level ORDER BY id LIMIT ?"),
-                       {criticalLimit});
+    overview.criticalItems = c.select<Drug>(
+        QStringLiteral("SELECT * FROM drugs WHERE quantity <= reorder_level ORDER BY id LIMIT ?"),
+        {criticalLimit});
     return overview;
 }
 
@@ -202,6 +202,9 @@ qint64 daysToExpiry(const QDateTime& expiry, const QDateTime& now)
     return now.msecsTo(expiry) / (qint64(24) * 3600 * 1000); // integer division cuts toward zero
 }
 
-QDate mondayOf(const QDate& day) { return day.addDays(1 - day.dayOfWeek()); }
+QDate mondayOf(const QDate& day)
+{
+    return day.addDays(1 - day.dayOfWeek());
+}
 
 } // namespace ops

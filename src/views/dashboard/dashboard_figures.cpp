@@ -30,7 +30,10 @@ DashboardSales dashboardSales(const QList<Sale>& sales, const QDateTime& now)
     return figures;
 }
 
-QString todaysSalesText(const DashboardSales& figures) { return fmt::money(figures.today); }
+QString todaysSalesText(const DashboardSales& figures)
+{
+    return fmt::money(figures.today);
+}
 
 std::optional<QString> trendText(const DashboardSales& figures)
 {
@@ -39,7 +42,8 @@ std::optional<QString> trendText(const DashboardSales& figures)
     const double change = std::round((figures.today - figures.yesterday) / figures.yesterday * 100);
     if (change == 0)
         return QStringLiteral("0%");
-    return (change > 0 ? QStringLiteral("+") : QString()) + QString::number(change, 'f', 0) + QLatin1Char('%');
+    return (change > 0 ? QStringLiteral("+") : QString()) + QString::number(change, 'f', 0) +
+           QLatin1Char('%');
 }
 
 const QStringList& weekDayLabels()

@@ -6,16 +6,17 @@
 namespace report_exports {
 namespace {
 
-template <class T>
-QFuture<ReportTable> layOut(QFuture<T> rows, ReportTable (*format)(const T&))
+template <class T> QFuture<ReportTable> layOut(QFuture<T> rows, ReportTable (*format)(const T&))
 {
     return rows.then(QtFuture::Launch::Async, [format](const T& records) { return format(records); });
 }
 
 template <class T>
-QFuture<ReportTable> layOut(QFuture<T> rows, ReportTable (*format)(const T&, const QDateTime&), const QDateTime& now)
+QFuture<ReportTable> layOut(QFuture<T> rows, ReportTable (*format)(const T&, const QDateTime&),
+                            const QDateTime& now)
 {
-    return rows.then(QtFuture::Launch::Async, [format, now](const T& records) { return format(records, now); });
+    return rows.then(QtFuture::Launch::Async,
+                     [format, now](const T& records) { return format(records, now); });
 }
 
 } // namespace
@@ -42,7 +43,8 @@ QFuture<ReportTable> stockPdf(AppDatabase& database, const QDateTime& now)
 
 QFuture<ReportTable> bestSellersWorkbook(AppDatabase& database, const ReportPeriod& period)
 {
-    return layOut(ReportQueries(database).getBestSellers(period.start, period.end), &figures::bestSellersWorkbook);
+    return layOut(ReportQueries(database).getBestSellers(period.start, period.end),
+                  &figures::bestSellersWorkbook);
 }
 
 QFuture<ReportTable> bestSellersPdf(AppDatabase& database, const ReportPeriod& period)
