@@ -273,7 +273,7 @@ QString AppTheme::styleSheet()
 
     // Buttons: green filled with white text; variants by the "kind" property.
     s += QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
-                        "padding: 9px 20px; font-weight: 600; min-height: 22px; }\n"
+                        "padding: 10px 20px; font-weight: 600; }\n"
                         "QPushButton:hover { background: %2; }\n"
                         "QPushButton:pressed { background: %3; }\n"
                         "QPushButton:focus { outline: none; }\n"
