@@ -224,7 +224,7 @@ QString AppTheme::styleSheet()
     const QString bg = QColor::fromRgb(background).name();
     const QString chipBg = QColor::fromRgb(chip).name();
     const QString greenTint = css(tint(primary, 0.10));
-    const QString greenSelection = css(tint(primary, 0.14));
+    const QString greenSelection = css(tint(primary, 0.10));
 
     QString s;
     // Fields: rounded outlines, green when focused, red when marked as failing. The padding shrinks
@@ -253,7 +253,7 @@ QString AppTheme::styleSheet()
     s += QStringLiteral("QComboBox { padding-right: 32px; }\n"
                         "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; "
                         "width: 28px; border: none; }\n"
-                        "QComboBox::down-arrow { image: url(:/icons/expand_more.svg); width: 20px; height: 20px; }\n"
+                        "QComboBox::down-arrow { image: url(:/icons/theme/expand_more.svg); width: 20px; height: 20px; }\n"
                         "QComboBox QAbstractItemView { background: white; border: 1px solid %1; border-radius: 8px; "
                         "padding: 4px; outline: 0; selection-background-color: %2; selection-color: %3; }\n")
              .arg(borderC, greenSelection, mainText);
@@ -265,9 +265,9 @@ QString AppTheme::styleSheet()
                         "QDateTimeEdit::down-button { subcontrol-origin: border; subcontrol-position: bottom right; "
                         "width: 24px; border: none; margin: 0 4px 4px 0; }\n"
                         "QSpinBox::up-arrow, QDoubleSpinBox::up-arrow, QDateEdit::up-arrow, QDateTimeEdit::up-arrow "
-                        "{ image: url(:/icons/expand_less.svg); width: 16px; height: 16px; }\n"
+                        "{ image: url(:/icons/theme/expand_less.svg); width: 16px; height: 16px; }\n"
                         "QSpinBox::down-arrow, QDoubleSpinBox::down-arrow, QDateEdit::down-arrow, "
-                        "QDateTimeEdit::down-arrow { image: url(:/icons/expand_more.svg); width: 16px; height: 16px; }\n"
+                        "QDateTimeEdit::down-arrow { image: url(:/icons/theme/expand_more.svg); width: 16px; height: 16px; }\n"
                         "QDateEdit::drop-down, QDateTimeEdit::drop-down { subcontrol-origin: padding; "
                         "subcontrol-position: center right; width: 28px; border: none; }\n");
 
@@ -361,6 +361,13 @@ QString AppTheme::styleSheet()
                         "text-align: center; color: transparent; }\n"
                         "QProgressBar::chunk { background: %4; border-radius: 4px; }\n")
              .arg(borderC, mainText, greenTint, green, chipBg);
+    s += QStringLiteral("QCheckBox, QRadioButton { spacing: 8px; }\n"
+                        "QCheckBox::indicator, QRadioButton::indicator { width: 22px; height: 22px; }\n"
+                        "QCheckBox::indicator:unchecked { image: url(:/icons/theme/check_box_outline_blank.svg); }\n"
+                        "QCheckBox::indicator:checked { image: url(:/icons/theme/check_box.svg); }\n"
+                        "QCheckBox::indicator:disabled { image: url(:/icons/theme/check_box_outline_blank_disabled.svg); }\n"
+                        "QRadioButton::indicator:unchecked { image: url(:/icons/theme/radio_button_unchecked.svg); }\n"
+                        "QRadioButton::indicator:checked { image: url(:/icons/theme/radio_button_checked.svg); }\n");
     s += QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }\n"
                         "QCalendarWidget QToolButton { color: white; font-weight: 600; }\n"
                         "QCalendarWidget QAbstractItemView { selection-background-color: %1; selection-color: white; "

@@ -12,6 +12,7 @@
 #include "platform/preference_store.h"
 #include "platform/print_service.h"
 #include "screenshot/demo_data.h"
+#include "screenshot/gallery.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
 #include "services/startup.h"
@@ -93,7 +94,10 @@ int main(int argc, char* argv[])
                                           QStringLiteral("Open the navigation drawer (narrow windows)."));
     const QCommandLineOption scaleOption(QStringLiteral("scale"), QStringLiteral("Device pixel ratio of the PNG (default 1)."),
                                          QStringLiteral("ratio"), QStringLiteral("1"));
-    parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption, scaleOption});
+    const QCommandLineOption galleryOption(QStringLiteral("gallery"),
+                                           QStringLiteral("Render the theme gallery (every styled control) instead of a route."));
+    parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption, scaleOption,
+                       galleryOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
@@ -136,9 +140,11 @@ int main(int argc, char* argv[])
     window.show();
     if (push)
         window.navigator()->push(route);
+    if (parser.isSet(galleryOption))
+        window.setCentralWidget(createThemeGallery());
     settle(300);
     if (parser.isSet(drawerOption)) {
-        const auto scaffolds = window.navigator()->currentScreen()->findChildren<ScreenScaffold*>();
+        const auto scaffolds = window.findChildren<ScreenScaffold*>();
         for (ScreenScaffold* scaffold : scaffolds) {
             if (scaffold->isVisible())
                 scaffold->openDrawer();
@@ -153,7 +159,8 @@ int main(int argc, char* argv[])
     window.render(&shot);
     if (!shot.save(parser.value(outOption)))
         return fail(QStringLiteral("Cannot write ") + parser.value(outOption));
-    std::printf("%s: %s as %s, %dx%d\n", qPrintable(parser.value(outOption)), qPrintable(window.navigator()->currentRoute()),
+    std::printf("%s: %s as %s, %dx%d\n", qPrintable(parser.value(outOption)),
+                qPrintable(parser.isSet(galleryOption) ? QStringLiteral("gallery") : route),
                 qPrintable(role), window.width(), window.height());
     return 0;
 }
