@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
+#include <QHeaderView>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
@@ -12,6 +13,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QSvgRenderer>
+#include <QTableView>
 #include <QWidget>
 
 static void initAssets()
@@ -51,7 +53,7 @@ public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QPixmap pm = scaledPixmap(rect.size(), mode, state, dpr);
+        const QPixmap pm = scaledPixmap(rect.size() * dpr, mode, state, dpr);
         painter->drawPixmap(rect, pm);
     }
 
@@ -60,9 +62,12 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // `size` is in device pixels; the pixmap carries `scale` as its device pixel ratio.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        const int side = qMax(1, qMin(size.width(), size.height()));
+        if (scale <= 0)
+            scale = 1.0;
+        const int side = qMax(1, qRound(qMin(size.width(), size.height()) / scale));
         QColor c = m_color;
         if (mode == QIcon::Disabled)
             c.setAlphaF(c.alphaF() * 0.38);
@@ -209,6 +214,20 @@ void AppTheme::makeCard(QWidget* widget, int elevation)
     addShadow(widget, elevation);
 }
 
+void AppTheme::setupTable(QTableView* table)
+{
+    if (!table)
+        return;
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(40);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setHighlightSections(false);
+}
+
 QString AppTheme::styleSheet()
 {
     const QString green = QColor::fromRgb(primary).name();
@@ -330,10 +349,10 @@ QString AppTheme::styleSheet()
     s += QStringLiteral("QTableView, QTreeView, QListView { background: white; alternate-background-color: #FAFAFA; "
                         "border: 1px solid %1; border-radius: 12px; gridline-color: #EEEEEE; "
                         "selection-background-color: %2; selection-color: %3; outline: 0; }\n"
-                        "QTableView::item, QTreeView::item { padding: 6px 8px; }\n"
+                        "QTableView::item, QTreeView::item { border: none; padding: 6px 10px; }\n"
                         "QHeaderView { background: transparent; }\n"
                         "QHeaderView::section { background: #FAFAFA; color: %4; font-weight: 600; border: none; "
-                        "border-bottom: 1px solid %1; padding: 10px 8px; }\n"
+                        "border-bottom: 1px solid %1; padding: 10px 10px; }\n"
                         "QTableCornerButton::section { background: #FAFAFA; border: none; }\n")
              .arg(borderC, greenSelection, mainText, secondaryText);
 

@@ -167,12 +167,9 @@ QWidget* createThemeGallery()
             model->setItem(r, c, new QStandardItem(QString::fromLatin1(rows[r][c])));
     auto* table = new QTableView;
     table->setModel(model);
-    table->verticalHeader()->hide();
-    table->horizontalHeader()->setStretchLastSection(true);
+    AppTheme::setupTable(table);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->selectRow(1);
-    table->setShowGrid(false);
     column->addWidget(table, 1);
     scaffold->setContent(content);
 

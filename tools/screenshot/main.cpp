@@ -1,6 +1,9 @@
 // Renders one screen of the application into a PNG, offscreen, on a throw-away home:
 //
 //   quorvel-screenshot --role admin --route /dashboard --size 1280x800 --out dashboard.png
+//   quorvel-screenshot --role none --route /login --set usernameField=admin --set passwordField=x
+//                      --click signInButton --out failed-sign-in.png
+//   quorvel-screenshot --gallery --out theme.png
 //
 // It seeds a temporary documents folder and preference file exactly like a first start, adds the
 // demo set of demo_data.cpp, signs in as the chosen role (or nobody), opens the route in the real
@@ -21,10 +24,12 @@
 #include "views/navigator.h"
 #include "widgets/screen_scaffold.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -96,8 +101,14 @@ int main(int argc, char* argv[])
                                          QStringLiteral("ratio"), QStringLiteral("1"));
     const QCommandLineOption galleryOption(QStringLiteral("gallery"),
                                            QStringLiteral("Render the theme gallery (every styled control) instead of a route."));
+    const QCommandLineOption setOption(QStringLiteral("set"),
+                                       QStringLiteral("Type text into the line edit with that object name (repeatable)."),
+                                       QStringLiteral("objectName=text"));
+    const QCommandLineOption clickOption(QStringLiteral("click"),
+                                         QStringLiteral("Click the button with that object name (repeatable, after --set)."),
+                                         QStringLiteral("objectName"));
     parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption, scaleOption,
-                       galleryOption});
+                       galleryOption, setOption, clickOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
@@ -149,6 +160,20 @@ int main(int argc, char* argv[])
             if (scaffold->isVisible())
                 scaffold->openDrawer();
         }
+    }
+    for (const QString& assignment : parser.values(setOption)) {
+        const QString name = assignment.section(QLatin1Char('='), 0, 0);
+        auto* field = window.findChild<QLineEdit*>(name);
+        if (!field)
+            return fail(QStringLiteral("No line edit named ") + name);
+        field->setText(assignment.section(QLatin1Char('='), 1));
+    }
+    for (const QString& name : parser.values(clickOption)) {
+        auto* button = window.findChild<QAbstractButton*>(name);
+        if (!button)
+            return fail(QStringLiteral("No button named ") + name);
+        button->click();
+        settle(100);
     }
     settle(parser.value(waitOption).toInt());
 

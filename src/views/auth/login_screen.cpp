@@ -128,7 +128,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     card->addSpacing(32);
 
     // 4, 5. Fields.
-    m_usernameGroup = buildField(QStringLiteral("Username"), QStringLiteral("person_outline"), m_username,
+    m_usernameGroup = buildField(QStringLiteral("Username"), QStringLiteral("person"), m_username,
                                  m_usernameMessage, QStringLiteral("username"));
     card->addWidget(m_usernameGroup);
     card->addSpacing(16);
