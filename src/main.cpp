@@ -1,3 +1,4 @@
+#include "config/app_theme.h"
 #include "database/app_database.h"
 #include "platform/folders.h"
 #include "platform/gui/qt_file_dialogs.h"
@@ -16,6 +17,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel Pharmacy Management System"));
+    // Fonts and style first, so that even the error window below looks like the application.
+    AppTheme::lightTheme();
 
     AppContext context({std::make_unique<SystemFolders>(), std::make_unique<PreferenceStore>(),
                         std::make_unique<QtFileDialogs>(), std::make_unique<QtPrintService>()});
