@@ -42,4 +42,5 @@ private:
     Platform m_platform;
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<AuthService> m_auth;
+    AppContext* m_previous = nullptr;
 };
