@@ -116,17 +116,14 @@ StatCard::StatCard(const QString& title, const QString& value, const QString& ic
     m_trendBadge = new QWidget(this);
     m_trendBadge->setObjectName(QStringLiteral("trendBadge"));
     m_trendBadge->setAttribute(Qt::WA_StyledBackground, true);
-    m_trendBadge->setStyleSheet(
-        QStringLiteral("#trendBadge { background: %1; border-radius: 8px; }").arg(AppTheme::css(AppTheme::tint(AppTheme::success, 0.10))));
+    m_trendBadge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* trendRow = new QHBoxLayout(m_trendBadge);
     trendRow->setContentsMargins(8, 4, 8, 4);
     trendRow->setSpacing(4);
     m_trendIcon = new QLabel(m_trendBadge);
-    m_trendIcon->setPixmap(AppTheme::pixmap(QStringLiteral("trending_up"), QColor::fromRgb(AppTheme::success), 14));
     m_trendText = new QLabel(m_trendBadge);
     m_trendText->setObjectName(QStringLiteral("trendText"));
     m_trendText->setFont(AppTheme::font(11, 600));
-    m_trendText->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::success).name()));
     trendRow->addWidget(m_trendIcon);
     trendRow->addWidget(m_trendText);
     top->addWidget(m_trendBadge);
@@ -138,6 +135,9 @@ StatCard::StatCard(const QString& title, const QString& value, const QString& ic
     top->addWidget(m_alertBadge);
     column->addLayout(top);
     column->addSpacing(16);
+    // A tile taller than its content keeps the top row at the top and the figure with its caption
+    // at the bottom.
+    column->addStretch(1);
 
     m_valueLabel = new ElidedLabel(value, this);
     m_valueLabel->setObjectName(QStringLiteral("statCardValue"));
@@ -207,6 +207,14 @@ void StatCard::setTrend(const std::optional<QString>& trend)
 {
     m_trend = trend;
     m_trendText->setText(trend.value_or(QString()));
+    // A falling figure ("-5%") gets a falling arrow in red; a green rising arrow beside a drop
+    // would tell the opposite of the figure.
+    const bool falling = trend && trend->startsWith(QLatin1Char('-'));
+    const QColor tone = QColor::fromRgb(falling ? AppTheme::error : AppTheme::success);
+    m_trendBadge->setStyleSheet(
+        QStringLiteral("#trendBadge { background: %1; border-radius: 8px; }").arg(AppTheme::css(AppTheme::tint(tone, 0.10))));
+    m_trendIcon->setPixmap(AppTheme::pixmap(falling ? QStringLiteral("trending_down") : QStringLiteral("trending_up"), tone, 14));
+    m_trendText->setStyleSheet(QStringLiteral("color: %1;").arg(tone.name()));
     m_trendBadge->setVisible(trend.has_value());
     // Items spread to both ends: with a trend and an alert the trend sits in the middle.
     m_alertSpacer->setVisible(trend.has_value() && m_isAlert);
