@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -87,7 +88,13 @@ private:
 
 namespace {
 constexpr int padding = 20;
-}
+// Narrow tiles (four in a row beside the sidebar on a small window) get less padding, a smaller
+// figure and no trend arrow before anything is cut with an ellipsis.
+constexpr int compactPadding = 12;
+constexpr int compactBelowWidth = 190;
+constexpr int valuePixelSize = 20;
+constexpr int smallestValuePixelSize = 12;
+} // namespace
 
 StatCard::StatCard(const QString& title, const QString& value, const QString& iconName, const QColor& color,
                    const std::optional<QString>& trend, bool isAlert, QWidget* parent)
@@ -141,7 +148,7 @@ StatCard::StatCard(const QString& title, const QString& value, const QString& ic
 
     m_valueLabel = new ElidedLabel(value, this);
     m_valueLabel->setObjectName(QStringLiteral("statCardValue"));
-    m_valueLabel->setFont(AppTheme::font(20, 700));
+    m_valueLabel->setFont(AppTheme::font(valuePixelSize, 700));
     m_valueLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textPrimary).name()));
     column->addWidget(m_valueLabel);
     column->addSpacing(2);
@@ -166,6 +173,36 @@ void StatCard::applyColor()
     update();
 }
 
+void StatCard::fitToWidth()
+{
+    // Until laid out, the tile keeps its full padding, so that its size hints are the roomy ones.
+    const bool laidOut = testAttribute(Qt::WA_Resized);
+    const int pad = laidOut && width() < compactBelowWidth ? compactPadding : padding;
+    layout()->setContentsMargins(shadowMargin + pad, shadowMargin + pad, shadowMargin + pad, shadowMargin + pad);
+    const int inner = width() - 2 * (shadowMargin + pad);
+
+    int size = valuePixelSize;
+    while (laidOut && size > smallestValuePixelSize &&
+           QFontMetrics(AppTheme::font(size, 700)).horizontalAdvance(m_value) > inner)
+        --size;
+    if (m_valueLabel->font().pixelSize() != size)
+        m_valueLabel->setFont(AppTheme::font(size, 700));
+
+    // The top row: icon square, trend badge (margins 16, arrow 14 and 4 apart), alert badge.
+    int topRow = m_iconSquare->width();
+    if (m_trend)
+        topRow += 8 + 16 + m_trendText->sizeHint().width() + 4 + 14;
+    if (m_isAlert)
+        topRow += 8 + AlertBadge::diameter;
+    m_trendIcon->setVisible(!laidOut || topRow <= inner);
+}
+
+void StatCard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitToWidth();
+}
+
 void StatCard::updateAccessibleText()
 {
     setAccessibleName(m_title);
@@ -188,6 +225,7 @@ void StatCard::setValue(const QString& value)
 {
     m_value = value;
     m_valueLabel->setFullText(value);
+    fitToWidth();
     updateAccessibleText();
 }
 
@@ -218,6 +256,7 @@ void StatCard::setTrend(const std::optional<QString>& trend)
     m_trendBadge->setVisible(trend.has_value());
     // Items spread to both ends: with a trend and an alert the trend sits in the middle.
     m_alertSpacer->setVisible(trend.has_value() && m_isAlert);
+    fitToWidth();
     updateAccessibleText();
 }
 
@@ -226,6 +265,7 @@ void StatCard::setAlert(bool isAlert)
     m_isAlert = isAlert;
     m_alertBadge->setVisible(isAlert);
     m_alertSpacer->setVisible(m_trend.has_value() && isAlert);
+    fitToWidth();
     updateAccessibleText();
     update();
 }

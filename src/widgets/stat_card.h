@@ -62,9 +62,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyColor();
+    void fitToWidth();
     void updateAccessibleText();
 
     QString m_title;

@@ -175,6 +175,8 @@ QWidget* DashboardScreen::buildContent()
     m_chart = new SalesOverviewChart(page);
     cardsRow->addWidget(m_chart, 2);
     m_quickActions = buildQuickActionsCard();
+    // Beside the sidebar on a small window the chart gives way before the action labels are cut.
+    m_quickActions->setMinimumWidth(260);
     cardsRow->addWidget(m_quickActions, 1);
     column->addLayout(cardsRow);
     column->addStretch(1);

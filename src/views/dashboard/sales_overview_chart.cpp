@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -18,9 +19,6 @@
 #include <cmath>
 
 namespace {
-
-// The days stand a quarter of a day inside the plot, so that "Mon" and "Sun" are not cut.
-constexpr double dayInset = 0.25;
 
 QFont axisFont()
 {
@@ -93,13 +91,13 @@ SalesOverviewChart::SalesOverviewChart(QWidget* parent) : QFrame(parent)
     const QColor gridColor = QColor::fromRgb(AppTheme::border);
     const QColor labelColor = QColor::fromRgb(AppTheme::textHint);
 
-    m_days = new QCategoryAxis;
-    m_days->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    m_days->setStartValue(-dayInset);
-    const QStringList& labels = dashboard_figures::weekDayLabels();
-    for (int day = 0; day < labels.size(); ++day)
-        m_days->append(labels[day], day);
-    m_days->setRange(-dayInset, 6 + dayInset);
+    // Categories stand at x 0 to 6, half a day inside the plot on either side, so that "Mon" and
+    // "Sun" are never cut.
+    m_days = new QBarCategoryAxis;
+    m_days->append(dashboard_figures::weekDayLabels());
+    // Qt Charts cuts a label that is wider than its share of the axis by its own measure, which
+    // leaves "M..." under a narrow chart although "Mon" fits.
+    m_days->setTruncateLabels(false);
     m_days->setGridLineVisible(false);
     m_days->setLineVisible(false);
     m_days->setLabelsFont(axisFont());
@@ -109,6 +107,7 @@ SalesOverviewChart::SalesOverviewChart(QWidget* parent) : QFrame(parent)
     m_values = new QCategoryAxis;
     m_values->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_values->setLineVisible(false);
+    m_values->setTruncateLabels(false);
     m_values->setGridLinePen(QPen(gridColor, 1));
     m_values->setLabelsFont(axisFont());
     m_values->setLabelsColor(labelColor);
@@ -154,7 +153,7 @@ void SalesOverviewChart::setWeek(const std::array<double, 7>& week)
 
 QStringList SalesOverviewChart::dayLabels() const
 {
-    return m_days->categoriesLabels();
+    return m_days->categories();
 }
 
 void SalesOverviewChart::updateAccessibleText()

@@ -9,6 +9,7 @@ class QChart;
 class QChartView;
 class QLineSeries;
 class QAreaSeries;
+class QBarCategoryAxis;
 class QCategoryAxis;
 
 // The dashboard's "Sales Overview" card: a "This Week" badge over a line chart of the current
@@ -39,6 +40,6 @@ private:
     QLineSeries* m_line = nullptr;
     QLineSeries* m_areaTop = nullptr;
     QAreaSeries* m_area = nullptr;
-    QCategoryAxis* m_days = nullptr;
+    QBarCategoryAxis* m_days = nullptr;
     QCategoryAxis* m_values = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "views/my_app.h"
 #include "views/navigator.h"
 #include "views/routes.h"
+#include "widgets/elided_label.h"
 #include "widgets/screen_scaffold.h"
 #include "widgets/sidebar_navigation.h"
 #include "widgets/stat_card.h"
@@ -343,6 +344,20 @@ private Q_SLOTS:
         // The sign-out stays reachable by name in both headers.
         QCOMPARE(screen.signOutButton()->accessibleName(), QStringLiteral("Sign Out"));
         QCOMPARE(screen.signOutButton()->text().isEmpty(), narrow);
+    }
+
+    // Four tiles beside the sidebar on a small window: the figure shrinks before it is cut.
+    void figuresStayReadableOnNarrowTiles()
+    {
+        insertSale(*m_env, thursday.addSecs(-60), 1234567);
+        Host host(900);
+        settle(*m_env);
+        QCoreApplication::processEvents();
+        StatCard* tile = host.dashboard->todaysSalesCard();
+        QCOMPARE(tile->value(), QStringLiteral("UGX 1,234,567"));
+        QVERIFY(tile->width() < 200);
+        QVERIFY(!tile->findChild<ElidedLabel*>(QStringLiteral("statCardValue"))->isElided());
+        QVERIFY(!host.dashboard->quickAction(QStringLiteral("Manage Users"))->isHidden());
     }
 
     void sidebarOpensScreensOnTop()
