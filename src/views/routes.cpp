@@ -7,6 +7,7 @@
 // One include per main screen, each under its own marker, so that screens added in parallel
 // merge cleanly.
 // dashboard:
+#include "views/dashboard/dashboard_screen.h"
 
 // inventory:
 
@@ -31,7 +32,7 @@ QWidget* createScreen(const QString& route)
         return new LoginScreen;
 
     if (route == dashboard)
-        return new PlaceholderScreen(QStringLiteral("Dashboard"), route);
+        return new DashboardScreen;
 
     if (route == inventory)
         return new PlaceholderScreen(QStringLiteral("Inventory Management"), route);

@@ -1,6 +1,8 @@
 #include "screenshot/demo_data.h"
 
 #include "database/app_database.h"
+#include "database/operations_sales.h"
+#include "util/clock.h"
 #include "util/futures.h"
 
 namespace demo {
@@ -29,11 +31,81 @@ void addUsers(AppDatabase& db)
             QStringLiteral("+256 772 654321"), QStringLiteral("Stock Manager"), false);
 }
 
+Drug addDrug(AppDatabase& db, const QString& name, qint64 categoryId, double buyingPrice, double sellingPrice,
+             qint64 quantity, int daysToExpiry)
+{
+    static int batch = 0;
+    DrugsCompanion drug;
+    drug.name = name;
+    drug.categoryId = categoryId;
+    drug.batchNumber = QStringLiteral("BT-%1").arg(24100 + ++batch);
+    drug.buyingPrice = buyingPrice;
+    drug.sellingPrice = sellingPrice;
+    drug.quantity = quantity;
+    drug.reorderLevel = qint64(10);
+    drug.expiryDate = Clock::now().addDays(daysToExpiry);
+    drug.supplier = QStringLiteral("Kampala Medical Supplies");
+    return futures::waitFor(db.createDrug(drug));
+}
+
+// What the dashboard shows: a few drugs with low and expiring batches, and sales on every day of
+// this week so far and on the day before today.
+void addDashboardDemo(AppDatabase& db)
+{
+    const QList<Drug> drugs{
+        addDrug(db, QStringLiteral("Paracetamol 500mg"), 1, 150, 300, 2400, 400),
+        addDrug(db, QStringLiteral("Amoxicillin 250mg"), 2, 400, 800, 1200, 300),
+        addDrug(db, QStringLiteral("Coartem 20/120mg"), 3, 6500, 9500, 8, 200),
+        addDrug(db, QStringLiteral("ORS Sachets"), 4, 300, 600, 900, 20),
+        addDrug(db, QStringLiteral("Metformin 500mg"), 5, 250, 500, 6, 365),
+        addDrug(db, QStringLiteral("Vitamin C 100mg"), 6, 100, 250, 300, -5),
+        addDrug(db, QStringLiteral("Ibuprofen 400mg"), 1, 200, 450, 1500, 500),
+    };
+    // Sold in strips of ten, only from the well-stocked, unexpired batches.
+    const QList<int> sold{0, 1, 3, 6};
+    const QDateTime now = Clock::now();
+    const QDate today = now.date();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const QDate first = std::min(monday, today.addDays(-1));
+    // Quantities per sale, cycled: a plausible week with a busier end.
+    const int pattern[] = {3, 1, 4, 2, 5, 2, 6, 1, 3, 2};
+    int receipt = 0, turn = 0;
+    for (QDate day = first; day <= today; day = day.addDays(1)) {
+        const int sales = 4 + (day.dayOfWeek() * 3) % 5;
+        for (int i = 0; i < sales; ++i) {
+            const QDateTime when(day, QTime(7, 30).addSecs(i * 4500 + 600 * (turn % 4)));
+            if (day == today && when > now)
+                break;
+            const Drug& drug = drugs[sold[(turn * 3 + i) % sold.size()]];
+            const qint64 quantity = 10 * pattern[turn++ % 10];
+            const double total = quantity * drug.sellingPrice;
+            SaleDraft draft;
+            draft.sale.receiptNumber = QStringLiteral("RCP%1").arg(when.toMSecsSinceEpoch() + ++receipt);
+            draft.sale.totalAmount = total;
+            draft.sale.discount = 0.0;
+            draft.sale.finalAmount = total;
+            draft.sale.paymentMethod = i % 3 == 0 ? QStringLiteral("Mobile Money") : QStringLiteral("Cash");
+            draft.sale.cashierId = qint64(2);
+            draft.sale.saleDate = when;
+            SaleItemsCompanion item;
+            item.drugId = drug.id;
+            item.drugName = drug.name;
+            item.batchNumber = drug.batchNumber;
+            item.quantity = quantity;
+            item.unitPrice = drug.sellingPrice;
+            item.totalPrice = total;
+            draft.items = {item};
+            futures::waitFor(recordSale(db, draft));
+        }
+    }
+}
+
 } // namespace
 
 void fill(AppDatabase& database)
 {
     addUsers(database);
+    addDashboardDemo(database);
     // Inventory (drugs with low and expiring batches) and a few days of sales go here.
 }
 
