@@ -9,6 +9,7 @@
 // dashboard:
 
 // inventory:
+#include "views/inventory/inventory_screen.h"
 
 // sales:
 
@@ -34,7 +35,7 @@ QWidget* createScreen(const QString& route)
         return new PlaceholderScreen(QStringLiteral("Dashboard"), route);
 
     if (route == inventory)
-        return new PlaceholderScreen(QStringLiteral("Inventory Management"), route);
+        return new InventoryScreen;
 
     if (route == sales)
         return new PlaceholderScreen(QStringLiteral("Point of Sale"), route);

@@ -24,6 +24,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -93,7 +94,11 @@ int main(int argc, char* argv[])
                                           QStringLiteral("Open the navigation drawer (narrow windows)."));
     const QCommandLineOption scaleOption(QStringLiteral("scale"), QStringLiteral("Device pixel ratio of the PNG (default 1)."),
                                          QStringLiteral("ratio"), QStringLiteral("1"));
-    parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption, scaleOption});
+    const QCommandLineOption tabOption(QStringLiteral("tab"),
+                                       QStringLiteral("Select this tab (0-based) of the screen's first tab bar."),
+                                       QStringLiteral("index"));
+    parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption, scaleOption,
+                       tabOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
@@ -143,6 +148,10 @@ int main(int argc, char* argv[])
             if (scaffold->isVisible())
                 scaffold->openDrawer();
         }
+    }
+    if (parser.isSet(tabOption)) {
+        if (auto* tabs = window.navigator()->currentScreen()->findChild<QTabBar*>())
+            tabs->setCurrentIndex(parser.value(tabOption).toInt());
     }
     settle(parser.value(waitOption).toInt());
 
