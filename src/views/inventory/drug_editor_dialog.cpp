@@ -55,6 +55,7 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent) : 
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #drugForm { background: white; }"));
     m_scroll->setWidget(buildForm());
     layout->addWidget(m_scroll, 1);
 
@@ -146,7 +147,7 @@ QWidget* DrugEditorDialog::buildForm()
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("drugForm"));
     auto* rows = new QVBoxLayout(form);
-    rows->setContentsMargins(24, 4, 24, 8);
+    rows->setContentsMargins(24, 8, 24, 8);
     rows->setSpacing(16);
     auto addRow = [&](std::initializer_list<std::pair<QWidget*, int>> groups) {
         auto* row = new QHBoxLayout;

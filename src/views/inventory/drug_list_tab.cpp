@@ -1,6 +1,7 @@
 #include "views/inventory/drug_list_tab.h"
 
 #include "config/app_theme.h"
+#include "views/inventory/drug_list_row.h"
 #include "views/inventory/drug_table_delegate.h"
 #include "views/inventory/drug_table_model.h"
 #include "widgets/progress_ring.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-// Smallest comfortable width of each column; extra room goes to Name, then Supplier.
-constexpr std::array<int, DrugTableModel::ColumnCount> minimumWidths{160, 104, 84, 70, 118, 118, 110, 110, 84};
+// Smallest comfortable width of each column (Name stays the widest); spare room goes to Name and Supplier.
+constexpr std::array<int, DrugTableModel::ColumnCount> minimumWidths{200, 92, 80, 62, 104, 104, 100, 100, 84};
 
 } // namespace
 
@@ -48,7 +49,8 @@ DrugTableView::DrugTableView(QWidget* parent) : QTableView(parent)
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setFixedHeight(48);
     header->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; font-weight: 600; "
-                                         "border: none; border-bottom: 1px solid %3; padding: 0 12px; }")
+                                         "border: none; border-bottom: 1px solid %3; padding: 0 6px; }"
+                                         "QHeaderView::section:first { padding-left: 12px; }")
                               .arg(QColor::fromRgb(AppTheme::background).name(),
                                    QColor::fromRgb(AppTheme::textPrimary).name(),
                                    QColor::fromRgb(AppTheme::border).name()));
@@ -120,8 +122,8 @@ void DrugTableView::fitColumns()
         minimum += width;
     const int available = qMax(viewport()->width(), minimumTableWidth);
     const int extra = qMax(0, available - minimum);
-    // Name takes two thirds of any spare room, Supplier the rest.
-    const int nameExtra = extra * 2 / 3;
+    // Spare room goes to the two long texts: half to Name, half to Supplier.
+    const int nameExtra = extra / 2;
     for (int column = 0; column < DrugTableModel::ColumnCount; ++column) {
         int width = minimumWidths[size_t(column)];
         if (column == DrugTableModel::Name)
@@ -188,8 +190,8 @@ void DrugListTab::listen(const LiveQuery<Drug>& query)
 {
     delete m_subscription;
     // Errors are not shown: a list that never delivered keeps its progress indicator.
-    m_subscription = query.listen(this, [this](const QList<Drug>& drugs) {
-        m_model->setDrugs(drugs);
+    m_subscription = drugListRows(query).listen(this, [this](const QList<DrugListRow>& rows) {
+        m_model->setRows(rows);
         updatePage();
     });
 }

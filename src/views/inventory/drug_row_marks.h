@@ -16,6 +16,8 @@ struct DrugRowMarks {
     bool expiring = false; // daysLeft <= 30, expired drugs included
 
     static DrugRowMarks of(const Drug& drug, const QDateTime& now);
+    // The same from plain numbers (milliseconds since the epoch), which tables of 100,000 rows use.
+    static DrugRowMarks of(qint64 quantity, qint64 reorderLevel, qint64 expiryMsecs, qint64 nowMsecs);
 
     // The row's background: a faint orange when low, else a faint red when expiring, else white.
     QColor rowColor() const;

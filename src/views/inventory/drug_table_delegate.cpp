@@ -28,7 +28,8 @@ DrugTableDelegate::DrugTableDelegate(QObject* parent) : QStyledItemDelegate(pare
 QRect DrugTableDelegate::actionRect(const QRect& cell, Action action)
 {
     const int top = cell.top() + (cell.height() - actionSize) / 2;
-    const int left = cell.left() + cellPadding - 6 + (action == Action::Delete ? actionSize + 4 : 0);
+    // The icon inside the first button lines up with the column heading's text.
+    const int left = cell.left() + columnGap / 2 - 6 + (action == Action::Delete ? actionSize + 4 : 0);
     return {left, top, actionSize, actionSize};
 }
 
@@ -79,7 +80,10 @@ void DrugTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         return;
     }
 
-    const QRect inner = cell.adjusted(cellPadding, 0, -cellPadding, 0);
+    // Half the column gap on each side, and the table's side margin at both ends.
+    const int left = index.column() == 0 ? sideMargin : columnGap / 2;
+    const int right = index.column() == DrugTableModel::ColumnCount - 1 ? sideMargin : columnGap / 2;
+    const QRect inner = cell.adjusted(left, 0, -right, 0);
     const QString text = index.data(Qt::DisplayRole).toString();
     const QString second = index.data(DrugTableModel::SecondLineRole).toString();
     const QFont font = index.data(Qt::FontRole).value<QFont>();

@@ -13,7 +13,8 @@ class DrugTableDelegate final : public QStyledItemDelegate {
 public:
     enum class Action { None, Edit, Delete };
 
-    static constexpr int cellPadding = 12;
+    static constexpr int columnGap = 12;  // between the texts of two columns
+    static constexpr int sideMargin = 12; // before the first column and after the last
     static constexpr int actionSize = 32;
 
     explicit DrugTableDelegate(QObject* parent = nullptr);

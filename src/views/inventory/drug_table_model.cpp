@@ -6,17 +6,28 @@
 
 DrugTableModel::DrugTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void DrugTableModel::setDrugs(const QList<Drug>& drugs)
+void DrugTableModel::setRows(const QList<DrugListRow>& rows)
 {
     beginResetModel();
-    m_drugs = drugs;
-    m_keys.clear();
-    m_keys.reserve(size_t(m_drugs.size()));
-    for (const Drug& drug : std::as_const(m_drugs))
-        m_keys.push_back(DrugSearchKey::of(drug));
+    m_rows = rows;
     m_hasDelivery = true;
     refilter();
     endResetModel();
+}
+
+void DrugTableModel::setDrugs(const QList<Drug>& drugs)
+{
+    QList<DrugListRow> rows;
+    rows.reserve(drugs.size());
+    for (const Drug& drug : drugs)
+        rows.append(DrugListRow::of(drug));
+    setRows(rows);
+}
+
+DrugRowMarks DrugTableModel::marksAt(int row) const
+{
+    const DrugListRow& item = rowAt(row);
+    return DrugRowMarks::of(item.drug.quantity, item.drug.reorderLevel, item.expiryMsecs, m_nowMsecs);
 }
 
 void DrugTableModel::setFilter(const DrugFilter& filter)
@@ -29,17 +40,20 @@ void DrugTableModel::setFilter(const DrugFilter& filter)
 
 void DrugTableModel::refilter()
 {
-    m_now = Clock::now();
+    m_nowMsecs = Clock::now().toMSecsSinceEpoch();
     m_visible.clear();
     if (m_filter.isEmpty()) {
-        m_visible.resize(size_t(m_drugs.size()));
-        for (qsizetype i = 0; i < m_drugs.size(); ++i)
+        m_visible.resize(size_t(m_rows.size()));
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
             m_visible[size_t(i)] = i;
         return;
     }
     const QString lowered = m_filter.search.toLower();
-    for (qsizetype i = 0; i < m_drugs.size(); ++i) {
-        if (drugMatches(m_drugs[i], m_keys[size_t(i)], m_filter, lowered))
+    // Read through a const reference: the rows are shared with the live query, and a detaching
+    // access would copy all of them.
+    const QList<DrugListRow>& rows = m_rows;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (drugMatches(rows[i].drug, rows[i].key, m_filter, lowered))
             m_visible.push_back(i);
     }
 }

@@ -2,10 +2,10 @@
 
 #include "database/records.h"
 #include "views/inventory/drug_filter.h"
+#include "views/inventory/drug_list_row.h"
 #include "views/inventory/drug_row_marks.h"
 
 #include <QAbstractTableModel>
-#include <QDateTime>
 #include <QList>
 #include <vector>
 
@@ -13,6 +13,7 @@
 // search and category filter. Filtering happens here, over lower-cased search keys made once per
 // delivery, so that a keystroke over 100,000 drugs is a plain scan and never rebuilds widgets.
 // The row marks are judged against the moment of the last delivery or filter change.
+// Rows arrive as DrugListRows, with their search keys made on the database worker.
 class DrugTableModel final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrugTableModel)
@@ -29,18 +30,19 @@ public:
     explicit DrugTableModel(QObject* parent = nullptr);
 
     // A new delivery of the live list.
+    void setRows(const QList<DrugListRow>& rows);
+    // The same for plain records (small lists; the keys are made here).
     void setDrugs(const QList<Drug>& drugs);
     void setFilter(const DrugFilter& filter);
     const DrugFilter& filter() const { return m_filter; }
 
     // True once the live list has delivered at least once.
     bool hasDelivery() const { return m_hasDelivery; }
-    // All delivered drugs, before the filter.
-    const QList<Drug>& allDrugs() const { return m_drugs; }
+    // Number of delivered drugs, before the filter.
+    qsizetype deliveredCount() const { return m_rows.size(); }
     // The drug shown in a visible row.
-    const Drug& drugAt(int row) const { return m_drugs[m_visible[size_t(row)]]; }
-    DrugRowMarks marksAt(int row) const { return DrugRowMarks::of(drugAt(row), m_now); }
-    QDateTime judgedAt() const { return m_now; }
+    const Drug& drugAt(int row) const { return rowAt(row).drug; }
+    DrugRowMarks marksAt(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -52,11 +54,11 @@ public:
 private:
     void refilter();
     QString displayText(const Drug& drug, int column) const;
+    const DrugListRow& rowAt(int row) const { return m_rows[m_visible[size_t(row)]]; }
 
-    QList<Drug> m_drugs;
-    std::vector<DrugSearchKey> m_keys;
+    QList<DrugListRow> m_rows;
     std::vector<qsizetype> m_visible;
     DrugFilter m_filter;
-    QDateTime m_now;
+    qint64 m_nowMsecs = 0;
     bool m_hasDelivery = false;
 };

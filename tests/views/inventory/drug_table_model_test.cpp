@@ -1,6 +1,8 @@
 // The inventory table's rules: the row marks (own reorder level, whole days left), the search and
 // the category filter, and the model that applies them.
 #include "config/app_theme.h"
+#include "support/test_environment.h"
+#include "views/inventory/drug_list_row.h"
 #include "util/clock.h"
 #include "views/inventory/drug_filter.h"
 #include "views/inventory/drug_row_marks.h"
@@ -168,6 +170,41 @@ private Q_SLOTS:
         model.setFilter({QString(), 8});
         model.setDrugs({amox, expired, plain, syrup2});
         QCOMPARE(visibleIds(model), (QList<qint64>{2, 4}));
+    }
+
+    void workerRowsFollowTheirSourceList()
+    {
+        TestEnvironment env;
+        Clock::setFixed(now);
+        auto add = [&](const QString& name, const QDateTime& expiry) {
+            DrugsCompanion c;
+            c.name = name;
+            c.genericName = QStringLiteral("Generic ") + name;
+            c.categoryId = 1;
+            c.batchNumber = QStringLiteral("BX-") + name;
+            c.buyingPrice = 1.0;
+            c.sellingPrice = 2.0;
+            c.quantity = 5;
+            c.expiryDate = expiry;
+            c.supplier = QStringLiteral("Acme");
+            return TestEnvironment::wait(env.db().createDrug(c));
+        };
+        const Drug soon = add(QStringLiteral("Soon"), now.addDays(3));
+        add(QStringLiteral("Later"), now.addDays(30).addSecs(3600));
+        // The expiring list's bound travels with it: made now, the later drug stays out even
+        // when the rows are read hours afterwards.
+        const auto source = env.db().watchExpiringDrugs();
+        Clock::setFixed(now.addSecs(5 * 3600));
+        QObject owner;
+        QList<DrugListRow> delivered;
+        drugListRows(source).listen(&owner, [&](const QList<DrugListRow>& rows) { delivered = rows; });
+        QVERIFY(waitUntil([&] { return !delivered.isEmpty(); }));
+        QCOMPARE(delivered.size(), 1);
+        QCOMPARE(delivered[0].drug, soon);
+        QCOMPARE(delivered[0].expiryMsecs, soon.expiryDate.toMSecsSinceEpoch());
+        QCOMPARE(delivered[0].key.name, QStringLiteral("soon"));
+        QCOMPARE(delivered[0].key.batchNumber, QStringLiteral("bx-soon"));
+        QCOMPARE(delivered[0].key.genericName, QStringLiteral("generic soon"));
     }
 };
 
