@@ -191,7 +191,9 @@ void DrugListTab::listen(const LiveQuery<Drug>& query)
     delete m_subscription;
     // Errors are not shown: a list that never delivered keeps its progress indicator.
     m_subscription = drugListRows(query).listen(this, [this](const QList<DrugListRow>& rows) {
+        const std::optional<qint64> current = currentDrugId();
         m_model->setRows(rows);
+        restoreCurrent(current);
         updatePage();
     });
 }
@@ -200,8 +202,30 @@ void DrugListTab::setFilter(const DrugFilter& filter)
 {
     if (filter == m_model->filter())
         return;
+    const std::optional<qint64> current = currentDrugId();
     m_model->setFilter(filter);
+    restoreCurrent(current);
     updatePage();
+}
+
+std::optional<qint64> DrugListTab::currentDrugId() const
+{
+    const QModelIndex current = m_table->currentIndex();
+    return current.isValid() ? std::optional(m_model->drugAt(current.row()).id) : std::nullopt;
+}
+
+void DrugListTab::restoreCurrent(std::optional<qint64> drugId)
+{
+    // A refresh after a sale elsewhere must not lose the row the user is on.
+    if (!drugId)
+        return;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->drugAt(row).id == *drugId) {
+            m_table->selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                                   QItemSelectionModel::Rows);
+            return;
+        }
+    }
 }
 
 DrugListTab::Page DrugListTab::page() const

@@ -6,6 +6,7 @@
 
 #include <QTableView>
 #include <QWidget>
+#include <optional>
 
 class DrugTableDelegate;
 class DrugTableModel;
@@ -69,6 +70,8 @@ Q_SIGNALS:
 
 private:
     void updatePage();
+    std::optional<qint64> currentDrugId() const;
+    void restoreCurrent(std::optional<qint64> drugId);
 
     DrugTableModel* m_model = nullptr;
     DrugTableView* m_table = nullptr;

@@ -276,6 +276,7 @@ private Q_SLOTS:
     void editingFromARowRefreshesEveryList()
     {
         Fixture f(QStringLiteral("admin"), [](TestEnvironment& env) {
+            addDrug(env, {.name = "Aspirin", .expiry = farAway});
             addDrug(env, {.name = "Zinc", .quantity = 40, .expiry = farAway});
         });
         QVERIFY(waitUntil([&] { return f.delivered(); }));
@@ -294,9 +295,16 @@ private Q_SLOTS:
         QCOMPARE(f.env.count("stock_movements"), 0);
         QVERIFY(waitUntil([&] { return !visibleDialog<DrugEditorDialog>(f.window.get()); }));
 
-        // A write from elsewhere (a sale lowering stock) reaches the open tabs too.
+        // A write from elsewhere (a sale lowering stock) reaches the open tabs too, and the row
+        // the user is on stays current even when it moves.
+        DrugTableView* table = f.tab("all")->table();
+        table->setCurrentIndex(table->model()->index(f.rowOf("all", "Zinc"), 0));
         f.env.exec("UPDATE drugs SET quantity = 50 WHERE name = 'Zinc'");
+        f.env.exec("DELETE FROM drugs WHERE name = 'Aspirin'");
         QVERIFY(waitUntil([&] { return f.tab("low_stock")->page() == DrugListTab::Page::Empty; }));
+        QVERIFY(waitUntil([&] { return f.names("all") == QStringList{"Zinc"}; }));
+        QCOMPARE(table->currentIndex().row(), 0);
+        QVERIFY(table->selectionModel()->isRowSelected(0, {}));
     }
 
     void addDrugOpensAnEmptyEditor()
