@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
+#include <QHeaderView>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
@@ -12,6 +13,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QSvgRenderer>
+#include <QTableView>
 #include <QWidget>
 
 static void initAssets()
@@ -51,7 +53,7 @@ public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QPixmap pm = scaledPixmap(rect.size(), mode, state, dpr);
+        const QPixmap pm = scaledPixmap(rect.size() * dpr, mode, state, dpr);
         painter->drawPixmap(rect, pm);
     }
 
@@ -60,9 +62,12 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // `size` is in device pixels; the pixmap carries `scale` as its device pixel ratio.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        const int side = qMax(1, qMin(size.width(), size.height()));
+        if (scale <= 0)
+            scale = 1.0;
+        const int side = qMax(1, qRound(qMin(size.width(), size.height()) / scale));
         QColor c = m_color;
         if (mode == QIcon::Disabled)
             c.setAlphaF(c.alphaF() * 0.38);
@@ -209,6 +214,20 @@ void AppTheme::makeCard(QWidget* widget, int elevation)
     addShadow(widget, elevation);
 }
 
+void AppTheme::setupTable(QTableView* table)
+{
+    if (!table)
+        return;
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(40);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setHighlightSections(false);
+}
+
 QString AppTheme::styleSheet()
 {
     const QString green = QColor::fromRgb(primary).name();
@@ -224,7 +243,7 @@ QString AppTheme::styleSheet()
     const QString bg = QColor::fromRgb(background).name();
     const QString chipBg = QColor::fromRgb(chip).name();
     const QString greenTint = css(tint(primary, 0.10));
-    const QString greenSelection = css(tint(primary, 0.14));
+    const QString greenSelection = css(tint(primary, 0.10));
 
     QString s;
     // Fields: rounded outlines, green when focused, red when marked as failing. The padding shrinks
@@ -253,7 +272,7 @@ QString AppTheme::styleSheet()
     s += QStringLiteral("QComboBox { padding-right: 32px; }\n"
                         "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; "
                         "width: 28px; border: none; }\n"
-                        "QComboBox::down-arrow { image: url(:/icons/expand_more.svg); width: 20px; height: 20px; }\n"
+                        "QComboBox::down-arrow { image: url(:/icons/theme/expand_more.svg); width: 20px; height: 20px; }\n"
                         "QComboBox QAbstractItemView { background: white; border: 1px solid %1; border-radius: 8px; "
                         "padding: 4px; outline: 0; selection-background-color: %2; selection-color: %3; }\n")
              .arg(borderC, greenSelection, mainText);
@@ -265,15 +284,15 @@ QString AppTheme::styleSheet()
                         "QDateTimeEdit::down-button { subcontrol-origin: border; subcontrol-position: bottom right; "
                         "width: 24px; border: none; margin: 0 4px 4px 0; }\n"
                         "QSpinBox::up-arrow, QDoubleSpinBox::up-arrow, QDateEdit::up-arrow, QDateTimeEdit::up-arrow "
-                        "{ image: url(:/icons/expand_less.svg); width: 16px; height: 16px; }\n"
+                        "{ image: url(:/icons/theme/expand_less.svg); width: 16px; height: 16px; }\n"
                         "QSpinBox::down-arrow, QDoubleSpinBox::down-arrow, QDateEdit::down-arrow, "
-                        "QDateTimeEdit::down-arrow { image: url(:/icons/expand_more.svg); width: 16px; height: 16px; }\n"
+                        "QDateTimeEdit::down-arrow { image: url(:/icons/theme/expand_more.svg); width: 16px; height: 16px; }\n"
                         "QDateEdit::drop-down, QDateTimeEdit::drop-down { subcontrol-origin: padding; "
                         "subcontrol-position: center right; width: 28px; border: none; }\n");
 
     // Buttons: green filled with white text; variants by the "kind" property.
     s += QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
-                        "padding: 9px 20px; font-weight: 600; min-height: 22px; }\n"
+                        "padding: 10px 20px; font-weight: 600; }\n"
                         "QPushButton:hover { background: %2; }\n"
                         "QPushButton:pressed { background: %3; }\n"
                         "QPushButton:focus { outline: none; }\n"
@@ -330,10 +349,10 @@ QString AppTheme::styleSheet()
     s += QStringLiteral("QTableView, QTreeView, QListView { background: white; alternate-background-color: #FAFAFA; "
                         "border: 1px solid %1; border-radius: 12px; gridline-color: #EEEEEE; "
                         "selection-background-color: %2; selection-color: %3; outline: 0; }\n"
-                        "QTableView::item, QTreeView::item { padding: 6px 8px; }\n"
+                        "QTableView::item, QTreeView::item { border: none; padding: 6px 10px; }\n"
                         "QHeaderView { background: transparent; }\n"
                         "QHeaderView::section { background: #FAFAFA; color: %4; font-weight: 600; border: none; "
-                        "border-bottom: 1px solid %1; padding: 10px 8px; }\n"
+                        "border-bottom: 1px solid %1; padding: 10px 10px; }\n"
                         "QTableCornerButton::section { background: #FAFAFA; border: none; }\n")
              .arg(borderC, greenSelection, mainText, secondaryText);
 
@@ -361,6 +380,13 @@ QString AppTheme::styleSheet()
                         "text-align: center; color: transparent; }\n"
                         "QProgressBar::chunk { background: %4; border-radius: 4px; }\n")
              .arg(borderC, mainText, greenTint, green, chipBg);
+    s += QStringLiteral("QCheckBox, QRadioButton { spacing: 8px; }\n"
+                        "QCheckBox::indicator, QRadioButton::indicator { width: 22px; height: 22px; }\n"
+                        "QCheckBox::indicator:unchecked { image: url(:/icons/theme/check_box_outline_blank.svg); }\n"
+                        "QCheckBox::indicator:checked { image: url(:/icons/theme/check_box.svg); }\n"
+                        "QCheckBox::indicator:disabled { image: url(:/icons/theme/check_box_outline_blank_disabled.svg); }\n"
+                        "QRadioButton::indicator:unchecked { image: url(:/icons/theme/radio_button_unchecked.svg); }\n"
+                        "QRadioButton::indicator:checked { image: url(:/icons/theme/radio_button_checked.svg); }\n");
     s += QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }\n"
                         "QCalendarWidget QToolButton { color: white; font-weight: 600; }\n"
                         "QCalendarWidget QAbstractItemView { selection-background-color: %1; selection-color: white; "

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QString>
 
+class QTableView;
 class QWidget;
 
 // The application's one light theme: palette, Poppins fonts, the application style sheet and the
@@ -87,4 +88,7 @@ public:
     static void makeCard(QWidget* widget, int elevation = 2);
     // A soft drop shadow as a graphics effect (blur grows with elevation).
     static void addShadow(QWidget* widget, int elevation, qreal opacity = 0.12);
+    // The house look of a data table: whole-row selection, no grid or row numbers, left-aligned
+    // bold headers, the last column stretched, rows of 40 px.
+    static void setupTable(QTableView* table);
 };

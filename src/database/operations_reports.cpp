@@ -2,7 +2,7 @@
 
 #include "database/operations.h"
 
-#include <QMap>
+#include <algorithm>
 
 namespace {
 
@@ -12,23 +12,22 @@ const QString salesInPeriod = QStringLiteral("sale_date >= ? AND sale_date <= ? 
 // order, so the day of the previous row usually holds the next one and no date arithmetic runs.
 class DayFinder {
 public:
-    QDateTime dayStartOf(qint64 seconds)
+    // The stored second of 00:00 of the local day that holds the stored second.
+    qint64 dayStartOf(qint64 seconds)
     {
         if (!m_valid || seconds < m_start || seconds >= m_next) {
             const QDate day = fromEpochSeconds(seconds).date();
-            m_dayStart = day.startOfDay();
-            m_start = toEpochSeconds(m_dayStart);
+            m_start = toEpochSeconds(day.startOfDay());
             m_next = toEpochSeconds(day.addDays(1).startOfDay());
             m_valid = true;
         }
-        return m_dayStart;
+        return m_start;
     }
 
 private:
     bool m_valid = false;
     qint64 m_start = 0;
     qint64 m_next = 0;
-    QDateTime m_dayStart;
 };
 
 QVariantList periodArgs(const QDateTime& start, const QDateTime& end)
@@ -44,21 +43,31 @@ SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime
 {
     SalesSummary summary;
     const QVariantList args = periodArgs(start, end);
-    QMap<QDateTime, double> perDay;
+    QHash<qint64, double> perDay; // day start (stored form) -> total
     DayFinder days;
+    qint64 currentDay = 0;
+    double* currentTotal = nullptr; // taken again after each insertion, so a rehash never strands it
     c.forEachRow(QStringLiteral("SELECT sale_date, final_amount FROM sales WHERE ") + salesInPeriod +
                      QStringLiteral(" ORDER BY id"),
                  args, nullptr, [&](const Row& row) {
                      const double amount = row.real(1);
                      ++summary.count;
                      summary.total += amount;
-                     perDay[days.dayStartOf(row.integer(0))] += amount;
+                     const qint64 day = days.dayStartOf(row.integer(0));
+                     if (!currentTotal || day != currentDay) {
+                         currentDay = day;
+                         currentTotal = &perDay[day];
+                     }
+                     *currentTotal += amount;
                  });
-    for (auto it = perDay.cbegin(); it != perDay.cend(); ++it)
-        summary.daily.append({it.key(), it.value()});
-    summary.firstSales = c.select<Sale>(
-        QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod + QStringLiteral(" ORDER BY id LIMIT ?"),
-        args + QVariantList{firstSalesLimit});
+    QList<qint64> dayStarts = perDay.keys();
+    std::sort(dayStarts.begin(), dayStarts.end());
+    summary.daily.reserve(dayStarts.size());
+    for (qint64 day : dayStarts)
+        summary.daily.append({fromEpochSeconds(day), perDay.value(day)});
+    summary.firstSales = c.select<Sale>(QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod +
+                                            QStringLiteral(" ORDER BY id LIMIT ?"),
+                                        args + QVariantList{firstSalesLimit});
     return summary;
 }
 
@@ -69,32 +78,48 @@ QList<Sale> salesBetween(Connection& c, const QDateTime& start, const QDateTime&
 
 ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& end)
 {
-    // CROSS JOIN keeps sale_items as the outer loop: one pass over the items in id order with a
-    // primary-key lookup of their sale and drug, which is both the fastest plan without an index on
-    // sale_items.sale_id and the order in which a row-by-row loop adds the figures up.
+    // The buying prices come in one read of drugs; a hash lookup per item is much cheaper than a
+    // b-tree search per item in the join. CROSS JOIN keeps sale_items as the outer loop: one pass
+    // over the items in id order with a primary-key lookup of their sale, the fastest plan without an
+    // index on sale_items.sale_id and the order in which a row-by-row loop adds the figures up.
+    QHash<qint64, double> buyingPrice;
+    c.forEachRow(QStringLiteral("SELECT id, buying_price FROM drugs"), {}, nullptr,
+                 [&](const Row& row) { buyingPrice.insert(row.integer(0), row.real(1)); });
     ProfitBase base;
-    c.forEachRow(QStringLiteral("SELECT TOTAL(si.total_price), TOTAL(d.buying_price * si.quantity) "
+    c.forEachRow(QStringLiteral("SELECT si.drug_id, si.quantity, si.total_price "
                                 "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id "
-                                "LEFT JOIN drugs AS d ON d.id = si.drug_id "
                                 "WHERE s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0"),
                  periodArgs(start, end), nullptr, [&](const Row& row) {
-                     base.revenue = row.real(0);
-                     base.cost = row.real(1);
+                     if (const auto it = buyingPrice.constFind(row.integer(0)); it != buyingPrice.constEnd())
+                         base.cost += *it * double(row.integer(1));
+                     base.revenue += row.real(2);
                  });
     return base;
 }
 
 QList<BestSeller> bestSellers(Connection& c, const QDateTime& start, const QDateTime& end)
 {
+    // Grouping in a hash here beats SQLite's GROUP BY, which sorts every item by name; it also adds
+    // the items up in id order and leaves the entries in order of first occurrence for the ties.
     QList<BestSeller> ranking;
-    c.forEachRow(QStringLiteral("SELECT si.drug_name, SUM(si.quantity), TOTAL(si.total_price) AS revenue, "
-                                "MIN(si.id) AS first_item "
+    QHash<QString, qsizetype> positionOfName;
+    c.forEachRow(QStringLiteral("SELECT si.drug_name, si.quantity, si.total_price "
                                 "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id "
-                                "WHERE s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0 "
-                                "GROUP BY si.drug_name ORDER BY revenue DESC, first_item ASC"),
+                                "WHERE s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0"),
                  periodArgs(start, end), nullptr, [&](const Row& row) {
-                     ranking.append({row.text(0), row.integer(1), row.real(2)});
+                     const QString name = row.text(0);
+                     const auto it = positionOfName.constFind(name);
+                     if (it == positionOfName.constEnd()) {
+                         positionOfName.insert(name, ranking.size());
+                         ranking.append({name, row.integer(1), row.real(2)});
+                     } else {
+                         BestSeller& entry = ranking[*it];
+                         entry.quantity += row.integer(1);
+                         entry.revenue += row.real(2);
+                     }
                  });
+    std::stable_sort(ranking.begin(), ranking.end(),
+                     [](const BestSeller& a, const BestSeller& b) { return a.revenue > b.revenue; });
     return ranking;
 }
 
@@ -114,9 +139,9 @@ StockOverview stockOverview(Connection& c, const QDateTime& now, int criticalLim
                  });
     c.forEachRow(QStringLiteral("SELECT category_id, COUNT(*) FROM drugs GROUP BY category_id"), {}, nullptr,
                  [&](const Row& row) { overview.drugsPerCategory.insert(row.integer(0), row.integer(1)); });
-    overview.criticalItems =
-        c.select<Drug>(QStringLiteral("SELECT * FROM drugs WHERE quantity <= reorder_level ORDER BY id LIMIT ?"),
-                       {criticalLimit});
+    overview.criticalItems = c.select<Drug>(
+        QStringLiteral("SELECT * FROM drugs WHERE quantity <= reorder_level ORDER BY id LIMIT ?"),
+        {criticalLimit});
     return overview;
 }
 
@@ -177,6 +202,9 @@ qint64 daysToExpiry(const QDateTime& expiry, const QDateTime& now)
     return now.msecsTo(expiry) / (qint64(24) * 3600 * 1000); // integer division cuts toward zero
 }
 
-QDate mondayOf(const QDate& day) { return day.addDays(1 - day.dayOfWeek()); }
+QDate mondayOf(const QDate& day)
+{
+    return day.addDays(1 - day.dayOfWeek());
+}
 
 } // namespace ops

@@ -9,9 +9,9 @@
 #include <array>
 #include <optional>
 
-// What the reports and the dashboard read, computed by the database in as few statements as give
-// the same figures as adding the rows up one by one. Sums run over the rows in id order, as a
-// row-by-row loop would add them.
+// What the reports and the dashboard read, each in one pass over the rows it needs (aggregates in
+// SQL where SQLite does them without sorting, hash grouping on the worker where it would sort), with
+// exactly the figures of adding the records up one by one: sums run over the rows in id order.
 
 // The sum of final_amount of the sales of one local calendar day.
 struct DailyTotal {
@@ -24,9 +24,9 @@ struct DailyTotal {
 // The period's not-cancelled sales, summed.
 struct SalesSummary {
     qint64 count = 0;
-    double total = 0;           // sum of final_amount
-    QList<DailyTotal> daily;    // days with at least one sale, earliest first
-    QList<Sale> firstSales;     // the earliest recorded (lowest id) sales, for the table
+    double total = 0;        // sum of final_amount
+    QList<DailyTotal> daily; // days with at least one sale, earliest first
+    QList<Sale> firstSales;  // the earliest recorded (lowest id) sales, for the table
 
     bool operator==(const SalesSummary&) const = default;
 };
@@ -51,11 +51,11 @@ struct BestSeller {
 // The present state of the stock, judged by each drug's own reorder level and days to expiry.
 struct StockOverview {
     qint64 drugCount = 0;
-    double stockValue = 0;          // sum of quantity x selling_price
-    qint64 lowStockCount = 0;       // quantity <= reorder_level
-    qint64 expiringCount = 0;       // whole days to expiry (cut toward zero) <= 30, expired included
+    double stockValue = 0;                  // sum of quantity x selling_price
+    qint64 lowStockCount = 0;               // quantity <= reorder_level
+    qint64 expiringCount = 0;               // whole days to expiry (cut toward zero) <= 30, expired included
     QHash<qint64, qint64> drugsPerCategory; // category id -> number of drug rows
-    QList<Drug> criticalItems;      // the first low-stock drugs in id order
+    QList<Drug> criticalItems;              // the first low-stock drugs in id order
 
     bool operator==(const StockOverview&) const = default;
 };
@@ -70,10 +70,10 @@ struct ActivityRow {
 
 // The dashboard's sales figures, for the day of `now`.
 struct DashboardSales {
-    double today = 0;               // as getTodayTotalSales: midnight to +24 h, both ends included
-    double yesterday = 0;           // the same bounds one day earlier
+    double today = 0;     // as getTodayTotalSales: midnight to +24 h, both ends included
+    double yesterday = 0; // the same bounds one day earlier
     qint64 yesterdayCount = 0;
-    std::array<double, 7> week{};   // Monday to Sunday of the current week; days still ahead stay 0
+    std::array<double, 7> week{}; // Monday to Sunday of the current week; days still ahead stay 0
 
     bool operator==(const DashboardSales&) const = default;
 };
@@ -81,7 +81,8 @@ struct DashboardSales {
 namespace ops {
 
 // Not-cancelled sales with start <= sale_date <= end.
-SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime& end, int firstSalesLimit = 10);
+SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime& end,
+                          int firstSalesLimit = 10);
 QList<Sale> salesBetween(Connection& c, const QDateTime& start, const QDateTime& end);
 // The items of the period's not-cancelled sales, costed at the drugs' present buying prices.
 ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& end);
@@ -96,7 +97,10 @@ DashboardSales dashboardSales(Connection& c, const QDateTime& now);
 // Whole days from now to the expiry, cut toward zero (36 h ahead gives 1, 36 h ago gives -1).
 qint64 daysToExpiry(const QDateTime& expiry, const QDateTime& now);
 // The stock analysis's "expiring soon": 30 whole days or fewer, expired drugs included.
-inline bool isExpiringSoon(const QDateTime& expiry, const QDateTime& now) { return daysToExpiry(expiry, now) <= 30; }
+inline bool isExpiringSoon(const QDateTime& expiry, const QDateTime& now)
+{
+    return daysToExpiry(expiry, now) <= 30;
+}
 // Monday 00:00 of the week that holds the day (weeks run Monday to Sunday).
 QDate mondayOf(const QDate& day);
 

@@ -8,8 +8,8 @@ namespace {
 // A live query whose rows are one computed value. The key text only tells the queries apart (the
 // value type is part of the key too); the runner does the reading.
 template <class T>
-LiveQuery<T> single(AppDatabase& db, const QString& key, const QVariantList& args, const QSet<QString>& tables,
-                    std::function<T(Connection&)> compute)
+LiveQuery<T> single(AppDatabase& db, const QString& key, const QVariantList& args,
+                    const QSet<QString>& tables, std::function<T(Connection&)> compute)
 {
     return LiveQuery<T>(db.liveQueries(), key, args, tables,
                         [compute = std::move(compute)](Connection& c) { return QList<T>{compute(c)}; });
@@ -20,9 +20,10 @@ LiveQuery<T> single(AppDatabase& db, const QString& key, const QVariantList& arg
 LiveQuery<SalesSummary> ReportQueries::watchSalesSummary(const QDateTime& start, const QDateTime& end,
                                                          int firstSalesLimit) const
 {
-    return single<SalesSummary>(m_database, QStringLiteral("report:salesSummary"),
-                                {toEpochSeconds(start), toEpochSeconds(end), firstSalesLimit}, {"sales"},
-                                [=](Connection& c) { return ops::salesSummary(c, start, end, firstSalesLimit); });
+    return single<SalesSummary>(
+        m_database, QStringLiteral("report:salesSummary"),
+        {toEpochSeconds(start), toEpochSeconds(end), firstSalesLimit}, {"sales"},
+        [=](Connection& c) { return ops::salesSummary(c, start, end, firstSalesLimit); });
 }
 
 LiveQuery<ProfitBase> ReportQueries::watchProfitBase(const QDateTime& start, const QDateTime& end) const
@@ -41,8 +42,9 @@ LiveQuery<BestSeller> ReportQueries::watchBestSellers(const QDateTime& start, co
 
 LiveQuery<StockOverview> ReportQueries::watchStockOverview(int criticalLimit) const
 {
-    return single<StockOverview>(m_database, QStringLiteral("report:stockOverview"), {criticalLimit}, {"drugs"},
-                                 [=](Connection& c) { return ops::stockOverview(c, Clock::now(), criticalLimit); });
+    return single<StockOverview>(
+        m_database, QStringLiteral("report:stockOverview"), {criticalLimit}, {"drugs"},
+        [=](Connection& c) { return ops::stockOverview(c, Clock::now(), criticalLimit); });
 }
 
 LiveQuery<ActivityRow> ReportQueries::watchRecentActivity(int limit) const

@@ -4,6 +4,7 @@
 
 namespace {
 const char* const routeProperty = "quorvelRoute";
+const char* const retiredProperty = "quorvelRetired";
 }
 
 Navigator::Navigator(ScreenFactory factory, QWidget* parent) : QWidget(parent), m_factory(std::move(factory))
@@ -34,6 +35,15 @@ QString Navigator::routeOf(const QWidget* widget)
     return {};
 }
 
+bool Navigator::isRetired(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(retiredProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
 QWidget* Navigator::build(const QString& route)
 {
     QWidget* screen = m_factory ? m_factory(route) : nullptr;
@@ -49,6 +59,7 @@ void Navigator::retire(QWidget* screen)
 {
     // Out of sight and out of the layout now; deleted once the current event (possibly a slot of
     // that very screen) has finished.
+    screen->setProperty(retiredProperty, true);
     m_stack->removeWidget(screen);
     screen->hide();
     screen->deleteLater();

@@ -14,10 +14,11 @@ class QStackedLayout;
 //     Navigator::of(this)->pop();                                 // back to the screen below
 //
 // Every route builds a new screen from the factory (routes::createScreen in the application).
-// A screen that leaves the stack is hidden at once and deleted when control returns to the event
-// loop, so asynchronous work that a screen started with itself as context (futures::observe)
-// never calls back into a screen that was left. Only the top screen is visible; the screens below
-// a pushed one stay alive (their live queries keep running).
+// A screen that leaves the stack is hidden and marked retired at once, and deleted when control
+// returns to the event loop. Asynchronous work that a screen started with itself as context
+// (futures::observe) is dropped once the screen is deleted; a continuation that might still run in
+// between asks Navigator::isRetired(this) before it acts ("act only if still shown"). Only the top
+// screen is visible; the screens below a pushed one stay alive (their live queries keep running).
 //
 // Tests can host a screen in a real navigator without MyApp:
 //     Navigator nav(routes::createScreen); nav.replace(QStringLiteral("/inventory"));
@@ -48,6 +49,9 @@ public:
 
     // The route under which the screen (or the screen that contains the widget) was opened.
     static QString routeOf(const QWidget* widget);
+    // True once the widget's screen has left the stack (replaced or popped), even before it is
+    // deleted.
+    static bool isRetired(const QWidget* widget);
 
 Q_SIGNALS:
     void currentRouteChanged(const QString& route);

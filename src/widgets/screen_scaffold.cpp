@@ -102,7 +102,7 @@ QString ScreenScaffold::title() const { return m_title; }
 void ScreenScaffold::setTitle(const QString& title)
 {
     m_title = title;
-    static_cast<ElidedLabel*>(m_titleLabel)->setFullText(title);
+    m_titleLabel->setFullText(title);
 }
 
 QString ScreenScaffold::currentRoute() const { return m_sidebar->currentRoute(); }
@@ -132,7 +132,6 @@ void ScreenScaffold::updateLayoutMode()
     const bool narrow = width() <= narrowWidth;
     if (m_layoutKnown && narrow == m_narrow)
         return;
-    const bool announce = !m_layoutKnown || narrow != m_narrow;
     m_layoutKnown = true;
     m_narrow = narrow;
     if (narrow) {
@@ -148,8 +147,7 @@ void ScreenScaffold::updateLayoutMode()
     m_menuButton->setVisible(narrow);
     if (auto* row = qobject_cast<QHBoxLayout*>(m_header->layout()))
         row->setContentsMargins(narrow ? 12 : 24, 0, narrow ? 16 : 24, 1);
-    if (announce)
-        Q_EMIT narrowChanged(narrow);
+    Q_EMIT narrowChanged(narrow);
 }
 
 void ScreenScaffold::onSidebarChosen(const QString& route)

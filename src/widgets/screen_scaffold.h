@@ -5,7 +5,7 @@
 #include <functional>
 
 class QHBoxLayout;
-class QLabel;
+class ElidedLabel;
 class QToolButton;
 class QVBoxLayout;
 class NavigationDrawer;
@@ -100,7 +100,7 @@ private:
     NavigationDrawer* m_drawer = nullptr;
     QWidget* m_header = nullptr;
     QToolButton* m_menuButton = nullptr;
-    QLabel* m_titleLabel = nullptr;
+    ElidedLabel* m_titleLabel = nullptr;
     QHBoxLayout* m_headerActions = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;
     QWidget* m_content = nullptr;

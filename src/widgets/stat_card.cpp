@@ -3,6 +3,7 @@
 #include "config/app_theme.h"
 #include "widgets/elided_label.h"
 #include "widgets/entrance_animation.h"
+#include "widgets/soft_shadow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -243,12 +244,8 @@ void StatCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
 
-    // A soft shadow: a few widening, fading outlines, a little lower than the tile.
+    softshadow::paint(painter, tile, radius, shadowMargin - 2, 2, QColor(0, 0, 0, 34));
     painter.setPen(Qt::NoPen);
-    for (int i = shadowMargin; i >= 1; --i) {
-        painter.setBrush(QColor(0, 0, 0, 5));
-        painter.drawRoundedRect(tile.adjusted(-i, -i + 2, i, i + 2), radius + i, radius + i);
-    }
 
     painter.setBrush(Qt::white);
     if (m_isAlert) {

@@ -25,7 +25,7 @@ class StatCard final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StatCard)
 public:
-    static constexpr int shadowMargin = 6;
+    static constexpr int shadowMargin = 8;
     static constexpr int radius = 16;
     static constexpr int entranceMs = 450;
 

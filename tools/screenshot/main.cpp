@@ -1,6 +1,9 @@
 // Renders one screen of the application into a PNG, offscreen, on a throw-away home:
 //
 //   quorvel-screenshot --role admin --route /dashboard --size 1280x800 --out dashboard.png
+//   quorvel-screenshot --role none --route /login --set usernameField=admin --set passwordField=x
+//                      --click signInButton --out failed-sign-in.png
+//   quorvel-screenshot --gallery --out theme.png
 //
 // It seeds a temporary documents folder and preference file exactly like a first start, adds the
 // demo set of demo_data.cpp, signs in as the chosen role (or nobody), opens the route in the real
@@ -12,6 +15,7 @@
 #include "platform/preference_store.h"
 #include "platform/print_service.h"
 #include "screenshot/demo_data.h"
+#include "screenshot/gallery.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
 #include "services/startup.h"
@@ -20,10 +24,12 @@
 #include "views/navigator.h"
 #include "widgets/screen_scaffold.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -94,11 +100,19 @@ int main(int argc, char* argv[])
                                           QStringLiteral("Open the navigation drawer (narrow windows)."));
     const QCommandLineOption scaleOption(QStringLiteral("scale"), QStringLiteral("Device pixel ratio of the PNG (default 1)."),
                                          QStringLiteral("ratio"), QStringLiteral("1"));
+    const QCommandLineOption galleryOption(QStringLiteral("gallery"),
+                                           QStringLiteral("Render the theme gallery (every styled control) instead of a route."));
+    const QCommandLineOption setOption(QStringLiteral("set"),
+                                       QStringLiteral("Type text into the line edit with that object name (repeatable)."),
+                                       QStringLiteral("objectName=text"));
+    const QCommandLineOption clickOption(QStringLiteral("click"),
+                                         QStringLiteral("Click the button with that object name (repeatable, after --set)."),
+                                         QStringLiteral("objectName"));
     const QCommandLineOption tabOption(QStringLiteral("tab"),
                                        QStringLiteral("Select this tab (0-based) of the screen's first tab bar."),
                                        QStringLiteral("index"));
     parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption, scaleOption,
-                       tabOption});
+                       galleryOption, setOption, clickOption, tabOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
@@ -141,13 +155,29 @@ int main(int argc, char* argv[])
     window.show();
     if (push)
         window.navigator()->push(route);
+    if (parser.isSet(galleryOption))
+        window.setCentralWidget(createThemeGallery());
     settle(300);
     if (parser.isSet(drawerOption)) {
-        const auto scaffolds = window.navigator()->currentScreen()->findChildren<ScreenScaffold*>();
+        const auto scaffolds = window.findChildren<ScreenScaffold*>();
         for (ScreenScaffold* scaffold : scaffolds) {
             if (scaffold->isVisible())
                 scaffold->openDrawer();
         }
+    }
+    for (const QString& assignment : parser.values(setOption)) {
+        const QString name = assignment.section(QLatin1Char('='), 0, 0);
+        auto* field = window.findChild<QLineEdit*>(name);
+        if (!field)
+            return fail(QStringLiteral("No line edit named ") + name);
+        field->setText(assignment.section(QLatin1Char('='), 1));
+    }
+    for (const QString& name : parser.values(clickOption)) {
+        auto* button = window.findChild<QAbstractButton*>(name);
+        if (!button)
+            return fail(QStringLiteral("No button named ") + name);
+        button->click();
+        settle(100);
     }
     if (parser.isSet(tabOption)) {
         if (auto* tabs = window.navigator()->currentScreen()->findChild<QTabBar*>())
@@ -162,7 +192,8 @@ int main(int argc, char* argv[])
     window.render(&shot);
     if (!shot.save(parser.value(outOption)))
         return fail(QStringLiteral("Cannot write ") + parser.value(outOption));
-    std::printf("%s: %s as %s, %dx%d\n", qPrintable(parser.value(outOption)), qPrintable(window.navigator()->currentRoute()),
+    std::printf("%s: %s as %s, %dx%d\n", qPrintable(parser.value(outOption)),
+                qPrintable(parser.isSet(galleryOption) ? QStringLiteral("gallery") : route),
                 qPrintable(role), window.width(), window.height());
     return 0;
 }

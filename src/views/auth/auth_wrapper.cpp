@@ -5,6 +5,7 @@
 #include "util/console.h"
 #include "util/futures.h"
 #include "views/auth/login_screen.h"
+#include "views/navigator.h"
 #include "views/routes.h"
 
 #include <QShowEvent>
@@ -39,10 +40,22 @@ void AuthWrapper::showEvent(QShowEvent* event)
 
 void AuthWrapper::showForSession()
 {
+    if (Navigator::isRetired(this))
+        return;
     const bool signedIn = AppContext::instance().auth().isAuthenticated();
     if (m_current && signedIn == m_showingDashboard)
         return;
-    QWidget* next = signedIn ? routes::createScreen(routes::dashboard) : new LoginScreen;
+    auto* login = qobject_cast<LoginScreen*>(m_current);
+    if (login && login->isLoading())
+        return; // looked at again when that sign-in has finished
+    QWidget* next = nullptr;
+    if (signedIn) {
+        next = routes::createScreen(routes::dashboard);
+    } else {
+        auto* screen = new LoginScreen;
+        connect(screen, &LoginScreen::loadingChanged, this, &AuthWrapper::showForSession, Qt::QueuedConnection);
+        next = screen;
+    }
     m_stack->addWidget(next);
     m_stack->setCurrentWidget(next);
     if (QWidget* old = m_current) {

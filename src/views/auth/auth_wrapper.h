@@ -7,7 +7,8 @@ class QStackedLayout;
 // The screen of the start route "/": shows the dashboard while someone is signed in and the
 // sign-in screen otherwise, in place (the route stays "/"). On creation it asks the session to
 // restore a stored sign-in, after the first frame; a failed restore goes to the console and the
-// sign-in screen stays.
+// sign-in screen stays. While the sign-in screen is signing someone in, it is left alone: that
+// sign-in ends by replacing the route with "/dashboard" itself.
 class AuthWrapper final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AuthWrapper)

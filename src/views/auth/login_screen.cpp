@@ -128,7 +128,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     card->addSpacing(32);
 
     // 4, 5. Fields.
-    m_usernameGroup = buildField(QStringLiteral("Username"), QStringLiteral("person_outline"), m_username,
+    m_usernameGroup = buildField(QStringLiteral("Username"), QStringLiteral("person"), m_username,
                                  m_usernameMessage, QStringLiteral("username"));
     card->addWidget(m_usernameGroup);
     card->addSpacing(16);
@@ -344,8 +344,8 @@ void LoginScreen::handleLogin()
 
     AuthService& auth = AppContext::instance().auth();
     const auto finished = [this](bool signedIn) {
-        // The screen may have been left (or swapped out by the start route) meanwhile.
-        if (!isVisible())
+        // Nothing more happens on a screen that was left meanwhile.
+        if (Navigator::isRetired(this))
             return;
         setLoading(false);
         if (signedIn) {
@@ -361,11 +361,14 @@ void LoginScreen::handleLogin()
 
 void LoginScreen::setLoading(bool loading)
 {
+    const bool changed = m_loading != loading;
     m_loading = loading;
     m_signInButton->setEnabled(!loading);
     m_signInButton->setText(loading ? QString() : QStringLiteral("Sign In"));
     m_signInButton->setIcon(loading ? QIcon() : AppTheme::icon(QStringLiteral("login"), Qt::white, 20));
     m_progress->setVisible(loading);
+    if (changed)
+        Q_EMIT loadingChanged(loading);
 }
 
 void LoginScreen::setErrorMessage(const std::optional<QString>& message)

@@ -30,6 +30,10 @@ public:
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     QFrame* card() const { return m_card; }
 
+Q_SIGNALS:
+    // A sign-in started (true) or finished (false).
+    void loadingChanged(bool loading);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

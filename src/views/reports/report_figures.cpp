@@ -31,9 +31,15 @@ QSet<qint64> idsOf(const QList<Sale>& sales)
 
 // ---- shared ----
 
-QString thousandsLabel(double value) { return wholeNumber(std::round(value / 1000)) + QLatin1Char('k'); }
+QString thousandsLabel(double value)
+{
+    return wholeNumber(std::round(value / 1000)) + QLatin1Char('k');
+}
 
-QString wholeThousandsLabel(double value) { return wholeNumber(std::trunc(value / 1000)) + QLatin1Char('k'); }
+QString wholeThousandsLabel(double value)
+{
+    return wholeNumber(std::trunc(value / 1000)) + QLatin1Char('k');
+}
 
 double niceAxisTop(double largestValue, int ticks)
 {
@@ -50,14 +56,17 @@ double niceAxisTop(double largestValue, int ticks)
     return step * intervals;
 }
 
-QString percentOf(double part, double total) { return fmt::percent(total > 0 ? part / total * 100 : 0.0); }
+QString percentOf(double part, double total)
+{
+    return fmt::percent(total > 0 ? part / total * 100 : 0.0);
+}
 
 ExportNames exportNames(ReportKind kind, const QDate& day)
 {
     const QString date = fmt::date(day, fmt::pattern::FileDate);
     auto names = [&](const char* sheet, const char* dialog, const QString& base, const char* title) {
-        return ExportNames{QString::fromUtf8(sheet), QString::fromUtf8(dialog), base + date + QStringLiteral(".xlsx"),
-                           QString::fromUtf8(title), base + date};
+        return ExportNames{QString::fromUtf8(sheet), QString::fromUtf8(dialog),
+                           base + date + QStringLiteral(".xlsx"), QString::fromUtf8(title), base + date};
     };
     switch (kind) {
     case ReportKind::SalesOverview:
@@ -66,7 +75,8 @@ ExportNames exportNames(ReportKind kind, const QDate& day)
         return names("Profit & Loss", "Save Profit & Loss Report", QStringLiteral("ProfitLoss_"),
                      "Profit & Loss Report");
     case ReportKind::StockAnalysis:
-        return names("Stock Report", "Save Stock Report", QStringLiteral("StockReport_"), "Stock Analysis Report");
+        return names("Stock Report", "Save Stock Report", QStringLiteral("StockReport_"),
+                     "Stock Analysis Report");
     case ReportKind::BestSellers:
         return names("Best Sellers", "Save Best Sellers Report", QStringLiteral("BestSellers_"),
                      "Best Sellers Report");
@@ -111,7 +121,10 @@ QList<QPointF> salesTrendPoints(const SalesSummary& summary)
     return points;
 }
 
-QString customerText(const Sale& sale) { return sale.customerName.value_or(QStringLiteral("Walk-in")); }
+QString customerText(const Sale& sale)
+{
+    return sale.customerName.value_or(QStringLiteral("Walk-in"));
+}
 
 QStringList recentTransactionsHeader()
 {
@@ -132,8 +145,8 @@ ReportTable salesWorkbook(const QList<Sale>& periodSales)
                       {}};
     table.rows.reserve(periodSales.size());
     for (const Sale& sale : periodSales)
-        table.rows.append({sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::Date), customerText(sale),
-                           sale.paymentMethod, sale.finalAmount});
+        table.rows.append({sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::Date),
+                           customerText(sale), sale.paymentMethod, sale.finalAmount});
     return table;
 }
 
@@ -144,14 +157,15 @@ ReportTable salesPdf(const QList<Sale>& periodSales)
                       {}};
     table.rows.reserve(periodSales.size());
     for (const Sale& sale : periodSales)
-        table.rows.append({sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::Date), customerText(sale),
-                           sale.paymentMethod, fmt::money(sale.finalAmount)});
+        table.rows.append({sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::Date),
+                           customerText(sale), sale.paymentMethod, fmt::money(sale.finalAmount)});
     return table;
 }
 
 // ---- profit and loss ----
 
-ProfitBase profitBase(const QList<Sale>& periodSales, const QList<SaleItem>& allItems, const QList<Drug>& drugs)
+ProfitBase profitBase(const QList<Sale>& periodSales, const QList<SaleItem>& allItems,
+                      const QList<Drug>& drugs)
 {
     const QSet<qint64> saleIds = idsOf(periodSales);
     QHash<qint64, double> buyingPrice;
@@ -204,13 +218,19 @@ QList<QPair<QString, QString>> profitLossPdfLines(const ProfitLoss& figures)
 
 // ---- stock analysis ----
 
-bool isLowStock(const Drug& drug) { return drug.quantity <= drug.reorderLevel; }
+bool isLowStock(const Drug& drug)
+{
+    return drug.quantity <= drug.reorderLevel;
+}
 
-double stockValue(const Drug& drug) { return double(drug.quantity) * drug.sellingPrice; }
+double stockValue(const Drug& drug)
+{
+    return double(drug.quantity) * drug.sellingPrice;
+}
 
 QString stockStatus(const Drug& drug, const QDateTime& now)
 {
-    QString status = drug.quantity == 0                   ? QStringLiteral("Out of Stock")
+    QString status = drug.quantity == 0                  ? QStringLiteral("Out of Stock")
                      : drug.quantity > drug.reorderLevel ? QStringLiteral("OK")
                                                          : QStringLiteral("Low Stock");
     if (ops::isExpiringSoon(drug.expiryDate, now))
@@ -286,7 +306,8 @@ QString generatedLine(const QDateTime& now)
 ReportTable stockWorkbook(const QList<Drug>& drugs, const QDateTime& now)
 {
     ReportTable table{{QStringLiteral("Drug Name"), QStringLiteral("Batch"), QStringLiteral("Quantity"),
-                       QStringLiteral("Value (UGX)"), QStringLiteral("Expiry Date"), QStringLiteral("Status")},
+                       QStringLiteral("Value (UGX)"), QStringLiteral("Expiry Date"),
+                       QStringLiteral("Status")},
                       {}};
     table.rows.reserve(drugs.size());
     for (const Drug& drug : drugs)
@@ -302,8 +323,9 @@ ReportTable stockPdf(const QList<Drug>& drugs, const QDateTime& now)
                       {}};
     table.rows.reserve(drugs.size());
     for (const Drug& drug : drugs)
-        table.rows.append({drug.name, drug.batchNumber, QString::number(drug.quantity), fmt::money(stockValue(drug)),
-                           fmt::date(drug.expiryDate, fmt::pattern::Date), stockStatus(drug, now)});
+        table.rows.append({drug.name, drug.batchNumber, QString::number(drug.quantity),
+                           fmt::money(stockValue(drug)), fmt::date(drug.expiryDate, fmt::pattern::Date),
+                           stockStatus(drug, now)});
     return table;
 }
 
@@ -387,7 +409,8 @@ ReportTable bestSellersPdf(const QList<BestSeller>& ranking)
 
 // ---- activity log ----
 
-QList<ActivityRow> activityRows(const QList<ActivityLog>& logsNewestFirst, const QList<User>& users, int limit)
+QList<ActivityRow> activityRows(const QList<ActivityLog>& logsNewestFirst, const QList<User>& users,
+                                int limit)
 {
     QHash<qint64, QString> usernames;
     for (const User& user : users)
@@ -412,14 +435,15 @@ QColor moduleColor(const QString& module)
 
 QStringList activityHeader()
 {
-    return {QStringLiteral("Time"), QStringLiteral("User"), QStringLiteral("Action"), QStringLiteral("Module"),
-            QStringLiteral("Details")};
+    return {QStringLiteral("Time"), QStringLiteral("User"), QStringLiteral("Action"),
+            QStringLiteral("Module"), QStringLiteral("Details")};
 }
 
 QStringList activityCells(const ActivityRow& row)
 {
-    return {fmt::date(row.log.timestamp, fmt::pattern::DayMonthTime), row.username.value_or(QStringLiteral("Unknown")),
-            row.log.action, row.log.module, row.log.details.value_or(QStringLiteral("-"))};
+    return {fmt::date(row.log.timestamp, fmt::pattern::DayMonthTime),
+            row.username.value_or(QStringLiteral("Unknown")), row.log.action, row.log.module,
+            row.log.details.value_or(QStringLiteral("-"))};
 }
 
 } // namespace figures

@@ -38,7 +38,7 @@ struct ExportNames {
     QString saveDialogTitle;
     QString fileName; // proposed in the save dialog, e.g. "Sales Report_20250114.xlsx"
     QString pdfTitle;
-    QString jobName;  // the print/preview job, e.g. "ProfitLoss_20250114"
+    QString jobName; // the print/preview job, e.g. "ProfitLoss_20250114"
 };
 ExportNames exportNames(ReportKind kind, const QDate& day);
 
@@ -70,7 +70,8 @@ ReportTable salesPdf(const QList<Sale>& periodSales);
 
 // Items of the period's sales costed at the drugs' buying prices; an item whose drug is gone adds
 // its revenue and no cost.
-ProfitBase profitBase(const QList<Sale>& periodSales, const QList<SaleItem>& allItems, const QList<Drug>& drugs);
+ProfitBase profitBase(const QList<Sale>& periodSales, const QList<SaleItem>& allItems,
+                      const QList<Drug>& drugs);
 
 struct ProfitLoss {
     double revenue = 0;
@@ -101,13 +102,14 @@ QList<QPair<QString, QString>> profitLossPdfLines(const ProfitLoss& figures);
 
 inline constexpr int criticalItemsLimit = 10;
 
-bool isLowStock(const Drug& drug); // quantity <= the drug's own reorder level
+bool isLowStock(const Drug& drug);   // quantity <= the drug's own reorder level
 double stockValue(const Drug& drug); // quantity x selling price
 // "Out of Stock", "OK" or "Low Stock", with " | Expiring" when expiring soon.
 QString stockStatus(const Drug& drug, const QDateTime& now);
 // The critical table's label: "Out of Stock" at 0, otherwise "Low Stock".
 QString criticalStatus(const Drug& drug);
-StockOverview stockOverview(const QList<Drug>& drugs, const QDateTime& now, int criticalLimit = criticalItemsLimit);
+StockOverview stockOverview(const QList<Drug>& drugs, const QDateTime& now,
+                            int criticalLimit = criticalItemsLimit);
 
 struct StockCards {
     QString totalItems;

@@ -3,7 +3,10 @@
 #include "database/connection.h"
 #include "util/formatting.h"
 
-ReportPeriod ReportPeriod::initial(const QDateTime& now) { return {now.addSecs(-30 * 24 * 3600), now}; }
+ReportPeriod ReportPeriod::initial(const QDateTime& now)
+{
+    return {now.addSecs(-30 * 24 * 3600), now};
+}
 
 ReportPeriod ReportPeriod::custom(const QDate& firstDay, const QDate& lastDay)
 {
@@ -20,7 +23,8 @@ bool ReportPeriod::contains(const QDateTime& moment) const
 
 QString ReportPeriod::label() const
 {
-    return fmt::date(start, fmt::pattern::DayMonth) + QStringLiteral(" - ") + fmt::date(end, fmt::pattern::DayMonthYear);
+    return fmt::date(start, fmt::pattern::DayMonth) + QStringLiteral(" - ") +
+           fmt::date(end, fmt::pattern::DayMonthYear);
 }
 
 QString ReportPeriod::pdfLine() const
@@ -67,6 +71,9 @@ std::optional<ReportPeriod> forPreset(const QString& value, const QDateTime& now
     return std::nullopt;
 }
 
-QPair<QDate, QDate> pickerDays(const ReportPeriod& period) { return {period.start.date(), period.end.date()}; }
+QPair<QDate, QDate> pickerDays(const ReportPeriod& period)
+{
+    return {period.start.date(), period.end.date()};
+}
 
 } // namespace report_period

@@ -47,7 +47,10 @@ std::optional<ReportPeriod> forPreset(const QString& value, const QDateTime& now
 QDateTime endOfDay(const QDate& day);
 
 // The custom range picker: the first selectable day, and the days it opens on for a period.
-inline QDate firstSelectableDay() { return QDate(2020, 1, 1); }
+inline QDate firstSelectableDay()
+{
+    return QDate(2020, 1, 1);
+}
 QPair<QDate, QDate> pickerDays(const ReportPeriod& period);
 
 } // namespace report_period

@@ -82,7 +82,8 @@ QString discountRefusal(const CartTotals& totals)
     if (totals.discount < 0)
         return QStringLiteral("Discount cannot be negative");
     if (totals.discount > totals.subtotal)
-        return QStringLiteral("Discount cannot be more than the subtotal (%1)").arg(fmt::money2(totals.subtotal));
+        return QStringLiteral("Discount cannot be more than the subtotal (%1)")
+            .arg(fmt::money2(totals.subtotal));
     return {};
 }
 
@@ -91,7 +92,8 @@ QString receiptNumber(const QDateTime& moment)
     return QStringLiteral("RCP") + QString::number(moment.toMSecsSinceEpoch());
 }
 
-SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint64 cashierId, const QDateTime& moment)
+SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint64 cashierId,
+                         const QDateTime& moment)
 {
     const CartTotals totals = cart.calculateTotals(entries.discountText);
     auto nullWhenEmpty = [](const QString& entry) {

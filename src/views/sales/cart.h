@@ -44,8 +44,8 @@ struct CheckoutEntries {
 class Cart final {
 public:
     enum class AddOutcome {
-        Added,              // a new line, or one more unit on the existing line
-        NotEnoughStock,     // the line already holds the drug's whole stock; show notEnoughStockMessage
+        Added,          // a new line, or one more unit on the existing line
+        NotEnoughStock, // the line already holds the drug's whole stock; show notEnoughStockMessage
     };
 
     static const QString notEnoughStockMessage; // "Not enough stock available"
