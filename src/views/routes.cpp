@@ -10,6 +10,7 @@
 #include "views/dashboard/dashboard_screen.h"
 
 // inventory:
+#include "views/inventory/inventory_screen.h"
 
 // sales:
 
@@ -35,7 +36,7 @@ QWidget* createScreen(const QString& route)
         return new DashboardScreen;
 
     if (route == inventory)
-        return new PlaceholderScreen(QStringLiteral("Inventory Management"), route);
+        return new InventoryScreen;
 
     if (route == sales)
         return new PlaceholderScreen(QStringLiteral("Point of Sale"), route);

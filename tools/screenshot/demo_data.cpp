@@ -100,13 +100,67 @@ void addDashboardDemo(AppDatabase& db)
     }
 }
 
+struct DemoDrug {
+    const char* name;
+    const char* genericName; // null: none
+    int categoryId;           // seeded order: 1 Antibiotics, 2 Analgesics, 3 Chronic Care, ...
+    const char* batch;
+    double buying;
+    double selling;
+    int quantity;
+    int reorderLevel;
+    int expiresInDays;
+    const char* supplier;
+    const char* unit;
+};
+
+// A catalogue with every kind of row the inventory marks: healthy stock, low stock (under 10 and
+// under the drug's own reorder level), batches expiring soon and one already expired.
+void addDrugs(AppDatabase& db)
+{
+    static const DemoDrug drugs[] = {
+        {"Amoxicillin 500mg", "Amoxicillin trihydrate", 1, "AMX-2401", 350, 500, 240, 50, 420, "Kampala Pharma Ltd", "strip"},
+        {"Paracetamol 500mg", "Acetaminophen", 2, "PCM-2398", 40, 100, 1200, 100, 610, "Quality Chemicals", "strip"},
+        {"Ciprofloxacin 500mg", "Ciprofloxacin HCl", 1, "CIP-2405", 900, 1500, 8, 20, 300, "Abacus Pharma", "strip"},
+        {"Metformin 850mg", nullptr, 3, "MTF-2311", 250, 400, 15, 20, 180, "Kampala Pharma Ltd", "box"},
+        {"Ibuprofen 400mg", "Ibuprofen", 2, "IBU-2402", 60, 150, 480, 60, 12, "Quality Chemicals", "strip"},
+        {"Vitamin C 1000mg", "Ascorbic acid", 5, "VTC-2310", 1200, 2000, 95, 20, -1, "Nature's Way Uganda", "bottle"},
+        {"Salbutamol Inhaler", "Albuterol", 8, "SAL-2407", 8500, 12500, 34, 10, 540, "Cipla Quality Chemicals", "piece"},
+        {"Omeprazole 20mg", nullptr, 9, "OMP-2403", 300, 600, 5, 10, 25, "Abacus Pharma", "strip"},
+        {"Amlodipine 5mg", "Amlodipine besylate", 10, "AML-2409", 200, 350, 310, 40, 720, "Kampala Pharma Ltd", "box"},
+        {"Hydrocortisone Cream 1%", "Hydrocortisone", 7, "HYD-2404", 3500, 5500, 27, 10, 95, "Medipharm East Africa", "piece"},
+        {"ORS Sachets", "Oral rehydration salts", 9, "ORS-2412", 150, 300, 600, 100, 400, "Quality Chemicals", "pack"},
+        {"Gauze Bandage 10cm", nullptr, 6, "GZB-2306", 800, 1500, 44, 20, 900, "Medipharm East Africa", "piece"},
+        {"Azithromycin 250mg", "Azithromycin dihydrate", 1, "AZT-2408", 1800, 3000, 3, 10, 28, "Abacus Pharma", "box"},
+        {"Losartan 50mg", nullptr, 10, "LOS-2410", 350, 600, 180, 30, 365, "Cipla Quality Chemicals", "strip"},
+        {"Cetirizine 10mg", "Cetirizine hydrochloride", 8, "CET-2401", 80, 200, 260, 30, 500, "Kampala Pharma Ltd", "strip"},
+        {"Insulin Glargine", nullptr, 3, "INS-2402", 38000, 52000, 12, 5, 60, "Novo Supplies Uganda", "piece"},
+    };
+    const QDateTime today = Clock::startOfDay(Clock::today());
+    for (const DemoDrug& d : drugs) {
+        DrugsCompanion drug;
+        drug.name = QString::fromUtf8(d.name);
+        drug.genericName = d.genericName ? std::optional(QString::fromUtf8(d.genericName)) : std::nullopt;
+        drug.categoryId = d.categoryId;
+        drug.batchNumber = QString::fromUtf8(d.batch);
+        drug.buyingPrice = d.buying;
+        drug.sellingPrice = d.selling;
+        drug.quantity = d.quantity;
+        drug.reorderLevel = d.reorderLevel;
+        drug.expiryDate = today.addDays(d.expiresInDays);
+        drug.supplier = QString::fromUtf8(d.supplier);
+        drug.unit = QString::fromUtf8(d.unit);
+        futures::waitFor(db.createDrug(drug));
+    }
+}
+
 } // namespace
 
 void fill(AppDatabase& database)
 {
     addUsers(database);
+    addDrugs(database);
     addDashboardDemo(database);
-    // Inventory (drugs with low and expiring batches) and a few days of sales go here.
 }
 
 } // namespace demo

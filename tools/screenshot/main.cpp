@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -107,8 +108,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption clickOption(QStringLiteral("click"),
                                          QStringLiteral("Click the button with that object name (repeatable, after --set)."),
                                          QStringLiteral("objectName"));
+    const QCommandLineOption tabOption(QStringLiteral("tab"),
+                                       QStringLiteral("Select this tab (0-based) of the screen's first tab bar."),
+                                       QStringLiteral("index"));
     parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption, scaleOption,
-                       galleryOption, setOption, clickOption});
+                       galleryOption, setOption, clickOption, tabOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
@@ -174,6 +178,10 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("No button named ") + name);
         button->click();
         settle(100);
+    }
+    if (parser.isSet(tabOption)) {
+        if (auto* tabs = window.navigator()->currentScreen()->findChild<QTabBar*>())
+            tabs->setCurrentIndex(parser.value(tabOption).toInt());
     }
     settle(parser.value(waitOption).toInt());
 
