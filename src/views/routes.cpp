@@ -11,6 +11,7 @@
 // inventory:
 
 // sales:
+#include "views/sales/sales_screen.h"
 
 // reports:
 
@@ -37,7 +38,7 @@ QWidget* createScreen(const QString& route)
         return new PlaceholderScreen(QStringLiteral("Inventory Management"), route);
 
     if (route == sales)
-        return new PlaceholderScreen(QStringLiteral("Point of Sale"), route);
+        return new SalesScreen;
 
     if (route == reports)
         return new PlaceholderScreen(QStringLiteral("Reports & Analytics"), route);

@@ -1,0 +1,125 @@
+#include "views/sales/drug_search_model.h"
+
+#include "util/clock.h"
+#include "util/formatting.h"
+
+DrugSearchModel::DrugSearchModel(QObject* parent) : QAbstractListModel(parent) {}
+
+bool DrugSearchModel::matches(const Drug& drug, const QString& text)
+{
+    const QString needle = text.toLower();
+    return drug.name.toLower().contains(needle) || drug.batchNumber.toLower().contains(needle) ||
+           (drug.barcode && drug.barcode->toLower().contains(needle));
+}
+
+QString DrugSearchModel::subtitle(const Drug& drug)
+{
+    return QStringLiteral("Batch: %1 | Stock: %2 | UGX %3")
+        .arg(drug.batchNumber, QString::number(drug.quantity), fmt::shortestDouble(drug.sellingPrice));
+}
+
+void DrugSearchModel::setDrugs(const QList<Drug>& drugs)
+{
+    m_drugs = drugs;
+    m_keys.clear();
+    m_keys.reserve(m_drugs.size());
+    for (const Drug& drug : std::as_const(m_drugs))
+        m_keys.append({drug.name.toLower(), drug.batchNumber.toLower(), drug.barcode ? drug.barcode->toLower() : QString()});
+    m_loaded = true;
+    refilter();
+}
+
+void DrugSearchModel::setSearchText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    refilter();
+}
+
+void DrugSearchModel::refilter()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_matchCount = 0;
+    if (!m_text.isEmpty()) {
+        const QString needle = m_text.toLower();
+        for (int i = 0; i < m_keys.size(); ++i) {
+            const Keys& keys = m_keys[i];
+            if (!keys.name.contains(needle) && !keys.batch.contains(needle) &&
+                (!m_drugs[i].barcode || !keys.barcode.contains(needle)))
+                continue;
+            ++m_matchCount;
+            if (m_rows.size() < maxShown)
+                m_rows.append(i);
+        }
+    }
+    endResetModel();
+}
+
+const Drug& DrugSearchModel::drugAt(int row) const { return m_drugs[m_rows.at(row)]; }
+
+std::optional<Drug> DrugSearchModel::scannedDrug(const QString& text) const
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    std::optional<Drug> found;
+    for (const Drug& drug : m_drugs) {
+        if (!drug.barcode || *drug.barcode != text || drug.quantity < 1)
+            continue;
+        if (found)
+            return std::nullopt; // two batches under one code: the cashier picks the batch
+        found = drug;
+    }
+    return found;
+}
+
+int DrugSearchModel::firstAddableRow() const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (drugAt(row).quantity >= 1)
+            return row;
+    }
+    return -1;
+}
+
+int DrugSearchModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+QVariant DrugSearchModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Drug& drug = drugAt(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return drug.name;
+    case Qt::AccessibleTextRole: {
+        QString text = drug.name + QStringLiteral(", ") + subtitle(drug);
+        if (data(index, ExpiredRole).toBool())
+            text += QStringLiteral(", Expired");
+        return text;
+    }
+    case Qt::ToolTipRole:
+        return drug.genericName ? drug.name + QStringLiteral(" (") + *drug.genericName + QLatin1Char(')') : drug.name;
+    case DrugIdRole:
+        return drug.id;
+    case SubtitleRole:
+        return subtitle(drug);
+    case ExpiredRole:
+        return drug.expiryDate.isValid() && drug.expiryDate < Clock::now();
+    case CanAddRole:
+        return drug.quantity >= 1;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags DrugSearchModel::flags(const QModelIndex& index) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return Qt::NoItemFlags;
+    // A batch with nothing on hand is listed but shown disabled, and cannot be picked.
+    if (drugAt(index.row()).quantity < 1)
+        return Qt::ItemNeverHasChildren;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
