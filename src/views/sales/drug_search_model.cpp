@@ -87,7 +87,7 @@ int DrugSearchModel::rowCount(const QModelIndex& parent) const { return parent.i
 
 QVariant DrugSearchModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!index.isValid() || index.parent().isValid() || index.row() >= rowCount())
         return {};
     const Drug& drug = drugAt(index.row());
     switch (role) {
@@ -116,7 +116,7 @@ QVariant DrugSearchModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags DrugSearchModel::flags(const QModelIndex& index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!index.isValid() || index.parent().isValid() || index.row() >= rowCount())
         return Qt::NoItemFlags;
     // A batch with nothing on hand is listed but shown disabled, and cannot be picked.
     if (drugAt(index.row()).quantity < 1)

@@ -27,7 +27,7 @@ int TodaySalesModel::rowCount(const QModelIndex& parent) const { return parent.i
 
 QVariant TodaySalesModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!index.isValid() || index.parent().isValid() || index.row() >= rowCount())
         return {};
     const Sale& sale = m_sales.at(index.row());
     switch (role) {
@@ -85,6 +85,7 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, QWidget* parent) :
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TileDelegate::Look look;
     look.iconName = QStringLiteral("receipt");
     look.iconColor = QColor::fromRgb(AppTheme::primary);

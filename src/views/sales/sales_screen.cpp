@@ -35,6 +35,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -144,8 +145,10 @@ QWidget* SalesScreen::buildLeftPanel()
     m_search->setAccessibleName(m_search->placeholderText());
     m_search->setToolTip(QStringLiteral("Search drugs (F2). Up/Down pick a result, Enter adds it; a scanned barcode "
                                         "is added at once."));
-    m_search->addAction(AppTheme::icon(QStringLiteral("search"), QColor::fromRgb(AppTheme::textHint), 20),
-                        QLineEdit::LeadingPosition);
+    auto* searchIcon = m_search->addAction(AppTheme::icon(QStringLiteral("search"), QColor::fromRgb(AppTheme::textHint), 20),
+                                           QLineEdit::LeadingPosition);
+    searchIcon->setText(QStringLiteral("Search"));
+    searchIcon->setToolTip(QStringLiteral("Search"));
     auto* scan = m_search->addAction(AppTheme::icon(QStringLiteral("qr_code_scanner"), QColor::fromRgb(AppTheme::primary), 20),
                                      QLineEdit::TrailingPosition);
     scan->setObjectName(QStringLiteral("barcodeAction"));
@@ -155,6 +158,11 @@ QWidget* SalesScreen::buildLeftPanel()
         m_search->setFocus(Qt::ShortcutFocusReason);
         m_search->selectAll();
     });
+    // The field's icon buttons are named by their tooltips, for screen readers.
+    for (QToolButton* button : m_search->findChildren<QToolButton*>()) {
+        if (QAction* action = button->defaultAction())
+            button->setAccessibleName(action->toolTip());
+    }
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textChanged, this, &SalesScreen::onSearchChanged);
     connect(m_search, &QLineEdit::returnPressed, this, &SalesScreen::onSearchEntered);
@@ -183,6 +191,7 @@ QWidget* SalesScreen::buildLeftPanel()
     m_results->setMouseTracking(true);
     m_results->setSelectionMode(QAbstractItemView::SingleSelection);
     m_results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The keyboard stays in the search field; Up/Down there move this list's cursor.
     m_results->setFocusPolicy(Qt::NoFocus);
     m_results->setStyleSheet(QStringLiteral("QListView { border: none; background: transparent; }"));
@@ -463,8 +472,13 @@ void SalesScreen::redrawCart()
     // The cart is short (a counter sale), so its tiles are simply rebuilt.
     while (m_cartLinesLayout->count() > 1) {
         QLayoutItem* item = m_cartLinesLayout->takeAt(0);
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            // The tile may be the sender of the click being handled: out of the screen now,
+            // deleted once that click is done.
+            widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
+        }
         delete item;
     }
     const QList<CartItem>& items = m_cart.items();

@@ -21,9 +21,10 @@ QRect TileDelegate::buttonRect(const QRect& itemRect)
             buttonDiameter};
 }
 
-QSize TileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize TileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return {option.rect.width() > 0 ? option.rect.width() : 300, m_look.rowHeight};
+    // The list gives every row its full width; asking for more would only bring a horizontal bar.
+    return {1, m_look.rowHeight};
 }
 
 void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
