@@ -20,11 +20,28 @@ QString DrugSearchModel::subtitle(const Drug& drug)
 
 void DrugSearchModel::setDrugs(const QList<Drug>& drugs)
 {
-    m_drugs = drugs;
-    m_keys.clear();
+    // After a sale the catalogue comes again with only stock figures changed: keep the keys of
+    // rows whose searched texts are the same as before.
+    const QList<Drug> previous = std::exchange(m_drugs, drugs);
+    QVector<QString> previousKeys = std::exchange(m_keys, {});
     m_keys.reserve(m_drugs.size());
-    for (const Drug& drug : std::as_const(m_drugs))
-        m_keys.append({drug.name.toLower(), drug.batchNumber.toLower(), drug.barcode ? drug.barcode->toLower() : QString()});
+    for (qsizetype i = 0; i < m_drugs.size(); ++i) {
+        const Drug& drug = std::as_const(m_drugs)[i];
+        if (i < previous.size() && previous[i].name == drug.name && previous[i].batchNumber == drug.batchNumber &&
+            previous[i].barcode == drug.barcode) {
+            m_keys.append(std::move(previousKeys[i]));
+            continue;
+        }
+        QString key;
+        key.reserve(drug.name.size() + drug.batchNumber.size() + (drug.barcode ? drug.barcode->size() : 0) + 2);
+        key += drug.name;
+        key += QLatin1Char('\n');
+        key += drug.batchNumber;
+        key += QLatin1Char('\n');
+        if (drug.barcode)
+            key += *drug.barcode;
+        m_keys.append(std::move(key).toLower());
+    }
     m_loaded = true;
     refilter();
 }
@@ -44,10 +61,9 @@ void DrugSearchModel::refilter()
     m_matchCount = 0;
     if (!m_text.isEmpty()) {
         const QString needle = m_text.toLower();
+        const bool spansFields = needle.contains(QLatin1Char('\n'));
         for (int i = 0; i < m_keys.size(); ++i) {
-            const Keys& keys = m_keys[i];
-            if (!keys.name.contains(needle) && !keys.batch.contains(needle) &&
-                (!m_drugs[i].barcode || !keys.barcode.contains(needle)))
+            if (spansFields ? !matches(std::as_const(m_drugs)[i], m_text) : !std::as_const(m_keys)[i].contains(needle))
                 continue;
             ++m_matchCount;
             if (m_rows.size() < maxShown)

@@ -54,15 +54,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    struct Keys {
-        QString name;
-        QString batch;
-        QString barcode;
-    };
     void refilter();
 
     QList<Drug> m_drugs;
-    QVector<Keys> m_keys; // lower-cased, parallel to m_drugs
+    // Per drug, "name\nbatch\nbarcode" lower-cased, parallel to m_drugs: one substring test per
+    // drug, and a text without a line break cannot match across two fields.
+    QVector<QString> m_keys;
     QVector<int> m_rows;  // indexes into m_drugs, at most maxShown
     int m_matchCount = 0;
     QString m_text;
