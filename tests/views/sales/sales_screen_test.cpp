@@ -358,6 +358,20 @@ private Q_SLOTS:
         QVERIFY(!screen->isRecording());
     }
 
+    void aSaleFinishingAfterTheScreenWasLeftStaysStoredSilently()
+    {
+        addDrug(*m_env, "Amoxil", 10, 1000);
+        SalesScreen* screen = open();
+        addByName(screen, "Amox");
+        screen->checkoutPanel()->completeButton()->click();
+        m_nav->replace(routes::inventory);
+        QVERIFY(waitUntil([&] { return m_env->count("sales") == 1; }));
+        QTest::qWait(100);
+        QVERIFY(m_env->printer().jobs.isEmpty());
+        QCOMPARE(MessageBar::lastText(), QString());
+        QCOMPARE(m_env->scalar("SELECT quantity FROM drugs").toLongLong(), 9);
+    }
+
     void previewReceipt()
     {
         addDrug(*m_env, "Paracetamol", 10, 1500);
