@@ -13,6 +13,7 @@
 #include "views/inventory/inventory_screen.h"
 
 // sales:
+#include "views/sales/sales_screen.h"
 
 // reports:
 
@@ -39,7 +40,7 @@ QWidget* createScreen(const QString& route)
         return new InventoryScreen;
 
     if (route == sales)
-        return new PlaceholderScreen(QStringLiteral("Point of Sale"), route);
+        return new SalesScreen;
 
     if (route == reports)
         return new PlaceholderScreen(QStringLiteral("Reports & Analytics"), route);

@@ -3,6 +3,7 @@
 //   quorvel-screenshot --role admin --route /dashboard --size 1280x800 --out dashboard.png
 //   quorvel-screenshot --role none --route /login --set usernameField=admin --set passwordField=x
 //                      --click signInButton --out failed-sign-in.png
+//   quorvel-screenshot --route /sales --enter searchField=Amox --set searchField=para --out sales.png
 //   quorvel-screenshot --gallery --out theme.png
 //
 // It seeds a temporary documents folder and preference file exactly like a first start, adds the
@@ -29,6 +30,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -111,8 +113,12 @@ int main(int argc, char* argv[])
     const QCommandLineOption tabOption(QStringLiteral("tab"),
                                        QStringLiteral("Select this tab (0-based) of the screen's first tab bar."),
                                        QStringLiteral("index"));
+    const QCommandLineOption enterOption(QStringLiteral("enter"),
+                                         QStringLiteral("Type text into the line edit with that object name and press "
+                                                        "Enter (repeatable, in order, before --set)."),
+                                         QStringLiteral("objectName=text"));
     parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption, scaleOption,
-                       galleryOption, setOption, clickOption, tabOption});
+                       galleryOption, setOption, clickOption, tabOption, enterOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
@@ -164,6 +170,20 @@ int main(int argc, char* argv[])
             if (scaffold->isVisible())
                 scaffold->openDrawer();
         }
+    }
+    for (const QString& assignment : parser.values(enterOption)) {
+        const QString name = assignment.section(QLatin1Char('='), 0, 0);
+        auto* field = window.findChild<QLineEdit*>(name);
+        if (!field)
+            return fail(QStringLiteral("No line edit named ") + name);
+        field->setFocus();
+        field->setText(assignment.section(QLatin1Char('='), 1));
+        settle(50);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &press);
+        QCoreApplication::sendEvent(field, &release);
+        settle(100);
     }
     for (const QString& assignment : parser.values(setOption)) {
         const QString name = assignment.section(QLatin1Char('='), 0, 0);
