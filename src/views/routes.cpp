@@ -17,6 +17,7 @@
 // users:
 
 // settings:
+#include "views/settings/settings_screen.h"
 
 namespace routes {
 
@@ -46,7 +47,7 @@ QWidget* createScreen(const QString& route)
         return new PlaceholderScreen(QStringLiteral("User Management"), route);
 
     if (route == settings)
-        return new PlaceholderScreen(QStringLiteral("Settings"), route);
+        return new SettingsScreen;
 
     return nullptr;
 }

@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -107,8 +108,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption clickOption(QStringLiteral("click"),
                                          QStringLiteral("Click the button with that object name (repeatable, after --set)."),
                                          QStringLiteral("objectName"));
+    const QCommandLineOption tabOption(QStringLiteral("tab"),
+                                       QStringLiteral("Select the tab with that text in every tab bar (before --set)."),
+                                       QStringLiteral("text"));
     parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption, scaleOption,
-                       galleryOption, setOption, clickOption});
+                       galleryOption, setOption, clickOption, tabOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
@@ -160,6 +164,20 @@ int main(int argc, char* argv[])
             if (scaffold->isVisible())
                 scaffold->openDrawer();
         }
+    }
+    for (const QString& text : parser.values(tabOption)) {
+        bool found = false;
+        for (QTabBar* bar : window.findChildren<QTabBar*>()) {
+            for (int i = 0; i < bar->count(); ++i) {
+                if (QString(bar->tabText(i)).replace(QStringLiteral("&&"), QStringLiteral("&")) == text) {
+                    bar->setCurrentIndex(i);
+                    found = true;
+                }
+            }
+        }
+        if (!found)
+            return fail(QStringLiteral("No tab named ") + text);
+        settle(100);
     }
     for (const QString& assignment : parser.values(setOption)) {
         const QString name = assignment.section(QLatin1Char('='), 0, 0);
