@@ -5,6 +5,7 @@
 #include "platform/gui/qt_print_service.h"
 #include "platform/preference_store.h"
 #include "services/app_context.h"
+#include "services/auto_backup.h"
 #include "services/startup.h"
 #include "util/futures.h"
 #include "views/my_app.h"
@@ -65,6 +66,9 @@ int main(int argc, char* argv[])
                                   .arg(path, reason));
         return 1;
     }
+
+    // Automatic backups, when the administrator turned them on; runs beside the window.
+    context.autoBackup().start();
 
     MyApp window;
     window.show();

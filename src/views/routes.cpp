@@ -20,6 +20,7 @@
 // users:
 
 // settings:
+#include "views/settings/settings_screen.h"
 
 namespace routes {
 
@@ -49,7 +50,7 @@ QWidget* createScreen(const QString& route)
         return new PlaceholderScreen(QStringLiteral("User Management"), route);
 
     if (route == settings)
-        return new PlaceholderScreen(QStringLiteral("Settings"), route);
+        return new SettingsScreen;
 
     return nullptr;
 }

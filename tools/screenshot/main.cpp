@@ -111,8 +111,9 @@ int main(int argc, char* argv[])
                                          QStringLiteral("Click the button with that object name (repeatable, after --set)."),
                                          QStringLiteral("objectName"));
     const QCommandLineOption tabOption(QStringLiteral("tab"),
-                                       QStringLiteral("Select this tab (0-based) of the screen's first tab bar."),
-                                       QStringLiteral("index"));
+                                       QStringLiteral("Select a tab: by its text in every tab bar (before --set), or "
+                                                      "by its 0-based index in the screen's first tab bar (at the end)."),
+                                       QStringLiteral("text|index"));
     const QCommandLineOption enterOption(QStringLiteral("enter"),
                                          QStringLiteral("Type text into the line edit with that object name and press "
                                                         "Enter (repeatable, in order, before --set)."),
@@ -185,6 +186,24 @@ int main(int argc, char* argv[])
         QCoreApplication::sendEvent(field, &release);
         settle(100);
     }
+    for (const QString& text : parser.values(tabOption)) {
+        bool isIndex = false;
+        text.toInt(&isIndex);
+        if (isIndex)
+            continue; // an index is applied at the end
+        bool found = false;
+        for (QTabBar* bar : window.findChildren<QTabBar*>()) {
+            for (int i = 0; i < bar->count(); ++i) {
+                if (QString(bar->tabText(i)).replace(QStringLiteral("&&"), QStringLiteral("&")) == text) {
+                    bar->setCurrentIndex(i);
+                    found = true;
+                }
+            }
+        }
+        if (!found)
+            return fail(QStringLiteral("No tab named ") + text);
+        settle(100);
+    }
     for (const QString& assignment : parser.values(setOption)) {
         const QString name = assignment.section(QLatin1Char('='), 0, 0);
         auto* field = window.findChild<QLineEdit*>(name);
@@ -199,9 +218,13 @@ int main(int argc, char* argv[])
         button->click();
         settle(100);
     }
-    if (parser.isSet(tabOption)) {
+    for (const QString& value : parser.values(tabOption)) {
+        bool isIndex = false;
+        const int index = value.toInt(&isIndex);
+        if (!isIndex)
+            continue;
         if (auto* tabs = window.navigator()->currentScreen()->findChild<QTabBar*>())
-            tabs->setCurrentIndex(parser.value(tabOption).toInt());
+            tabs->setCurrentIndex(index);
     }
     settle(parser.value(waitOption).toInt());
 
