@@ -13,6 +13,7 @@
 // sales:
 
 // reports:
+#include "views/reports/reports_screen.h"
 
 // users:
 
@@ -40,7 +41,7 @@ QWidget* createScreen(const QString& route)
         return new PlaceholderScreen(QStringLiteral("Point of Sale"), route);
 
     if (route == reports)
-        return new PlaceholderScreen(QStringLiteral("Reports & Analytics"), route);
+        return new ReportsScreen;
 
     if (route == users)
         return new PlaceholderScreen(QStringLiteral("User Management"), route);

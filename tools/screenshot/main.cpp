@@ -3,6 +3,7 @@
 //   quorvel-screenshot --role admin --route /dashboard --size 1280x800 --out dashboard.png
 //   quorvel-screenshot --role none --route /login --set usernameField=admin --set passwordField=x
 //                      --click signInButton --out failed-sign-in.png
+//   quorvel-screenshot --route /reports --tab "Best Sellers" --out best-sellers.png
 //   quorvel-screenshot --gallery --out theme.png
 //
 // It seeds a temporary documents folder and preference file exactly like a first start, adds the
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -107,8 +109,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption clickOption(QStringLiteral("click"),
                                          QStringLiteral("Click the button with that object name (repeatable, after --set)."),
                                          QStringLiteral("objectName"));
+    const QCommandLineOption tabOption(QStringLiteral("tab"),
+                                       QStringLiteral("Select the tab with that label in the screen's tab widgets (repeatable)."),
+                                       QStringLiteral("label"));
     parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption, scaleOption,
-                       galleryOption, setOption, clickOption});
+                       galleryOption, setOption, clickOption, tabOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
@@ -167,6 +172,21 @@ int main(int argc, char* argv[])
         if (!field)
             return fail(QStringLiteral("No line edit named ") + name);
         field->setText(assignment.section(QLatin1Char('='), 1));
+    }
+    for (const QString& label : parser.values(tabOption)) {
+        bool found = false;
+        const auto tabWidgets = window.findChildren<QTabWidget*>();
+        for (QTabWidget* tabs : tabWidgets) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&")) == label) {
+                    tabs->setCurrentIndex(i);
+                    found = true;
+                }
+            }
+        }
+        if (!found)
+            return fail(QStringLiteral("No tab labelled ") + label);
+        settle(100);
     }
     for (const QString& name : parser.values(clickOption)) {
         auto* button = window.findChild<QAbstractButton*>(name);
