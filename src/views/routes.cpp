@@ -16,6 +16,7 @@
 #include "views/sales/sales_screen.h"
 
 // reports:
+#include "views/reports/reports_screen.h"
 
 // users:
 
@@ -44,7 +45,7 @@ QWidget* createScreen(const QString& route)
         return new SalesScreen;
 
     if (route == reports)
-        return new PlaceholderScreen(QStringLiteral("Reports & Analytics"), route);
+        return new ReportsScreen;
 
     if (route == users)
         return new PlaceholderScreen(QStringLiteral("User Management"), route);

@@ -4,6 +4,7 @@
 //   quorvel-screenshot --role none --route /login --set usernameField=admin --set passwordField=x
 //                      --click signInButton --out failed-sign-in.png
 //   quorvel-screenshot --route /sales --enter searchField=Amox --set searchField=para --out sales.png
+//   quorvel-screenshot --route /reports --tab "Best Sellers" --out best-sellers.png
 //   quorvel-screenshot --gallery --out theme.png
 //
 // It seeds a temporary documents folder and preference file exactly like a first start, adds the
