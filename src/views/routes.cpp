@@ -15,6 +15,7 @@
 // reports:
 
 // users:
+#include "views/users/users_screen.h"
 
 // settings:
 
@@ -43,7 +44,7 @@ QWidget* createScreen(const QString& route)
         return new PlaceholderScreen(QStringLiteral("Reports & Analytics"), route);
 
     if (route == users)
-        return new PlaceholderScreen(QStringLiteral("User Management"), route);
+        return new UsersScreen;
 
     if (route == settings)
         return new PlaceholderScreen(QStringLiteral("Settings"), route);

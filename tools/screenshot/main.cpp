@@ -3,6 +3,7 @@
 //   quorvel-screenshot --role admin --route /dashboard --size 1280x800 --out dashboard.png
 //   quorvel-screenshot --role none --route /login --set usernameField=admin --set passwordField=x
 //                      --click signInButton --out failed-sign-in.png
+//   quorvel-screenshot --route /users --tab usersTabBar=2 --out roles.png
 //   quorvel-screenshot --gallery --out theme.png
 //
 // It seeds a temporary documents folder and preference file exactly like a first start, adds the
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -107,8 +109,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption clickOption(QStringLiteral("click"),
                                          QStringLiteral("Click the button with that object name (repeatable, after --set)."),
                                          QStringLiteral("objectName"));
+    const QCommandLineOption tabOption(QStringLiteral("tab"),
+                                       QStringLiteral("Select a tab of the tab bar with that object name (repeatable)."),
+                                       QStringLiteral("objectName=index"));
     parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption, scaleOption,
-                       galleryOption, setOption, clickOption});
+                       galleryOption, setOption, clickOption, tabOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
@@ -160,6 +165,14 @@ int main(int argc, char* argv[])
             if (scaffold->isVisible())
                 scaffold->openDrawer();
         }
+    }
+    for (const QString& assignment : parser.values(tabOption)) {
+        const QString name = assignment.section(QLatin1Char('='), 0, 0);
+        auto* tabs = window.findChild<QTabBar*>(name);
+        if (!tabs)
+            return fail(QStringLiteral("No tab bar named ") + name);
+        tabs->setCurrentIndex(assignment.section(QLatin1Char('='), 1).toInt());
+        settle(100);
     }
     for (const QString& assignment : parser.values(setOption)) {
         const QString name = assignment.section(QLatin1Char('='), 0, 0);
