@@ -37,8 +37,11 @@ DialogOverlay::DialogOverlay(QDialog* dialog, QWidget* window) : QWidget(window)
     raise();
     m_dialog->setResult(0);
     m_dialog->show();
-    // The first control in the dialog's tab order takes the focus.
-    focusNextPrevChild(true);
+    // The dialog's focus proxy, else the first control in its tab order, takes the focus.
+    if (m_dialog->focusProxy())
+        m_dialog->setFocus(Qt::OtherFocusReason);
+    else
+        focusNextPrevChild(true);
 }
 
 void DialogOverlay::place()

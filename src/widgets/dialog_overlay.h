@@ -17,6 +17,7 @@ class QDialog;
 // finished, the overlay gives the focus back and deletes itself and the dialog. When `anchor` is
 // destroyed first, the dialog is rejected.
 //
+// The focus starts on the dialog's focus proxy when it has one, else on its first control.
 // The dialog's preferred size is its sizeHint() (its heightForWidth() when its layout wraps text).
 // Tests find an open dialog with window->findChild<MyDialog*>().
 class DialogOverlay final : public QWidget {

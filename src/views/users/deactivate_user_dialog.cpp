@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -68,13 +69,26 @@ DeactivateUserDialog::DeactivateUserDialog(const User& user, QWidget* parent) : 
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setAccessibleName(QStringLiteral("Deactivate"));
     m_confirm->setProperty("kind", QStringLiteral("danger"));
-    m_confirm->setDefault(true);
+    m_confirm->setAutoDefault(false);
     row->addWidget(cancel);
     row->addWidget(m_confirm);
     layout->addLayout(row);
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &DeactivateUserDialog::confirmed);
+}
+
+void DeactivateUserDialog::keyPressEvent(QKeyEvent* event)
+{
+    // The focus starts on "Cancel" and Enter presses the focused button only, so a stray Enter
+    // never deactivates anybody.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QSize DeactivateUserDialog::sizeHint() const { return {420, QDialog::sizeHint().height()}; }

@@ -20,6 +20,9 @@ public:
 Q_SIGNALS:
     void confirmed();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QPushButton* m_confirm = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -62,6 +63,7 @@ UserFormDialog::UserFormDialog(const QString& title, int width, const QString& c
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_form);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_scroll, 1);
 
     m_buttons = new QWidget(this);
@@ -80,7 +82,7 @@ UserFormDialog::UserFormDialog(const QString& title, int width, const QString& c
     m_confirm->setAccessibleName(confirmText);
     if (!confirmKind.isEmpty())
         m_confirm->setProperty("kind", confirmKind);
-    m_confirm->setDefault(true);
+    m_confirm->setAutoDefault(false);
     row->addWidget(m_cancel);
     row->addWidget(m_confirm);
     layout->addWidget(m_buttons);
@@ -88,6 +90,21 @@ UserFormDialog::UserFormDialog(const QString& title, int width, const QString& c
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     // Stays enabled while an operation runs: a second press simply runs it again.
     connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
+}
+
+void UserFormDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the focused button, and "the" button from a field. QDialog's own default-button
+    // handling assumes the dialog is a window of its own, which it is not inside DialogOverlay.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        else
+            m_confirm->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QSize UserFormDialog::sizeHint() const
@@ -152,6 +169,14 @@ QWidget* UserFormDialog::addFieldGroup(const QString& label, QWidget* field, con
     m_messages.insert(field, message);
 
     m_formLayout->addWidget(group);
+    // Tab goes through the fields in order, then "Cancel" and the confirming button.
+    if (m_lastField)
+        QWidget::setTabOrder(m_lastField, field);
+    else
+        setFocusProxy(field); // the dialog opens with the focus in its first field
+    QWidget::setTabOrder(field, m_cancel);
+    QWidget::setTabOrder(m_cancel, m_confirm);
+    m_lastField = field;
     return group;
 }
 

@@ -42,6 +42,8 @@ protected:
     // Runs when the confirming button is pressed.
     virtual void submit() = 0;
 
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QWidget* addFieldGroup(const QString& label, QWidget* field, const QString& objectName);
 
@@ -53,5 +55,6 @@ private:
     QWidget* m_buttons = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_confirm = nullptr;
+    QWidget* m_lastField = nullptr;
     QHash<const QWidget*, QLabel*> m_messages;
 };
