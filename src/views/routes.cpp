@@ -19,6 +19,7 @@
 #include "views/reports/reports_screen.h"
 
 // users:
+#include "views/users/users_screen.h"
 
 // settings:
 #include "views/settings/settings_screen.h"
@@ -48,7 +49,7 @@ QWidget* createScreen(const QString& route)
         return new ReportsScreen;
 
     if (route == users)
-        return new PlaceholderScreen(QStringLiteral("User Management"), route);
+        return new UsersScreen;
 
     if (route == settings)
         return new SettingsScreen;

@@ -5,6 +5,7 @@
 //                      --click signInButton --out failed-sign-in.png
 //   quorvel-screenshot --route /sales --enter searchField=Amox --set searchField=para --out sales.png
 //   quorvel-screenshot --route /reports --tab "Best Sellers" --out best-sellers.png
+//   quorvel-screenshot --route /users --tab 2 --out roles.png
 //   quorvel-screenshot --gallery --out theme.png
 //
 // It seeds a temporary documents folder and preference file exactly like a first start, adds the
