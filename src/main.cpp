@@ -1,3 +1,4 @@
+#include "config/app_theme.h"
 #include "database/app_database.h"
 #include "platform/folders.h"
 #include "platform/gui/qt_file_dialogs.h"
@@ -6,16 +7,18 @@
 #include "services/app_context.h"
 #include "services/startup.h"
 #include "util/futures.h"
+#include "views/my_app.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
 #include <QMessageBox>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel Pharmacy Management System"));
+    // Fonts and style first, so that even the error window below looks like the application.
+    AppTheme::lightTheme();
 
     AppContext context({std::make_unique<SystemFolders>(), std::make_unique<PreferenceStore>(),
                         std::make_unique<QtFileDialogs>(), std::make_unique<QtPrintService>()});
@@ -31,9 +34,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorvel Pharmacy Management System"));
-    window.resize(1280, 800);
+    MyApp window;
     window.show();
     return app.exec();
 }

@@ -89,8 +89,12 @@ public:
         : m_hub(hub), m_sql(std::move(sql)), m_args(std::move(args)), m_tables(std::move(tables)),
           m_runner(std::move(runner))
     {
-        if (!m_runner)
-            m_runner = [sql = m_sql, args = m_args](Connection& c) { return c.select<T>(sql, args); };
+        // Row records are read by the select itself; any other T (computed figures) needs its runner.
+        if constexpr (requires(const Row& row) { T::fromRow(row); }) {
+            if (!m_runner)
+                m_runner = [sql = m_sql, args = m_args](Connection& c) { return c.select<T>(sql, args); };
+        }
+        Q_ASSERT(m_runner);
     }
 
     // onData gets every delivered list; onError the text of a failed select.

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+class QTableView;
+class QWidget;
+
+// The application's one light theme: palette, Poppins fonts, the application style sheet and the
+// recoloured Material icons. Screens use these constants instead of writing colours of their own,
+// so that green always means "selected / primary action" and red always means "error / alert".
+//
+// Style-sheet hooks every screen can use (dynamic properties, set before the widget is shown or
+// followed by AppTheme::repolish):
+//   QLineEdit/QComboBox/QTextEdit/QSpinBox/QDateEdit  error=true   red outline (AppTheme::setError)
+//   QPushButton  (default)               green filled button, white text
+//   QPushButton  kind="secondary"        blue filled      kind="danger"    red filled
+//   QPushButton  kind="warning"          orange filled    kind="outlined"  green outline, no fill
+//   QPushButton  kind="text"             flat green text
+//   QToolButton  (default)               flat icon button with a round hover
+//   QFrame/QWidget card=true             white card, radius 16, light border (AppTheme::makeCard)
+//   QLabel       chip=true               light grey rounded chip
+//   QLabel       textStyle="caption"|"secondary"|"title"|"headline"|"error"
+//                hint 12 / secondary 14 / main 18 semi-bold / main 24 bold / red 12
+class AppTheme final {
+public:
+    AppTheme() = delete;
+
+    // Palette, ARGB. Pass them to QColor directly: QColor(AppTheme::primary).
+    static constexpr QRgb primary = 0xFF2E7D32;      // green: selected, primary actions
+    static constexpr QRgb primaryDark = 0xFF1B5E20;  // pressed green
+    static constexpr QRgb primaryLight = 0xFF4CAF50; // hover green, success
+    static constexpr QRgb secondary = 0xFF1976D2;    // blue
+    static constexpr QRgb surface = 0xFFFFFFFF;      // cards, title bars, dialogs
+    static constexpr QRgb background = 0xFFF5F5F5;   // window background, light grey panels
+    static constexpr QRgb error = 0xFFF44336;        // errors and alerts
+    static constexpr QRgb textPrimary = 0xFF212121;  // main text
+    static constexpr QRgb textSecondary = 0xFF616161;
+    static constexpr QRgb textHint = 0xFF9E9E9E; // hints, captions, unselected icons
+    static constexpr QRgb border = 0xFFE0E0E0;   // borders and dividers
+    static constexpr QRgb chip = 0xFFEEEEEE;     // chip background
+    // Message colours shared with the message bar.
+    static constexpr QRgb success = 0xFF4CAF50;
+    static constexpr QRgb warning = 0xFFFF9800;
+    static constexpr QRgb info = 0xFF2196F3;
+    static constexpr QRgb lightBlue = 0xFF42A5F5;
+
+    // Applies the theme to the running QApplication (idempotent): registers the embedded Poppins
+    // fonts, makes Poppins 14 px the application font, sets the Fusion style, the palette and the
+    // application style sheet. MyApp calls it; tests and tools that build screens without MyApp
+    // may call it too.
+    static void lightTheme();
+    // The application style sheet that lightTheme() installs.
+    static QString styleSheet();
+    // Registers the embedded Poppins TTF files once; false when none could be loaded.
+    static bool registerFonts();
+
+    // Poppins at a pixel size (the sizes of the design are logical pixels) and a CSS-like weight
+    // (400 regular, 500 medium, 600 semi-bold, 700 bold).
+    static QFont font(int pixelSize, int weight = 400);
+
+    // A Material icon ("dashboard", "inventory", ... : the file names under assets/icons without
+    // ".svg") recoloured to `color`. The icon renders crisply at any size a button asks for; `size`
+    // is its natural size. Disabled buttons draw it at 38 % opacity. An unknown name gives a null
+    // icon and a warning on the console.
+    static QIcon icon(const QString& name, const QColor& color = QColor(textSecondary), int size = 24);
+    // The same as a pixmap of size x size logical pixels for the given device pixel ratio
+    // (0: the application's ratio). Cached.
+    static QPixmap pixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio = 0);
+    static bool hasIcon(const QString& name);
+
+    // `color` with the given opacity (0..1): the "10 % tint" of the design.
+    static QColor tint(QRgb color, qreal opacity);
+    static QColor tint(const QColor& color, qreal opacity);
+    // "rgba(r, g, b, a)" for style sheets.
+    static QString css(const QColor& color);
+
+    // Marks a field as failing (red outline) or not, and re-applies the style sheet to it.
+    static void setError(QWidget* field, bool error);
+    // Sets a dynamic style property and re-applies the style sheet.
+    static void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);
+    static void repolish(QWidget* widget);
+    // Turns a QFrame/QWidget into a white rounded card (card=true) with a soft shadow of the given
+    // elevation (0: no shadow). The shadow is a QGraphicsEffect: do not give the widget another one.
+    static void makeCard(QWidget* widget, int elevation = 2);
+    // A soft drop shadow as a graphics effect (blur grows with elevation).
+    static void addShadow(QWidget* widget, int elevation, qreal opacity = 0.12);
+    // The house look of a data table: whole-row selection, no grid or row numbers, left-aligned
+    // bold headers, the last column stretched, rows of 40 px.
+    static void setupTable(QTableView* table);
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "database/connection.h"
+#include "database/records.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <array>
+#include <optional>
+
+// What the reports and the dashboard read, each in one pass over the rows it needs (aggregates in
+// SQL where SQLite does them without sorting, hash grouping on the worker where it would sort), with
+// exactly the figures of adding the records up one by one: sums run over the rows in id order.
+
+// The sum of final_amount of the sales of one local calendar day.
+struct DailyTotal {
+    QDateTime dayStart; // 00:00 of the day, local time
+    double total = 0;
+
+    bool operator==(const DailyTotal&) const = default;
+};
+
+// The period's not-cancelled sales, summed.
+struct SalesSummary {
+    qint64 count = 0;
+    double total = 0;        // sum of final_amount
+    QList<DailyTotal> daily; // days with at least one sale, earliest first
+    QList<Sale> firstSales;  // the earliest recorded (lowest id) sales, for the table
+
+    bool operator==(const SalesSummary&) const = default;
+};
+
+// The two base figures of the profit and loss: item totals and their cost at today's buying prices.
+struct ProfitBase {
+    double revenue = 0; // sum of sale_items.total_price (before whole-sale discounts)
+    double cost = 0;    // sum of buying_price x quantity over items whose drug still exists
+
+    bool operator==(const ProfitBase&) const = default;
+};
+
+// One entry of the best-sellers ranking: the items that bear one recorded drug name.
+struct BestSeller {
+    QString drugName;
+    qint64 quantity = 0;
+    double revenue = 0;
+
+    bool operator==(const BestSeller&) const = default;
+};
+
+// The present state of the stock, judged by each drug's own reorder level and days to expiry.
+struct StockOverview {
+    qint64 drugCount = 0;
+    double stockValue = 0;                  // sum of quantity x selling_price
+    qint64 lowStockCount = 0;               // quantity <= reorder_level
+    qint64 expiringCount = 0;               // whole days to expiry (cut toward zero) <= 30, expired included
+    QHash<qint64, qint64> drugsPerCategory; // category id -> number of drug rows
+    QList<Drug> criticalItems;              // the first low-stock drugs in id order
+
+    bool operator==(const StockOverview&) const = default;
+};
+
+// One activity row with the user name of its user, when that user exists.
+struct ActivityRow {
+    ActivityLog log;
+    std::optional<QString> username;
+
+    bool operator==(const ActivityRow&) const = default;
+};
+
+// The dashboard's sales figures, for the day of `now`.
+struct DashboardSales {
+    double today = 0;     // as getTodayTotalSales: midnight to +24 h, both ends included
+    double yesterday = 0; // the same bounds one day earlier
+    qint64 yesterdayCount = 0;
+    std::array<double, 7> week{}; // Monday to Sunday of the current week; days still ahead stay 0
+
+    bool operator==(const DashboardSales&) const = default;
+};
+
+namespace ops {
+
+// Not-cancelled sales with start <= sale_date <= end.
+SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime& end,
+                          int firstSalesLimit = 10);
+QList<Sale> salesBetween(Connection& c, const QDateTime& start, const QDateTime& end);
+// The items of the period's not-cancelled sales, costed at the drugs' present buying prices.
+ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& end);
+// Every entry, by revenue highest first; equal revenues keep the order in which the names first
+// occur among the items.
+QList<BestSeller> bestSellers(Connection& c, const QDateTime& start, const QDateTime& end);
+StockOverview stockOverview(Connection& c, const QDateTime& now, int criticalLimit = 10);
+// The newest activity rows (timestamp, then id, newest first) with their user names.
+QList<ActivityRow> recentActivity(Connection& c, int limit = 50);
+DashboardSales dashboardSales(Connection& c, const QDateTime& now);
+
+// Whole days from now to the expiry, cut toward zero (36 h ahead gives 1, 36 h ago gives -1).
+qint64 daysToExpiry(const QDateTime& expiry, const QDateTime& now);
+// The stock analysis's "expiring soon": 30 whole days or fewer, expired drugs included.
+inline bool isExpiringSoon(const QDateTime& expiry, const QDateTime& now)
+{
+    return daysToExpiry(expiry, now) <= 30;
+}
+// Monday 00:00 of the week that holds the day (weeks run Monday to Sunday).
+QDate mondayOf(const QDate& day);
+
+} // namespace ops

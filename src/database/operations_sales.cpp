@@ -1,0 +1,20 @@
+#include "database/operations_sales.h"
+
+#include "database/app_database.h"
+#include "database/operations.h"
+
+namespace ops {
+
+Sale recordSale(Connection& c, const SaleDraft& draft)
+{
+    const Sale stored = createSale(c, draft.sale);
+    completeSale(c, stored.id, draft.items, stored.cashierId);
+    return stored;
+}
+
+} // namespace ops
+
+QFuture<Sale> recordSale(AppDatabase& database, const SaleDraft& draft)
+{
+    return database.transaction([draft](Connection& c) { return ops::recordSale(c, draft); });
+}

@@ -1,0 +1,81 @@
+#include "database/report_queries.h"
+
+#include "database/app_database.h"
+#include "util/clock.h"
+
+namespace {
+
+// A live query whose rows are one computed value. The key text only tells the queries apart (the
+// value type is part of the key too); the runner does the reading.
+template <class T>
+LiveQuery<T> single(AppDatabase& db, const QString& key, const QVariantList& args,
+                    const QSet<QString>& tables, std::function<T(Connection&)> compute)
+{
+    return LiveQuery<T>(db.liveQueries(), key, args, tables,
+                        [compute = std::move(compute)](Connection& c) { return QList<T>{compute(c)}; });
+}
+
+} // namespace
+
+LiveQuery<SalesSummary> ReportQueries::watchSalesSummary(const QDateTime& start, const QDateTime& end,
+                                                         int firstSalesLimit) const
+{
+    return single<SalesSummary>(
+        m_database, QStringLiteral("report:salesSummary"),
+        {toEpochSeconds(start), toEpochSeconds(end), firstSalesLimit}, {"sales"},
+        [=](Connection& c) { return ops::salesSummary(c, start, end, firstSalesLimit); });
+}
+
+LiveQuery<ProfitBase> ReportQueries::watchProfitBase(const QDateTime& start, const QDateTime& end) const
+{
+    return single<ProfitBase>(m_database, QStringLiteral("report:profitBase"),
+                              {toEpochSeconds(start), toEpochSeconds(end)}, {"sales", "sale_items", "drugs"},
+                              [=](Connection& c) { return ops::profitBase(c, start, end); });
+}
+
+LiveQuery<BestSeller> ReportQueries::watchBestSellers(const QDateTime& start, const QDateTime& end) const
+{
+    return LiveQuery<BestSeller>(m_database.liveQueries(), QStringLiteral("report:bestSellers"),
+                                 {toEpochSeconds(start), toEpochSeconds(end)}, {"sales", "sale_items"},
+                                 [=](Connection& c) { return ops::bestSellers(c, start, end); });
+}
+
+LiveQuery<StockOverview> ReportQueries::watchStockOverview(int criticalLimit) const
+{
+    return single<StockOverview>(
+        m_database, QStringLiteral("report:stockOverview"), {criticalLimit}, {"drugs"},
+        [=](Connection& c) { return ops::stockOverview(c, Clock::now(), criticalLimit); });
+}
+
+LiveQuery<ActivityRow> ReportQueries::watchRecentActivity(int limit) const
+{
+    return LiveQuery<ActivityRow>(m_database.liveQueries(), QStringLiteral("report:recentActivity"), {limit},
+                                  {"activity_logs", "users"},
+                                  [=](Connection& c) { return ops::recentActivity(c, limit); });
+}
+
+LiveQuery<DashboardSales> ReportQueries::watchDashboardSales(const QDateTime& now) const
+{
+    return single<DashboardSales>(m_database, QStringLiteral("dashboard:sales"), {now.date().toJulianDay()},
+                                  {"sales"}, [=](Connection& c) { return ops::dashboardSales(c, now); });
+}
+
+QFuture<QList<Sale>> ReportQueries::getSalesBetween(const QDateTime& start, const QDateTime& end) const
+{
+    return m_database.run([=](Connection& c) { return ops::salesBetween(c, start, end); });
+}
+
+QFuture<QList<Drug>> ReportQueries::getAllDrugs() const
+{
+    return m_database.run([](Connection& c) { return ops::getAllDrugs(c); });
+}
+
+QFuture<QList<BestSeller>> ReportQueries::getBestSellers(const QDateTime& start, const QDateTime& end) const
+{
+    return m_database.run([=](Connection& c) { return ops::bestSellers(c, start, end); });
+}
+
+QFuture<ProfitBase> ReportQueries::getProfitBase(const QDateTime& start, const QDateTime& end) const
+{
+    return m_database.run([=](Connection& c) { return ops::profitBase(c, start, end); });
+}

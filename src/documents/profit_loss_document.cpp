@@ -1,0 +1,61 @@
+#include "documents/profit_loss_document.h"
+
+#include "documents/export_names.h"
+#include "documents/page_canvas.h"
+#include "util/formatting.h"
+
+#include <QPagedPaintDevice>
+#include <algorithm>
+
+ProfitLossDocument::ProfitLossDocument(QDateTime periodStart, QDateTime periodEnd, double revenue, double cost,
+                                       double profit, double margin)
+    : m_start(std::move(periodStart)), m_end(std::move(periodEnd)), m_revenue(revenue), m_cost(cost), m_profit(profit),
+      m_margin(margin)
+{
+}
+
+QString ProfitLossDocument::periodLine() const
+{
+    return exportNames::periodLine(m_start, m_end);
+}
+
+QList<QStringList> ProfitLossDocument::figureRows() const
+{
+    return {{QStringLiteral("Revenue:"), fmt::money(m_revenue)},
+            {QStringLiteral("Cost:"), fmt::money(m_cost)},
+            {QStringLiteral("Net Profit:"), fmt::money(m_profit)},
+            {QStringLiteral("Profit Margin:"), fmt::percent(m_margin)}};
+}
+
+void ProfitLossDocument::paint(QPagedPaintDevice& device) const
+{
+    PageCanvas canvas(device);
+    if (!canvas.isActive())
+        return;
+    const double width = canvas.width();
+    const QFont titleFont = PageCanvas::font(24, true);
+    const QFont body = PageCanvas::font(12);
+    const QFont label = PageCanvas::font(12, true);
+
+    double y = canvas.drawText(exportNames::profitLossTitle(), titleFont, 0, 0, width);
+    y += canvas.pt(10);
+    y += canvas.drawText(periodLine(), body, 0, y, width);
+    y += canvas.pt(20);
+
+    // Amounts right-aligned in their column, so that the figures line up by their last digit.
+    const QList<QStringList> rows = figureRows();
+    double labelWidth = 0;
+    double valueWidth = 0;
+    for (const QStringList& row : rows) {
+        labelWidth = std::max(labelWidth, canvas.metrics(label).horizontalAdvance(row[0]));
+        valueWidth = std::max(valueWidth, canvas.metrics(body).horizontalAdvance(row[1]));
+    }
+    labelWidth += canvas.pt(36);
+    valueWidth = std::min(valueWidth, width - labelWidth);
+    const double rowGap = canvas.pt(6);
+    for (const QStringList& row : rows) {
+        const double height = std::max(canvas.drawText(row[0], label, 0, y, labelWidth),
+                                       canvas.drawText(row[1], body, labelWidth, y, valueWidth, Qt::AlignRight));
+        y += height + rowGap;
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <variant>
+
+// One cell of a report row: text, a count (integer cell) or an amount (number cell). Text is
+// always written as a text cell, so "=SUM(A1)" or "+1" typed into a drug name stays text and
+// never becomes a formula.
+using XlsxCell = std::variant<QString, qint64, double>;
+using XlsxRow = QList<XlsxCell>;
+
+// A report workbook: an empty first sheet "Sheet1", then the report sheet holding a bold header
+// row and one row per record. Serialised with libxlsxwriter in its constant-memory mode, so that
+// half a million rows stay quick and small in memory.
+class XlsxReport final {
+public:
+    XlsxReport(QString sheetName, QStringList header, QList<XlsxRow> rows = {});
+
+    void addRow(XlsxRow row) { m_rows.append(std::move(row)); }
+    const QString& sheetName() const { return m_sheetName; }
+    const QStringList& header() const { return m_header; }
+    const QList<XlsxRow>& rows() const { return m_rows; }
+
+    // The XLSX bytes; throws ExportError when the writer fails. Safe to call off the UI thread.
+    // `progress` is called now and then with the rows written so far and the total.
+    QByteArray toBytes(const std::function<void(qint64 done, qint64 total)>& progress = {}) const;
+
+    // A sheet name Excel accepts: the characters []:*?/\ and control characters become "_",
+    // apostrophes at either end go, at most 31 characters; an empty result becomes "Report" and
+    // names Excel keeps for itself ("Sheet1" here, "History") get " (2)".
+    static QString safeSheetName(const QString& name);
+
+    // The most records a sheet can hold below its header row.
+    static constexpr qint64 MaxRows = 1048575;
+    // Excel's limit for one cell's text, in UTF-8 bytes as the writer counts it; longer text is cut.
+    static constexpr qsizetype MaxTextBytes = 32767;
+
+private:
+    QString m_sheetName;
+    QStringList m_header;
+    QList<XlsxRow> m_rows;
+};

@@ -1,0 +1,126 @@
+#include "views/navigator.h"
+
+#include <QStackedLayout>
+
+namespace {
+const char* const routeProperty = "quorvelRoute";
+const char* const retiredProperty = "quorvelRetired";
+}
+
+Navigator::Navigator(ScreenFactory factory, QWidget* parent) : QWidget(parent), m_factory(std::move(factory))
+{
+    setObjectName(QStringLiteral("navigator"));
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+}
+
+Navigator::~Navigator() = default;
+
+Navigator* Navigator::of(const QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(w))
+            return navigator;
+    }
+    return nullptr;
+}
+
+QString Navigator::routeOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant route = w->property(routeProperty);
+        if (route.isValid())
+            return route.toString();
+    }
+    return {};
+}
+
+bool Navigator::isRetired(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(retiredProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
+QWidget* Navigator::build(const QString& route)
+{
+    QWidget* screen = m_factory ? m_factory(route) : nullptr;
+    if (!screen) {
+        qWarning("No screen for the route \"%s\"", qPrintable(route));
+        return nullptr;
+    }
+    screen->setProperty(routeProperty, route);
+    return screen;
+}
+
+void Navigator::retire(QWidget* screen)
+{
+    // Out of sight and out of the layout now; deleted once the current event (possibly a slot of
+    // that very screen) has finished.
+    screen->setProperty(retiredProperty, true);
+    m_stack->removeWidget(screen);
+    screen->hide();
+    screen->deleteLater();
+}
+
+void Navigator::showTop()
+{
+    if (m_entries.isEmpty())
+        return;
+    QWidget* top = m_entries.last().screen;
+    m_stack->setCurrentWidget(top);
+    top->show();
+    if (!top->focusWidget())
+        top->setFocus(Qt::OtherFocusReason);
+    Q_EMIT currentRouteChanged(m_entries.last().route);
+}
+
+void Navigator::replace(const QString& route)
+{
+    QWidget* screen = build(route);
+    if (!screen)
+        return;
+    m_stack->addWidget(screen);
+    if (!m_entries.isEmpty()) {
+        QWidget* old = m_entries.takeLast().screen;
+        m_entries.append({route, screen});
+        showTop();
+        retire(old);
+        return;
+    }
+    m_entries.append({route, screen});
+    showTop();
+}
+
+void Navigator::push(const QString& route)
+{
+    QWidget* screen = build(route);
+    if (!screen)
+        return;
+    m_stack->addWidget(screen);
+    m_entries.append({route, screen});
+    showTop();
+}
+
+void Navigator::pop()
+{
+    if (m_entries.size() <= 1)
+        return;
+    QWidget* old = m_entries.takeLast().screen;
+    showTop();
+    retire(old);
+}
+
+QString Navigator::currentRoute() const { return m_entries.isEmpty() ? QString() : m_entries.last().route; }
+
+QWidget* Navigator::currentScreen() const { return m_entries.isEmpty() ? nullptr : m_entries.last().screen; }
+
+QStringList Navigator::routeStack() const
+{
+    QStringList out;
+    for (const Entry& entry : m_entries)
+        out << entry.route;
+    return out;
+}

@@ -1,0 +1,449 @@
+#include "views/reports/report_figures.h"
+
+#include "util/formatting.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace figures {
+namespace {
+
+QString wholeNumber(double value)
+{
+    if (value == 0 || !std::isfinite(value))
+        return QStringLiteral("0");
+    return QString::number(value, 'f', 0);
+}
+
+QSet<qint64> idsOf(const QList<Sale>& sales)
+{
+    QSet<qint64> ids;
+    ids.reserve(sales.size());
+    for (const Sale& sale : sales)
+        ids.insert(sale.id);
+    return ids;
+}
+
+} // namespace
+
+// ---- shared ----
+
+QString thousandsLabel(double value)
+{
+    return wholeNumber(std::round(value / 1000)) + QLatin1Char('k');
+}
+
+QString wholeThousandsLabel(double value)
+{
+    return wholeNumber(std::trunc(value / 1000)) + QLatin1Char('k');
+}
+
+double niceAxisTop(double largestValue, int ticks)
+{
+    const int intervals = std::max(1, ticks - 1);
+    const double wanted = std::max(largestValue, 0.0) / intervals;
+    double step = 1000;
+    for (double power = 1000; step < wanted; power *= 10) {
+        for (double factor : {1.0, 2.0, 5.0}) {
+            step = factor * power;
+            if (step >= wanted)
+                break;
+        }
+    }
+    return step * intervals;
+}
+
+QString percentOf(double part, double total)
+{
+    return fmt::percent(total > 0 ? part / total * 100 : 0.0);
+}
+
+ExportNames exportNames(ReportKind kind, const QDate& day)
+{
+    const QString date = fmt::date(day, fmt::pattern::FileDate);
+    auto names = [&](const char* sheet, const char* dialog, const QString& base, const char* title) {
+        return ExportNames{QString::fromUtf8(sheet), QString::fromUtf8(dialog),
+                           base + date + QStringLiteral(".xlsx"), QString::fromUtf8(title), base + date};
+    };
+    switch (kind) {
+    case ReportKind::SalesOverview:
+        return names("Sales Report", "Save Excel Report", QStringLiteral("Sales Report_"), "Sales Report");
+    case ReportKind::ProfitLoss:
+        return names("Profit & Loss", "Save Profit & Loss Report", QStringLiteral("ProfitLoss_"),
+                     "Profit & Loss Report");
+    case ReportKind::StockAnalysis:
+        return names("Stock Report", "Save Stock Report", QStringLiteral("StockReport_"),
+                     "Stock Analysis Report");
+    case ReportKind::BestSellers:
+        return names("Best Sellers", "Save Best Sellers Report", QStringLiteral("BestSellers_"),
+                     "Best Sellers Report");
+    }
+    return {};
+}
+
+// ---- sales overview ----
+
+SalesSummary salesSummary(const QList<Sale>& periodSales, int firstSalesLimit)
+{
+    SalesSummary summary;
+    QMap<QDateTime, double> perDay;
+    for (const Sale& sale : periodSales) {
+        ++summary.count;
+        summary.total += sale.finalAmount;
+        perDay[sale.saleDate.date().startOfDay()] += sale.finalAmount;
+    }
+    for (auto it = perDay.cbegin(); it != perDay.cend(); ++it)
+        summary.daily.append({it.key(), it.value()});
+    summary.firstSales = periodSales.mid(0, std::max(0, firstSalesLimit));
+    return summary;
+}
+
+double averageSale(const SalesSummary& summary)
+{
+    return summary.count > 0 ? summary.total / double(summary.count) : 0.0;
+}
+
+SalesCards salesCards(const SalesSummary& summary)
+{
+    return {fmt::money(summary.total), QString::number(summary.count), fmt::money(averageSale(summary))};
+}
+
+QList<QPointF> salesTrendPoints(const SalesSummary& summary)
+{
+    QList<QPointF> points;
+    points.reserve(summary.daily.size());
+    for (const DailyTotal& day : summary.daily)
+        points.append(QPointF(double(day.dayStart.toMSecsSinceEpoch()), day.total));
+    std::sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    return points;
+}
+
+QString customerText(const Sale& sale)
+{
+    return sale.customerName.value_or(QStringLiteral("Walk-in"));
+}
+
+QStringList recentTransactionsHeader()
+{
+    return {QStringLiteral("Receipt #"), QStringLiteral("Date & Time"), QStringLiteral("Customer"),
+            QStringLiteral("Payment"), QStringLiteral("Amount")};
+}
+
+QStringList recentTransactionCells(const Sale& sale)
+{
+    return {sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::DateTime), customerText(sale),
+            sale.paymentMethod, fmt::money(sale.finalAmount)};
+}
+
+ReportTable salesWorkbook(const QList<Sale>& periodSales)
+{
+    ReportTable table{{QStringLiteral("Receipt #"), QStringLiteral("Date"), QStringLiteral("Customer"),
+                       QStringLiteral("Payment"), QStringLiteral("Amount (UGX)")},
+                      {}};
+    table.rows.reserve(periodSales.size());
+    for (const Sale& sale : periodSales)
+        table.rows.append({sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::Date),
+                           customerText(sale), sale.paymentMethod, sale.finalAmount});
+    return table;
+}
+
+ReportTable salesPdf(const QList<Sale>& periodSales)
+{
+    ReportTable table{{QStringLiteral("Receipt #"), QStringLiteral("Date"), QStringLiteral("Customer"),
+                       QStringLiteral("Payment"), QStringLiteral("Amount")},
+                      {}};
+    table.rows.reserve(periodSales.size());
+    for (const Sale& sale : periodSales)
+        table.rows.append({sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::Date),
+                           customerText(sale), sale.paymentMethod, fmt::money(sale.finalAmount)});
+    return table;
+}
+
+// ---- profit and loss ----
+
+ProfitBase profitBase(const QList<Sale>& periodSales, const QList<SaleItem>& allItems,
+                      const QList<Drug>& drugs)
+{
+    const QSet<qint64> saleIds = idsOf(periodSales);
+    QHash<qint64, double> buyingPrice;
+    for (const Drug& drug : drugs)
+        buyingPrice.insert(drug.id, drug.buyingPrice);
+    ProfitBase base;
+    for (const SaleItem& item : allItems) {
+        if (!saleIds.contains(item.saleId))
+            continue;
+        if (const auto it = buyingPrice.constFind(item.drugId); it != buyingPrice.constEnd())
+            base.cost += *it * double(item.quantity);
+        base.revenue += item.totalPrice;
+    }
+    return base;
+}
+
+ProfitLoss profitLoss(const ProfitBase& base)
+{
+    const double profit = base.revenue - base.cost;
+    return {base.revenue, base.cost, profit, base.revenue > 0 ? profit / base.revenue * 100 : 0.0};
+}
+
+ProfitCards profitCards(const ProfitLoss& figures)
+{
+    return {fmt::money(figures.revenue), fmt::money(figures.cost), fmt::money(figures.profit),
+            fmt::percent(figures.margin)};
+}
+
+QList<double> profitBars(const ProfitLoss& figures)
+{
+    return {figures.revenue, figures.cost, std::fabs(figures.profit)};
+}
+
+ReportTable profitLossWorkbook(const ProfitLoss& figures)
+{
+    return {{QStringLiteral("Metric"), QStringLiteral("Value (UGX)")},
+            {{QStringLiteral("Revenue"), figures.revenue},
+             {QStringLiteral("Cost"), figures.cost},
+             {QStringLiteral("Net Profit"), figures.profit},
+             {QStringLiteral("Profit Margin (%)"), figures.margin}}};
+}
+
+QList<QPair<QString, QString>> profitLossPdfLines(const ProfitLoss& figures)
+{
+    return {{QStringLiteral("Revenue:"), fmt::money(figures.revenue)},
+            {QStringLiteral("Cost:"), fmt::money(figures.cost)},
+            {QStringLiteral("Net Profit:"), fmt::money(figures.profit)},
+            {QStringLiteral("Profit Margin:"), fmt::percent(figures.margin)}};
+}
+
+// ---- stock analysis ----
+
+bool isLowStock(const Drug& drug)
+{
+    return drug.quantity <= drug.reorderLevel;
+}
+
+double stockValue(const Drug& drug)
+{
+    return double(drug.quantity) * drug.sellingPrice;
+}
+
+QString stockStatus(const Drug& drug, const QDateTime& now)
+{
+    QString status = drug.quantity == 0                  ? QStringLiteral("Out of Stock")
+                     : drug.quantity > drug.reorderLevel ? QStringLiteral("OK")
+                                                         : QStringLiteral("Low Stock");
+    if (ops::isExpiringSoon(drug.expiryDate, now))
+        status += QStringLiteral(" | Expiring");
+    return status;
+}
+
+QString criticalStatus(const Drug& drug)
+{
+    return drug.quantity == 0 ? QStringLiteral("Out of Stock") : QStringLiteral("Low Stock");
+}
+
+StockOverview stockOverview(const QList<Drug>& drugs, const QDateTime& now, int criticalLimit)
+{
+    StockOverview overview;
+    for (const Drug& drug : drugs) {
+        ++overview.drugCount;
+        overview.stockValue += stockValue(drug);
+        ++overview.drugsPerCategory[drug.categoryId];
+        if (ops::isExpiringSoon(drug.expiryDate, now))
+            ++overview.expiringCount;
+        if (isLowStock(drug)) {
+            ++overview.lowStockCount;
+            if (overview.criticalItems.size() < criticalLimit)
+                overview.criticalItems.append(drug);
+        }
+    }
+    return overview;
+}
+
+StockCards stockCards(const StockOverview& overview)
+{
+    return {QString::number(overview.drugCount), fmt::money(overview.stockValue),
+            QString::number(overview.lowStockCount), QString::number(overview.expiringCount)};
+}
+
+QColor categoryColor(int position)
+{
+    static const QRgb palette[10] = {0xFF2E7D32, 0xFF1976D2, 0xFFFF9800, 0xFFF44336, 0xFF2196F3,
+                                     0xFF9C27B0, 0xFF009688, 0xFFFF9800, 0xFFE91E63, 0xFF3F51B5};
+    return QColor::fromRgba(palette[((position % 10) + 10) % 10]);
+}
+
+QList<CategorySlice> categorySlices(const StockOverview& overview, const QList<DrugCategory>& categories)
+{
+    QList<CategorySlice> slices;
+    slices.reserve(categories.size());
+    for (int i = 0; i < categories.size(); ++i) {
+        const qint64 count = overview.drugsPerCategory.value(categories[i].id, 0);
+        slices.append({categories[i].name, categoryColor(i), count,
+                       percentOf(double(count), double(overview.drugCount))});
+    }
+    return slices;
+}
+
+QStringList criticalItemsHeader()
+{
+    return {QStringLiteral("Drug Name"), QStringLiteral("Batch No."), QStringLiteral("Current Stock"),
+            QStringLiteral("Reorder Level"), QStringLiteral("Status")};
+}
+
+QStringList criticalItemCells(const Drug& drug)
+{
+    return {drug.name, drug.batchNumber, QString::number(drug.quantity), QString::number(drug.reorderLevel),
+            criticalStatus(drug)};
+}
+
+QString generatedLine(const QDateTime& now)
+{
+    return QStringLiteral("Generated: ") + fmt::date(now, fmt::pattern::DateTime);
+}
+
+ReportTable stockWorkbook(const QList<Drug>& drugs, const QDateTime& now)
+{
+    ReportTable table{{QStringLiteral("Drug Name"), QStringLiteral("Batch"), QStringLiteral("Quantity"),
+                       QStringLiteral("Value (UGX)"), QStringLiteral("Expiry Date"),
+                       QStringLiteral("Status")},
+                      {}};
+    table.rows.reserve(drugs.size());
+    for (const Drug& drug : drugs)
+        table.rows.append({drug.name, drug.batchNumber, drug.quantity, stockValue(drug),
+                           fmt::date(drug.expiryDate, fmt::pattern::Date), stockStatus(drug, now)});
+    return table;
+}
+
+ReportTable stockPdf(const QList<Drug>& drugs, const QDateTime& now)
+{
+    ReportTable table{{QStringLiteral("Drug Name"), QStringLiteral("Batch"), QStringLiteral("Quantity"),
+                       QStringLiteral("Value"), QStringLiteral("Expiry Date"), QStringLiteral("Status")},
+                      {}};
+    table.rows.reserve(drugs.size());
+    for (const Drug& drug : drugs)
+        table.rows.append({drug.name, drug.batchNumber, QString::number(drug.quantity),
+                           fmt::money(stockValue(drug)), fmt::date(drug.expiryDate, fmt::pattern::Date),
+                           stockStatus(drug, now)});
+    return table;
+}
+
+// ---- best sellers ----
+
+QList<BestSeller> bestSellers(const QList<Sale>& periodSales, const QList<SaleItem>& allItems)
+{
+    const QSet<qint64> saleIds = idsOf(periodSales);
+    QList<BestSeller> entries; // in order of first occurrence
+    QHash<QString, qsizetype> positionOfName;
+    for (const SaleItem& item : allItems) {
+        if (!saleIds.contains(item.saleId))
+            continue;
+        const auto it = positionOfName.constFind(item.drugName);
+        if (it == positionOfName.constEnd()) {
+            positionOfName.insert(item.drugName, entries.size());
+            entries.append({item.drugName, item.quantity, item.totalPrice});
+        } else {
+            BestSeller& entry = entries[*it];
+            entry.quantity += item.quantity;
+            entry.revenue += item.totalPrice;
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const BestSeller& a, const BestSeller& b) { return a.revenue > b.revenue; });
+    return entries;
+}
+
+double totalRevenue(const QList<BestSeller>& ranking)
+{
+    double total = 0;
+    for (const BestSeller& entry : ranking)
+        total += entry.revenue;
+    return total;
+}
+
+QList<PodiumCard> podium(const QList<BestSeller>& ranking)
+{
+    static const QString titles[3] = {QStringLiteral("🥇 Top Seller"), QStringLiteral("🥈 Runner Up"),
+                                      QStringLiteral("🥉 Third Place")};
+    static const QColor colors[3] = {QColor::fromRgba(0xFFFF9800), QColor::fromRgba(0xFF9E9E9E),
+                                     QColor(205, 127, 50)};
+    QList<PodiumCard> cards;
+    for (int i = 0; i < 3 && i < ranking.size(); ++i)
+        cards.append({titles[i], ranking[i].drugName, fmt::money(ranking[i].revenue), colors[i]});
+    return cards;
+}
+
+QStringList rankingHeader()
+{
+    return {QStringLiteral("Rank"), QStringLiteral("Drug Name"), QStringLiteral("Units Sold"),
+            QStringLiteral("Revenue"), QStringLiteral("% of Total")};
+}
+
+QStringList rankingCells(int rank, const BestSeller& entry, double totalRevenue)
+{
+    return {QString::number(rank), entry.drugName, QString::number(entry.quantity), fmt::money(entry.revenue),
+            percentOf(entry.revenue, totalRevenue)};
+}
+
+ReportTable bestSellersWorkbook(const QList<BestSeller>& ranking)
+{
+    ReportTable table{{QStringLiteral("Rank"), QStringLiteral("Drug Name"), QStringLiteral("Units Sold"),
+                       QStringLiteral("Revenue (UGX)")},
+                      {}};
+    for (int i = 0; i < rankingLimit && i < ranking.size(); ++i)
+        table.rows.append({qint64(i + 1), ranking[i].drugName, ranking[i].quantity, ranking[i].revenue});
+    return table;
+}
+
+ReportTable bestSellersPdf(const QList<BestSeller>& ranking)
+{
+    ReportTable table{{QStringLiteral("Rank"), QStringLiteral("Drug Name"), QStringLiteral("Units Sold"),
+                       QStringLiteral("Revenue (UGX)")},
+                      {}};
+    for (int i = 0; i < rankingLimit && i < ranking.size(); ++i)
+        table.rows.append({QString::number(i + 1), ranking[i].drugName, QString::number(ranking[i].quantity),
+                           fmt::money(ranking[i].revenue)});
+    return table;
+}
+
+// ---- activity log ----
+
+QList<ActivityRow> activityRows(const QList<ActivityLog>& logsNewestFirst, const QList<User>& users,
+                                int limit)
+{
+    QHash<qint64, QString> usernames;
+    for (const User& user : users)
+        usernames.insert(user.id, user.username);
+    QList<ActivityRow> rows;
+    for (int i = 0; i < limit && i < logsNewestFirst.size(); ++i) {
+        const ActivityLog& log = logsNewestFirst[i];
+        const auto it = usernames.constFind(log.userId);
+        rows.append({log, it == usernames.constEnd() ? std::nullopt : std::optional(*it)});
+    }
+    return rows;
+}
+
+QColor moduleColor(const QString& module)
+{
+    static const QHash<QString, QRgb> colors{{QStringLiteral("Sales"), 0xFF4CAF50},
+                                             {QStringLiteral("Inventory"), 0xFF1976D2},
+                                             {QStringLiteral("Authentication"), 0xFFFF9800},
+                                             {QStringLiteral("Users"), 0xFF2196F3}};
+    return QColor::fromRgba(colors.value(module, 0xFF9E9E9E));
+}
+
+QStringList activityHeader()
+{
+    return {QStringLiteral("Time"), QStringLiteral("User"), QStringLiteral("Action"),
+            QStringLiteral("Module"), QStringLiteral("Details")};
+}
+
+QStringList activityCells(const ActivityRow& row)
+{
+    return {fmt::date(row.log.timestamp, fmt::pattern::DayMonthTime),
+            row.username.value_or(QStringLiteral("Unknown")), row.log.action, row.log.module,
+            row.log.details.value_or(QStringLiteral("-"))};
+}
+
+} // namespace figures

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "database/operations_reports.h"
+#include "database/records.h"
+#include "views/reports/report_table.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+// The figures, texts and export rows of the reports' views, as plain functions over records. The
+// row-by-row forms (over Sale, SaleItem, Drug lists) give exactly what the database's aggregate
+// reads of ReportQueries give; they serve small lists and tests.
+namespace figures {
+
+// ---- shared ----
+
+// An axis label in thousands: value / 1000 rounded to a whole number (halves away from zero), then
+// "k": 12,500 gives "13k", 0 gives "0k".
+QString thousandsLabel(double value);
+// The dashboard's axis label: the whole part of value / 1000, then "k" (12,500 gives "12k").
+QString wholeThousandsLabel(double value);
+// A tidy top for a value axis that starts at 0: 1, 2 or 5 times a power of ten, at least 1,000,
+// with `ticks` ticks whose labels in thousands are whole numbers.
+double niceAxisTop(double largestValue, int ticks = 5);
+// part / total x 100 with one decimal and "%"; "0.0%" when total is 0 or less.
+QString percentOf(double part, double total);
+
+enum class ReportKind { SalesOverview, ProfitLoss, StockAnalysis, BestSellers };
+
+// The names of a report's exports; `day` is the day of the export, not of the period.
+struct ExportNames {
+    QString sheetName;
+    QString saveDialogTitle;
+    QString fileName; // proposed in the save dialog, e.g. "Sales Report_20250114.xlsx"
+    QString pdfTitle;
+    QString jobName; // the print/preview job, e.g. "ProfitLoss_20250114"
+};
+ExportNames exportNames(ReportKind kind, const QDate& day);
+
+// ---- sales overview ----
+
+inline constexpr int recentTransactionsLimit = 10;
+
+// The period's sales (not cancelled, in id order) summed row by row.
+SalesSummary salesSummary(const QList<Sale>& periodSales, int firstSalesLimit = recentTransactionsLimit);
+double averageSale(const SalesSummary& summary); // 0 when there are no sales
+
+struct SalesCards {
+    QString totalSales;   // "UGX 1,500,000"
+    QString transactions; // "1500", no separator
+    QString averageSale;  // "UGX 3" for 2.5
+};
+SalesCards salesCards(const SalesSummary& summary);
+// One point per day with sales: x = the day's 00:00 in ms since the epoch, y = its total.
+QList<QPointF> salesTrendPoints(const SalesSummary& summary);
+// The customer as the reports show it: the name, or "Walk-in".
+QString customerText(const Sale& sale);
+// "Receipt #", "Date & Time", "Customer", "Payment", "Amount".
+QStringList recentTransactionsHeader();
+QStringList recentTransactionCells(const Sale& sale);
+ReportTable salesWorkbook(const QList<Sale>& periodSales);
+ReportTable salesPdf(const QList<Sale>& periodSales);
+
+// ---- profit and loss ----
+
+// Items of the period's sales costed at the drugs' buying prices; an item whose drug is gone adds
+// its revenue and no cost.
+ProfitBase profitBase(const QList<Sale>& periodSales, const QList<SaleItem>& allItems,
+                      const QList<Drug>& drugs);
+
+struct ProfitLoss {
+    double revenue = 0;
+    double cost = 0;
+    double profit = 0; // revenue - cost
+    double margin = 0; // profit / revenue x 100, 0 when revenue is 0 or less
+
+    bool operator==(const ProfitLoss&) const = default;
+    bool isLoss() const { return profit < 0; }
+};
+ProfitLoss profitLoss(const ProfitBase& base);
+
+struct ProfitCards {
+    QString totalRevenue;
+    QString totalCost;
+    QString netProfit;    // "UGX -2,000" for a loss (shown red)
+    QString profitMargin; // "33.3%"
+};
+ProfitCards profitCards(const ProfitLoss& figures);
+// The three bars: revenue, cost and the magnitude of the profit (red when it is a loss).
+QList<double> profitBars(const ProfitLoss& figures);
+// "Metric" / "Value (UGX)", then Revenue, Cost, Net Profit and the unrounded margin as numbers.
+ReportTable profitLossWorkbook(const ProfitLoss& figures);
+// The PDF's label/value lines: "Revenue:" "UGX 10,000", ..., "Profit Margin:" "20.0%".
+QList<QPair<QString, QString>> profitLossPdfLines(const ProfitLoss& figures);
+
+// ---- stock analysis ----
+
+inline constexpr int criticalItemsLimit = 10;
+
+bool isLowStock(const Drug& drug);   // quantity <= the drug's own reorder level
+double stockValue(const Drug& drug); // quantity x selling price
+// "Out of Stock", "OK" or "Low Stock", with " | Expiring" when expiring soon.
+QString stockStatus(const Drug& drug, const QDateTime& now);
+// The critical table's label: "Out of Stock" at 0, otherwise "Low Stock".
+QString criticalStatus(const Drug& drug);
+StockOverview stockOverview(const QList<Drug>& drugs, const QDateTime& now,
+                            int criticalLimit = criticalItemsLimit);
+
+struct StockCards {
+    QString totalItems;
+    QString stockValue;
+    QString lowStock;
+    QString expiringSoon;
+};
+StockCards stockCards(const StockOverview& overview);
+
+// A category's section of the pie and its legend entry, in category list order. Sections of
+// count 0 are kept for the legend; the chart leaves them out.
+struct CategorySlice {
+    QString name;
+    QColor color;
+    qint64 count = 0;
+    QString label; // share of all drug rows, "25.0%" ("0.0%" when there are no drugs)
+};
+QColor categoryColor(int position);
+QList<CategorySlice> categorySlices(const StockOverview& overview, const QList<DrugCategory>& categories);
+// "Drug Name", "Batch No.", "Current Stock", "Reorder Level", "Status".
+QStringList criticalItemsHeader();
+QStringList criticalItemCells(const Drug& drug);
+// "Generated: " + now as "dd/MM/yyyy HH:mm", the line under the stock report's PDF title.
+QString generatedLine(const QDateTime& now);
+ReportTable stockWorkbook(const QList<Drug>& drugs, const QDateTime& now);
+ReportTable stockPdf(const QList<Drug>& drugs, const QDateTime& now);
+
+// ---- best sellers ----
+
+inline constexpr int rankingLimit = 20;
+
+// Entries keyed by the recorded drug name, by revenue highest first; equal revenues keep the order
+// in which the names first occur among the items.
+QList<BestSeller> bestSellers(const QList<Sale>& periodSales, const QList<SaleItem>& allItems);
+double totalRevenue(const QList<BestSeller>& ranking); // over all entries, not only those shown
+
+struct PodiumCard {
+    QString title; // "🥇 Top Seller", "🥈 Runner Up", "🥉 Third Place"
+    QString drugName;
+    QString revenue; // "UGX 6,000"
+    QColor color;
+};
+QList<PodiumCard> podium(const QList<BestSeller>& ranking); // up to three
+// "Rank", "Drug Name", "Units Sold", "Revenue", "% of Total".
+QStringList rankingHeader();
+QStringList rankingCells(int rank, const BestSeller& entry, double totalRevenue);
+ReportTable bestSellersWorkbook(const QList<BestSeller>& ranking); // the first twenty
+ReportTable bestSellersPdf(const QList<BestSeller>& ranking);
+
+// ---- activity log ----
+
+inline constexpr int activityRowsLimit = 50;
+
+// The newest rows (logs already newest first, as watchActivityLogs delivers them) with their users.
+QList<ActivityRow> activityRows(const QList<ActivityLog>& logsNewestFirst, const QList<User>& users,
+                                int limit = activityRowsLimit);
+QColor moduleColor(const QString& module);
+// "Time", "User", "Action", "Module", "Details".
+QStringList activityHeader();
+// The time as "dd/MM HH:mm", the user name or "Unknown", the action, the module, the details or
+// "-" when there are none (an empty text stays empty).
+QStringList activityCells(const ActivityRow& row);
+
+} // namespace figures

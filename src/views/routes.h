@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The route table of the application. Every route builds a new screen with no arguments; the table
+// checks no permission (screens that need a role check it themselves).
+namespace routes {
+
+inline const QString root = QStringLiteral("/");
+inline const QString login = QStringLiteral("/login");
+inline const QString dashboard = QStringLiteral("/dashboard");
+inline const QString inventory = QStringLiteral("/inventory");
+inline const QString sales = QStringLiteral("/sales");
+inline const QString reports = QStringLiteral("/reports");
+inline const QString users = QStringLiteral("/users");
+inline const QString settings = QStringLiteral("/settings");
+
+// Every route of the table, in table order.
+QStringList all();
+
+// A new screen for the route, or null for a route that is not in the table.
+QWidget* createScreen(const QString& route);
+
+} // namespace routes

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "database/operations_sales.h"
+#include "database/records.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One line of the cart. Name, batch, price and stock are captured when the line is made and are
+// not refreshed afterwards, so a price edit in the inventory never changes a sale in progress.
+struct CartItem {
+    qint64 drugId = 0;
+    QString drugName;
+    QString batchNumber;
+    qint64 quantity = 1;
+    double unitPrice = 0;
+    double totalPrice = 0;
+    qint64 availableStock = 0; // upper bound of the line's quantity controls
+
+    bool operator==(const CartItem&) const = default;
+};
+
+struct CartTotals {
+    double subtotal = 0;
+    double discount = 0;
+    double total = 0;
+
+    bool operator==(const CartTotals&) const = default;
+};
+
+// The checkout entries beside the cart; a default-constructed value is what "Clear Cart" leaves.
+struct CheckoutEntries {
+    QString discountText = QStringLiteral("0");
+    QString paymentMethod = QStringLiteral("Cash");
+    QString customerName;
+    QString customerPhone;
+
+    bool operator==(const CheckoutEntries&) const = default;
+};
+
+// The sale being prepared on the sales screen: an ordered list of lines, one per drug batch.
+class Cart final {
+public:
+    enum class AddOutcome {
+        Added,          // a new line, or one more unit on the existing line
+        NotEnoughStock, // the line already holds the drug's whole stock; show notEnoughStockMessage
+    };
+
+    static const QString notEnoughStockMessage; // "Not enough stock available"
+    static const QString emptyCartMessage;      // "Cart is empty"
+
+    const QList<CartItem>& items() const { return m_items; }
+    bool isEmpty() const { return m_items.isEmpty(); }
+    qsizetype size() const { return m_items.size(); }
+
+    // One more unit of the drug, judged against the stock the live list delivers now.
+    AddOutcome addToCart(const Drug& drug);
+    // A quantity of 0 or less removes the line; above the line's captured stock nothing changes.
+    void updateQuantity(qsizetype position, qint64 quantity);
+    void removeFromCart(qsizetype position);
+    void clear() { m_items.clear(); }
+
+    CartTotals calculateTotals(const QString& discountText) const;
+
+private:
+    QList<CartItem> m_items;
+};
+
+namespace checkout {
+
+// The discount entry as a number: digits with at most one decimal point and an optional sign, as
+// a decimal keyboard types them ("500", "12.5", "-20"). Anything else (empty, letters, a thousands
+// separator, an exponent) cannot be read and gives std::nullopt.
+std::optional<double> parseDiscount(const QString& text);
+
+// Why "Complete Sale" must refuse these totals, or an empty text when they may be stored. A sale
+// is never stored with a negative discount or with a discount above its subtotal.
+QString discountRefusal(const CartTotals& totals);
+
+// "RCP" followed by the milliseconds since 1970 of the moment.
+QString receiptNumber(const QDateTime& moment);
+
+// The sale and its lines as they are stored: customer texts are null when empty (no trimming),
+// the totals are those of the cart, the receipt number comes from the moment.
+SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint64 cashierId,
+                         const QDateTime& moment);
+
+} // namespace checkout

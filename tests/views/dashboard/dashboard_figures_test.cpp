@@ -1,0 +1,98 @@
+// The dashboard's sales figures: the week's chart, today's tile and its trend badge.
+#include "views/dashboard/dashboard_figures.h"
+#include "views/reports/report_figures.h"
+
+#include <QTest>
+
+namespace {
+
+Sale sale(qint64 id, const QDateTime& when, double amount, bool cancelled = false)
+{
+    Sale s;
+    s.id = id;
+    s.finalAmount = amount;
+    s.saleDate = when;
+    s.isCancelled = cancelled;
+    return s;
+}
+
+QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s));
+}
+
+} // namespace
+
+class DashboardFiguresTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void weekRunsMondayToSundayWithFutureDaysAtZero()
+    {
+        const QDateTime thursday = at(2025, 3, 13, 11);
+        const QList<Sale> sales{sale(1, at(2025, 3, 9, 23, 59, 59), 700), // last week's Sunday
+                                sale(2, at(2025, 3, 10), 1500),           // Monday's first second
+                                sale(3, at(2025, 3, 10, 18), 1500),
+                                sale(4, at(2025, 3, 12, 9), 2500, true),  // cancelled
+                                sale(5, at(2025, 3, 13, 10), 4000),
+                                sale(6, at(2025, 3, 15, 10), 9000)};      // Saturday, still ahead
+        const DashboardSales figures = dashboard_figures::dashboardSales(sales, thursday);
+        QCOMPARE(figures.week, (std::array<double, 7>{3000, 0, 0, 4000, 0, 0, 0}));
+        QCOMPARE(figures.today, 4000.0);
+        QCOMPARE(figures.yesterday, 0.0);
+        QCOMPARE(figures.yesterdayCount, 0);
+        QCOMPARE(dashboard_figures::trendText(figures), std::nullopt);
+        QCOMPARE(dashboard_figures::weekDayLabels(), QStringList({"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}));
+        QCOMPARE(figures::wholeThousandsLabel(figures.week[0]), QStringLiteral("3k"));
+
+        // On a Sunday every day of the week has passed; on a Monday only Monday has.
+        QCOMPARE(dashboard_figures::dashboardSales(sales, at(2025, 3, 16, 23)).week,
+                 (std::array<double, 7>{3000, 0, 0, 4000, 0, 9000, 0}));
+        QCOMPARE(dashboard_figures::dashboardSales(sales, at(2025, 3, 10, 8)).week,
+                 (std::array<double, 7>{3000, 0, 0, 0, 0, 0, 0}));
+    }
+
+    void todaysTileHasWholeShillings()
+    {
+        const QDateTime now = at(2025, 3, 13, 11);
+        QCOMPARE(dashboard_figures::todaysSalesText(dashboard_figures::dashboardSales({}, now)), QStringLiteral("UGX 0"));
+        const QList<Sale> two{sale(1, at(2025, 3, 13, 9), 1500), sale(2, at(2025, 3, 13, 10), 1500.4)};
+        QCOMPARE(dashboard_figures::todaysSalesText(dashboard_figures::dashboardSales(two, now)),
+                 QStringLiteral("UGX 3,000"));
+        // Today's bounds hold both ends: a sale at the next midnight is today's too.
+        const QList<Sale> midnight{sale(1, at(2025, 3, 14), 100)};
+        QCOMPARE(dashboard_figures::dashboardSales(midnight, now).today, 100.0);
+    }
+
+    void trend_data()
+    {
+        QTest::addColumn<double>("today");
+        QTest::addColumn<double>("yesterday");
+        QTest::addColumn<qint64>("yesterdayCount");
+        QTest::addColumn<QString>("trend"); // empty: no badge
+        QTest::newRow("up") << 1120.0 << 1000.0 << qint64(2) << "+12%";
+        QTest::newRow("down") << 950.0 << 1000.0 << qint64(1) << "-5%";
+        QTest::newRow("same") << 1000.0 << 1000.0 << qint64(1) << "0%";
+        QTest::newRow("half up") << 1125.0 << 1000.0 << qint64(1) << "+13%";
+        QTest::newRow("half down") << 875.0 << 1000.0 << qint64(1) << "-13%";
+        QTest::newRow("tiny change") << 1004.0 << 1000.0 << qint64(1) << "0%";
+        QTest::newRow("nothing yet today") << 0.0 << 1000.0 << qint64(1) << "-100%";
+        QTest::newRow("tripled") << 3000.0 << 1000.0 << qint64(1) << "+200%";
+        QTest::newRow("no sales yesterday") << 5000.0 << 0.0 << qint64(0) << "";
+        QTest::newRow("yesterday summed to nothing") << 5000.0 << 0.0 << qint64(2) << "";
+    }
+    void trend()
+    {
+        QFETCH(double, today);
+        QFETCH(double, yesterday);
+        QFETCH(qint64, yesterdayCount);
+        QFETCH(QString, trend);
+        DashboardSales figures;
+        figures.today = today;
+        figures.yesterday = yesterday;
+        figures.yesterdayCount = yesterdayCount;
+        QCOMPARE(dashboard_figures::trendText(figures).value_or(QString()), trend);
+    }
+};
+
+QTEST_GUILESS_MAIN(DashboardFiguresTest)
+#include "dashboard_figures_test.moc"

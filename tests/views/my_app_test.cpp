@@ -1,0 +1,158 @@
+#include "platform/preference_store.h"
+#include "services/auth_service.h"
+#include "services/startup.h"
+#include "support/test_environment.h"
+#include "util/console.h"
+#include "views/auth/auth_wrapper.h"
+#include "views/auth/login_screen.h"
+#include "views/my_app.h"
+#include "views/navigator.h"
+#include "views/placeholder_screen.h"
+#include "views/routes.h"
+#include "widgets/screen_scaffold.h"
+#include "widgets/sidebar_navigation.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// The window, the start route and the route table.
+class MyAppTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+    QStringList m_console;
+
+    AuthWrapper* wrapper(MyApp& app) { return qobject_cast<AuthWrapper*>(app.navigator()->currentScreen()); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->seed();
+        m_console.clear();
+        console::setSink([this](const QString& line) { m_console << line; });
+    }
+
+    void cleanup()
+    {
+        m_env.reset();
+        console::setSink({});
+    }
+
+    void windowTitleAndLocale()
+    {
+        MyApp app;
+        QCOMPARE(app.windowTitle(), QStringLiteral("Quorvel Pharmacy Management System"));
+        QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+        QCOMPARE(app.navigator()->currentRoute(), QStringLiteral("/"));
+        QCOMPARE(QApplication::font().family(), QStringLiteral("Poppins"));
+    }
+
+    void storedSessionShowsTheDashboardInPlace()
+    {
+        // A previous run signed the administrator in and never signed out.
+        m_env->preferences().writeInt(QStringLiteral("userId"), 1);
+        MyApp app;
+        app.show();
+        AuthWrapper* start = wrapper(app);
+        QVERIFY(start);
+        QVERIFY(qobject_cast<LoginScreen*>(start->currentScreen()));
+        QVERIFY(!m_env->auth().isAuthenticated());
+
+        QVERIFY(waitUntil([&] { return start->isShowingDashboard(); }));
+        QCOMPARE(app.navigator()->currentRoute(), QStringLiteral("/"));
+        QCOMPARE(app.navigator()->currentScreen(), start);
+        QCOMPARE(m_env->auth().currentUser()->username, QStringLiteral("admin"));
+        auto* scaffold = start->currentScreen()->findChild<ScreenScaffold*>();
+        QVERIFY(scaffold);
+        QCOMPARE(scaffold->currentRoute(), routes::dashboard);
+    }
+
+    void noOrBrokenSessionKeepsTheSignInScreen_data()
+    {
+        QTest::addColumn<qint64>("storedId");
+        QTest::addColumn<QString>("consoleLine");
+        QTest::newRow("nothing stored") << qint64(0) << QString();
+        QTest::newRow("stored user deleted") << qint64(999) << QStringLiteral("User not found");
+    }
+
+    void noOrBrokenSessionKeepsTheSignInScreen()
+    {
+        QFETCH(qint64, storedId);
+        QFETCH(QString, consoleLine);
+        if (storedId)
+            m_env->preferences().writeInt(QStringLiteral("userId"), storedId);
+        MyApp app;
+        app.show();
+        if (!consoleLine.isEmpty())
+            QVERIFY(waitUntil([&] { return !m_console.isEmpty(); }));
+        else
+            QTest::qWait(200);
+        QVERIFY(qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()));
+        QCOMPARE(app.navigator()->currentRoute(), QStringLiteral("/"));
+        if (consoleLine.isEmpty()) {
+            QVERIFY(m_console.isEmpty());
+        } else {
+            QCOMPARE(m_console.size(), 1);
+            QVERIFY(m_console.first().endsWith(consoleLine));
+        }
+    }
+
+    // Signing in on the start route ends on "/dashboard", like a sign-in on "/login".
+    void signInFromTheStartRoute()
+    {
+        MyApp app;
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto* login = qobject_cast<LoginScreen*>(wrapper(app)->currentScreen());
+        login->findChild<QLineEdit*>(QStringLiteral("usernameField"))->setText(QStringLiteral("cashier"));
+        login->findChild<QLineEdit*>(QStringLiteral("passwordField"))->setText(InitialPasswords::defaults().cashier);
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == routes::dashboard; }));
+        QTest::qWait(50);
+        QCOMPARE(app.navigator()->routeStack(), QStringList{routes::dashboard});
+        auto* scaffold = app.navigator()->currentScreen()->findChild<ScreenScaffold*>();
+        QCOMPARE(scaffold->sidebar()->entryRoutes(),
+                 (QStringList{routes::dashboard, routes::sales, routes::reports}));
+    }
+
+    void everyRouteBuildsItsScreen_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("dashboard") << routes::dashboard << QStringLiteral("Dashboard");
+        QTest::newRow("inventory") << routes::inventory << QStringLiteral("Inventory Management");
+        QTest::newRow("sales") << routes::sales << QStringLiteral("Point of Sale");
+        QTest::newRow("reports") << routes::reports << QStringLiteral("Reports & Analytics");
+        QTest::newRow("users") << routes::users << QStringLiteral("User Management");
+        QTest::newRow("settings") << routes::settings << QStringLiteral("Settings");
+        QTest::newRow("login") << routes::login << QString();
+        QTest::newRow("start") << routes::root << QString();
+    }
+
+    void everyRouteBuildsItsScreen()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, title);
+        m_env->signInAs(QStringLiteral("admin"));
+        Navigator navigator(&routes::createScreen);
+        navigator.replace(route);
+        QCOMPARE(navigator.currentRoute(), route);
+        QWidget* screen = navigator.currentScreen();
+        QVERIFY(screen);
+        QCOMPARE(Navigator::routeOf(screen), route);
+        if (!title.isEmpty()) {
+            auto* scaffold = screen->findChild<ScreenScaffold*>();
+            QVERIFY(scaffold);
+            // A screen's own content may differ; the frame always carries the route and title.
+            QCOMPARE(scaffold->currentRoute(), route);
+            QCOMPARE(scaffold->title(), title);
+        }
+        QCOMPARE(routes::all().size(), 8);
+        QVERIFY(!routes::createScreen(QStringLiteral("/nowhere")));
+    }
+};
+
+QTEST_MAIN(MyAppTest)
+#include "my_app_test.moc"

@@ -1,0 +1,157 @@
+#include "support/test_environment.h"
+#include "views/navigator.h"
+#include "views/placeholder_screen.h"
+#include "views/routes.h"
+#include "widgets/navigation_drawer.h"
+#include "widgets/screen_scaffold.h"
+#include "widgets/sidebar_navigation.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+QAbstractButton* entry(SidebarNavigation* sidebar, const QString& route)
+{
+    for (QAbstractButton* button : sidebar->findChildren<QAbstractButton*>(QStringLiteral("sidebarEntry"))) {
+        if (button->property("route").toString() == route)
+            return button;
+    }
+    return nullptr;
+}
+
+ScreenScaffold* scaffoldOf(QWidget* screen) { return screen ? screen->findChild<ScreenScaffold*>() : nullptr; }
+} // namespace
+
+class ScreenScaffoldTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->seed();
+        m_env->signInAs(QStringLiteral("admin"));
+    }
+    void cleanup() { m_env.reset(); }
+
+    void sidebarOrDrawerByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("1280") << 1280 << false;
+        QTest::newRow("769") << 769 << false;
+        QTest::newRow("768") << 768 << true;
+        QTest::newRow("700") << 700 << true;
+    }
+
+    void sidebarOrDrawerByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, narrow);
+        ScreenScaffold scaffold(QStringLiteral("Inventory Management"), QStringLiteral("/inventory"));
+        scaffold.resize(width, 700);
+        scaffold.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scaffold));
+        QCOMPARE(scaffold.isNarrow(), narrow);
+        QCOMPARE(scaffold.menuButton()->isVisible(), narrow);
+        QCOMPARE(scaffold.sidebar()->isVisible(), !narrow);
+        QCOMPARE(scaffold.headerBar()->height(), 70);
+        if (!narrow) {
+            QCOMPARE(scaffold.sidebar()->mapTo(&scaffold, QPoint(0, 0)), QPoint(0, 0));
+            QCOMPARE(scaffold.headerBar()->mapTo(&scaffold, QPoint(0, 0)).x(), 260);
+        } else {
+            QCOMPARE(scaffold.headerBar()->mapTo(&scaffold, QPoint(0, 0)).x(), 0);
+        }
+    }
+
+    void crossingTheLineMovesTheSidebar()
+    {
+        ScreenScaffold scaffold(QStringLiteral("Reports & Analytics"), QStringLiteral("/reports"));
+        QList<bool> changes;
+        connect(&scaffold, &ScreenScaffold::narrowChanged, this, [&](bool narrow) { changes << narrow; });
+        scaffold.resize(1000, 700);
+        scaffold.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scaffold));
+        scaffold.resize(700, 700);
+        scaffold.openDrawer();
+        QVERIFY(scaffold.isDrawerOpen());
+        QVERIFY(waitUntil([&] { return scaffold.sidebar()->isVisible(); }));
+        // Widening with the drawer open puts the sidebar back beside the content.
+        scaffold.resize(900, 700);
+        QVERIFY(!scaffold.isDrawerOpen());
+        QVERIFY(scaffold.sidebar()->isVisible());
+        QCOMPARE(scaffold.sidebar()->mapTo(&scaffold, QPoint(0, 0)), QPoint(0, 0));
+        QCOMPARE(changes, (QList<bool>{false, true, false}));
+    }
+
+    void drawerClosesBeforeTheHandlerRuns()
+    {
+        ScreenScaffold scaffold(QStringLiteral("User Management"), QStringLiteral("/users"));
+        QStringList chosen;
+        QList<bool> drawerOpenDuringHandler;
+        scaffold.setNavigateHandler([&](const QString& route) {
+            chosen << route;
+            drawerOpenDuringHandler << scaffold.isDrawerOpen();
+        });
+        scaffold.resize(768, 700);
+        scaffold.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scaffold));
+        QVERIFY(!scaffold.isDrawerOpen());
+        QTest::mouseClick(scaffold.menuButton(), Qt::LeftButton);
+        QVERIFY(scaffold.isDrawerOpen());
+        QVERIFY(waitUntil([&] { return scaffold.sidebar()->isVisible(); }));
+        QTest::mouseClick(entry(scaffold.sidebar(), QStringLiteral("/users")), Qt::LeftButton);
+        QCOMPARE(chosen, QStringList{QStringLiteral("/users")});
+        QCOMPARE(drawerOpenDuringHandler, QList<bool>{false});
+        QVERIFY(waitUntil([&] { return !scaffold.findChild<NavigationDrawer*>()->isVisible(); }));
+    }
+
+    void menuButtonAndTitleAreNamed()
+    {
+        ScreenScaffold scaffold(QStringLiteral("Point of Sale"), QStringLiteral("/sales"));
+        QCOMPARE(scaffold.menuButton()->accessibleName(), scaffold.menuButton()->toolTip());
+        QVERIFY(!scaffold.menuButton()->toolTip().isEmpty());
+        QCOMPARE(scaffold.findChild<QLabel*>(QStringLiteral("headerTitle"))->text(), QStringLiteral("Point of Sale"));
+        auto* button = new QPushButton(QStringLiteral("New Sale"));
+        scaffold.addHeaderWidget(button);
+        QVERIFY(scaffold.headerBar()->isAncestorOf(button));
+    }
+
+    // Without a handler of its own, a main screen replaces itself by the chosen route and ignores
+    // its own route; the dashboard opens the other screens on top of itself.
+    void defaultAndDashboardNavigation()
+    {
+        Navigator navigator(&routes::createScreen);
+        navigator.resize(1280, 800);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        navigator.replace(routes::dashboard);
+        QPointer<QWidget> dashboard = navigator.currentScreen();
+
+        QTest::mouseClick(entry(scaffoldOf(dashboard)->sidebar(), routes::inventory), Qt::LeftButton);
+        QCOMPARE(navigator.routeStack(), (QStringList{routes::dashboard, routes::inventory}));
+        QVERIFY(dashboard);
+
+        QPointer<QWidget> inventory = navigator.currentScreen();
+        QTest::mouseClick(entry(scaffoldOf(inventory)->sidebar(), routes::inventory), Qt::LeftButton);
+        QCOMPARE(navigator.currentScreen(), inventory.data());
+        QTest::mouseClick(entry(scaffoldOf(inventory)->sidebar(), routes::sales), Qt::LeftButton);
+        QCOMPARE(navigator.routeStack(), (QStringList{routes::dashboard, routes::sales}));
+        QVERIFY(Navigator::isRetired(inventory));
+        QVERIFY(waitUntil([&] { return inventory.isNull(); }));
+
+        navigator.pop();
+        QCOMPARE(navigator.currentScreen(), dashboard.data());
+        QCOMPARE(navigator.currentRoute(), routes::dashboard);
+        navigator.pop(); // the last screen stays
+        QCOMPARE(navigator.routeStack(), QStringList{routes::dashboard});
+    }
+};
+
+QTEST_MAIN(ScreenScaffoldTest)
+#include "screen_scaffold_test.moc"

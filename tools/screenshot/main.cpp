@@ -1,0 +1,191 @@
+// Renders one screen of the application into a PNG, offscreen, on a throw-away home:
+//
+//   quorvel-screenshot --role admin --route /dashboard --size 1280x800 --out dashboard.png
+//   quorvel-screenshot --role none --route /login --set usernameField=admin --set passwordField=x
+//                      --click signInButton --out failed-sign-in.png
+//   quorvel-screenshot --gallery --out theme.png
+//
+// It seeds a temporary documents folder and preference file exactly like a first start, adds the
+// demo set of demo_data.cpp, signs in as the chosen role (or nobody), opens the route in the real
+// MyApp window, waits for entrance animations and live queries, and grabs the window.
+#include "config/app_theme.h"
+#include "database/app_database.h"
+#include "platform/file_dialogs.h"
+#include "platform/folders.h"
+#include "platform/preference_store.h"
+#include "platform/print_service.h"
+#include "screenshot/demo_data.h"
+#include "screenshot/gallery.h"
+#include "services/app_context.h"
+#include "services/auth_service.h"
+#include "services/startup.h"
+#include "util/futures.h"
+#include "views/my_app.h"
+#include "views/navigator.h"
+#include "widgets/screen_scaffold.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+// Screenshots never open native dialogs or print.
+class NoDialogs final : public FileDialogs {
+public:
+    std::optional<QString> saveFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> openFile(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
+};
+
+class NoPrinter final : public PrintService {
+public:
+    QFuture<void> printAndPreview(const QString&, std::shared_ptr<const PrintableDocument>) override
+    {
+        return futures::readyVoid();
+    }
+};
+
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(5);
+    }
+}
+
+int fail(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvel Pharmacy Screenshot"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Renders a route of the application into a PNG."));
+    parser.addHelpOption();
+    const QCommandLineOption roleOption(QStringLiteral("role"),
+                                        QStringLiteral("Sign in as admin, cashier, stockmanager or none."),
+                                        QStringLiteral("role"), QStringLiteral("admin"));
+    const QCommandLineOption routeOption(QStringLiteral("route"), QStringLiteral("The route to open (default /)."),
+                                         QStringLiteral("route"), QStringLiteral("/"));
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("Window size WxH (default 1280x800)."),
+                                        QStringLiteral("size"), QStringLiteral("1280x800"));
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("The PNG file to write."),
+                                       QStringLiteral("file"), QStringLiteral("screenshot.png"));
+    const QCommandLineOption waitOption(QStringLiteral("wait"),
+                                        QStringLiteral("Milliseconds to let the screen settle (default 1500)."),
+                                        QStringLiteral("ms"), QStringLiteral("1500"));
+    const QCommandLineOption pushOption(QStringLiteral("push"),
+                                        QStringLiteral("Open the route on top of the dashboard instead of alone."));
+    const QCommandLineOption drawerOption(QStringLiteral("open-drawer"),
+                                          QStringLiteral("Open the navigation drawer (narrow windows)."));
+    const QCommandLineOption scaleOption(QStringLiteral("scale"), QStringLiteral("Device pixel ratio of the PNG (default 1)."),
+                                         QStringLiteral("ratio"), QStringLiteral("1"));
+    const QCommandLineOption galleryOption(QStringLiteral("gallery"),
+                                           QStringLiteral("Render the theme gallery (every styled control) instead of a route."));
+    const QCommandLineOption setOption(QStringLiteral("set"),
+                                       QStringLiteral("Type text into the line edit with that object name (repeatable)."),
+                                       QStringLiteral("objectName=text"));
+    const QCommandLineOption clickOption(QStringLiteral("click"),
+                                         QStringLiteral("Click the button with that object name (repeatable, after --set)."),
+                                         QStringLiteral("objectName"));
+    parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption, scaleOption,
+                       galleryOption, setOption, clickOption});
+    parser.process(app);
+
+    const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
+    if (size.size() != 2 || size[0].toInt() <= 0 || size[1].toInt() <= 0)
+        return fail(QStringLiteral("--size must look like 1280x800"));
+    const QString role = parser.value(roleOption);
+    const InitialPasswords passwords = InitialPasswords::defaults();
+    QString password;
+    if (role == QLatin1String("admin"))
+        password = passwords.admin;
+    else if (role == QLatin1String("cashier"))
+        password = passwords.cashier;
+    else if (role == QLatin1String("stockmanager"))
+        password = passwords.stockManager;
+    else if (role != QLatin1String("none"))
+        return fail(QStringLiteral("--role must be admin, cashier, stockmanager or none"));
+
+    QTemporaryDir home;
+    if (!home.isValid())
+        return fail(QStringLiteral("Cannot create a temporary folder"));
+    QDir(home.path()).mkpath(QStringLiteral("Documents"));
+    QDir(home.path()).mkpath(QStringLiteral("Downloads"));
+    AppContext context({std::make_unique<FixedFolders>(home.filePath(QStringLiteral("Documents")),
+                                                       home.filePath(QStringLiteral("Downloads"))),
+                        std::make_unique<PreferenceStore>(home.filePath(QStringLiteral("preferences.ini"))),
+                        std::make_unique<NoDialogs>(), std::make_unique<NoPrinter>()});
+    try {
+        seedDatabase(context.database(), passwords);
+        demo::fill(context.database());
+        if (!password.isEmpty() && !futures::waitFor(context.auth().login(role, password)))
+            return fail(QStringLiteral("Signing in as %1 failed").arg(role));
+    } catch (const std::exception& e) {
+        return fail(QStringLiteral("Preparing the demo home failed: ") + QString::fromUtf8(e.what()));
+    }
+
+    const QString route = parser.value(routeOption);
+    const bool push = parser.isSet(pushOption);
+    MyApp window(push ? QStringLiteral("/dashboard") : route);
+    window.resize(size[0].toInt(), size[1].toInt());
+    window.show();
+    if (push)
+        window.navigator()->push(route);
+    if (parser.isSet(galleryOption))
+        window.setCentralWidget(createThemeGallery());
+    settle(300);
+    if (parser.isSet(drawerOption)) {
+        const auto scaffolds = window.findChildren<ScreenScaffold*>();
+        for (ScreenScaffold* scaffold : scaffolds) {
+            if (scaffold->isVisible())
+                scaffold->openDrawer();
+        }
+    }
+    for (const QString& assignment : parser.values(setOption)) {
+        const QString name = assignment.section(QLatin1Char('='), 0, 0);
+        auto* field = window.findChild<QLineEdit*>(name);
+        if (!field)
+            return fail(QStringLiteral("No line edit named ") + name);
+        field->setText(assignment.section(QLatin1Char('='), 1));
+    }
+    for (const QString& name : parser.values(clickOption)) {
+        auto* button = window.findChild<QAbstractButton*>(name);
+        if (!button)
+            return fail(QStringLiteral("No button named ") + name);
+        button->click();
+        settle(100);
+    }
+    settle(parser.value(waitOption).toInt());
+
+    const qreal scale = parser.value(scaleOption).toDouble();
+    QPixmap shot(window.size() * scale);
+    shot.setDevicePixelRatio(scale);
+    shot.fill(Qt::white);
+    window.render(&shot);
+    if (!shot.save(parser.value(outOption)))
+        return fail(QStringLiteral("Cannot write ") + parser.value(outOption));
+    std::printf("%s: %s as %s, %dx%d\n", qPrintable(parser.value(outOption)),
+                qPrintable(parser.isSet(galleryOption) ? QStringLiteral("gallery") : route),
+                qPrintable(role), window.width(), window.height());
+    return 0;
+}
