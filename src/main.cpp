@@ -6,6 +6,7 @@
 #include "platform/preference_store.h"
 #include "services/app_context.h"
 #include "services/startup.h"
+#include "util/clock.h"
 #include "util/futures.h"
 #include "views/my_app.h"
 
@@ -15,6 +16,7 @@
 
 int main(int argc, char* argv[])
 {
+    Clock::settleLocalZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel Pharmacy Management System"));
     // Fonts and style first, so that even the error window below looks like the application.
