@@ -7,6 +7,7 @@
 #include "services/app_context.h"
 #include "services/auto_backup.h"
 #include "services/startup.h"
+#include "util/clock.h"
 #include "util/futures.h"
 #include "views/my_app.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char* argv[])
 {
     if (const auto status = answerCommandLine(argc, argv))
         return *status;
+    Clock::settleLocalZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel Pharmacy Management System"));
     // Fonts and style first, so that even the error window below looks like the application.
