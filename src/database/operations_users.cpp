@@ -11,7 +11,9 @@ const QString deactivatedPrefix = QStringLiteral("Deactivated user: ");
 
 void logUsersActivity(Connection& c, qint64 actorId, const QString& action, const QString& details)
 {
-    ops::logActivity(c, ActivityLogsCompanion{.userId = actorId, .action = action, .module = usersModule,
+    ops::logActivity(c, ActivityLogsCompanion{.userId = actorId,
+                                              .action = action,
+                                              .module = usersModule,
                                               .details = std::optional<QString>(details)});
 }
 
@@ -38,7 +40,8 @@ std::optional<User> addUserAccount(Connection& c, qint64 actorId, const NewAccou
                                                 .role = account.role,
                                                 .isActive = true});
     logUsersActivity(c, actorId, QStringLiteral("Create User"),
-                     QStringLiteral("Created user: ") + account.username + QStringLiteral(" with role: ") + account.role);
+                     QStringLiteral("Created user: ") + account.username + QStringLiteral(" with role: ") +
+                         account.role);
     return created;
 }
 
@@ -50,7 +53,8 @@ void updateUserAccount(Connection& c, qint64 actorId, const User& user, const Ac
                                   .phone = details.phone,
                                   .role = details.role},
                    user.id);
-    logUsersActivity(c, actorId, QStringLiteral("Update User"), QStringLiteral("Updated user: ") + user.username);
+    logUsersActivity(c, actorId, QStringLiteral("Update User"),
+                     QStringLiteral("Updated user: ") + user.username);
 }
 
 void resetUserPassword(Connection& c, qint64 actorId, const User& user, const QString& passwordHash)
@@ -64,7 +68,8 @@ void setUserActive(Connection& c, qint64 actorId, const User& user, bool active)
 {
     updateExisting(c, UsersCompanion{.isActive = active}, user.id);
     if (active)
-        logUsersActivity(c, actorId, QStringLiteral("Activate User"), QStringLiteral("Reactivated user: ") + user.username);
+        logUsersActivity(c, actorId, QStringLiteral("Activate User"),
+                         QStringLiteral("Reactivated user: ") + user.username);
     else
         logUsersActivity(c, actorId, deactivateAction, deactivatedPrefix + user.username);
 }

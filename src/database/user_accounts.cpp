@@ -29,6 +29,7 @@ QFuture<void> UserAccounts::activateUser(qint64 actorId, const User& user) const
 
 LiveQuery<DeactivationDate> UserAccounts::watchDeactivationDates() const
 {
-    return LiveQuery<DeactivationDate>(m_database.liveQueries(), QStringLiteral("users:deactivationDates"), {},
-                                       {"activity_logs"}, [](Connection& c) { return ops::deactivationDates(c); });
+    return LiveQuery<DeactivationDate>(m_database.liveQueries(), QStringLiteral("users:deactivationDates"),
+                                       {}, {"activity_logs"},
+                                       [](Connection& c) { return ops::deactivationDates(c); });
 }

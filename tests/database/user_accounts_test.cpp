@@ -31,14 +31,15 @@ LoggedRow lastActivity(TestEnvironment& env)
 {
     return TestEnvironment::wait(env.db().run([](Connection& c) {
         LoggedRow row{};
-        c.forEachRow(QStringLiteral("SELECT user_id, action, module, details, ip_address IS NULL FROM activity_logs "
-                                    "ORDER BY id DESC LIMIT 1"),
-                     {}, nullptr, [&](const Row& r) {
-                         row = {r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toString(),
-                                r.value(3).toString()};
-                         if (!r.value(4).toBool())
-                             row.details = QStringLiteral("<ip address written>");
-                     });
+        c.forEachRow(
+            QStringLiteral("SELECT user_id, action, module, details, ip_address IS NULL FROM activity_logs "
+                           "ORDER BY id DESC LIMIT 1"),
+            {}, nullptr, [&](const Row& r) {
+                row = {r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toString(),
+                       r.value(3).toString()};
+                if (!r.value(4).toBool())
+                    row.details = QStringLiteral("<ip address written>");
+            });
         return row;
     }));
 }
@@ -52,7 +53,10 @@ class UserAccountsTest : public QObject {
     qint64 m_adminId = 0;
 
     UserAccounts accounts() { return UserAccounts(m_env->db()); }
-    User userNamed(const QString& username) { return *TestEnvironment::wait(m_env->db().getUserByUsername(username)); }
+    User userNamed(const QString& username)
+    {
+        return *TestEnvironment::wait(m_env->db().getUserByUsername(username));
+    }
 
 private Q_SLOTS:
     void init()
@@ -86,7 +90,8 @@ private Q_SLOTS:
         QCOMPARE(updated.role, QStringLiteral("Stock Manager"));
         QCOMPARE(updated.password, created.password); // untouched by an edit
 
-        TestEnvironment::wait(accounts().resetPassword(m_adminId, created, AppDatabase::hashPassword("another1")));
+        TestEnvironment::wait(
+            accounts().resetPassword(m_adminId, created, AppDatabase::hashPassword("another1")));
         expect("Reset Password", "Reset password for user: jane");
         QCOMPARE(userNamed("jane").password, AppDatabase::hashPassword("another1"));
 
@@ -133,9 +138,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("fullName");
         QTest::addColumn<QString>("phone");
-        QTest::newRow("short phone") << "jane" << "Jane Doe" << "070012";
-        QTest::newRow("one-letter name") << "jane" << "J" << "0700123456";
-        QTest::newRow("long username") << QString(51, 'j') << "Jane Doe" << "0700123456";
+        QTest::newRow("short phone") << "jane"
+                                     << "Jane Doe"
+                                     << "070012";
+        QTest::newRow("one-letter name") << "jane"
+                                         << "J"
+                                         << "0700123456";
+        QTest::newRow("long username") << QString(51, 'j') << "Jane Doe"
+                                       << "0700123456";
     }
     void columnLimitsRefuseAndWriteNothing()
     {
@@ -167,7 +177,8 @@ private Q_SLOTS:
         User ghost = userNamed("cashier");
         ghost.id = 9999;
         const qint64 rows = m_env->count("activity_logs");
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, TestEnvironment::wait(accounts().deactivateUser(m_adminId, ghost)));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 TestEnvironment::wait(accounts().deactivateUser(m_adminId, ghost)));
         QCOMPARE(m_env->count("activity_logs"), rows);
     }
 
@@ -186,8 +197,10 @@ private Q_SLOTS:
     {
         const QDateTime first(QDate(2025, 3, 1), QTime(9, 0));
         const QDateTime newest(QDate(2025, 4, 2), QTime(10, 30));
-        auto log = [&](const QString& action, const QString& module, const QString& details, const QDateTime& at) {
-            m_env->exec("INSERT INTO activity_logs (user_id, action, module, details, timestamp) VALUES (?, ?, ?, ?, ?)",
+        auto log = [&](const QString& action, const QString& module, const QString& details,
+                       const QDateTime& at) {
+            m_env->exec("INSERT INTO activity_logs (user_id, action, module, details, timestamp) VALUES (?, "
+                        "?, ?, ?, ?)",
                         {m_adminId, action, module, details, at.toSecsSinceEpoch()});
         };
         log("Deactivate User", "Users", "Deactivated user: cashier", newest);
@@ -211,7 +224,8 @@ private Q_SLOTS:
     {
         QList<QList<DeactivationDate>> deliveries;
         QObject context;
-        accounts().watchDeactivationDates().listen(&context, [&](const QList<DeactivationDate>& d) { deliveries << d; });
+        accounts().watchDeactivationDates().listen(
+            &context, [&](const QList<DeactivationDate>& d) { deliveries << d; });
         QVERIFY(waitUntil([&] { return deliveries.size() == 1; }));
         QVERIFY(deliveries[0].isEmpty());
         TestEnvironment::wait(accounts().deactivateUser(m_adminId, userNamed("cashier")));

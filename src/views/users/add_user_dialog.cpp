@@ -11,10 +11,12 @@ AddUserDialog::AddUserDialog(QWidget* parent)
     : UserFormDialog(QStringLiteral("Add New User"), 500, QStringLiteral("Add User"), QString(), parent)
 {
     setObjectName(QStringLiteral("addUserDialog"));
-    m_username = addTextField(QStringLiteral("Username *"), QStringLiteral("usernameField"), QStringLiteral("person"));
-    m_password = addTextField(QStringLiteral("Password *"), QStringLiteral("passwordField"), QStringLiteral("lock"),
-                              QString(), true);
-    m_fullName = addTextField(QStringLiteral("Full Name *"), QStringLiteral("fullNameField"), QStringLiteral("badge"));
+    m_username =
+        addTextField(QStringLiteral("Username *"), QStringLiteral("usernameField"), QStringLiteral("person"));
+    m_password = addTextField(QStringLiteral("Password *"), QStringLiteral("passwordField"),
+                              QStringLiteral("lock"), QString(), true);
+    m_fullName =
+        addTextField(QStringLiteral("Full Name *"), QStringLiteral("fullNameField"), QStringLiteral("badge"));
     m_email = addTextField(QStringLiteral("Email *"), QStringLiteral("emailField"), QStringLiteral("email"));
     m_phone = addTextField(QStringLiteral("Phone *"), QStringLiteral("phoneField"), QStringLiteral("phone"));
     m_role = addRoleChoice(users::cashierRole);

@@ -27,9 +27,8 @@ DeactivateUserDialog::DeactivateUserDialog(const User& user, QWidget* parent) : 
     heading->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textPrimary).name()));
     layout->addWidget(heading);
 
-    auto* question = new QLabel(QStringLiteral("Are you sure you want to deactivate ") + user.username +
-                                    QStringLiteral("?"),
-                                this);
+    auto* question = new QLabel(
+        QStringLiteral("Are you sure you want to deactivate ") + user.username + QStringLiteral("?"), this);
     question->setObjectName(QStringLiteral("confirmationText"));
     question->setTextFormat(Qt::PlainText);
     question->setWordWrap(true);
@@ -64,7 +63,8 @@ DeactivateUserDialog::DeactivateUserDialog(const User& user, QWidget* parent) : 
     cancel->setAccessibleName(QStringLiteral("Cancel"));
     cancel->setProperty("kind", QStringLiteral("text"));
     cancel->setAutoDefault(false);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
+    cancel->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; }").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
     m_confirm = new QPushButton(QStringLiteral("Deactivate"), this);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setAccessibleName(QStringLiteral("Deactivate"));
@@ -91,4 +91,7 @@ void DeactivateUserDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-QSize DeactivateUserDialog::sizeHint() const { return {420, QDialog::sizeHint().height()}; }
+QSize DeactivateUserDialog::sizeHint() const
+{
+    return {420, QDialog::sizeHint().height()};
+}

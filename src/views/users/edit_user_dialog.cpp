@@ -10,10 +10,12 @@ EditUserDialog::EditUserDialog(const User& user, QWidget* parent)
                      QStringLiteral("secondary"), parent)
 {
     setObjectName(QStringLiteral("editUserDialog"));
-    m_fullName = addTextField(QStringLiteral("Full Name *"), QStringLiteral("fullNameField"), QStringLiteral("badge"),
-                              user.fullName);
-    m_email = addTextField(QStringLiteral("Email *"), QStringLiteral("emailField"), QStringLiteral("email"), user.email);
-    m_phone = addTextField(QStringLiteral("Phone *"), QStringLiteral("phoneField"), QStringLiteral("phone"), user.phone);
+    m_fullName = addTextField(QStringLiteral("Full Name *"), QStringLiteral("fullNameField"),
+                              QStringLiteral("badge"), user.fullName);
+    m_email = addTextField(QStringLiteral("Email *"), QStringLiteral("emailField"), QStringLiteral("email"),
+                           user.email);
+    m_phone = addTextField(QStringLiteral("Phone *"), QStringLiteral("phoneField"), QStringLiteral("phone"),
+                           user.phone);
     m_role = addRoleChoice(user.role);
 }
 

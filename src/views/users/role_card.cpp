@@ -40,7 +40,8 @@ RoleCardHeader::RoleCardHeader(const users::RoleDescription& role, QWidget* pare
     symbol->setFixedSize(48, 48);
     symbol->setAlignment(Qt::AlignCenter);
     symbol->setPixmap(AppTheme::pixmap(role.iconName, QColor::fromRgb(color), 26));
-    symbol->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(AppTheme::css(AppTheme::tint(color, 0.10))));
+    symbol->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                              .arg(AppTheme::css(AppTheme::tint(color, 0.10))));
     symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(symbol);
 
@@ -63,12 +64,16 @@ RoleCardHeader::RoleCardHeader(const users::RoleDescription& role, QWidget* pare
     m_arrow = iconLabel(QStringLiteral("expand_more"), AppTheme::textSecondary, 24, this);
     row->addWidget(m_arrow);
     connect(this, &QAbstractButton::toggled, this, [this](bool open) {
-        m_arrow->setPixmap(AppTheme::pixmap(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                                            QColor::fromRgb(AppTheme::textSecondary), 24));
+        m_arrow->setPixmap(
+            AppTheme::pixmap(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                             QColor::fromRgb(AppTheme::textSecondary), 24));
     });
 }
 
-QSize RoleCardHeader::sizeHint() const { return layout()->sizeHint(); }
+QSize RoleCardHeader::sizeHint() const
+{
+    return layout()->sizeHint();
+}
 
 void RoleCardHeader::paintEvent(QPaintEvent*)
 {
@@ -115,9 +120,15 @@ RoleCard::RoleCard(const users::RoleDescription& role, QWidget* parent) : QFrame
     connect(m_header, &QAbstractButton::toggled, m_body, &QWidget::setVisible);
 }
 
-bool RoleCard::isExpanded() const { return m_header->isChecked(); }
+bool RoleCard::isExpanded() const
+{
+    return m_header->isChecked();
+}
 
-void RoleCard::setExpanded(bool expanded) { m_header->setChecked(expanded); }
+void RoleCard::setExpanded(bool expanded)
+{
+    m_header->setChecked(expanded);
+}
 
 QStringList RoleCard::shownPermissions() const
 {

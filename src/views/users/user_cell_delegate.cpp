@@ -13,7 +13,10 @@ constexpr int dotSize = 8;
 constexpr int badgePaddingX = 10;
 constexpr int badgeHeight = 24;
 
-QFont badgeFont() { return AppTheme::font(12, 600); }
+QFont badgeFont()
+{
+    return AppTheme::font(12, 600);
+}
 
 } // namespace
 
@@ -28,7 +31,8 @@ void UserCellDelegate::paintBackground(QPainter* painter, const QStyleOptionView
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 }
 
-void UserCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void UserCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const
 {
     switch (index.column()) {
     case UsersTableModel::UsernameColumn:
@@ -59,12 +63,14 @@ void UserCellDelegate::paintUsername(QPainter* painter, const QStyleOptionViewIt
     painter->setFont(font);
     painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
     const QRect textRect = cell.adjusted(dotSize + 10, 0, 0, 0);
-    const QString text = QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, textRect.width());
+    const QString text =
+        QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, textRect.width());
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
     painter->restore();
 }
 
-void UserCellDelegate::paintBadge(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void UserCellDelegate::paintBadge(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const
 {
     paintBackground(painter, option, index);
     const QString role = index.data().toString();
@@ -95,7 +101,7 @@ QSize UserCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     if (index.column() == UsersTableModel::UsernameColumn)
         size.rwidth() += dotSize + 10;
     else if (index.column() == UsersTableModel::RoleColumn)
-        size.setWidth(QFontMetrics(badgeFont()).horizontalAdvance(index.data().toString()) + 2 + 2 * badgePaddingX +
-                      2 * cellPadding);
+        size.setWidth(QFontMetrics(badgeFont()).horizontalAdvance(index.data().toString()) + 2 +
+                      2 * badgePaddingX + 2 * cellPadding);
     return size;
 }

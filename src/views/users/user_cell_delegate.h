@@ -11,12 +11,14 @@ class UserCellDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     // The item's background (hover, selection) without its text.
-    void paintBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintBackground(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const;
     void paintUsername(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintBadge(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 };

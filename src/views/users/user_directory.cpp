@@ -2,7 +2,10 @@
 
 namespace users {
 
-QStringList roles() { return {adminRole, cashierRole, stockManagerRole}; }
+QStringList roles()
+{
+    return {adminRole, cashierRole, stockManagerRole};
+}
 
 QRgb roleColor(const QString& role)
 {
@@ -39,17 +42,19 @@ QList<RoleDescription> roleDescriptions()
     return {
         {adminRole,
          QStringLiteral("admin_panel_settings"),
-         {QStringLiteral("Full system access"), QStringLiteral("User management"), QStringLiteral("System configuration"),
-          QStringLiteral("Database backup/restore"), QStringLiteral("View all reports"),
-          QStringLiteral("Manage all modules")}},
+         {QStringLiteral("Full system access"), QStringLiteral("User management"),
+          QStringLiteral("System configuration"), QStringLiteral("Database backup/restore"),
+          QStringLiteral("View all reports"), QStringLiteral("Manage all modules")}},
         {cashierRole,
          QStringLiteral("point_of_sale"),
-         {QStringLiteral("Process sales"), QStringLiteral("Generate receipts"), QStringLiteral("View own sales"),
-          QStringLiteral("View inventory (read-only)"), QStringLiteral("Basic reports access")}},
+         {QStringLiteral("Process sales"), QStringLiteral("Generate receipts"),
+          QStringLiteral("View own sales"), QStringLiteral("View inventory (read-only)"),
+          QStringLiteral("Basic reports access")}},
         {stockManagerRole,
          QStringLiteral("inventory"),
-         {QStringLiteral("Manage inventory"), QStringLiteral("Add/edit/delete drugs"), QStringLiteral("Stock adjustments"),
-          QStringLiteral("View stock reports"), QStringLiteral("Manage suppliers")}},
+         {QStringLiteral("Manage inventory"), QStringLiteral("Add/edit/delete drugs"),
+          QStringLiteral("Stock adjustments"), QStringLiteral("View stock reports"),
+          QStringLiteral("Manage suppliers")}},
     };
 }
 

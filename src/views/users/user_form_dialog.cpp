@@ -76,7 +76,8 @@ UserFormDialog::UserFormDialog(const QString& title, int width, const QString& c
     m_cancel->setAccessibleName(QStringLiteral("Cancel"));
     m_cancel->setProperty("kind", QStringLiteral("text"));
     m_cancel->setAutoDefault(false);
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
+    m_cancel->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; }").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
     m_confirm = new QPushButton(confirmText, m_buttons);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setAccessibleName(confirmText);
@@ -116,13 +117,14 @@ QSize UserFormDialog::sizeHint() const
     return {m_width, height};
 }
 
-QLineEdit* UserFormDialog::addTextField(const QString& label, const QString& objectName, const QString& iconName,
-                                        const QString& text, bool masked)
+QLineEdit* UserFormDialog::addTextField(const QString& label, const QString& objectName,
+                                        const QString& iconName, const QString& text, bool masked)
 {
     auto* field = new QLineEdit(text);
     if (masked)
         field->setEchoMode(QLineEdit::Password);
-    field->addAction(AppTheme::icon(iconName, QColor::fromRgb(AppTheme::textHint)), QLineEdit::LeadingPosition);
+    field->addAction(AppTheme::icon(iconName, QColor::fromRgb(AppTheme::textHint)),
+                     QLineEdit::LeadingPosition);
     addFieldGroup(label, field, objectName);
     return field;
 }
@@ -163,7 +165,8 @@ QWidget* UserFormDialog::addFieldGroup(const QString& label, QWidget* field, con
     auto* message = new QLabel(group);
     message->setObjectName(objectName.chopped(QStringLiteral("Field").size()) + QStringLiteral("Message"));
     message->setFont(AppTheme::font(12));
-    message->setStyleSheet(QStringLiteral("color: %1; padding-left: 12px;").arg(QColor::fromRgb(AppTheme::error).name()));
+    message->setStyleSheet(
+        QStringLiteral("color: %1; padding-left: 12px;").arg(QColor::fromRgb(AppTheme::error).name()));
     message->hide();
     layout->addWidget(message);
     m_messages.insert(field, message);

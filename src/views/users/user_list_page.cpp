@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QToolButton>
@@ -56,8 +55,8 @@ UserListPage::UserListPage(UsersTableModel::Kind kind, QWidget* parent)
     emptyIcon->setPixmap(AppTheme::pixmap(QStringLiteral("people"), QColor::fromRgb(AppTheme::textHint), 64));
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyIcon);
-    m_emptyText = new QLabel(active ? QStringLiteral("No active users found") : QStringLiteral("No inactive users"),
-                             m_empty);
+    m_emptyText = new QLabel(
+        active ? QStringLiteral("No active users found") : QStringLiteral("No inactive users"), m_empty);
     m_emptyText->setObjectName(QStringLiteral("emptyText"));
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setFont(AppTheme::font(16, 500));
@@ -67,7 +66,8 @@ UserListPage::UserListPage(UsersTableModel::Kind kind, QWidget* parent)
     m_stack->addWidget(m_empty);
 
     m_table = new FittingTableView(this);
-    m_table->setObjectName(active ? QStringLiteral("activeUsersTable") : QStringLiteral("inactiveUsersTable"));
+    m_table->setObjectName(active ? QStringLiteral("activeUsersTable")
+                                  : QStringLiteral("inactiveUsersTable"));
     m_table->setAccessibleName(active ? QStringLiteral("Active Users") : QStringLiteral("Inactive Users"));
     AppTheme::setupTable(m_table);
     m_table->setFont(AppTheme::font(13));
@@ -106,13 +106,25 @@ void UserListPage::setLoadFailed()
     updateState();
 }
 
-void UserListPage::setSearchText(const QString& text) { m_model->setSearchText(text); }
+void UserListPage::setSearchText(const QString& text)
+{
+    m_model->setSearchText(text);
+}
 
-bool UserListPage::isLoading() const { return m_stack->currentWidget() == m_loading; }
+bool UserListPage::isLoading() const
+{
+    return m_stack->currentWidget() == m_loading;
+}
 
-bool UserListPage::isShowingEmptyNotice() const { return m_stack->currentWidget() == m_empty; }
+bool UserListPage::isShowingEmptyNotice() const
+{
+    return m_stack->currentWidget() == m_empty;
+}
 
-QString UserListPage::emptyText() const { return m_emptyText->text(); }
+QString UserListPage::emptyText() const
+{
+    return m_emptyText->text();
+}
 
 void UserListPage::updateState()
 {
@@ -124,7 +136,8 @@ void UserListPage::updateState()
         m_stack->setCurrentWidget(m_table);
 }
 
-QToolButton* UserListPage::actionButton(const QString& tooltip, const QString& iconName, QRgb color, QWidget* parent)
+QToolButton* UserListPage::actionButton(const QString& tooltip, const QString& iconName, QRgb color,
+                                        QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setIcon(AppTheme::icon(iconName, QColor::fromRgb(color), 20));
@@ -152,18 +165,20 @@ QWidget* UserListPage::actionsFor(int row)
         auto* edit = actionButton(QStringLiteral("Edit"), QStringLiteral("edit"), AppTheme::secondary, cell);
         edit->setObjectName(QStringLiteral("editButton"));
         connectTo(edit, &UserListPage::editRequested);
-        auto* reset = actionButton(QStringLiteral("Reset Password"), QStringLiteral("key"), AppTheme::warning, cell);
+        auto* reset =
+            actionButton(QStringLiteral("Reset Password"), QStringLiteral("key"), AppTheme::warning, cell);
         reset->setObjectName(QStringLiteral("resetPasswordButton"));
         connectTo(reset, &UserListPage::resetPasswordRequested);
-        auto* deactivate = actionButton(QStringLiteral("Deactivate"), QStringLiteral("block"), AppTheme::error, cell);
+        auto* deactivate =
+            actionButton(QStringLiteral("Deactivate"), QStringLiteral("block"), AppTheme::error, cell);
         deactivate->setObjectName(QStringLiteral("deactivateButton"));
         connectTo(deactivate, &UserListPage::deactivateRequested);
         layout->addWidget(edit);
         layout->addWidget(reset);
         layout->addWidget(deactivate);
     } else {
-        auto* reactivate =
-            actionButton(QStringLiteral("Reactivate"), QStringLiteral("check_circle"), AppTheme::primary, cell);
+        auto* reactivate = actionButton(QStringLiteral("Reactivate"), QStringLiteral("check_circle"),
+                                        AppTheme::primary, cell);
         reactivate->setObjectName(QStringLiteral("reactivateButton"));
         connectTo(reactivate, &UserListPage::reactivateRequested);
         layout->addWidget(reactivate);
@@ -191,7 +206,8 @@ void UserListPage::fitColumns()
     if (m_model->rowCount() == 0)
         return;
     QHeaderView* header = m_table->horizontalHeader();
-    const int actions = m_model->kind() == UsersTableModel::Kind::Active ? activeActionsWidth : inactiveActionsWidth;
+    const int actions =
+        m_model->kind() == UsersTableModel::Kind::Active ? activeActionsWidth : inactiveActionsWidth;
     const int available = m_table->viewport()->width() - actions;
     constexpr int count = UsersTableModel::ActionsColumn;
 
@@ -199,7 +215,8 @@ void UserListPage::fitColumns()
     int widths[count];
     int total = 0;
     for (int c = 0; c < count; ++c) {
-        const int title = header->fontMetrics().horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString());
+        const int title =
+            header->fontMetrics().horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString());
         const int cells = static_cast<FittingTableView*>(m_table)->sizeHintForColumn(c);
         widths[c] = qMax(title + headerPadding, cells);
         total += widths[c];

@@ -29,11 +29,15 @@
 
 namespace {
 
-QString colorName(QRgb color) { return QColor::fromRgb(color).name(); }
+QString colorName(QRgb color)
+{
+    return QColor::fromRgb(color).name();
+}
 
 // Closes the dialog and tells the outcome, but only while the dialog is still open: one dismissed
 // while its operation ran has nothing left to close or to announce.
-void closeWithMessage(const QPointer<QDialog>& dialog, QWidget* host, const QString& text, MessageBar::Kind kind)
+void closeWithMessage(const QPointer<QDialog>& dialog, QWidget* host, const QString& text,
+                      MessageBar::Kind kind)
 {
     if (!dialog || !dialog->isVisible())
         return;
@@ -55,7 +59,10 @@ UsersScreen::UsersScreen(QWidget* parent)
 
 UsersScreen::~UsersScreen() = default;
 
-bool UsersScreen::isShowingAccessNotice() const { return m_body && m_body->objectName() == QLatin1String("accessNotice"); }
+bool UsersScreen::isShowingAccessNotice() const
+{
+    return m_body && m_body->objectName() == QLatin1String("accessNotice");
+}
 
 void UsersScreen::rebuild()
 {
@@ -80,7 +87,8 @@ QWidget* UsersScreen::buildAccessNotice()
     column->setSpacing(12);
     column->addStretch(1);
     auto* symbol = new QLabel(notice);
-    symbol->setPixmap(AppTheme::pixmap(QStringLiteral("admin_panel_settings"), QColor::fromRgb(AppTheme::error), 80));
+    symbol->setPixmap(
+        AppTheme::pixmap(QStringLiteral("admin_panel_settings"), QColor::fromRgb(AppTheme::error), 80));
     symbol->setAlignment(Qt::AlignCenter);
     symbol->setAccessibleName(QStringLiteral("Restricted"));
     column->addWidget(symbol);
@@ -104,7 +112,8 @@ QWidget* UsersScreen::buildAccessNotice()
 QWidget* UsersScreen::buildAdminView()
 {
     m_scaffold = new ScreenScaffold(QStringLiteral("User Management"), routes::users, this);
-    auto* add = new QPushButton(AppTheme::icon(QStringLiteral("person_add"), Qt::white, 18), QStringLiteral("Add User"));
+    auto* add = new QPushButton(AppTheme::icon(QStringLiteral("person_add"), Qt::white, 18),
+                                QStringLiteral("Add User"));
     add->setObjectName(QStringLiteral("addUserButton"));
     add->setAccessibleName(QStringLiteral("Add User"));
     connect(add, &QPushButton::clicked, this, &UsersScreen::showAddUserDialog);
@@ -130,8 +139,9 @@ QWidget* UsersScreen::buildAdminView()
     m_tabs->setUsesScrollButtons(true);
     m_tabs->addTab(AppTheme::icon(QStringLiteral("people"), QColor::fromRgb(AppTheme::textSecondary), 18),
                    QStringLiteral("Active Users"));
-    m_tabs->addTab(AppTheme::icon(QStringLiteral("person_outline"), QColor::fromRgb(AppTheme::textSecondary), 18),
-                   QStringLiteral("Inactive Users"));
+    m_tabs->addTab(
+        AppTheme::icon(QStringLiteral("person_outline"), QColor::fromRgb(AppTheme::textSecondary), 18),
+        QStringLiteral("Inactive Users"));
     m_tabs->addTab(AppTheme::icon(QStringLiteral("security"), QColor::fromRgb(AppTheme::textSecondary), 18),
                    QStringLiteral("Roles && Permissions")); // "&&": a single "&" would mark a shortcut
     stripRow->addWidget(m_tabs);
@@ -245,10 +255,12 @@ void UsersScreen::showAddUserDialog()
             m_accounts->addUser(actorId(), account), this,
             [this, guard](const std::optional<User>& created) {
                 if (!created) {
-                    MessageBar::show(this, QStringLiteral("Username already exists"), MessageBar::Kind::Default);
+                    MessageBar::show(this, QStringLiteral("Username already exists"),
+                                     MessageBar::Kind::Default);
                     return;
                 }
-                closeWithMessage(guard, this, QStringLiteral("User created successfully"), MessageBar::Kind::Success);
+                closeWithMessage(guard, this, QStringLiteral("User created successfully"),
+                                 MessageBar::Kind::Success);
             },
             [this](const QString& error) { reportError(QStringLiteral("Error creating user: "), error); });
     });
@@ -263,7 +275,8 @@ void UsersScreen::showEditUserDialog(const User& user)
         futures::observe(
             m_accounts->updateUser(actorId(), user, details), this,
             [this, guard] {
-                closeWithMessage(guard, this, QStringLiteral("User updated successfully"), MessageBar::Kind::Success);
+                closeWithMessage(guard, this, QStringLiteral("User updated successfully"),
+                                 MessageBar::Kind::Success);
             },
             [this](const QString& error) { reportError(QStringLiteral("Error updating user: "), error); });
     });
@@ -278,9 +291,12 @@ void UsersScreen::showResetPasswordDialog(const User& user)
         futures::observe(
             m_accounts->resetPassword(actorId(), user, passwordHash), this,
             [this, guard] {
-                closeWithMessage(guard, this, QStringLiteral("Password reset successfully"), MessageBar::Kind::Success);
+                closeWithMessage(guard, this, QStringLiteral("Password reset successfully"),
+                                 MessageBar::Kind::Success);
             },
-            [this](const QString& error) { reportError(QStringLiteral("Error resetting password: "), error); });
+            [this](const QString& error) {
+                reportError(QStringLiteral("Error resetting password: "), error);
+            });
     });
     DialogOverlay::open(dialog, m_body);
 }
@@ -288,7 +304,8 @@ void UsersScreen::showResetPasswordDialog(const User& user)
 void UsersScreen::deactivateUser(const User& user)
 {
     if (user.id == actorId()) {
-        MessageBar::show(this, QStringLiteral("You cannot deactivate your own account"), MessageBar::Kind::Default);
+        MessageBar::show(this, QStringLiteral("You cannot deactivate your own account"),
+                         MessageBar::Kind::Default);
         return;
     }
     auto* dialog = new DeactivateUserDialog(user);
@@ -296,8 +313,12 @@ void UsersScreen::deactivateUser(const User& user)
     connect(dialog, &DeactivateUserDialog::confirmed, this, [this, guard, user] {
         futures::observe(
             m_accounts->deactivateUser(actorId(), user), this,
-            [this, guard] { closeWithMessage(guard, this, QStringLiteral("User deactivated"), MessageBar::Kind::Warning); },
-            [this](const QString& error) { reportError(QStringLiteral("Error deactivating user: "), error); });
+            [this, guard] {
+                closeWithMessage(guard, this, QStringLiteral("User deactivated"), MessageBar::Kind::Warning);
+            },
+            [this](const QString& error) {
+                reportError(QStringLiteral("Error deactivating user: "), error);
+            });
     });
     DialogOverlay::open(dialog, m_body);
 }
@@ -307,7 +328,8 @@ void UsersScreen::activateUser(const User& user)
     futures::observe(
         m_accounts->activateUser(actorId(), user), this,
         [this] {
-            MessageBar::show(this, QStringLiteral("User reactivated successfully"), MessageBar::Kind::Success);
+            MessageBar::show(this, QStringLiteral("User reactivated successfully"),
+                             MessageBar::Kind::Success);
         },
         [this](const QString& error) { reportError(QStringLiteral("Error activating user: "), error); });
 }

@@ -15,8 +15,16 @@ class UsersTableModel final : public QAbstractTableModel {
 public:
     enum class Kind { Active, Inactive };
     // "Last Login" for active accounts, "Deactivated" for inactive ones.
-    enum Column { UsernameColumn, FullNameColumn, EmailColumn, PhoneColumn, RoleColumn, DateColumn, ActionsColumn,
-                  ColumnCount };
+    enum Column {
+        UsernameColumn,
+        FullNameColumn,
+        EmailColumn,
+        PhoneColumn,
+        RoleColumn,
+        DateColumn,
+        ActionsColumn,
+        ColumnCount
+    };
     enum DataRole {
         DotColorRole = Qt::UserRole + 1, // QColor of the dot before the username
         BadgeColorRole,                  // QColor of the role badge

@@ -64,21 +64,47 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("username empty") << "username" << "" << "Please enter username";
-        QTest::newRow("username 2") << "username" << "ab" << "Username must be at least 3 characters";
-        QTest::newRow("username blanks count") << "username" << "   " << "";
-        QTest::newRow("username 3") << "username" << "abc" << "";
-        QTest::newRow("password empty") << "password" << "" << "Please enter password";
-        QTest::newRow("password 5") << "password" << "12345" << "Password must be at least 6 characters";
-        QTest::newRow("password 6") << "password" << "123456" << "";
+        QTest::newRow("username empty") << "username"
+                                        << ""
+                                        << "Please enter username";
+        QTest::newRow("username 2") << "username"
+                                    << "ab"
+                                    << "Username must be at least 3 characters";
+        QTest::newRow("username blanks count") << "username"
+                                               << "   "
+                                               << "";
+        QTest::newRow("username 3") << "username"
+                                    << "abc"
+                                    << "";
+        QTest::newRow("password empty") << "password"
+                                        << ""
+                                        << "Please enter password";
+        QTest::newRow("password 5") << "password"
+                                    << "12345"
+                                    << "Password must be at least 6 characters";
+        QTest::newRow("password 6") << "password"
+                                    << "123456"
+                                    << "";
         // One character outside the Basic Multilingual Plane counts as two code units.
         QTest::newRow("password surrogates") << "password" << QString::fromUtf8("1234\U0001F600") << "";
-        QTest::newRow("full name empty") << "fullName" << "" << "Please enter full name";
-        QTest::newRow("full name one letter") << "fullName" << "J" << "";
-        QTest::newRow("email empty") << "email" << "" << "Please enter email";
-        QTest::newRow("email blank") << "email" << " " << "Please enter a valid email";
-        QTest::newRow("phone empty") << "phone" << "" << "Please enter phone number";
-        QTest::newRow("phone short") << "phone" << "07" << "";
+        QTest::newRow("full name empty") << "fullName"
+                                         << ""
+                                         << "Please enter full name";
+        QTest::newRow("full name one letter") << "fullName"
+                                              << "J"
+                                              << "";
+        QTest::newRow("email empty") << "email"
+                                     << ""
+                                     << "Please enter email";
+        QTest::newRow("email blank") << "email"
+                                     << " "
+                                     << "Please enter a valid email";
+        QTest::newRow("phone empty") << "phone"
+                                     << ""
+                                     << "Please enter phone number";
+        QTest::newRow("phone short") << "phone"
+                                     << "07"
+                                     << "";
     }
     void fieldChecks()
     {
@@ -98,12 +124,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "secret1" << "Please confirm password";
-        QTest::newRow("empty even when the password is") << "" << "" << "Please confirm password";
-        QTest::newRow("different") << "secret2" << "secret1" << "Passwords do not match";
-        QTest::newRow("other case") << "SECRET1" << "secret1" << "Passwords do not match";
-        QTest::newRow("trailing blank") << "secret1 " << "secret1" << "Passwords do not match";
-        QTest::newRow("same") << "secret1" << "secret1" << "";
+        QTest::newRow("empty") << ""
+                               << "secret1"
+                               << "Please confirm password";
+        QTest::newRow("empty even when the password is") << ""
+                                                         << ""
+                                                         << "Please confirm password";
+        QTest::newRow("different") << "secret2"
+                                   << "secret1"
+                                   << "Passwords do not match";
+        QTest::newRow("other case") << "SECRET1"
+                                    << "secret1"
+                                    << "Passwords do not match";
+        QTest::newRow("trailing blank") << "secret1 "
+                                        << "secret1"
+                                        << "Passwords do not match";
+        QTest::newRow("same") << "secret1"
+                              << "secret1"
+                              << "";
     }
     void confirmation()
     {

@@ -62,7 +62,10 @@ QStringList usernames(const UserListPage* page)
     return out;
 }
 
-int rowOf(const UserListPage* page, const QString& username) { return int(usernames(page).indexOf(username)); }
+int rowOf(const UserListPage* page, const QString& username)
+{
+    return int(usernames(page).indexOf(username));
+}
 
 QToolButton* rowAction(const UserListPage* page, const QString& username, const QString& buttonName)
 {
@@ -84,8 +87,14 @@ class UsersScreenTest : public QObject {
     UsersScreen* screen() const { return qobject_cast<UsersScreen*>(m_nav->currentScreen()); }
     UserListPage* active() const { return screen()->activeUsersPage(); }
     UserListPage* inactive() const { return screen()->inactiveUsersPage(); }
-    qint64 usersRows() { return m_env->scalar("SELECT COUNT(*) FROM activity_logs WHERE module = 'Users'").toLongLong(); }
-    QString lastDetails() { return m_env->scalar("SELECT details FROM activity_logs ORDER BY id DESC LIMIT 1").toString(); }
+    qint64 usersRows()
+    {
+        return m_env->scalar("SELECT COUNT(*) FROM activity_logs WHERE module = 'Users'").toLongLong();
+    }
+    QString lastDetails()
+    {
+        return m_env->scalar("SELECT details FROM activity_logs ORDER BY id DESC LIMIT 1").toString();
+    }
 
     void open(int width = 1280)
     {
@@ -103,8 +112,7 @@ class UsersScreenTest : public QObject {
         QVERIFY(waitUntil([&] { return !active()->isLoading() && !inactive()->isLoading(); }));
     }
 
-    template <class Dialog>
-    Dialog* dialog() const
+    template <class Dialog> Dialog* dialog() const
     {
         const auto found = m_nav->findChildren<Dialog*>();
         for (Dialog* d : found) {
@@ -166,7 +174,8 @@ private Q_SLOTS:
         QCOMPARE(screen()->findChild<SidebarNavigation*>() != nullptr, admin);
         QCOMPARE(screen()->findChild<QPushButton*>("addUserButton") != nullptr, admin);
         if (!admin) {
-            QCOMPARE(screen()->findChild<QLabel*>("accessNoticeTitle")->text(), QStringLiteral("Admin Access Only"));
+            QCOMPARE(screen()->findChild<QLabel*>("accessNoticeTitle")->text(),
+                     QStringLiteral("Admin Access Only"));
             QCOMPARE(screen()->findChild<QLabel*>("accessNoticeText")->text(),
                      QStringLiteral("User management is restricted to administrators"));
         }
@@ -207,12 +216,14 @@ private Q_SLOTS:
         for (int c = 0; c < UsersTableModel::ColumnCount; ++c)
             headers << active()->model()->headerData(c, Qt::Horizontal).toString() + "|" +
                            inactive()->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(headers, (QStringList{"Username|Username", "Full Name|Full Name", "Email|Email", "Phone|Phone",
-                                       "Role|Role", "Last Login|Deactivated", "Actions|Actions"}));
+        QCOMPARE(headers,
+                 (QStringList{"Username|Username", "Full Name|Full Name", "Email|Email", "Phone|Phone",
+                              "Role|Role", "Last Login|Deactivated", "Actions|Actions"}));
         auto* edit = rowAction(active(), "cashier", "editButton");
         QCOMPARE(edit->toolTip(), QStringLiteral("Edit"));
         QCOMPARE(edit->accessibleName(), QStringLiteral("Edit"));
-        QCOMPARE(rowAction(active(), "cashier", "resetPasswordButton")->toolTip(), QStringLiteral("Reset Password"));
+        QCOMPARE(rowAction(active(), "cashier", "resetPasswordButton")->toolTip(),
+                 QStringLiteral("Reset Password"));
         QCOMPARE(rowAction(active(), "admin", "deactivateButton")->toolTip(), QStringLiteral("Deactivate"));
     }
 
@@ -242,22 +253,28 @@ private Q_SLOTS:
                     "('peter', 'x', 'Peter Okello', 'peter@mail.ug', '0772000003', 'Cashier', 0), "
                     "('olduser', 'x', 'Old Account', 'old@mail.ug', '0772000004', 'admin', 1)");
         openLoaded();
-        QAbstractItemModelTester tester(active()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(active()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(usernames(active()), (QStringList{"admin", "cashier", "stockmanager", "olduser"}));
         QCOMPARE(usernames(inactive()), (QStringList{"peter"}));
 
-        auto cell = [&](const UserListPage* page, const QString& username, int column, int role = Qt::DisplayRole) {
+        auto cell = [&](const UserListPage* page, const QString& username, int column,
+                        int role = Qt::DisplayRole) {
             return page->model()->index(rowOf(page, username), column).data(role);
         };
-        QCOMPARE(cell(active(), "admin", UsersTableModel::DateColumn).toString(), QStringLiteral("03/06/2025 14:05"));
+        QCOMPARE(cell(active(), "admin", UsersTableModel::DateColumn).toString(),
+                 QStringLiteral("03/06/2025 14:05"));
         QCOMPARE(cell(active(), "cashier", UsersTableModel::DateColumn).toString(), QStringLiteral("Never"));
         QCOMPARE(cell(active(), "cashier", UsersTableModel::DateColumn, Qt::ForegroundRole).value<QColor>(),
                  QColor(0xFF9E9E9E));
-        QCOMPARE(cell(active(), "admin", UsersTableModel::RoleColumn, UsersTableModel::BadgeColorRole).value<QColor>(),
+        QCOMPARE(cell(active(), "admin", UsersTableModel::RoleColumn, UsersTableModel::BadgeColorRole)
+                     .value<QColor>(),
                  QColor(0xFFF44336));
-        QCOMPARE(cell(active(), "olduser", UsersTableModel::RoleColumn, UsersTableModel::BadgeColorRole).value<QColor>(),
+        QCOMPARE(cell(active(), "olduser", UsersTableModel::RoleColumn, UsersTableModel::BadgeColorRole)
+                     .value<QColor>(),
                  QColor(0xFF9E9E9E));
-        QCOMPARE(cell(inactive(), "peter", UsersTableModel::RoleColumn, UsersTableModel::BadgeColorRole).value<QColor>(),
+        QCOMPARE(cell(inactive(), "peter", UsersTableModel::RoleColumn, UsersTableModel::BadgeColorRole)
+                     .value<QColor>(),
                  QColor(0xFF9E9E9E));
         QVERIFY(rowAction(inactive(), "peter", "reactivateButton"));
         QVERIFY(!rowAction(inactive(), "peter", "editButton"));
@@ -269,8 +286,8 @@ private Q_SLOTS:
         };
         const QList<Case> cases{
             {"ADM", {"admin"}, {}},
-            {"240000002", {}, {}},          // only in a phone number
-            {"cashier", {"cashier"}, {}},   // in the username, not taken from the role
+            {"240000002", {}, {}},            // only in a phone number
+            {"cashier", {"cashier"}, {}},     // in the username, not taken from the role
             {"stock ", {"stockmanager"}, {}}, // "ravia stock manager" holds the blank
             {"admin ", {}, {}},
             {"PETER", {}, {"peter"}},
@@ -323,17 +340,18 @@ private Q_SLOTS:
         QVERIFY(cards[1]->isExpanded());
         QVERIFY(!cards[0]->isExpanded());
         QCOMPARE(cards[1]->shownPermissions(),
-                 (QStringList{"Process sales", "Generate receipts", "View own sales", "View inventory (read-only)",
-                              "Basic reports access"}));
+                 (QStringList{"Process sales", "Generate receipts", "View own sales",
+                              "View inventory (read-only)", "Basic reports access"}));
         cards[2]->header()->setFocus();
         QTest::keyClick(cards[2]->header(), Qt::Key_Space);
         QCOMPARE(cards[2]->shownPermissions(),
-                 (QStringList{"Manage inventory", "Add/edit/delete drugs", "Stock adjustments", "View stock reports",
-                              "Manage suppliers"}));
+                 (QStringList{"Manage inventory", "Add/edit/delete drugs", "Stock adjustments",
+                              "View stock reports", "Manage suppliers"}));
         cards[0]->setExpanded(true);
         QCOMPARE(cards[0]->shownPermissions().first(), QStringLiteral("Full system access"));
         QCOMPARE(cards[0]->shownPermissions().last(), QStringLiteral("Manage all modules"));
-        QCOMPARE(screen()->findChild<QLabel*>("rolesHeading")->text(), QStringLiteral("System Roles & Permissions"));
+        QCOMPARE(screen()->findChild<QLabel*>("rolesHeading")->text(),
+                 QStringLiteral("System Roles & Permissions"));
     }
 
     void addUserChecksThenCreates()
@@ -366,8 +384,10 @@ private Q_SLOTS:
         // Messages stay until the next press, not while typing.
         QCOMPARE(messageUnder(add, "fullNameField"), QStringLiteral("Please enter full name"));
         click(add->confirmButton());
-        QCOMPARE(messageUnder(add, "usernameField"), QStringLiteral("Username must be at least 3 characters"));
-        QCOMPARE(messageUnder(add, "passwordField"), QStringLiteral("Password must be at least 6 characters"));
+        QCOMPARE(messageUnder(add, "usernameField"),
+                 QStringLiteral("Username must be at least 3 characters"));
+        QCOMPARE(messageUnder(add, "passwordField"),
+                 QStringLiteral("Password must be at least 6 characters"));
         QCOMPARE(messageUnder(add, "fullNameField"), QString());
         QCOMPARE(messageUnder(add, "emailField"), QStringLiteral("Please enter a valid email"));
         QCOMPARE(messageUnder(add, "phoneField"), QString());
@@ -375,7 +395,8 @@ private Q_SLOTS:
         QCOMPARE(m_env->count("users"), users);
 
         // An existing name, compared exactly: refused in the default colour, the dialog keeps its values.
-        fill(add, {{"usernameField", "admin"}, {"passwordField", "123456"}, {"emailField", "jane@pharmacy.ug"}});
+        fill(add,
+             {{"usernameField", "admin"}, {"passwordField", "123456"}, {"emailField", "jane@pharmacy.ug"}});
         click(add->confirmButton());
         QVERIFY(waitUntil([] { return MessageBar::lastText() == QLatin1String("Username already exists"); }));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Default);
@@ -389,8 +410,9 @@ private Q_SLOTS:
         QCOMPARE(MessageBar::lastText(), QStringLiteral("User created successfully"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
         QVERIFY(waitUntil([&] { return rowOf(active(), "Admin") >= 0; }));
-        QCOMPARE(active()->model()->index(rowOf(active(), "Admin"), UsersTableModel::DateColumn).data().toString(),
-                 QStringLiteral("Never"));
+        QCOMPARE(
+            active()->model()->index(rowOf(active(), "Admin"), UsersTableModel::DateColumn).data().toString(),
+            QStringLiteral("Never"));
         QCOMPARE(lastDetails(), QStringLiteral("Created user: Admin with role: Cashier"));
         QCOMPARE(m_env->scalar("SELECT password FROM users WHERE username = 'Admin'").toString(),
                  AppDatabase::hashPassword("123456"));
@@ -467,8 +489,9 @@ private Q_SLOTS:
             order << focused->objectName();
             QTest::keyClick(focused, Qt::Key_Tab);
         }
-        QCOMPARE(order, (QStringList{"usernameField", "passwordField", "fullNameField", "emailField", "phoneField",
-                                     "roleField", "cancelButton", "confirmButton", "usernameField"}));
+        QCOMPARE(order,
+                 (QStringList{"usernameField", "passwordField", "fullNameField", "emailField", "phoneField",
+                              "roleField", "cancelButton", "confirmButton", "usernameField"}));
         // Enter in a field presses "Add User".
         QTest::keyClick(add->findChild<QLineEdit*>("usernameField"), Qt::Key_Return);
         QCOMPARE(messageUnder(add, "usernameField"), QStringLiteral("Please enter username"));
@@ -520,7 +543,8 @@ private Q_SLOTS:
         QCOMPARE(edit->findChild<QComboBox*>("roleField")->currentText(), QStringLiteral("Cashier"));
         QVERIFY(!edit->findChild<QLineEdit*>("usernameField"));
         QVERIFY(!edit->findChild<QLineEdit*>("passwordField"));
-        const QString password = m_env->scalar("SELECT password FROM users WHERE username = 'cashier'").toString();
+        const QString password =
+            m_env->scalar("SELECT password FROM users WHERE username = 'cashier'").toString();
 
         fill(edit, {{"emailField", "kelmo@pharmacy"}});
         click(edit->confirmButton());
@@ -533,8 +557,10 @@ private Q_SLOTS:
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
         QCOMPARE(lastDetails(), QStringLiteral("Updated user: cashier"));
         QVERIFY(waitUntil([&] {
-            return active()->model()->index(rowOf(active(), "cashier"), UsersTableModel::FullNameColumn).data() ==
-                   QStringLiteral("Kelmo Nansubuga");
+            return active()
+                       ->model()
+                       ->index(rowOf(active(), "cashier"), UsersTableModel::FullNameColumn)
+                       .data() == QStringLiteral("Kelmo Nansubuga");
         }));
         const User stored = *TestEnvironment::wait(m_env->db().getUserByUsername("cashier"));
         QCOMPARE(stored.role, QStringLiteral("Stock Manager"));
@@ -566,7 +592,8 @@ private Q_SLOTS:
         QCOMPARE(reset->windowTitle(), QStringLiteral("Reset Password: cashier"));
         QCOMPARE(reset->findChild<QLineEdit*>("newPasswordField")->echoMode(), QLineEdit::Password);
         QCOMPARE(reset->findChild<QLineEdit*>("confirmPasswordField")->echoMode(), QLineEdit::Password);
-        QCOMPARE(reset->findChild<QLineEdit*>("newPasswordField")->accessibleName(), QStringLiteral("New Password *"));
+        QCOMPARE(reset->findChild<QLineEdit*>("newPasswordField")->accessibleName(),
+                 QStringLiteral("New Password *"));
         const qint64 rows = usersRows();
 
         fill(reset, {{"newPasswordField", "newpass1"}, {"confirmPasswordField", "newpass2"}});
@@ -583,7 +610,8 @@ private Q_SLOTS:
         QCOMPARE(lastDetails(), QStringLiteral("Reset password for user: cashier"));
         QVERIFY(!lastDetails().contains("newpass1"));
         QVERIFY(m_env->auth().isAuthenticated()); // the administrator's session goes on
-        QVERIFY(!TestEnvironment::wait(m_env->db().authenticateUser("cashier", InitialPasswords::defaults().cashier)));
+        QVERIFY(!TestEnvironment::wait(
+            m_env->db().authenticateUser("cashier", InitialPasswords::defaults().cashier)));
         QVERIFY(TestEnvironment::wait(m_env->db().authenticateUser("cashier", "newpass1")));
     }
 
@@ -634,20 +662,24 @@ private Q_SLOTS:
         QCOMPARE(screen()->searchField()->text(), QStringLiteral("CASH"));
         // "Deactivated" is the day of the activity row.
         const QDateTime loggedAt = fromEpochSeconds(
-            m_env->scalar("SELECT timestamp FROM activity_logs WHERE action = 'Deactivate User'").toLongLong());
+            m_env->scalar("SELECT timestamp FROM activity_logs WHERE action = 'Deactivate User'")
+                .toLongLong());
         QVERIFY(waitUntil([&] {
             return inactive()->model()->index(0, UsersTableModel::DateColumn).data().toString() ==
                    fmt::date(loggedAt, fmt::pattern::Date);
         }));
-        QVERIFY(!TestEnvironment::wait(m_env->db().authenticateUser("cashier", InitialPasswords::defaults().cashier)));
+        QVERIFY(!TestEnvironment::wait(
+            m_env->db().authenticateUser("cashier", InitialPasswords::defaults().cashier)));
 
         click(rowAction(inactive(), "cashier", "reactivateButton"));
-        QVERIFY(waitUntil([] { return MessageBar::lastText() == QLatin1String("User reactivated successfully"); }));
+        QVERIFY(waitUntil(
+            [] { return MessageBar::lastText() == QLatin1String("User reactivated successfully"); }));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
         QCOMPARE(lastDetails(), QStringLiteral("Reactivated user: cashier"));
         QVERIFY(waitUntil([&] { return usernames(active()) == QStringList{"cashier"}; }));
         QVERIFY(inactive()->isShowingEmptyNotice());
-        QVERIFY(TestEnvironment::wait(m_env->db().authenticateUser("cashier", InitialPasswords::defaults().cashier)));
+        QVERIFY(TestEnvironment::wait(
+            m_env->db().authenticateUser("cashier", InitialPasswords::defaults().cashier)));
     }
 
     void accountsDeactivatedElsewhereShowTheirCreationDay()
