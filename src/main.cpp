@@ -7,15 +7,49 @@
 #include "services/app_context.h"
 #include "services/auto_backup.h"
 #include "services/startup.h"
+#include "util/clock.h"
 #include "util/futures.h"
 #include "views/my_app.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QMessageBox>
 
+namespace {
+
+// --help and --version answer on the console, before any window system is needed.
+std::optional<int> answerCommandLine(int argc, char* argv[])
+{
+    bool asked = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        asked = asked || arg == "--help" || arg == "-h" || arg == "--version" || arg == "-v";
+    }
+    if (!asked)
+        return std::nullopt;
+    QCoreApplication console(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel-pharmacy"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Quorvel Pharmacy Management System: sales, stock, reports and backups for a small pharmacy.\n"
+        "Data: quorvel_pharmacy.db in your Documents folder.\n"
+        "Initial passwords of the seeded accounts: QUORVEL_INITIAL_ADMIN_PASSWORD,\n"
+        "QUORVEL_INITIAL_CASHIER_PASSWORD, QUORVEL_INITIAL_STOCK_MANAGER_PASSWORD."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(console); // prints and exits for --help and --version
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    if (const auto status = answerCommandLine(argc, argv))
+        return *status;
+    Clock::settleLocalZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel Pharmacy Management System"));
     // Fonts and style first, so that even the error window below looks like the application.

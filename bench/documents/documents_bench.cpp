@@ -14,8 +14,8 @@ QList<QStringList> salesRows(int count)
     rows.reserve(count);
     for (int i = 0; i < count; ++i)
         rows.append({QStringLiteral("RCP%1").arg(1736500000000LL + i), QStringLiteral("14/01/2025"),
-                     i % 3 ? QStringLiteral("Walk-in") : QStringLiteral("Jane Namuli"), QStringLiteral("Mobile Money"),
-                     QStringLiteral("UGX %1").arg(1000 + i % 50000)});
+                     i % 3 ? QStringLiteral("Walk-in") : QStringLiteral("Jane Namuli"),
+                     QStringLiteral("Mobile Money"), QStringLiteral("UGX %1").arg(1000 + i % 50000)});
     return rows;
 }
 
@@ -25,8 +25,8 @@ QList<XlsxRow> workbookRows(int count)
     rows.reserve(count);
     for (int i = 0; i < count; ++i)
         rows.append({QStringLiteral("RCP%1").arg(1736500000000LL + i), QStringLiteral("14/01/2025"),
-                     i % 3 ? QStringLiteral("Walk-in") : QStringLiteral("Jane Namuli"), QStringLiteral("Cash"),
-                     qint64(i % 100), 1000.5 + i % 50000});
+                     i % 3 ? QStringLiteral("Walk-in") : QStringLiteral("Jane Namuli"),
+                     QStringLiteral("Cash"), qint64(i % 100), 1000.5 + i % 50000});
     return rows;
 }
 
@@ -37,19 +37,27 @@ class DocumentsBench : public QObject {
 private Q_SLOTS:
     void tableReport100kRows()
     {
-        TableReportDocument report(QStringLiteral("Sales Report"), QStringLiteral("Period: 01/01/2024 - 31/12/2024"),
+        TableReportDocument report(QStringLiteral("Sales Report"),
+                                   QStringLiteral("Period: 01/01/2024 - 31/12/2024"),
                                    {"Receipt #", "Date", "Customer", "Payment", "Amount"}, salesRows(100000));
         QByteArray pdf;
-        QBENCHMARK_ONCE { pdf = report.pdfBytes(); }
+        QBENCHMARK_ONCE
+        {
+            pdf = report.pdfBytes();
+        }
         qInfo() << "PDF bytes:" << pdf.size();
     }
 
     void workbook500kRows()
     {
-        XlsxReport workbook(QStringLiteral("Sales Report"), {"Receipt #", "Date", "Customer", "Payment", "Qty", "Amount (UGX)"},
+        XlsxReport workbook(QStringLiteral("Sales Report"),
+                            {"Receipt #", "Date", "Customer", "Payment", "Qty", "Amount (UGX)"},
                             workbookRows(500000));
         QByteArray bytes;
-        QBENCHMARK_ONCE { bytes = workbook.toBytes(); }
+        QBENCHMARK_ONCE
+        {
+            bytes = workbook.toBytes();
+        }
         qInfo() << "XLSX bytes:" << bytes.size();
     }
 };

@@ -12,34 +12,94 @@ QString stamped(const QString& prefix, const QDate& day)
 
 } // namespace
 
-QString salesSheet() { return QStringLiteral("Sales Report"); }
-QString salesDialogTitle() { return QStringLiteral("Save Excel Report"); }
-QString salesFileName(const QDate& day) { return salesJobName(day) + QStringLiteral(".xlsx"); }
-QString salesTitle() { return QStringLiteral("Sales Report"); }
-QString salesJobName(const QDate& day) { return stamped(QStringLiteral("Sales Report_"), day); }
+QString salesSheet()
+{
+    return QStringLiteral("Sales Report");
+}
+QString salesDialogTitle()
+{
+    return QStringLiteral("Save Excel Report");
+}
+QString salesFileName(const QDate& day)
+{
+    return salesJobName(day) + QStringLiteral(".xlsx");
+}
+QString salesTitle()
+{
+    return QStringLiteral("Sales Report");
+}
+QString salesJobName(const QDate& day)
+{
+    return stamped(QStringLiteral("Sales Report_"), day);
+}
 
-QString profitLossSheet() { return QStringLiteral("Profit & Loss"); }
-QString profitLossDialogTitle() { return QStringLiteral("Save Profit & Loss Report"); }
-QString profitLossFileName(const QDate& day) { return profitLossJobName(day) + QStringLiteral(".xlsx"); }
-QString profitLossTitle() { return QStringLiteral("Profit & Loss Report"); }
-QString profitLossJobName(const QDate& day) { return stamped(QStringLiteral("ProfitLoss_"), day); }
+QString profitLossSheet()
+{
+    return QStringLiteral("Profit & Loss");
+}
+QString profitLossDialogTitle()
+{
+    return QStringLiteral("Save Profit & Loss Report");
+}
+QString profitLossFileName(const QDate& day)
+{
+    return profitLossJobName(day) + QStringLiteral(".xlsx");
+}
+QString profitLossTitle()
+{
+    return QStringLiteral("Profit & Loss Report");
+}
+QString profitLossJobName(const QDate& day)
+{
+    return stamped(QStringLiteral("ProfitLoss_"), day);
+}
 
-QString stockSheet() { return QStringLiteral("Stock Report"); }
-QString stockDialogTitle() { return QStringLiteral("Save Stock Report"); }
-QString stockFileName(const QDate& day) { return stockJobName(day) + QStringLiteral(".xlsx"); }
-QString stockTitle() { return QStringLiteral("Stock Analysis Report"); }
-QString stockJobName(const QDate& day) { return stamped(QStringLiteral("StockReport_"), day); }
+QString stockSheet()
+{
+    return QStringLiteral("Stock Report");
+}
+QString stockDialogTitle()
+{
+    return QStringLiteral("Save Stock Report");
+}
+QString stockFileName(const QDate& day)
+{
+    return stockJobName(day) + QStringLiteral(".xlsx");
+}
+QString stockTitle()
+{
+    return QStringLiteral("Stock Analysis Report");
+}
+QString stockJobName(const QDate& day)
+{
+    return stamped(QStringLiteral("StockReport_"), day);
+}
 
-QString bestSellersSheet() { return QStringLiteral("Best Sellers"); }
-QString bestSellersDialogTitle() { return QStringLiteral("Save Best Sellers Report"); }
-QString bestSellersFileName(const QDate& day) { return bestSellersJobName(day) + QStringLiteral(".xlsx"); }
-QString bestSellersTitle() { return QStringLiteral("Best Sellers Report"); }
-QString bestSellersJobName(const QDate& day) { return stamped(QStringLiteral("BestSellers_"), day); }
+QString bestSellersSheet()
+{
+    return QStringLiteral("Best Sellers");
+}
+QString bestSellersDialogTitle()
+{
+    return QStringLiteral("Save Best Sellers Report");
+}
+QString bestSellersFileName(const QDate& day)
+{
+    return bestSellersJobName(day) + QStringLiteral(".xlsx");
+}
+QString bestSellersTitle()
+{
+    return QStringLiteral("Best Sellers Report");
+}
+QString bestSellersJobName(const QDate& day)
+{
+    return stamped(QStringLiteral("BestSellers_"), day);
+}
 
 QString periodLine(const QDateTime& start, const QDateTime& end)
 {
-    return QStringLiteral("Period: ") + fmt::date(start, fmt::pattern::Date) + QStringLiteral(" - ")
-           + fmt::date(end, fmt::pattern::Date);
+    return QStringLiteral("Period: ") + fmt::date(start, fmt::pattern::Date) + QStringLiteral(" - ") +
+           fmt::date(end, fmt::pattern::Date);
 }
 
 QString generatedLine(const QDateTime& moment)
@@ -47,6 +107,9 @@ QString generatedLine(const QDateTime& moment)
     return QStringLiteral("Generated: ") + fmt::date(moment, fmt::pattern::DateTime);
 }
 
-QString xlsxFilter() { return QStringLiteral("Excel Workbook (*.xlsx)"); }
+QString xlsxFilter()
+{
+    return QStringLiteral("Excel Workbook (*.xlsx)");
+}
 
 } // namespace exportNames

@@ -73,7 +73,9 @@ void PageCanvas::newPage()
 QFont PageCanvas::font(double pointSize, bool bold)
 {
     QFont font(QStringLiteral("Helvetica"));
-    font.setStyleHint(QFont::SansSerif);
+    // No shaping for Latin text: ligatures would turn "fi" into one glyph that PDF readers copy
+    // and search as "ﬁ", and unshaped text is also much quicker to lay out.
+    font.setStyleHint(QFont::SansSerif, QFont::StyleStrategy(QFont::PreferDefault | QFont::PreferNoShaping));
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;

@@ -105,7 +105,8 @@ bool PagedTable::plainGlyphs(const QString& text, QList<quint32>& glyphs, QList<
     if (!m_cellGlyphs.isValid() || !isPlainLatin(text))
         return false;
     glyphs = m_cellGlyphs.glyphIndexesForString(text);
-    if (glyphs.size() != text.size() || glyphs.contains(0u)) // a character the font lacks: let Qt find a fallback
+    if (glyphs.size() != text.size() ||
+        glyphs.contains(0u)) // a character the font lacks: let Qt find a fallback
         return false;
     advances = m_cellGlyphs.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
     return advances.size() == glyphs.size();
@@ -137,8 +138,9 @@ void PagedTable::layout(const PageCanvas& canvas, double width)
     for (int c = 0; c < columns; ++c) {
         m_headerAdvance[c] = headerMetrics.horizontalAdvance(m_columns[c].title);
         natural[c] = m_headerAdvance[c];
-        minimum[c] = std::max(widestWord(headerMetrics, m_columns[c].title), cellMetrics.horizontalAdvance(QStringLiteral("0000")))
-                     + 2 * m_padding;
+        minimum[c] = std::max(widestWord(headerMetrics, m_columns[c].title),
+                              cellMetrics.horizontalAdvance(QStringLiteral("0000"))) +
+                     2 * m_padding;
     }
     QList<quint32> glyphs;
     QList<QPointF> advances;
@@ -158,8 +160,10 @@ void PagedTable::layout(const PageCanvas& canvas, double width)
             natural[c] = std::max(natural[c], advance);
         }
     }
+    // A hair of slack so that a column set to its natural width never wraps over rounding.
+    const double slack = canvas.pt(0.5);
     for (double& w : natural)
-        w += 2 * m_padding;
+        w += 2 * m_padding + slack;
 
     const double weightSum = std::accumulate(m_columns.begin(), m_columns.end(), 0.0,
                                              [](double s, const Column& col) { return s + col.weight; });
@@ -177,7 +181,8 @@ void PagedTable::layout(const PageCanvas& canvas, double width)
         const double inner = m_widths[c] - 2 * m_padding;
         if (m_headerAdvance[c] > inner || hasLineBreak(m_columns[c].title)) {
             m_headerAdvance[c] = -1;
-            m_headerHeight = std::max(m_headerHeight, canvas.textHeight(m_columns[c].title, m_style.headerFont, inner));
+            m_headerHeight =
+                std::max(m_headerHeight, canvas.textHeight(m_columns[c].title, m_style.headerFont, inner));
         }
     }
     m_headerHeight += 2 * m_padding;
@@ -208,8 +213,8 @@ int PagedTable::rowsThatFit(int first, double available) const
     return std::max(1, last - first);
 }
 
-void PagedTable::paintCell(PageCanvas& canvas, const QString& text, const QFont& font, double ascent, int column,
-                           double x, double y, double advance, bool wrap, bool cellText) const
+void PagedTable::paintCell(PageCanvas& canvas, const QString& text, const QFont& font, double ascent,
+                           int column, double x, double y, double advance, bool wrap, bool cellText) const
 {
     const double inner = m_widths[column] - 2 * m_padding;
     const Qt::Alignment alignment = m_columns[column].alignment;
@@ -253,8 +258,8 @@ double PagedTable::paint(PageCanvas& canvas, double x, double y, int first, int 
     painter.setFont(m_style.headerFont);
     double cx = x;
     for (int c = 0; c < columns; ++c) {
-        paintCell(canvas, m_columns[c].title, m_style.headerFont, m_headerAscent, c, cx, y, m_headerAdvance[c],
-                  m_headerAdvance[c] < 0, false);
+        paintCell(canvas, m_columns[c].title, m_style.headerFont, m_headerAscent, c, cx, y,
+                  m_headerAdvance[c], m_headerAdvance[c] < 0, false);
         painter.setFont(m_style.headerFont);
         cx += m_widths[c];
     }
@@ -270,8 +275,8 @@ double PagedTable::paint(PageCanvas& canvas, double x, double y, int first, int 
         for (int c = 0; c < columns; ++c) {
             if (c < cells.size() && !cells[c].isEmpty()) {
                 const bool wrap = needsWrap(r, c);
-                paintCell(canvas, cells[c], m_style.cellFont, m_ascent, c, cx, y, m_advance[qsizetype(r) * columns + c],
-                          wrap, true);
+                paintCell(canvas, cells[c], m_style.cellFont, m_ascent, c, cx, y,
+                          m_advance[qsizetype(r) * columns + c], wrap, true);
                 if (wrap)
                     painter.setFont(m_style.cellFont);
             }

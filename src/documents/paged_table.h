@@ -54,8 +54,8 @@ private:
     // Glyphs and their kerned advances for text that needs no shaping; false for anything else.
     bool plainGlyphs(const QString& text, QList<quint32>& glyphs, QList<QPointF>& advances) const;
     bool needsWrap(int row, int column) const;
-    void paintCell(PageCanvas& canvas, const QString& text, const QFont& font, double ascent, int column, double x,
-                   double y, double advance, bool wrap, bool cellText) const;
+    void paintCell(PageCanvas& canvas, const QString& text, const QFont& font, double ascent, int column,
+                   double x, double y, double advance, bool wrap, bool cellText) const;
 
     QList<Column> m_columns;
     QRawFont m_cellGlyphs; // the cell font at the device's resolution

@@ -7,10 +7,10 @@
 #include <QPagedPaintDevice>
 #include <algorithm>
 
-ProfitLossDocument::ProfitLossDocument(QDateTime periodStart, QDateTime periodEnd, double revenue, double cost,
-                                       double profit, double margin)
-    : m_start(std::move(periodStart)), m_end(std::move(periodEnd)), m_revenue(revenue), m_cost(cost), m_profit(profit),
-      m_margin(margin)
+ProfitLossDocument::ProfitLossDocument(QDateTime periodStart, QDateTime periodEnd, double revenue,
+                                       double cost, double profit, double margin)
+    : m_start(std::move(periodStart)), m_end(std::move(periodEnd)), m_revenue(revenue), m_cost(cost),
+      m_profit(profit), m_margin(margin)
 {
 }
 
@@ -54,8 +54,9 @@ void ProfitLossDocument::paint(QPagedPaintDevice& device) const
     valueWidth = std::min(valueWidth, width - labelWidth);
     const double rowGap = canvas.pt(6);
     for (const QStringList& row : rows) {
-        const double height = std::max(canvas.drawText(row[0], label, 0, y, labelWidth),
-                                       canvas.drawText(row[1], body, labelWidth, y, valueWidth, Qt::AlignRight));
+        const double height =
+            std::max(canvas.drawText(row[0], label, 0, y, labelWidth),
+                     canvas.drawText(row[1], body, labelWidth, y, valueWidth, Qt::AlignRight));
         y += height + rowGap;
     }
 }

@@ -45,7 +45,8 @@ struct PageSlice {
 
 } // namespace
 
-ReceiptBranding ReceiptBranding::fromSettings(const QVariantMap& company, const QVariantMap& receipt, const QImage& logo)
+ReceiptBranding ReceiptBranding::fromSettings(const QVariantMap& company, const QVariantMap& receipt,
+                                              const QImage& logo)
 {
     ReceiptBranding b;
     b.companyName = textOr(company, "companyName", b.companyName);
@@ -73,8 +74,10 @@ QString ReceiptDocument::jobName(const ReceiptData& data)
 QStringList ReceiptDocument::leftBlockLines() const
 {
     QStringList lines;
-    lines << QStringLiteral("Receipt #: ") + (m_data.sale ? m_data.sale->receiptNumber : QStringLiteral("PREVIEW"));
-    lines << QStringLiteral("Date: ") + fmt::date(m_data.sale ? m_data.sale->saleDate : m_printedAt, fmt::pattern::DateTime);
+    lines << QStringLiteral("Receipt #: ") +
+                 (m_data.sale ? m_data.sale->receiptNumber : QStringLiteral("PREVIEW"));
+    lines << QStringLiteral("Date: ") +
+                 fmt::date(m_data.sale ? m_data.sale->saleDate : m_printedAt, fmt::pattern::DateTime);
     if (!blank(m_data.customerName))
         lines << QStringLiteral("Customer: ") + m_data.customerName;
     if (!blank(m_data.customerPhone))
@@ -112,7 +115,8 @@ void ReceiptDocument::paint(QPagedPaintDevice& device) const
             heading.append({text, body});
     QSizeF logoSize;
     if (!brand.logo.isNull()) {
-        logoSize = brand.logo.size().scaled(QSizeF(canvas.pt(160), canvas.pt(64)).toSize(), Qt::KeepAspectRatio);
+        logoSize =
+            brand.logo.size().scaled(QSizeF(canvas.pt(160), canvas.pt(64)).toSize(), Qt::KeepAspectRatio);
     }
     const QFont titleFont = PageCanvas::font(18, true);
     const QString title = QStringLiteral("SALES RECEIPT");
@@ -132,20 +136,23 @@ void ReceiptDocument::paint(QPagedPaintDevice& device) const
     double rightHeight = 0;
     for (const QString& text : right)
         rightHeight += canvas.textHeight(text, body, rightWidth);
-    const double introHeight = headingHeight + canvas.pt(20) + std::max(leftHeight, rightHeight) + canvas.pt(20);
+    const double introHeight =
+        headingHeight + canvas.pt(20) + std::max(leftHeight, rightHeight) + canvas.pt(20);
 
     // Item table.
     auto rows = std::make_shared<QList<QStringList>>();
     rows->reserve(m_data.lines.size());
     for (const ReceiptLine& line : m_data.lines)
-        rows->append({line.name, QString::number(line.quantity), QStringLiteral("UGX ") + fmt::shortestDouble(line.unitPrice),
+        rows->append({line.name, QString::number(line.quantity),
+                      QStringLiteral("UGX ") + fmt::shortestDouble(line.unitPrice),
                       QStringLiteral("UGX ") + fmt::shortestDouble(line.totalPrice)});
-    PagedTable table({{QStringLiteral("Item"), Qt::AlignLeft, 4},
-                      {QStringLiteral("Qty"), Qt::AlignRight, 1.2},
-                      {QStringLiteral("Unit Price"), Qt::AlignRight, 2.4},
-                      {QStringLiteral("Total"), Qt::AlignRight, 2.4}},
-                     rows,
-                     {PageCanvas::font(BodyPt, true), body, 4, 0.75, QColor(0x42, 0x42, 0x42), QColor(0xE0, 0xE0, 0xE0)});
+    PagedTable table(
+        {{QStringLiteral("Item"), Qt::AlignLeft, 4},
+         {QStringLiteral("Qty"), Qt::AlignRight, 1.2},
+         {QStringLiteral("Unit Price"), Qt::AlignRight, 2.4},
+         {QStringLiteral("Total"), Qt::AlignRight, 2.4}},
+        rows,
+        {PageCanvas::font(BodyPt, true), body, 4, 0.75, QColor(0x42, 0x42, 0x42), QColor(0xE0, 0xE0, 0xE0)});
     table.layout(canvas, width);
     auto sliceHeight = [&](int first, int last) {
         double h = table.headerHeight();
@@ -168,8 +175,8 @@ void ReceiptDocument::paint(QPagedPaintDevice& device) const
     for (const TextLine& line : totals)
         totalsHeight += canvas.textHeight(line.text, line.font, totalsWidth);
     const QString poweredBy = QStringLiteral("Powered by Quorvel Pharmacy Management System");
-    const double footerHeight = canvas.textHeight(brand.thankYouLine, body, width) + canvas.pt(10)
-                                + canvas.textHeight(poweredBy, note, width);
+    const double footerHeight = canvas.textHeight(brand.thankYouLine, body, width) + canvas.pt(10) +
+                                canvas.textHeight(poweredBy, note, width);
     const double tailHeight = canvas.pt(20) + totalsHeight + canvas.pt(20) + footerHeight;
 
     const QString continuation = QStringLiteral("%1 (continued)").arg(left.first());
@@ -215,7 +222,9 @@ void ReceiptDocument::paint(QPagedPaintDevice& device) const
         double y = 0;
         if (p == 0) {
             if (!logoSize.isEmpty()) {
-                painter.drawImage(QRectF((width - logoSize.width()) / 2, y, logoSize.width(), logoSize.height()), brand.logo);
+                painter.drawImage(
+                    QRectF((width - logoSize.width()) / 2, y, logoSize.width(), logoSize.height()),
+                    brand.logo);
                 y += logoSize.height() + canvas.pt(8);
             }
             for (const TextLine& line : heading)

@@ -22,19 +22,20 @@ struct ReceiptLine {
 // settings instead.
 struct ReceiptBranding {
     QString companyName = QStringLiteral("Quorvel Pharmacy Ltd");
-    QString slogan;                                         // printed under the name when not empty
-    QString address = QStringLiteral("Kampala, Uganda");    // may hold line breaks
+    QString slogan;                                      // printed under the name when not empty
+    QString address = QStringLiteral("Kampala, Uganda"); // may hold line breaks
     QString phoneLine = QStringLiteral("Tel: +256 XXX XXX XXX");
     QString email = SettingsService::defaultCompanyEmail;
-    QString tinLine;                                        // "TIN: ..." when not empty
-    QImage logo;                                            // printed above the name when not null
+    QString tinLine; // "TIN: ..." when not empty
+    QImage logo;     // printed above the name when not null
     QString thankYouLine = QStringLiteral("Thank you for choosing Quorvel Pharmacy!");
 
     // From the maps of SettingsService::getCompanySettings and getReceiptSettings: name,
     // address, "Tel: " + phone and e-mail always; the slogan, the TIN and the logo only when
     // their switches ("printSlogan", "printTin", "printLogo") are on; the receipt footer in place
     // of the thank-you line. Missing entries keep the defaults above.
-    static ReceiptBranding fromSettings(const QVariantMap& company, const QVariantMap& receipt, const QImage& logo = {});
+    static ReceiptBranding fromSettings(const QVariantMap& company, const QVariantMap& receipt,
+                                        const QImage& logo = {});
 };
 
 // Everything a receipt shows, read from the sales screen at the moment of printing.

@@ -41,12 +41,13 @@ void writeFile(const QString& path, const QByteArray& bytes)
         throw ExportError(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
 }
 
-std::optional<QString> saveWorkbook(FileDialogs& dialogs, const QString& dialogTitle, const QString& proposedFileName,
-                                    const QByteArray& bytes)
+std::optional<QString> saveWorkbook(FileDialogs& dialogs, const QString& dialogTitle,
+                                    const QString& proposedFileName, const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return std::nullopt;
-    const std::optional<QString> path = dialogs.saveFile(dialogTitle, proposedFileName, exportNames::xlsxFilter());
+    const std::optional<QString> path =
+        dialogs.saveFile(dialogTitle, proposedFileName, exportNames::xlsxFilter());
     if (!path)
         return std::nullopt;
     try {
@@ -57,9 +58,9 @@ std::optional<QString> saveWorkbook(FileDialogs& dialogs, const QString& dialogT
     return path;
 }
 
-std::optional<QString> exportWorkbook(FileDialogs& dialogs, const QString& sheetName, const QString& dialogTitle,
-                                      const QString& proposedFileName, const QStringList& header,
-                                      const QList<XlsxRow>& rows)
+std::optional<QString> exportWorkbook(FileDialogs& dialogs, const QString& sheetName,
+                                      const QString& dialogTitle, const QString& proposedFileName,
+                                      const QStringList& header, const QList<XlsxRow>& rows)
 {
     QByteArray bytes;
     try {
@@ -78,7 +79,8 @@ QFuture<QByteArray> buildWorkbookAsync(XlsxReport report)
     promise->setProgressRange(0, int(std::min<qint64>(report.rows().size(), INT_MAX)));
     QThreadPool::globalInstance()->start([promise, report = std::move(report)] {
         try {
-            promise->addResult(report.toBytes([&](qint64 done, qint64) { promise->setProgressValue(int(done)); }));
+            promise->addResult(
+                report.toBytes([&](qint64 done, qint64) { promise->setProgressValue(int(done)); }));
         } catch (const std::exception& e) {
             console::line(ExcelPrefix + errorText(e));
             promise->setException(std::current_exception());
@@ -89,14 +91,17 @@ QFuture<QByteArray> buildWorkbookAsync(XlsxReport report)
 }
 
 QFuture<std::optional<QString>> exportWorkbookAsync(FileDialogs& dialogs, QObject* context, XlsxReport report,
-                                                    const QString& dialogTitle, const QString& proposedFileName)
+                                                    const QString& dialogTitle,
+                                                    const QString& proposedFileName)
 {
-    return buildWorkbookAsync(std::move(report)).then(context, [&dialogs, dialogTitle, proposedFileName](const QByteArray& bytes) {
-        return saveWorkbook(dialogs, dialogTitle, proposedFileName, bytes);
-    });
+    return buildWorkbookAsync(std::move(report))
+        .then(context, [&dialogs, dialogTitle, proposedFileName](const QByteArray& bytes) {
+            return saveWorkbook(dialogs, dialogTitle, proposedFileName, bytes);
+        });
 }
 
-QFuture<void> exportPdf(PrintService& printService, const QString& jobName, std::shared_ptr<const PrintableDocument> document)
+QFuture<void> exportPdf(PrintService& printService, const QString& jobName,
+                        std::shared_ptr<const PrintableDocument> document)
 {
     QFuture<void> shown;
     try {

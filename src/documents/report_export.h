@@ -22,20 +22,21 @@ namespace reportExport {
 // The workbook flow: serialise the report, ask for a path in the save dialog (xlsx filter, the
 // dialog confirms before replacing a file), write the bytes there. Gives the path as the dialog
 // returned it, or std::nullopt when the user cancelled (nothing is written then).
-std::optional<QString> exportWorkbook(FileDialogs& dialogs, const QString& sheetName, const QString& dialogTitle,
-                                      const QString& proposedFileName, const QStringList& header,
-                                      const QList<XlsxRow>& rows);
+std::optional<QString> exportWorkbook(FileDialogs& dialogs, const QString& sheetName,
+                                      const QString& dialogTitle, const QString& proposedFileName,
+                                      const QStringList& header, const QList<XlsxRow>& rows);
 
 // The same flow for large reports: the workbook is built on a pool thread (the returned future
 // reports progress in rows while it builds), the dialog then opens on the context's thread and the
 // file is written there. Nothing happens after the build if the context has gone.
 QFuture<std::optional<QString>> exportWorkbookAsync(FileDialogs& dialogs, QObject* context, XlsxReport report,
-                                                    const QString& dialogTitle, const QString& proposedFileName);
+                                                    const QString& dialogTitle,
+                                                    const QString& proposedFileName);
 
 // The steps, for callers that drive them themselves.
 QFuture<QByteArray> buildWorkbookAsync(XlsxReport report); // progress range 0..rows
-std::optional<QString> saveWorkbook(FileDialogs& dialogs, const QString& dialogTitle, const QString& proposedFileName,
-                                    const QByteArray& bytes);
+std::optional<QString> saveWorkbook(FileDialogs& dialogs, const QString& dialogTitle,
+                                    const QString& proposedFileName, const QByteArray& bytes);
 // Replaces the file's content as a whole: a failed write leaves an existing file untouched.
 void writeFile(const QString& path, const QByteArray& bytes);
 

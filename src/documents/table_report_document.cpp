@@ -14,7 +14,8 @@ constexpr double PageNumberPt = 9;
 
 } // namespace
 
-TableReportDocument::TableReportDocument(QString title, QString line, QStringList header, QList<QStringList> rows)
+TableReportDocument::TableReportDocument(QString title, QString line, QStringList header,
+                                         QList<QStringList> rows)
     : m_title(std::move(title)), m_line(std::move(line)), m_header(std::move(header)),
       m_alignments(m_header.size(), Qt::AlignLeft),
       m_rows(std::make_shared<const QList<QStringList>>(std::move(rows)))
@@ -37,8 +38,8 @@ void TableReportDocument::paint(QPagedPaintDevice& device) const
     for (int c = 0; c < m_header.size(); ++c)
         columns.append({m_header[c], m_alignments[c], 0});
     PagedTable table(columns, m_rows,
-                     {PageCanvas::font(TablePt, true), PageCanvas::font(TablePt), 4, 0.5, QColor(0x9E, 0x9E, 0x9E),
-                      QColor(0xE0, 0xE0, 0xE0)});
+                     {PageCanvas::font(TablePt, true), PageCanvas::font(TablePt), 4, 0.5,
+                      QColor(0x9E, 0x9E, 0x9E), QColor(0xE0, 0xE0, 0xE0)});
     table.layout(canvas, canvas.width());
 
     const QFont titleFont = PageCanvas::font(TitlePt, true);
@@ -47,7 +48,8 @@ void TableReportDocument::paint(QPagedPaintDevice& device) const
     const double width = canvas.width();
     const double titleHeight = canvas.textHeight(m_title, titleFont, width);
     const double ruleGap = canvas.pt(4);
-    const double introHeight = titleHeight + 2 * ruleGap + canvas.textHeight(m_line, lineFont, width) + canvas.pt(20);
+    const double introHeight =
+        titleHeight + 2 * ruleGap + canvas.textHeight(m_line, lineFont, width) + canvas.pt(20);
 
     // Where each page's slice of rows starts; a second pass makes room for the page numbers once
     // it is clear that there is more than one page.

@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <xlsxwriter.h>
 #include <algorithm>
 #include <cmath>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -98,8 +98,8 @@ QString XlsxReport::safeSheetName(const QString& name)
         safe = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), 31);
     if (safe.trimmed().isEmpty())
         return QStringLiteral("Report");
-    if (safe.compare(QLatin1String("Sheet1"), Qt::CaseInsensitive) == 0
-        || safe.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0)
+    if (safe.compare(QLatin1String("Sheet1"), Qt::CaseInsensitive) == 0 ||
+        safe.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0)
         safe = safe.left(27) + QStringLiteral(" (2)");
     return safe;
 }
@@ -108,7 +108,8 @@ QByteArray XlsxReport::toBytes(const std::function<void(qint64, qint64)>& progre
 {
     const qint64 total = m_rows.size();
     if (total > MaxRows)
-        throw ExportError(QStringLiteral("The report has %1 rows; a worksheet holds at most %2").arg(total).arg(MaxRows));
+        throw ExportError(
+            QStringLiteral("The report has %1 rows; a worksheet holds at most %2").arg(total).arg(MaxRows));
 
     // libxlsxwriter 1.1.4 cannot write to memory: build the file in a private folder and read it back.
     QTemporaryDir dir;
@@ -135,7 +136,8 @@ QByteArray XlsxReport::toBytes(const std::function<void(qint64, qint64)>& progre
         for (int c = 0; c < std::min<int>(columns, int(m_rows[r].size())); ++c)
             widths[c] = std::max(widths[c], displayLength(m_rows[r][c]));
     for (int c = 0; c < columns; ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), double(std::clamp<qsizetype>(widths[c] + 2, 8, 60)), nullptr);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
+                             double(std::clamp<qsizetype>(widths[c] + 2, 8, 60)), nullptr);
     worksheet_freeze_panes(sheet, 1, 0);
 
     lxw_format* bold = workbook_add_format(workbook.get());
@@ -158,7 +160,8 @@ QByteArray XlsxReport::toBytes(const std::function<void(qint64, qint64)>& progre
             if (const auto* text = std::get_if<QString>(&cell)) {
                 // worksheet_write_string only ever makes a text cell, whatever the text looks like.
                 if (!text->isEmpty())
-                    check(worksheet_write_string(sheet, sheetRow, lxw_col_t(c), cellText(*text).constData(), nullptr));
+                    check(worksheet_write_string(sheet, sheetRow, lxw_col_t(c), cellText(*text).constData(),
+                                                 nullptr));
             } else if (const auto* count = std::get_if<qint64>(&cell)) {
                 check(worksheet_write_number(sheet, sheetRow, lxw_col_t(c), double(*count), nullptr));
             } else {
@@ -171,7 +174,7 @@ QByteArray XlsxReport::toBytes(const std::function<void(qint64, qint64)>& progre
                                                  fmt::shortestDouble(value).toUtf8().constData(), nullptr));
             }
         }
-        if (progress && (r + 1) % step == 0)
+        if (progress && (r + 1) % step == 0 && r + 1 < total)
             progress(r + 1, total);
     }
     if (failure != LXW_NO_ERROR)

@@ -12,9 +12,9 @@ namespace {
 AppContext* current = nullptr;
 }
 
-AppContext::AppContext(Platform platform) : m_platform(std::move(platform))
+AppContext::AppContext(Platform platform) : m_platform(std::move(platform)), m_previous(current)
 {
-    Q_ASSERT(!current);
+    // The newest context is the current one; a test may briefly hold a second one.
     current = this;
 }
 
@@ -24,7 +24,7 @@ AppContext::~AppContext()
     m_auth.reset();
     m_database.reset();
     if (current == this)
-        current = nullptr;
+        current = m_previous;
 }
 
 AppContext& AppContext::instance()

@@ -46,4 +46,5 @@ private:
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<AuthService> m_auth;
     std::unique_ptr<AutoBackup> m_autoBackup;
+    AppContext* m_previous = nullptr;
 };

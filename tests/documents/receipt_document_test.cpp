@@ -39,18 +39,35 @@ private Q_SLOTS:
         const QByteArray pdf = receipt.pdfBytes();
         QCOMPARE(readers::pdfPageCount(pdf), 1);
         const QSizeF size = readers::pdfPageSize(pdf);
-        QVERIFY2(qAbs(size.width() - 595.28) < 1 && qAbs(size.height() - 841.89) < 1, qPrintable(QString::number(size.width())));
+        QVERIFY2(qAbs(size.width() - 595.28) < 1 && qAbs(size.height() - 841.89) < 1,
+                 qPrintable(QString::number(size.width())));
 
         const QString text = readers::pdfText(pdf);
         QString missing;
-        QVERIFY2(readers::inOrder(text, {"Quorvel Pharmacy Ltd", "Kampala, Uganda", "Tel: +256 XXX XXX XXX",
-                                         "info@quorvelpharmacy.co.ug", "SALES RECEIPT", "Receipt #: PREVIEW",
-                                         "Payment: Cash", "Date: 14/01/2025 10:30", "Served by: Cashier", "Item", "Qty",
-                                         "Unit Price", "Total", "Paracetamol 500mg", "3", "UGX 1500.0", "UGX 4500.0",
-                                         "Subtotal: UGX 4,500", "Discount: UGX 0", "Total: UGX 4,500",
-                                         "Thank you for choosing Quorvel Pharmacy!",
-                                         "Powered by Quorvel Pharmacy Management System"},
-                                 &missing),
+        QVERIFY2(readers::inOrder(text,
+                                  {"Quorvel Pharmacy Ltd",
+                                   "Kampala, Uganda",
+                                   "Tel: +256 XXX XXX XXX",
+                                   "info@quorvelpharmacy.co.ug",
+                                   "SALES RECEIPT",
+                                   "Receipt #: PREVIEW",
+                                   "Payment: Cash",
+                                   "Date: 14/01/2025 10:30",
+                                   "Served by: Cashier",
+                                   "Item",
+                                   "Qty",
+                                   "Unit Price",
+                                   "Total",
+                                   "Paracetamol 500mg",
+                                   "3",
+                                   "UGX 1500.0",
+                                   "UGX 4500.0",
+                                   "Subtotal: UGX 4,500",
+                                   "Discount: UGX 0",
+                                   "Total: UGX 4,500",
+                                   "Thank you for choosing Quorvel Pharmacy!",
+                                   "Powered by Quorvel Pharmacy Management System"},
+                                  &missing),
                  qPrintable(missing + "\n" + text));
         QVERIFY(!text.contains("Customer:"));
         QVERIFY(!text.contains("Phone:"));
@@ -63,12 +80,14 @@ private Q_SLOTS:
     void storedSaleShowsItsNumberAndTime()
     {
         ReceiptData data = cartOfThreeAt1500();
-        data.sale = ReceiptData::StoredSale{QStringLiteral("RCP1736500000000"), QDateTime(QDate(2025, 1, 10), QTime(9, 5))};
+        data.sale = ReceiptData::StoredSale{QStringLiteral("RCP1736500000000"),
+                                            QDateTime(QDate(2025, 1, 10), QTime(9, 5))};
         data.customerName = QStringLiteral("Jane Namuli");
         data.customerPhone = QStringLiteral("0772 123456");
         data.paymentMethod = QStringLiteral("Mobile Money");
         data.cashierName = QStringLiteral("John Okello");
-        data.lines.append({QStringLiteral("Amoxicillin 250mg"), 2, 12.5, 25});
+        // "ff" and "fi" must not come out as ligature characters that search and copy get wrong.
+        data.lines.append({QStringLiteral("Amoxicillin 250mg effervescent, fine"), 2, 12.5, 25});
         data.subtotal = 4525;
         data.discount = 1234.5;
         data.total = 3290.5;
@@ -77,11 +96,13 @@ private Q_SLOTS:
 
         const QString text = textOf(receipt);
         QString missing;
-        QVERIFY2(readers::inOrder(text, {"SALES RECEIPT", "Receipt #: RCP1736500000000", "Payment: Mobile Money",
-                                         "Date: 10/01/2025 09:05", "Served by: John Okello", "Customer: Jane Namuli",
-                                         "Phone: 0772 123456", "Paracetamol 500mg", "Amoxicillin 250mg", "2", "UGX 12.5",
-                                         "UGX 25.0", "Subtotal: UGX 4,525", "Discount: UGX 1,234.5", "Total: UGX 3,290.5"},
-                                 &missing),
+        QVERIFY2(readers::inOrder(text,
+                                  {"SALES RECEIPT", "Receipt #: RCP1736500000000", "Payment: Mobile Money",
+                                   "Date: 10/01/2025 09:05", "Served by: John Okello",
+                                   "Customer: Jane Namuli", "Phone: 0772 123456", "Paracetamol 500mg",
+                                   "Amoxicillin 250mg", "2", "UGX 12.5", "UGX 25.0", "effervescent, fine",
+                                   "Subtotal: UGX 4,525", "Discount: UGX 1,234.5", "Total: UGX 3,290.5"},
+                                  &missing),
                  qPrintable(missing + "\n" + text));
         QVERIFY(!text.contains("PREVIEW"));
         QVERIFY(!text.contains("14/01/2025"));
@@ -92,15 +113,17 @@ private Q_SLOTS:
     void manyLinesFlowOntoFurtherPages()
     {
         ReceiptData data;
-        data.sale = ReceiptData::StoredSale{QStringLiteral("RCP1"), QDateTime(QDate(2025, 1, 10), QTime(9, 5))};
+        data.sale =
+            ReceiptData::StoredSale{QStringLiteral("RCP1"), QDateTime(QDate(2025, 1, 10), QTime(9, 5))};
         data.paymentMethod = QStringLiteral("Card");
         QStringList names;
         for (int i = 1; i <= 90; ++i) {
             names << QStringLiteral("Drug %1").arg(i, 3, 10, QLatin1Char('0'));
             data.lines.append({names.last(), 1, 100, 100});
         }
-        data.lines[40].name = QStringLiteral("Drug 041 with a very long name that cannot fit in the item column of the "
-                                             "receipt table and wraps over several lines");
+        data.lines[40].name =
+            QStringLiteral("Drug 041 with a very long name that cannot fit in the item column of the "
+                           "receipt table and wraps over several lines");
         names[40] = QStringLiteral("Drug 041");
         data.subtotal = data.total = 9000;
         const QByteArray pdf = ReceiptDocument(data).pdfBytes();
@@ -109,8 +132,9 @@ private Q_SLOTS:
 
         const QString text = readers::pdfText(pdf);
         QString missing;
-        QVERIFY2(readers::inOrder(text, names + QStringList{"Subtotal: UGX 9,000", "Total: UGX 9,000",
-                                                            "Powered by Quorvel Pharmacy Management System"},
+        QVERIFY2(readers::inOrder(text,
+                                  names + QStringList{"Subtotal: UGX 9,000", "Total: UGX 9,000",
+                                                      "Powered by Quorvel Pharmacy Management System"},
                                   &missing),
                  qPrintable(missing));
         for (const char* word : {"receipt", "table", "wraps", "several", "lines"})
@@ -133,11 +157,16 @@ private Q_SLOTS:
     {
         QFETCH(bool, printSlogan);
         QFETCH(bool, printTin);
-        const QVariantMap company{{"companyName", "Kisenyi Chemists"},   {"address", "Plot 4\nKisenyi Road"},
-                                  {"phone", "+256 700 123 456"},         {"email", "shop@kisenyi.ug"},
-                                  {"tin", "UG1234567890"},               {"registration", "BN1"},
+        const QVariantMap company{{"companyName", "Kisenyi Chemists"},
+                                  {"address", "Plot 4\nKisenyi Road"},
+                                  {"phone", "+256 700 123 456"},
+                                  {"email", "shop@kisenyi.ug"},
+                                  {"tin", "UG1234567890"},
+                                  {"registration", "BN1"},
                                   {"slogan", "Your Health, Our Priority"}};
-        const QVariantMap receipt{{"printLogo", true}, {"printSlogan", printSlogan}, {"printTin", printTin},
+        const QVariantMap receipt{{"printLogo", true},
+                                  {"printSlogan", printSlogan},
+                                  {"printTin", printTin},
                                   {"receiptFooter", "Get well soon!"}};
         QImage logo(120, 60, QImage::Format_RGB32);
         logo.fill(QColor(0x2E, 0x7D, 0x32));
@@ -147,10 +176,11 @@ private Q_SLOTS:
 
         const QString text = textOf(ReceiptDocument(data));
         QString missing;
-        QVERIFY2(readers::inOrder(text, {"Kisenyi Chemists", "Plot 4", "Kisenyi Road", "Tel: +256 700 123 456",
-                                         "shop@kisenyi.ug", "SALES RECEIPT", "Get well soon!",
-                                         "Powered by Quorvel Pharmacy Management System"},
-                                 &missing),
+        QVERIFY2(readers::inOrder(text,
+                                  {"Kisenyi Chemists", "Plot 4", "Kisenyi Road", "Tel: +256 700 123 456",
+                                   "shop@kisenyi.ug", "SALES RECEIPT", "Get well soon!",
+                                   "Powered by Quorvel Pharmacy Management System"},
+                                  &missing),
                  qPrintable(missing + "\n" + text));
         QCOMPARE(text.contains("Your Health, Our Priority"), printSlogan);
         QCOMPARE(text.contains("TIN: UG1234567890"), printTin);

@@ -15,9 +15,11 @@ QString run(const QString& program, const QStringList& arguments, QString* error
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
         if (error)
-            *error = program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAllStandardError());
+            *error =
+                program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAllStandardError());
         return {};
     }
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -76,14 +78,16 @@ int pdfPageCount(const QByteArray& pdf)
 
 QSizeF pdfPageSize(const QByteArray& pdf)
 {
-    const auto match = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(pdfInfo(pdf));
+    const auto match =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(pdfInfo(pdf));
     return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
 }
 
 void pdfToPng(const QByteArray& pdf, const QString& prefix, int dpi)
 {
     TempFile file(pdf, QStringLiteral(".pdf"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), file.path(), prefix});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), file.path(), prefix});
 }
 
 bool inOrder(const QString& text, const QStringList& needles, QString* missing)
@@ -103,7 +107,8 @@ bool inOrder(const QString& text, const QStringList& needles, QString* missing)
 
 QList<XlsxSheet> readXlsx(const QString& path, QString* error)
 {
-    const QString json = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(XlsxScript), path}, error);
+    const QString json = run(QStringLiteral("/usr/bin/python3"),
+                             {QStringLiteral("-c"), QString::fromUtf8(XlsxScript), path}, error);
     QList<XlsxSheet> sheets;
     for (const QJsonValue& sheetValue : QJsonDocument::fromJson(json.toUtf8()).array()) {
         const QJsonObject sheetObject = sheetValue.toObject();
@@ -112,7 +117,8 @@ QList<XlsxSheet> readXlsx(const QString& path, QString* error)
             QList<XlsxCellValue> row;
             for (const QJsonValue& cellValue : rowValue.toArray()) {
                 const QJsonObject cell = cellValue.toObject();
-                row.append({cell.value(QStringLiteral("type")).toString(), cell.value(QStringLiteral("dataType")).toString(),
+                row.append({cell.value(QStringLiteral("type")).toString(),
+                            cell.value(QStringLiteral("dataType")).toString(),
                             cell.value(QStringLiteral("value")).toVariant()});
             }
             sheet.rows.append(row);

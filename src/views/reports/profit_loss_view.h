@@ -1,0 +1,42 @@
+#pragma once
+
+#include "views/reports/report_figures.h"
+#include "views/reports/report_view.h"
+
+#include <QPointer>
+
+class LiveSubscription;
+class ProfitBarsChart;
+class ReportSection;
+class SummaryCard;
+class SummaryCardRow;
+
+// The "Profit & Loss" tab (administrators only): the period's item revenue against its cost at
+// today's buying prices, as four cards and three bars, with a workbook and a one-page PDF.
+class ProfitLossView final : public ReportView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProfitLossView)
+public:
+    explicit ProfitLossView(QWidget* parent = nullptr);
+
+    const figures::ProfitLoss& figures() const { return m_figures; }
+
+protected:
+    void subscribe() override;
+
+private:
+    void present(const ProfitBase& base);
+    void exportExcel();
+    void exportPdf();
+
+    figures::ProfitLoss m_figures;
+    ReportPeriod m_shownPeriod; // the period the figures on screen belong to
+    QPointer<LiveSubscription> m_subscription;
+    SummaryCardRow* m_cards = nullptr;
+    SummaryCard* m_revenue = nullptr;
+    SummaryCard* m_cost = nullptr;
+    SummaryCard* m_profit = nullptr;
+    SummaryCard* m_margin = nullptr;
+    ReportSection* m_section = nullptr;
+    ProfitBarsChart* m_chart = nullptr;
+};

@@ -1,0 +1,95 @@
+#include "views/reports/sales_overview_view.h"
+
+#include "config/app_theme.h"
+#include "database/report_queries.h"
+#include "services/app_context.h"
+#include "util/clock.h"
+#include "views/reports/report_export_flows.h"
+#include "views/reports/report_exports.h"
+#include "views/reports/report_figures.h"
+#include "views/reports/report_section.h"
+#include "views/reports/report_table_view.h"
+#include "views/reports/sales_trend_chart.h"
+#include "views/reports/summary_card.h"
+
+#include <QVBoxLayout>
+
+SalesOverviewView::SalesOverviewView(QWidget* parent) : ReportView(parent)
+{
+    setObjectName(QStringLiteral("salesOverviewView"));
+
+    m_cards = new SummaryCardRow;
+    m_total = new SummaryCard(QStringLiteral("Total Sales"), QStringLiteral("attach_money"),
+                              QColor::fromRgb(AppTheme::primary));
+    m_count = new SummaryCard(QStringLiteral("Transactions"), QStringLiteral("receipt_long"),
+                              QColor::fromRgb(AppTheme::secondary));
+    m_average = new SummaryCard(QStringLiteral("Average Sale"), QStringLiteral("trending_up"),
+                                QColor::fromRgb(AppTheme::warning));
+    for (SummaryCard* card : {m_total, m_count, m_average})
+        m_cards->addCard(card);
+    column()->addWidget(m_cards);
+
+    m_trendSection = new ReportSection(QStringLiteral("Sales Trend"), ReportSection::Exports::PdfAndExcel);
+    m_trendSection->setObjectName(QStringLiteral("salesTrendSection"));
+    m_trendSection->setFixedHeight(400);
+    m_chart = new SalesTrendChart;
+    m_trendSection->body()->addWidget(m_chart);
+    column()->addWidget(m_trendSection);
+    connect(m_trendSection, &ReportSection::excelRequested, this, &SalesOverviewView::exportExcel);
+    connect(m_trendSection, &ReportSection::pdfRequested, this, &SalesOverviewView::exportPdf);
+
+    auto* recent = new ReportSection(QStringLiteral("Recent Transactions"), ReportSection::Exports::None);
+    recent->setObjectName(QStringLiteral("recentTransactionsSection"));
+    auto* model = new ReportTableModel(figures::recentTransactionsHeader());
+    model->setColumnAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+    m_table = new ReportTableView(model);
+    m_table->setObjectName(QStringLiteral("recentTransactionsTable"));
+    m_table->setStretchColumn(2);
+    m_table->setAccessibleName(QStringLiteral("Recent Transactions"));
+    recent->body()->addWidget(m_table);
+    column()->addWidget(recent);
+    column()->addStretch(1);
+}
+
+void SalesOverviewView::subscribe()
+{
+    delete m_subscription;
+    const ReportQueries queries(AppContext::instance().database());
+    m_subscription = queries.watchSalesSummary(period().start, period().end, figures::recentTransactionsLimit)
+                         .listen(
+                             this,
+                             [this](const QList<SalesSummary>& rows) {
+                                 present(rows.value(0));
+                             },
+                             [this](const QString&) { showFailed(); });
+}
+
+void SalesOverviewView::present(const SalesSummary& summary)
+{
+    m_summary = summary;
+    const figures::SalesCards cards = figures::salesCards(summary);
+    m_total->setValue(cards.totalSales);
+    m_count->setValue(cards.transactions);
+    m_average->setValue(cards.averageSale);
+    m_chart->setPoints(figures::salesTrendPoints(summary), period().start, period().end);
+    QList<QStringList> rows;
+    for (const Sale& sale : summary.firstSales)
+        rows.append(figures::recentTransactionCells(sale));
+    m_table->reportModel()->setTextRows(rows);
+    showDelivered();
+}
+
+void SalesOverviewView::exportExcel()
+{
+    export_flows::workbook(this, m_trendSection->exportIndicator(),
+                           report_exports::salesWorkbook(AppContext::instance().database(), period()),
+                           figures::exportNames(figures::ReportKind::SalesOverview, Clock::today()));
+}
+
+void SalesOverviewView::exportPdf()
+{
+    const figures::ExportNames names = figures::exportNames(figures::ReportKind::SalesOverview, Clock::today());
+    export_flows::pdfTable(this, m_trendSection->exportIndicator(),
+                           report_exports::salesPdf(AppContext::instance().database(), period()),
+                           {names.pdfTitle, period().pdfLine(), names.jobName, {4}});
+}

@@ -1,0 +1,147 @@
+#include "documents/export_names.h"
+#include "documents/profit_loss_document.h"
+#include "documents/table_report_document.h"
+#include "support/document_readers.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+const QStringList SalesHeader{"Receipt #", "Date", "Customer", "Payment", "Amount"};
+
+QString periodLine()
+{
+    return exportNames::periodLine(QDateTime(QDate(2024, 12, 15), QTime(10, 0)),
+                                   QDateTime(QDate(2025, 1, 14), QTime(23, 59)));
+}
+
+bool isA4(const QByteArray& pdf)
+{
+    const QSizeF size = readers::pdfPageSize(pdf);
+    return qAbs(size.width() - 595.28) < 1 && qAbs(size.height() - 841.89) < 1;
+}
+
+// A line of the text holding all the given pieces, left to right.
+bool lineWith(const QString& text, const QStringList& pieces)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const QString& line) { return readers::inOrder(line, pieces); });
+}
+
+} // namespace
+
+class ReportDocumentsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void shortReportOnOnePage()
+    {
+        TableReportDocument report(QStringLiteral("Sales Report"), periodLine(), SalesHeader,
+                                   {{"RCP1", "14/01/2025", "Walk-in", "Cash", "UGX 1,500"},
+                                    {"RCP2", "14/01/2025", "Jane Namuli", "Mobile Money", "UGX 12,000"}});
+        const QByteArray pdf = report.pdfBytes();
+        QVERIFY(isA4(pdf));
+        QCOMPARE(readers::pdfPageCount(pdf), 1);
+        const QString text = readers::pdfText(pdf);
+        QString missing;
+        QVERIFY2(readers::inOrder(text,
+                                  {"Sales Report", "Period: 15/12/2024 - 14/01/2025", "Receipt #", "Amount",
+                                   "RCP1", "UGX 1,500", "RCP2", "UGX 12,000"},
+                                  &missing),
+                 qPrintable(missing + "\n" + text));
+        QVERIFY(lineWith(text, {"RCP2", "14/01/2025", "Jane Namuli", "Mobile Money", "UGX 12,000"}));
+        QVERIFY(!text.contains("Page 1"));
+    }
+
+    void noRecordsKeepsTheHeaderRowAndLine()
+    {
+        TableReportDocument report(QStringLiteral("Stock Analysis Report"),
+                                   QStringLiteral("Generated: 14/01/2025 10:30"),
+                                   {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}, {});
+        const QByteArray pdf = report.pdfBytes();
+        QCOMPARE(readers::pdfPageCount(pdf), 1);
+        QVERIFY(readers::inOrder(readers::pdfText(pdf),
+                                 {"Stock Analysis Report", "Generated: 14/01/2025 10:30", "Drug Name",
+                                  "Batch", "Quantity", "Value", "Expiry Date", "Status"}));
+    }
+
+    // Every record reaches the paper, in order, and each page repeats the heading row.
+    void longReportFlowsOverPages()
+    {
+        QList<QStringList> rows;
+        QStringList receipts;
+        for (int i = 1; i <= 700; ++i) {
+            receipts << QStringLiteral("RCP%1").arg(i, 5, 10, QLatin1Char('0'));
+            rows.append(
+                {receipts.last(), "14/01/2025", i % 2 ? "Walk-in" : "Jane Namuli", "Cash", "UGX 1,500"});
+        }
+        // A customer name wider than its column wraps instead of being cut off.
+        rows[350][2] = QStringLiteral(
+            "Nakawunde Nabukenya Margaret of Kisenyi Road Chemists Cooperative Society Limited "
+            "Kampala Central Division");
+        TableReportDocument report(QStringLiteral("Sales Report"), periodLine(), SalesHeader, rows);
+        report.setColumnAlignment(4, Qt::AlignRight);
+        const QByteArray pdf = report.pdfBytes();
+        const int pages = readers::pdfPageCount(pdf);
+        QVERIFY2(pages >= 15, qPrintable(QString::number(pages)));
+        QVERIFY(isA4(pdf));
+
+        const QString text = readers::pdfText(pdf);
+        QString missing;
+        QVERIFY2(readers::inOrder(text, receipts, &missing), qPrintable(missing));
+        QCOMPARE(text.count(QRegularExpression(QStringLiteral("\\bRCP\\d{5}\\b"))), 700);
+        QCOMPARE(text.count("Receipt #"), pages);
+        QCOMPARE(text.count("Period: "), 1);
+        for (const char* word : {"Nakawunde", "Cooperative", "Society", "Limited", "Division"})
+            QVERIFY2(text.contains(QLatin1String(word)), word);
+        for (int page = 1; page <= pages; ++page)
+            QVERIFY(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages)));
+    }
+
+    // Text the fast glyph path does not handle (other scripts, marks) still comes out.
+    void nonLatinTextIsKept()
+    {
+        TableReportDocument report(QStringLiteral("Best Sellers Report"), periodLine(), {"Rank", "Drug Name"},
+                                   {{"1", "Ибупрофен 200"}, {"2", "Café Crème"}, {"3", "e\u0301tude"}});
+        const QString text = readers::pdfText(report.pdfBytes());
+        QVERIFY2(readers::inOrder(text, {"Ибупрофен 200", "Café Crème"}), qPrintable(text));
+    }
+
+    void profitAndLossOnOnePage_data()
+    {
+        QTest::addColumn<double>("revenue");
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("profit") << 10000.0 << 6666.67 << 33.3333
+                                << QStringList{"UGX 10,000", "UGX 6,667", "UGX 3,333", "33.3%"};
+        QTest::newRow("loss") << 1500.0 << 1800.0 << -20.0
+                              << QStringList{"UGX 1,500", "UGX 1,800", "UGX -300", "-20.0%"};
+        QTest::newRow("nothing sold") << 0.0 << 0.0 << 0.0 << QStringList{"UGX 0", "UGX 0", "UGX 0", "0.0%"};
+    }
+
+    void profitAndLossOnOnePage()
+    {
+        QFETCH(double, revenue);
+        QFETCH(double, cost);
+        QFETCH(double, margin);
+        QFETCH(QStringList, values);
+        ProfitLossDocument document(QDateTime(QDate(2024, 12, 15), QTime(10, 0)),
+                                    QDateTime(QDate(2025, 1, 14), QTime(23, 59)), revenue, cost,
+                                    revenue - cost, margin);
+        const QByteArray pdf = document.pdfBytes();
+        QCOMPARE(readers::pdfPageCount(pdf), 1);
+        QVERIFY(isA4(pdf));
+        const QString text = readers::pdfText(pdf);
+        QVERIFY2(readers::inOrder(text, {"Profit & Loss Report", "Period: 15/12/2024 - 14/01/2025",
+                                         "Revenue:", "Cost:", "Net Profit:", "Profit Margin:"}),
+                 qPrintable(text));
+        const QStringList labels{"Revenue:", "Cost:", "Net Profit:", "Profit Margin:"};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(lineWith(text, {labels[i], values[i]}), qPrintable(values[i] + "\n" + text));
+    }
+};
+
+QTEST_MAIN(ReportDocumentsTest)
+#include "report_documents_test.moc"

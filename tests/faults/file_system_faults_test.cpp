@@ -1,0 +1,182 @@
+// File-system faults: each gives a clear error and leaves the data as it was.
+// Read-only and full disks are real tmpfs mounts (the tests run as root); where mounting is not
+// allowed they are skipped.
+#include "platform/folders.h"
+#include "services/backup_service.h"
+#include "services/startup.h"
+#include "support/test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString failureOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const DatabaseError& e) {
+        return e.text();
+    }
+    return {};
+}
+
+// A tmpfs mounted on a folder for the life of the object.
+class Mount {
+public:
+    Mount(const QString& folder, const QString& options) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        m_ok = QProcess::execute("mount", {"-t", "tmpfs", "-o", options, "tmpfs", folder}) == 0;
+    }
+    ~Mount()
+    {
+        if (m_ok)
+            QProcess::execute("umount", {m_folder});
+    }
+    bool ok() const { return m_ok; }
+    bool remountReadOnly() { return QProcess::execute("mount", {"-o", "remount,ro", m_folder}) == 0; }
+
+private:
+    QString m_folder;
+    bool m_ok = false;
+};
+
+#define REQUIRE_MOUNT(m)                                                                                           \
+    if (!(m).ok())                                                                                                 \
+    QSKIP("tmpfs mounts are not allowed here")
+
+} // namespace
+
+class FileSystemFaultsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void readOnlyDatabaseFolderStopsStartUpAndKeepsTheFile()
+    {
+        TestEnvironment env;
+        Mount mount(env.documentsDir(), "size=4m");
+        REQUIRE_MOUNT(mount);
+        env.seed();
+        QByteArray before;
+        bool readOnly = false;
+        // Turn the folder read-only while the application has the file closed.
+        TestEnvironment::wait(env.db().withConnectionClosed([&](const QString& path) {
+            before = bytesOf(path);
+            readOnly = mount.remountReadOnly();
+        }));
+        QVERIFY(readOnly);
+        const QString error = failureOf([&] { env.seed(); });
+        QVERIFY2(error.contains("readonly") || error.contains("read-only") || error.contains("Cannot open"),
+                 qPrintable(error));
+        QCOMPARE(bytesOf(env.databaseFile()), before);
+    }
+
+    void missingDocumentsFolderIsCreated()
+    {
+        TestEnvironment env;
+        QVERIFY(!QDir(env.documentsDir()).exists());
+        env.seed();
+        QVERIFY(QFile::exists(env.databaseFile()));
+    }
+
+    void noDocumentsFolderAtAll()
+    {
+        TestEnvironment env;
+        FixedFolders none(QString(), env.downloadsDir());
+        AppDatabase db(AppDatabase::openConnection([&none] { return none.documents(); }));
+        QCOMPARE(failureOf([&] { seedDatabase(db, InitialPasswords::defaults()); }),
+                 QStringLiteral("The documents folder could not be found"));
+    }
+
+    void fileThatIsNotADatabaseIsLeftAlone()
+    {
+        TestEnvironment env;
+        QDir().mkpath(env.documentsDir());
+        QFile file(env.databaseFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        const QString error = failureOf([&] { env.seed(); });
+        QVERIFY2(error.contains("not a database"), qPrintable(error));
+        QCOMPARE(bytesOf(env.databaseFile()), QByteArray(4096, 'x'));
+    }
+
+    void lockedDatabaseFailsAfterWaiting()
+    {
+        TestEnvironment env;
+        env.seed();
+        TestEnvironment::wait(env.db().withConnectionClosed([](const QString&) {}));
+        sqlite3* holder = nullptr;
+        QCOMPARE(sqlite3_open(env.databaseFile().toUtf8().constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const QString error = failureOf([&] { env.seed(); });
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        QVERIFY2(error.contains("locked"), qPrintable(error));
+        env.seed(); // works again once the other program lets go
+        QCOMPARE(env.count("users"), 3);
+    }
+
+    void unwritableBackupFolder()
+    {
+        TestEnvironment env;
+        env.seed();
+        Mount mount(env.downloadsDir(), "size=1m");
+        REQUIRE_MOUNT(mount);
+        QVERIFY(mount.remountReadOnly());
+        BackupService service(env.db(), env.context().folders());
+        const QString error = failureOf([&] { TestEnvironment::wait(service.createBackup()); });
+        QVERIFY2(error.startsWith("Failed to create backup: "), qPrintable(error));
+    }
+
+    void fullDiskDuringBackupLeavesNoPartialFile()
+    {
+        TestEnvironment env;
+        env.seed();
+        env.exec("CREATE TABLE padding (x BLOB)");
+        env.exec("INSERT INTO padding VALUES (zeroblob(600000))");
+        Mount mount(env.downloadsDir(), "size=256k");
+        REQUIRE_MOUNT(mount);
+        BackupService service(env.db(), env.context().folders());
+        const QString error = failureOf([&] { TestEnvironment::wait(service.createBackup()); });
+        QVERIFY2(error.startsWith("Failed to create backup: "), qPrintable(error));
+        const QDir folder(QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups"));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    void fullDiskDuringRestoreKeepsTheCurrentData()
+    {
+        TestEnvironment env;
+        Mount mount(env.documentsDir(), "size=600k");
+        REQUIRE_MOUNT(mount);
+        env.seed();
+        // A valid backup bigger than the room left next to the database.
+        const QString big = env.root() + "/big.db";
+        QVERIFY(QFile::copy(env.databaseFile(), big));
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(big.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE padding (x BLOB); INSERT INTO padding VALUES (zeroblob(500000));", nullptr,
+                     nullptr, nullptr);
+        sqlite3_close(db);
+        env.exec("INSERT INTO drug_categories (name) VALUES ('Current')");
+        const QByteArray before = bytesOf(env.databaseFile());
+        BackupService service(env.db(), env.context().folders());
+        const QString error = failureOf([&] { TestEnvironment::wait(service.restoreBackup(big)); });
+        QVERIFY2(error.startsWith("Failed to restore backup: "), qPrintable(error));
+        QCOMPARE(bytesOf(env.databaseFile()), before);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name = 'Current'").toInt(), 1);
+        QVERIFY(!QFile::exists(env.databaseFile() + ".temp_backup"));
+    }
+};
+
+QTEST_GUILESS_MAIN(FileSystemFaultsTest)
+#include "file_system_faults_test.moc"

@@ -1,0 +1,129 @@
+// Hostile and random input against the parsing, validation and export layers: no crash, no hang,
+// and the results the rules promise. Runs: QUORVEL_FUZZ_RUNS (default 2000); a soak run: 200000.
+#include "database/validation.h"
+#include "documents/xlsx_report.h"
+#include "support/document_readers.h"
+#include "support/test_environment.h"
+#include "util/formatting.h"
+#include "views/sales/cart.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTest>
+#include <cmath>
+
+namespace {
+
+int runs()
+{
+    const int n = qEnvironmentVariableIntValue("QUORVEL_FUZZ_RUNS");
+    return n > 0 ? n : 2000;
+}
+
+// Texts that break naive code: formulas, quotes, right-to-left marks, emoji, control characters,
+// SQL, very long runs, lone surrogates.
+QString hostileText(QRandomGenerator& random)
+{
+    static const QStringList pieces{
+        "=SUM(A1:A9)", "+1", "-2", "@cmd", "'; DROP TABLE users; --", "\"quoted\"", "\u202Eevil\u202C",
+        "مرحبا", "שלום", "😀", "👩‍⚕️", "\t", "\n", "\r\n", QString(QChar(0)), "%s%n", "../../etc/passwd",
+        "1,000", "1.2.3", "1e309", "NaN", "-0", "  ", "", QString(QChar(0xD800)), "é", "ﬁ", "0x1F", "∞"};
+    QString out;
+    const int parts = random.bounded(6);
+    for (int i = 0; i < parts; ++i)
+        out += pieces[random.bounded(pieces.size())];
+    if (random.bounded(20) == 0)
+        out += QString(random.bounded(40000), QChar('A' + random.bounded(26)));
+    for (int i = random.bounded(4); i > 0; --i)
+        out += QChar(char16_t(random.bounded(0x20, 0xFFFF)));
+    return out;
+}
+
+} // namespace
+
+class HostileInputTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void validationNeverCrashesAndNamesEveryBadField()
+    {
+        QRandomGenerator random(1);
+        for (int i = 0; i < runs(); ++i) {
+            const UsersCompanion user{.username = hostileText(random),
+                                      .password = hostileText(random),
+                                      .fullName = hostileText(random),
+                                      .email = hostileText(random),
+                                      .phone = hostileText(random),
+                                      .role = hostileText(random)};
+            QString error;
+            try {
+                validation::check(user, true);
+            } catch (const ValidationError& e) {
+                error = e.text();
+            }
+            const bool usernameBad = user.username->size() < 3 || user.username->size() > 50;
+            QCOMPARE(error.contains("• username: "), usernameBad);
+            const bool phoneBad = user.phone->size() < 10 || user.phone->size() > 20;
+            QCOMPARE(error.contains("• phone: "), phoneBad);
+            QVERIFY(!error.contains("• password: ")); // no length rule, never shown
+        }
+    }
+
+    void discountParsingAcceptsOnlyPlainNumbers()
+    {
+        QRandomGenerator random(2);
+        for (int i = 0; i < runs(); ++i) {
+            const QString text = hostileText(random);
+            const auto value = checkout::parseDiscount(text);
+            if (value)
+                QVERIFY2(std::isfinite(*value), qPrintable(text));
+        }
+        QCOMPARE(checkout::parseDiscount("500"), std::optional<double>(500));
+        QCOMPARE(checkout::parseDiscount("12.5"), std::optional<double>(12.5));
+        QVERIFY(!checkout::parseDiscount("1,000"));
+        QVERIFY(!checkout::parseDiscount("1e309"));
+    }
+
+    void moneyTextsStayWellFormed()
+    {
+        QRandomGenerator random(3);
+        for (int i = 0; i < runs(); ++i) {
+            const double value = (random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(16));
+            QCOMPARE(fmt::shortestDouble(value).toDouble(), value);
+            const QString grouped = fmt::grouped2(value);
+            QVERIFY2(QRegularExpression("^-?\\d{1,3}(,\\d{3})*(\\.\\d{1,2})?$").match(grouped).hasMatch(),
+                     qPrintable(grouped));
+        }
+    }
+
+    // Whatever the texts, the workbook opens and holds them as text cells, formulas included.
+    void workbookKeepsHostileTextAsText()
+    {
+        QRandomGenerator random(4);
+        QList<XlsxRow> rows;
+        QStringList expected;
+        const int count = qMin(runs(), 300);
+        for (int i = 0; i < count; ++i) {
+            QString text = hostileText(random);
+            rows.append({text, qint64(i), 1.5});
+            expected << text;
+        }
+        rows.append({QStringLiteral("=1+1"), qint64(-1), 0.25});
+        XlsxReport report(hostileText(random) + "/\\?*[]:", {"Text", "Count", "Amount"}, rows);
+        const QByteArray bytes = report.toBytes();
+        QVERIFY(!bytes.isEmpty());
+        QString error;
+        const auto book = readers::readXlsx(bytes, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(book.size(), 2);
+        QCOMPARE(book.first().name, QStringLiteral("Sheet1"));
+        const auto& sheet = book.last().rows;
+        QCOMPARE(sheet.size(), rows.size() + 1);
+        for (const auto& row : sheet)
+            QVERIFY(row.first().dataType != QLatin1String("f"));
+        QCOMPARE(sheet.last().first().value.toString(), QStringLiteral("=1+1"));
+        QCOMPARE(sheet.last().first().type, QStringLiteral("str"));
+    }
+};
+
+QTEST_GUILESS_MAIN(HostileInputTest)
+#include "hostile_input_test.moc"
