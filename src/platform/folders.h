@@ -32,7 +32,9 @@ public:
     QString downloads() const override { return m_downloads; }
     QString appData() const override
     {
-        return m_appData.isEmpty() && !m_documents.isEmpty() ? m_documents + QStringLiteral("/.quorvel") : m_appData;
+        if (m_appData.isEmpty() && !m_documents.isEmpty())
+            return m_documents + QStringLiteral("/.quorvel");
+        return m_appData;
     }
 
 private:

@@ -24,7 +24,8 @@ public:
     static constexpr int checkIntervalMs = 10 * 60 * 1000;
     static QString fileNamePrefix() { return QStringLiteral("pharmacy_autobackup_"); }
 
-    AutoBackup(AppDatabase& database, Folders& folders, PreferenceStore& preferences, QObject* parent = nullptr);
+    AutoBackup(AppDatabase& database, Folders& folders, PreferenceStore& preferences,
+               QObject* parent = nullptr);
 
     // Checks at once and then every checkIntervalMs.
     void start();

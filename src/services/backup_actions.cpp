@@ -10,8 +10,7 @@
 namespace backupActions {
 namespace {
 
-template <class T>
-void fail(const std::shared_ptr<QPromise<T>>& promise, const QString& error)
+template <class T> void fail(const std::shared_ptr<QPromise<T>>& promise, const QString& error)
 {
     promise->setException(std::make_exception_ptr(DatabaseError(error)));
     promise->finish();

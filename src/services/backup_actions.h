@@ -14,7 +14,8 @@ namespace backupActions {
 
 // createBackup, the time of the last backup, then the row "Create Backup" whose details name the
 // path. Gives the path; fails with the text of the step that failed.
-QFuture<QString> createBackup(AppContext& context, qint64 userId, std::shared_ptr<BackupProgress> progress = {});
+QFuture<QString> createBackup(AppContext& context, qint64 userId,
+                              std::shared_ptr<BackupProgress> progress = {});
 
 // restoreBackup of the file at path, then the row "Restore Backup" in the restored database.
 QFuture<void> restoreBackup(AppContext& context, const QString& path, qint64 userId,

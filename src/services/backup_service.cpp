@@ -31,7 +31,9 @@ BackupService::CopyFile BackupService::copier() const
 {
     if (m_copy)
         return m_copy;
-    return [progress = m_progress](const QString& from, const QString& to) { copyCounting(from, to, progress.get()); };
+    return [progress = m_progress](const QString& from, const QString& to) {
+        copyCounting(from, to, progress.get());
+    };
 }
 
 QString BackupService::standardBackupFolder(const Folders& folders)

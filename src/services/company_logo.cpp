@@ -45,7 +45,8 @@ QFuture<void> CompanyLogo::keep(const Folders& folders, const QString& source)
             if (image.width() > maxSide || image.height() > maxSide)
                 image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-                throw DatabaseError(QStringLiteral("Cannot create the folder %1").arg(QFileInfo(target).absolutePath()));
+                throw DatabaseError(
+                    QStringLiteral("Cannot create the folder %1").arg(QFileInfo(target).absolutePath()));
             // Written whole under a temporary name and renamed, so a failure keeps the earlier logo.
             QSaveFile file(target);
             if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())

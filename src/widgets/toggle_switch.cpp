@@ -26,7 +26,10 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent)
     });
 }
 
-QSize ToggleSwitch::sizeHint() const { return {trackWidth + 4, trackHeight + 4}; }
+QSize ToggleSwitch::sizeHint() const
+{
+    return {trackWidth + 4, trackHeight + 4};
+}
 
 void ToggleSwitch::nextCheckState()
 {

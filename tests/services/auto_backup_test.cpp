@@ -19,9 +19,9 @@ const QDateTime now(QDate(2025, 9, 2), QTime(14, 30, 0));
 
 void saveSystem(TestEnvironment& env, bool autoBackup, qint64 frequency)
 {
-    TestEnvironment::wait(SettingsService::saveSystemSettings(env.preferences(), QStringLiteral("UGX"),
-                                                              QStringLiteral("DD/MM/YYYY"), QStringLiteral("Light"), true,
-                                                              autoBackup, frequency));
+    TestEnvironment::wait(SettingsService::saveSystemSettings(
+        env.preferences(), QStringLiteral("UGX"), QStringLiteral("DD/MM/YYYY"), QStringLiteral("Light"), true,
+        autoBackup, frequency));
 }
 
 QStringList filesIn(const QString& folder)
@@ -61,7 +61,8 @@ private Q_SLOTS:
         QTest::newRow("weekly, a week ago") << true << qint64(7) << 7 * day << true;
         QTest::newRow("daily, 25 hours ago") << true << qint64(1) << qint64(25 * 3600) << true;
         QTest::newRow("monthly, 29 days ago") << true << qint64(30) << 29 * day << false;
-        QTest::newRow("last backup stamped far ahead (clock was wrong)") << true << qint64(7) << -3 * day << true;
+        QTest::newRow("last backup stamped far ahead (clock was wrong)")
+            << true << qint64(7) << -3 * day << true;
     }
     void madeWhenTheFrequencyHasPassed()
     {
@@ -101,7 +102,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(chosen));
         // 31 older automatic backups and two manual ones.
         for (int day = 1; day <= 31; ++day)
-            touch(QDir(chosen).filePath(QStringLiteral("pharmacy_autobackup_202508%1_080000.db").arg(day, 2, 10, QLatin1Char('0'))));
+            touch(QDir(chosen).filePath(
+                QStringLiteral("pharmacy_autobackup_202508%1_080000.db").arg(day, 2, 10, QLatin1Char('0'))));
         touch(QDir(chosen).filePath("pharmacy_backup_20250101_080000.db"));
         touch(QDir(chosen).filePath("notes.txt"));
 
@@ -111,9 +113,11 @@ private Q_SLOTS:
         QCOMPARE(path, QDir(chosen).filePath("pharmacy_autobackup_20250902_143000.db"));
         QCOMPARE(made.size(), 1);
 
-        const QStringList automatic = QDir(chosen).entryList({"pharmacy_autobackup_*.db"}, QDir::Files, QDir::Name);
+        const QStringList automatic =
+            QDir(chosen).entryList({"pharmacy_autobackup_*.db"}, QDir::Files, QDir::Name);
         QCOMPARE(automatic.size(), AutoBackup::keepCount);
-        QCOMPARE(automatic.first(), QStringLiteral("pharmacy_autobackup_20250803_080000.db")); // the two oldest went
+        QCOMPARE(automatic.first(),
+                 QStringLiteral("pharmacy_autobackup_20250803_080000.db")); // the two oldest went
         QCOMPARE(automatic.last(), QStringLiteral("pharmacy_autobackup_20250902_143000.db"));
         QVERIFY(QFile::exists(QDir(chosen).filePath("pharmacy_backup_20250101_080000.db")));
         QVERIFY(QFile::exists(QDir(chosen).filePath("notes.txt")));
@@ -138,7 +142,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DatabaseError, TestEnvironment::wait(autoBackup.runIfDue()));
         QCOMPARE(failed.size(), 1);
         QCOMPARE(console.size(), 1);
-        QVERIFY2(console.first().startsWith("Automatic backup failed: Failed to create backup: "), qPrintable(console.first()));
+        QVERIFY2(console.first().startsWith("Automatic backup failed: Failed to create backup: "),
+                 qPrintable(console.first()));
         QCOMPARE(BackupService::lastBackup(env.preferences()), std::nullopt);
         QVERIFY(autoBackup.isDue());
     }

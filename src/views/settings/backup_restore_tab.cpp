@@ -95,13 +95,14 @@ BackupRestoreTab::BackupRestoreTab(QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    column->addWidget(settingsForm::pageHeading(QStringLiteral("Backup & Restore"),
-                                                QStringLiteral("Manage database backups and restore points")));
+    column->addWidget(settingsForm::pageHeading(
+        QStringLiteral("Backup & Restore"), QStringLiteral("Manage database backups and restore points")));
     column->addWidget(buildManualBackup());
     column->addWidget(buildAutomaticBackup());
     column->addWidget(buildRestore());
 
-    connect(&AppContext::instance().autoBackup(), &AutoBackup::backupMade, this, &BackupRestoreTab::refreshLastBackup);
+    connect(&AppContext::instance().autoBackup(), &AutoBackup::backupMade, this,
+            &BackupRestoreTab::refreshLastBackup);
     refreshLastBackup();
 }
 
@@ -112,8 +113,10 @@ QWidget* BackupRestoreTab::buildManualBackup()
     QVBoxLayout* body = nullptr;
     QFrame* card = settingsForm::card(QStringLiteral("Manual Backup"), QStringLiteral("backup"), body);
     card->setObjectName(QStringLiteral("manualBackupCard"));
-    body->addWidget(settingsForm::text(QStringLiteral("Create a backup of your database now"), QStringLiteral("secondary")));
-    m_createButton = new QPushButton(AppTheme::icon(QStringLiteral("backup"), Qt::white, 18), QStringLiteral("Create Backup"));
+    body->addWidget(settingsForm::text(QStringLiteral("Create a backup of your database now"),
+                                       QStringLiteral("secondary")));
+    m_createButton = new QPushButton(AppTheme::icon(QStringLiteral("backup"), Qt::white, 18),
+                                     QStringLiteral("Create Backup"));
     m_createButton->setObjectName(QStringLiteral("createBackupButton"));
     m_createButton->setAccessibleName(QStringLiteral("Create Backup"));
     m_createButton->setCursor(Qt::PointingHandCursor);
@@ -123,7 +126,8 @@ QWidget* BackupRestoreTab::buildManualBackup()
     buttonRow->addStretch(1);
     body->addLayout(buttonRow);
     body->addWidget(progressRow(m_backupBar, m_backupStatus, QStringLiteral("backupProgress")));
-    body->addWidget(strip(QStringLiteral("info"), AppTheme::secondary, m_lastBackup, QStringLiteral("lastBackupStrip")));
+    body->addWidget(
+        strip(QStringLiteral("info"), AppTheme::secondary, m_lastBackup, QStringLiteral("lastBackupStrip")));
     m_lastBackup->setObjectName(QStringLiteral("lastBackupLabel"));
     return card;
 }
@@ -134,16 +138,17 @@ QWidget* BackupRestoreTab::buildAutomaticBackup()
     QFrame* card = settingsForm::card(QStringLiteral("Automatic Backup"), QStringLiteral("schedule"), body);
     m_autoBackup = new ToggleSwitch;
     m_autoBackup->setObjectName(QStringLiteral("autoBackupSwitch"));
-    body->addWidget(settingsForm::switchRow(QStringLiteral("Enable Auto Backup"),
-                                            QStringLiteral("Automatically backup database at regular intervals"),
-                                            m_autoBackup));
+    body->addWidget(settingsForm::switchRow(
+        QStringLiteral("Enable Auto Backup"),
+        QStringLiteral("Automatically backup database at regular intervals"), m_autoBackup));
 
     m_autoControls = new QWidget;
     m_autoControls->setObjectName(QStringLiteral("autoBackupControls"));
     auto* controls = new QVBoxLayout(m_autoControls);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(16);
-    m_frequency = settingsForm::choiceBox(settingsChoices::backupFrequencies(), QStringLiteral("backupFrequencyChoice"));
+    m_frequency = settingsForm::choiceBox(settingsChoices::backupFrequencies(),
+                                          QStringLiteral("backupFrequencyChoice"));
     settingsForm::selectValue(m_frequency, qint64(7));
 
     m_location = new QLineEdit;
@@ -152,7 +157,8 @@ QWidget* BackupRestoreTab::buildAutomaticBackup()
     m_location->setPlaceholderText(QStringLiteral("Select backup folder"));
     auto* locationButton = new QToolButton;
     locationButton->setObjectName(QStringLiteral("backupLocationButton"));
-    locationButton->setIcon(AppTheme::icon(QStringLiteral("folder_open"), QColor::fromRgb(AppTheme::primary)));
+    locationButton->setIcon(
+        AppTheme::icon(QStringLiteral("folder_open"), QColor::fromRgb(AppTheme::primary)));
     locationButton->setIconSize(QSize(22, 22));
     locationButton->setToolTip(QStringLiteral("Select backup folder"));
     locationButton->setAccessibleName(QStringLiteral("Select backup folder"));
@@ -160,7 +166,8 @@ QWidget* BackupRestoreTab::buildAutomaticBackup()
     connect(locationButton, &QToolButton::clicked, this, &BackupRestoreTab::selectBackupLocation);
     m_clearLocation = new QToolButton;
     m_clearLocation->setObjectName(QStringLiteral("clearBackupLocationButton"));
-    m_clearLocation->setIcon(AppTheme::icon(QStringLiteral("close"), QColor::fromRgb(AppTheme::textSecondary)));
+    m_clearLocation->setIcon(
+        AppTheme::icon(QStringLiteral("close"), QColor::fromRgb(AppTheme::textSecondary)));
     m_clearLocation->setIconSize(QSize(20, 20));
     m_clearLocation->setToolTip(QStringLiteral("Use the standard backup folder"));
     m_clearLocation->setAccessibleName(QStringLiteral("Use the standard backup folder"));
@@ -177,15 +184,16 @@ QWidget* BackupRestoreTab::buildAutomaticBackup()
     locationLayout->addWidget(m_clearLocation);
     locationLayout->addWidget(locationButton);
     // The label names the field; the row holds the field and its buttons.
-    QWidget* locationBox = settingsForm::labeled(QStringLiteral("Backup Location"), m_location);
-    locationBox->layout()->addWidget(locationRow);
+    QWidget* locationBox = settingsForm::labeled(QStringLiteral("Backup Location"), locationRow, m_location);
 
     controls->addWidget(new settingsForm::ResponsiveRow(
         {settingsForm::labeled(QStringLiteral("Backup Frequency"), m_frequency), locationBox}));
     const QString standard = BackupService::standardBackupFolder(AppContext::instance().folders());
     controls->addWidget(settingsForm::text(
-        QStringLiteral("Without a chosen folder, automatic backups go to %1. The newest %2 automatic backups are kept.")
-            .arg(standard.isEmpty() ? QStringLiteral("the standard backup folder") : QDir::toNativeSeparators(standard))
+        QStringLiteral(
+            "Without a chosen folder, automatic backups go to %1. The newest %2 automatic backups are kept.")
+            .arg(standard.isEmpty() ? QStringLiteral("the standard backup folder")
+                                    : QDir::toNativeSeparators(standard))
             .arg(AutoBackup::keepCount),
         QStringLiteral("caption")));
     m_autoControls->hide();
@@ -205,11 +213,14 @@ QWidget* BackupRestoreTab::buildAutomaticBackup()
 QWidget* BackupRestoreTab::buildRestore()
 {
     QVBoxLayout* body = nullptr;
-    QFrame* card = settingsForm::card(QStringLiteral("Restore Database"), QStringLiteral("restore"), body, AppTheme::warning);
+    QFrame* card = settingsForm::card(QStringLiteral("Restore Database"), QStringLiteral("restore"), body,
+                                      AppTheme::warning);
     card->setObjectName(QStringLiteral("restoreCard"));
-    card->setStyleSheet(QStringLiteral("#restoreCard { border: 1px solid %1; }").arg(QColor::fromRgb(AppTheme::warning).name()));
+    card->setStyleSheet(QStringLiteral("#restoreCard { border: 1px solid %1; }")
+                            .arg(QColor::fromRgb(AppTheme::warning).name()));
     QLabel* warning = nullptr;
-    body->addWidget(strip(QStringLiteral("warning_amber"), AppTheme::warning, warning, QStringLiteral("restoreWarningStrip")));
+    body->addWidget(strip(QStringLiteral("warning_amber"), AppTheme::warning, warning,
+                          QStringLiteral("restoreWarningStrip")));
     warning->setText(QStringLiteral("Warning: Restoring will replace all current data with the backup data"));
     m_restoreButton = new QPushButton(AppTheme::icon(QStringLiteral("restore"), Qt::white, 18),
                                       QStringLiteral("Restore from Backup"));
@@ -236,9 +247,15 @@ void BackupRestoreTab::showAutoBackup(bool on, qint64 frequencyDays, const QStri
     setLocation(location);
 }
 
-QString BackupRestoreTab::lastBackupLine() const { return m_lastBackup->text(); }
+QString BackupRestoreTab::lastBackupLine() const
+{
+    return m_lastBackup->text();
+}
 
-QDialog* BackupRestoreTab::confirmationDialog() const { return m_confirm; }
+QDialog* BackupRestoreTab::confirmationDialog() const
+{
+    return m_confirm;
+}
 
 void BackupRestoreTab::showEvent(QShowEvent* event)
 {
@@ -248,7 +265,8 @@ void BackupRestoreTab::showEvent(QShowEvent* event)
 
 void BackupRestoreTab::refreshLastBackup()
 {
-    m_lastBackup->setText(lastBackupText(BackupService::lastBackup(AppContext::instance().preferences()), Clock::now()));
+    m_lastBackup->setText(
+        lastBackupText(BackupService::lastBackup(AppContext::instance().preferences()), Clock::now()));
 }
 
 void BackupRestoreTab::setLocation(const QString& folder)
@@ -261,7 +279,8 @@ void BackupRestoreTab::setLocation(const QString& folder)
 
 void BackupRestoreTab::selectBackupLocation()
 {
-    const std::optional<QString> folder = AppContext::instance().fileDialogs().chooseFolder(QStringLiteral("Select Backup Folder"));
+    const std::optional<QString> folder =
+        AppContext::instance().fileDialogs().chooseFolder(QStringLiteral("Select Backup Folder"));
     if (!folder)
         return;
     setLocation(*folder);
@@ -278,11 +297,13 @@ void BackupRestoreTab::createBackup()
         [this](const QString& path) {
             endBusy();
             refreshLastBackup();
-            MessageBar::show(this, QStringLiteral("Backup created successfully at: ") + path, MessageBar::Kind::Success);
+            MessageBar::show(this, QStringLiteral("Backup created successfully at: ") + path,
+                             MessageBar::Kind::Success);
         },
         [this](const QString& error) {
             endBusy();
-            MessageBar::show(this, QStringLiteral("Error creating backup: ") + error, MessageBar::Kind::Error);
+            MessageBar::show(this, QStringLiteral("Error creating backup: ") + error,
+                             MessageBar::Kind::Error);
         });
 }
 
@@ -330,8 +351,8 @@ void BackupRestoreTab::restoreBackup()
         m_confirm = nullptr;
         if (result != QDialog::Accepted)
             return;
-        const std::optional<QString> path =
-            AppContext::instance().fileDialogs().openFile(QStringLiteral("Select Backup File"), QStringLiteral("All files (*)"));
+        const std::optional<QString> path = AppContext::instance().fileDialogs().openFile(
+            QStringLiteral("Select Backup File"), QStringLiteral("All files (*)"));
         if (path)
             startRestore(*path);
     });
@@ -348,11 +369,13 @@ void BackupRestoreTab::startRestore(const QString& path)
         [this] {
             endBusy();
             refreshLastBackup();
-            MessageBar::show(this, QStringLiteral("Database restored successfully"), MessageBar::Kind::Success);
+            MessageBar::show(this, QStringLiteral("Database restored successfully"),
+                             MessageBar::Kind::Success);
         },
         [this](const QString& error) {
             endBusy();
-            MessageBar::show(this, QStringLiteral("Error restoring backup: ") + error, MessageBar::Kind::Error);
+            MessageBar::show(this, QStringLiteral("Error restoring backup: ") + error,
+                             MessageBar::Kind::Error);
         });
 }
 

@@ -14,7 +14,8 @@ QLabel* line(const QString& text, int size, int weight, QRgb color, QWidget* par
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setFont(AppTheme::font(size, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(color).name()));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(color).name()));
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     return label;
 }
@@ -23,7 +24,8 @@ QFrame* rule(QWidget* parent)
 {
     auto* frame = new QFrame(parent);
     frame->setFixedHeight(1);
-    frame->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(QColor::fromRgb(AppTheme::border).name()));
+    frame->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(QColor::fromRgb(AppTheme::border).name()));
     return frame;
 }
 
@@ -34,8 +36,9 @@ ReceiptPreview::ReceiptPreview(QWidget* parent) : QFrame(parent)
     setObjectName(QStringLiteral("receiptPreview"));
     setFixedWidth(boxWidth);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#receiptPreview { background: white; border: 1px solid %1; border-radius: 8px; }")
-                      .arg(QColor::fromRgb(AppTheme::border).name()));
+    setStyleSheet(
+        QStringLiteral("#receiptPreview { background: white; border: 1px solid %1; border-radius: 8px; }")
+            .arg(QColor::fromRgb(AppTheme::border).name()));
     AppTheme::addShadow(this, 3);
     setAccessibleName(QStringLiteral("Receipt Preview"));
     m_layout = new QVBoxLayout(this);
@@ -61,15 +64,17 @@ void ReceiptPreview::setLines(const QList<ReceiptPreviewLine>& lines, const QIma
             picture->setAlignment(Qt::AlignCenter);
             if (!logo.isNull()) {
                 const qreal ratio = devicePixelRatioF();
-                QPixmap pixmap = QPixmap::fromImage(logo.scaled(QSize(logoSide, logoSide) * ratio, Qt::KeepAspectRatio,
-                                                                Qt::SmoothTransformation));
+                QPixmap pixmap = QPixmap::fromImage(logo.scaled(
+                    QSize(logoSide, logoSide) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
                 pixmap.setDevicePixelRatio(ratio);
                 picture->setPixmap(pixmap);
                 picture->setAccessibleName(QStringLiteral("Company logo"));
                 m_showsPicture = true;
             } else {
-                picture->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(QColor::fromRgb(AppTheme::chip).name()));
-                picture->setPixmap(AppTheme::pixmap(QStringLiteral("local_pharmacy"), QColor::fromRgb(AppTheme::textHint), 30));
+                picture->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
+                                           .arg(QColor::fromRgb(AppTheme::chip).name()));
+                picture->setPixmap(AppTheme::pixmap(QStringLiteral("local_pharmacy"),
+                                                    QColor::fromRgb(AppTheme::textHint), 30));
                 picture->setAccessibleName(QStringLiteral("Logo placeholder"));
             }
             m_layout->addWidget(picture, 0, Qt::AlignHCenter);

@@ -75,22 +75,25 @@ QFrame* card(const QString& title, const QString& icon, QVBoxLayout*& body, QRgb
             auto* badge = new QLabel(frame);
             badge->setFixedSize(36, 36);
             badge->setAlignment(Qt::AlignCenter);
-            badge->setStyleSheet(
-                QStringLiteral("background: %1; border-radius: 10px;").arg(AppTheme::css(AppTheme::tint(accent, 0.12))));
+            badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                                     .arg(AppTheme::css(AppTheme::tint(accent, 0.12))));
             badge->setPixmap(AppTheme::pixmap(icon, QColor::fromRgba(accent), 20));
             header->addWidget(badge);
         }
         auto* heading = new QLabel(title, frame);
         heading->setFont(AppTheme::font(17, 600));
-        heading->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textPrimary).name()));
+        heading->setStyleSheet(
+            QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textPrimary).name()));
         header->addWidget(heading, 1);
         body->addLayout(header);
     }
     return frame;
 }
 
-QWidget* labeled(const QString& label, QWidget* field)
+QWidget* labeled(const QString& label, QWidget* field, QWidget* named)
 {
+    if (!named)
+        named = field;
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -98,8 +101,8 @@ QWidget* labeled(const QString& label, QWidget* field)
     auto* caption = new QLabel(label, box);
     caption->setFont(AppTheme::font(13, 500));
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
-    caption->setBuddy(field);
-    field->setAccessibleName(label);
+    caption->setBuddy(named);
+    named->setAccessibleName(label);
     layout->addWidget(caption);
     layout->addWidget(field);
     return box;
@@ -139,8 +142,8 @@ QComboBox* choiceBox(const QList<SettingsChoice>& choices, const QString& object
         if (choice.icon.isEmpty())
             box->addItem(choice.label, choice.value);
         else
-            box->addItem(AppTheme::icon(choice.icon, QColor::fromRgb(AppTheme::textSecondary), 20), choice.label,
-                         choice.value);
+            box->addItem(AppTheme::icon(choice.icon, QColor::fromRgb(AppTheme::textSecondary), 20),
+                         choice.label, choice.value);
     }
     box->setIconSize(QSize(20, 20));
     box->setMinimumWidth(220);
@@ -166,7 +169,8 @@ QScrollArea* scrollingPage(QWidget* content)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
@@ -179,7 +183,8 @@ QScrollArea* scrollingPage(QWidget* content)
     return scroll;
 }
 
-ResponsiveRow::ResponsiveRow(const QList<QWidget*>& widgets, int stackBelow, Qt::Alignment alignment, QWidget* parent)
+ResponsiveRow::ResponsiveRow(const QList<QWidget*>& widgets, int stackBelow, Qt::Alignment alignment,
+                             QWidget* parent)
     : QWidget(parent), m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this)), m_stackBelow(stackBelow)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -188,12 +193,16 @@ ResponsiveRow::ResponsiveRow(const QList<QWidget*>& widgets, int stackBelow, Qt:
         m_layout->addWidget(widget, 1, alignment);
 }
 
-bool ResponsiveRow::isStacked() const { return m_layout->direction() == QBoxLayout::TopToBottom; }
+bool ResponsiveRow::isStacked() const
+{
+    return m_layout->direction() == QBoxLayout::TopToBottom;
+}
 
 void ResponsiveRow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const auto direction = event->size().width() < m_stackBelow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    const auto direction =
+        event->size().width() < m_stackBelow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
     if (m_layout->direction() != direction)
         m_layout->setDirection(direction);
 }

@@ -19,8 +19,9 @@ QWidget* pageHeading(const QString& title, const QString& line);
 // A white card; with a title, a header row with a tinted symbol and the title. The card's body
 // layout is returned through `body`.
 QFrame* card(const QString& title, const QString& icon, QVBoxLayout*& body, QRgb accent = 0xFF2E7D32);
-// The field under its label. The label is the field's buddy and its accessible name.
-QWidget* labeled(const QString& label, QWidget* field);
+// The field under its label. The label is the buddy and the accessible name of `named` (the
+// field itself unless the field is a row holding it).
+QWidget* labeled(const QString& label, QWidget* field, QWidget* named = nullptr);
 // A switch row: the title, a grey line under it and the switch at the end. The switch is named
 // after the title for assistive technology; clicking the title flips it too.
 QWidget* switchRow(const QString& title, const QString& line, ToggleSwitch* toggle);

@@ -46,8 +46,8 @@ void runInOrder(QList<Step> steps, QObject* context, std::function<void()> done,
     }
     const Step first = steps.takeFirst();
     futures::observe(
-        first(), context,
-        [steps, context, done, failed] { runInOrder(steps, context, done, failed); }, failed);
+        first(), context, [steps, context, done, failed] { runInOrder(steps, context, done, failed); },
+        failed);
 }
 
 // Height of a plain-text field showing the given number of lines.
@@ -72,7 +72,10 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent)
 
 SettingsScreen::~SettingsScreen() = default;
 
-bool SettingsScreen::isShowingNotice() const { return m_notice && m_pages->currentWidget() == m_notice; }
+bool SettingsScreen::isShowingNotice() const
+{
+    return m_notice && m_pages->currentWidget() == m_notice;
+}
 
 void SettingsScreen::updateGate()
 {
@@ -97,7 +100,8 @@ QWidget* SettingsScreen::buildAdminNotice()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("adminOnlyNotice"));
     page->setAttribute(Qt::WA_StyledBackground, true);
-    page->setStyleSheet(QStringLiteral("#adminOnlyNotice { background: %1; }").arg(QColor::fromRgb(AppTheme::background).name()));
+    page->setStyleSheet(QStringLiteral("#adminOnlyNotice { background: %1; }")
+                            .arg(QColor::fromRgb(AppTheme::background).name()));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(12);
@@ -124,7 +128,8 @@ QWidget* SettingsScreen::buildAdminNotice()
 QWidget* SettingsScreen::buildSettingsPage()
 {
     m_scaffold = new ScreenScaffold(QStringLiteral("Settings"), routes::settings);
-    m_saveButton = new QPushButton(AppTheme::icon(QStringLiteral("save"), Qt::white, 18), QStringLiteral("Save All Settings"));
+    m_saveButton = new QPushButton(AppTheme::icon(QStringLiteral("save"), Qt::white, 18),
+                                   QStringLiteral("Save All Settings"));
     m_saveButton->setObjectName(QStringLiteral("saveSettingsButton"));
     m_saveButton->setAccessibleName(QStringLiteral("Save All Settings"));
     m_saveButton->setCursor(Qt::PointingHandCursor);
@@ -135,16 +140,18 @@ QWidget* SettingsScreen::buildSettingsPage()
     m_tabs->setObjectName(QStringLiteral("settingsTabs"));
     m_tabs->setDocumentMode(true);
     m_tabs->tabBar()->setExpanding(false);
-    m_tabs->setStyleSheet(QStringLiteral("QTabWidget::tab-bar { left: %1px; }").arg(ScreenScaffold::contentPadding - 12));
+    m_tabs->setStyleSheet(
+        QStringLiteral("QTabWidget::tab-bar { left: %1px; }").arg(ScreenScaffold::contentPadding - 12));
     const QColor tabIcon = QColor::fromRgb(AppTheme::textSecondary);
-    m_tabs->addTab(settingsForm::scrollingPage(buildCompanySettings()), AppTheme::icon(QStringLiteral("business"), tabIcon, 20),
-                   QStringLiteral("Company"));
-    m_tabs->addTab(settingsForm::scrollingPage(buildSystemSettings()), AppTheme::icon(QStringLiteral("settings"), tabIcon, 20),
-                   QStringLiteral("System"));
-    m_tabs->addTab(settingsForm::scrollingPage(buildBackupRestore()), AppTheme::icon(QStringLiteral("backup"), tabIcon, 20),
+    m_tabs->addTab(settingsForm::scrollingPage(buildCompanySettings()),
+                   AppTheme::icon(QStringLiteral("business"), tabIcon, 20), QStringLiteral("Company"));
+    m_tabs->addTab(settingsForm::scrollingPage(buildSystemSettings()),
+                   AppTheme::icon(QStringLiteral("settings"), tabIcon, 20), QStringLiteral("System"));
+    m_tabs->addTab(settingsForm::scrollingPage(buildBackupRestore()),
+                   AppTheme::icon(QStringLiteral("backup"), tabIcon, 20),
                    QStringLiteral("Backup && Restore")); // "&&": a plain ampersand, not a shortcut
-    m_tabs->addTab(settingsForm::scrollingPage(buildReceiptSettings()), AppTheme::icon(QStringLiteral("receipt"), tabIcon, 20),
-                   QStringLiteral("Receipt"));
+    m_tabs->addTab(settingsForm::scrollingPage(buildReceiptSettings()),
+                   AppTheme::icon(QStringLiteral("receipt"), tabIcon, 20), QStringLiteral("Receipt"));
     m_tabs->setCurrentIndex(0);
 
     auto* content = new QWidget;
@@ -211,8 +218,8 @@ QWidget* SettingsScreen::buildCompanySettings()
     body->addWidget(new ResponsiveRow({labeled(QStringLiteral("Company Name"), m_companyName),
                                        labeled(QStringLiteral("Registration Number"), m_registration)}));
     body->addWidget(labeled(QStringLiteral("Business Address"), m_address));
-    body->addWidget(new ResponsiveRow(
-        {labeled(QStringLiteral("Phone Number"), m_phone), labeled(QStringLiteral("Email Address"), m_email)}));
+    body->addWidget(new ResponsiveRow({labeled(QStringLiteral("Phone Number"), m_phone),
+                                       labeled(QStringLiteral("Email Address"), m_email)}));
     body->addWidget(new ResponsiveRow({labeled(QStringLiteral("TIN (Tax Identification Number)"), m_tin),
                                        labeled(QStringLiteral("Company Slogan"), m_slogan)}));
     body->addWidget(buildLogoPanel());
@@ -225,8 +232,9 @@ QWidget* SettingsScreen::buildLogoPanel()
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("logoPanel"));
     panel->setAttribute(Qt::WA_StyledBackground, true);
-    panel->setStyleSheet(QStringLiteral("#logoPanel { background: %1; border: 1px dashed %2; border-radius: 12px; }")
-                             .arg(QColor::fromRgb(AppTheme::background).name(), QStringLiteral("#BDBDBD")));
+    panel->setStyleSheet(
+        QStringLiteral("#logoPanel { background: %1; border: 1px dashed %2; border-radius: 12px; }")
+            .arg(QColor::fromRgb(AppTheme::background).name(), QStringLiteral("#BDBDBD")));
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(20);
@@ -241,17 +249,19 @@ QWidget* SettingsScreen::buildLogoPanel()
     auto* title = new QLabel(QStringLiteral("Company Logo"), panel);
     title->setFont(AppTheme::font(15, 600));
     texts->addWidget(title);
-    texts->addWidget(settingsForm::text(QStringLiteral("Upload your pharmacy logo for receipts and documents"),
-                                        QStringLiteral("secondary"), panel));
+    texts->addWidget(
+        settingsForm::text(QStringLiteral("Upload your pharmacy logo for receipts and documents"),
+                           QStringLiteral("secondary"), panel));
     texts->addSpacing(8);
-    auto* upload = new QPushButton(AppTheme::icon(QStringLiteral("upload"), Qt::white, 18), QStringLiteral("Upload Logo"), panel);
-    upload->setObjectName(QStringLiteral("uploadLogoButton"));
-    upload->setProperty("kind", QStringLiteral("secondary"));
-    upload->setAccessibleName(QStringLiteral("Upload Logo"));
-    upload->setCursor(Qt::PointingHandCursor);
-    connect(upload, &QPushButton::clicked, this, &SettingsScreen::uploadLogo);
+    m_uploadButton = new QPushButton(AppTheme::icon(QStringLiteral("upload"), Qt::white, 18),
+                                     QStringLiteral("Upload Logo"), panel);
+    m_uploadButton->setObjectName(QStringLiteral("uploadLogoButton"));
+    m_uploadButton->setProperty("kind", QStringLiteral("secondary"));
+    m_uploadButton->setAccessibleName(QStringLiteral("Upload Logo"));
+    m_uploadButton->setCursor(Qt::PointingHandCursor);
+    connect(m_uploadButton, &QPushButton::clicked, this, &SettingsScreen::uploadLogo);
     auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(upload);
+    buttonRow->addWidget(m_uploadButton);
     buttonRow->addStretch(1);
     texts->addLayout(buttonRow);
     texts->addStretch(1);
@@ -266,8 +276,9 @@ QWidget* SettingsScreen::buildSystemSettings()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    column->addWidget(settingsForm::pageHeading(QStringLiteral("System Preferences"),
-                                                QStringLiteral("Configure system-wide settings and preferences")));
+    column->addWidget(
+        settingsForm::pageHeading(QStringLiteral("System Preferences"),
+                                  QStringLiteral("Configure system-wide settings and preferences")));
 
     // A choice card: the drop-down under its label, not wider than a choice needs.
     auto choiceCard = [](const QString& title, const QString& icon, const QString& label, QComboBox* box) {
@@ -279,7 +290,8 @@ QWidget* SettingsScreen::buildSystemSettings()
         return card;
     };
     m_currency = settingsForm::choiceBox(settingsChoices::currencies(), QStringLiteral("currencyChoice"));
-    m_dateFormat = settingsForm::choiceBox(settingsChoices::dateFormats(), QStringLiteral("dateFormatChoice"));
+    m_dateFormat =
+        settingsForm::choiceBox(settingsChoices::dateFormats(), QStringLiteral("dateFormatChoice"));
     m_theme = settingsForm::choiceBox(settingsChoices::themes(), QStringLiteral("themeChoice"));
     auto bindChoice = [this](QComboBox* box, QString SettingsState::*member) {
         connect(box, &QComboBox::currentIndexChanged, this, [this, box, member](int index) {
@@ -292,7 +304,8 @@ QWidget* SettingsScreen::buildSystemSettings()
     bindChoice(m_theme, &SettingsState::theme);
 
     QVBoxLayout* body = nullptr;
-    QFrame* notifications = settingsForm::card(QStringLiteral("Notifications"), QStringLiteral("notifications"), body);
+    QFrame* notifications =
+        settingsForm::card(QStringLiteral("Notifications"), QStringLiteral("notifications"), body);
     m_notifications = new ToggleSwitch;
     m_notifications->setObjectName(QStringLiteral("notificationsSwitch"));
     connect(m_notifications, &ToggleSwitch::toggled, this, [this](bool on) { m_state.notifications = on; });
@@ -304,20 +317,26 @@ QWidget* SettingsScreen::buildSystemSettings()
     // Two cards a row on a wide window, one under the other on a narrow one.
     constexpr int cardsStackBelow = 760;
     column->addWidget(new settingsForm::ResponsiveRow(
-        {choiceCard(QStringLiteral("Currency Settings"), QStringLiteral("attach_money"), QStringLiteral("Default Currency"), m_currency),
-         choiceCard(QStringLiteral("Date & Time"), QStringLiteral("calendar_today"), QStringLiteral("Date Format"), m_dateFormat)},
+        {choiceCard(QStringLiteral("Currency Settings"), QStringLiteral("attach_money"),
+                    QStringLiteral("Default Currency"), m_currency),
+         choiceCard(QStringLiteral("Date & Time"), QStringLiteral("calendar_today"),
+                    QStringLiteral("Date Format"), m_dateFormat)},
         cardsStackBelow, {}));
-    column->addWidget(new settingsForm::ResponsiveRow(
-        {choiceCard(QStringLiteral("Appearance"), QStringLiteral("palette"), QStringLiteral("Theme"), m_theme), notifications},
-        cardsStackBelow, {}));
+    column->addWidget(
+        new settingsForm::ResponsiveRow({choiceCard(QStringLiteral("Appearance"), QStringLiteral("palette"),
+                                                    QStringLiteral("Theme"), m_theme),
+                                         notifications},
+                                        cardsStackBelow, {}));
     return page;
 }
 
 QWidget* SettingsScreen::buildBackupRestore()
 {
     m_backupTab = new BackupRestoreTab;
-    connect(m_backupTab, &BackupRestoreTab::autoBackupToggled, this, [this](bool on) { m_state.autoBackup = on; });
-    connect(m_backupTab, &BackupRestoreTab::backupFrequencyChosen, this, [this](qint64 days) { m_state.backupFrequency = days; });
+    connect(m_backupTab, &BackupRestoreTab::autoBackupToggled, this,
+            [this](bool on) { m_state.autoBackup = on; });
+    connect(m_backupTab, &BackupRestoreTab::backupFrequencyChosen, this,
+            [this](qint64 days) { m_state.backupFrequency = days; });
     connect(m_backupTab, &BackupRestoreTab::backupLocationChosen, this,
             [this](const QString& folder) { m_state.backupLocation = folder; });
     connect(m_backupTab, &BackupRestoreTab::busyChanged, this, [this](bool busy) {
@@ -336,14 +355,15 @@ QWidget* SettingsScreen::buildReceiptSettings()
     column->addWidget(settingsForm::pageHeading(QStringLiteral("Receipt Configuration"),
                                                 QStringLiteral("Customize receipt layout and content")));
     QVBoxLayout* body = nullptr;
-    QFrame* card = settingsForm::card(QStringLiteral("Receipt Settings"), QStringLiteral("receipt_long"), body);
+    QFrame* card =
+        settingsForm::card(QStringLiteral("Receipt Settings"), QStringLiteral("receipt_long"), body);
 
     auto* options = new QWidget;
     auto* optionsColumn = new QVBoxLayout(options);
     optionsColumn->setContentsMargins(0, 0, 0, 0);
     optionsColumn->setSpacing(16);
-    auto addSwitch = [&](ToggleSwitch*& toggle, const QString& objectName, const QString& title, const QString& line,
-                         bool SettingsState::*member) {
+    auto addSwitch = [&](ToggleSwitch*& toggle, const QString& objectName, const QString& title,
+                         const QString& line, bool SettingsState::*member) {
         toggle = new ToggleSwitch;
         toggle->setObjectName(objectName);
         connect(toggle, &ToggleSwitch::toggled, this, [this, member](bool on) {
@@ -374,8 +394,9 @@ QWidget* SettingsScreen::buildReceiptSettings()
     auto* previewPanel = new QFrame;
     previewPanel->setObjectName(QStringLiteral("receiptPreviewPanel"));
     previewPanel->setAttribute(Qt::WA_StyledBackground, true);
-    previewPanel->setStyleSheet(QStringLiteral("#receiptPreviewPanel { background: %1; border-radius: 12px; }")
-                                    .arg(QColor::fromRgb(AppTheme::background).name()));
+    previewPanel->setStyleSheet(
+        QStringLiteral("#receiptPreviewPanel { background: %1; border-radius: 12px; }")
+            .arg(QColor::fromRgb(AppTheme::background).name()));
     auto* previewColumn = new QVBoxLayout(previewPanel);
     previewColumn->setContentsMargins(20, 16, 20, 24);
     previewColumn->setSpacing(12);
@@ -387,7 +408,8 @@ QWidget* SettingsScreen::buildReceiptSettings()
     previewColumn->addStretch(1);
     // The options beside the preview on a wide window, above it on a narrow one.
     constexpr int previewStackBelow = 800;
-    body->addWidget(new settingsForm::ResponsiveRow({options, previewPanel}, previewStackBelow, Qt::AlignTop));
+    body->addWidget(
+        new settingsForm::ResponsiveRow({options, previewPanel}, previewStackBelow, Qt::AlignTop));
     column->addWidget(card);
     return page;
 }
@@ -488,15 +510,16 @@ void SettingsScreen::saveSettings()
         row.userId = user->id;
     const QList<Step> steps{
         [&store, s] {
-            return SettingsService::saveCompanySettings(store, s.companyName, s.address, s.phone, s.email, s.tin,
-                                                        s.registration, s.slogan);
+            return SettingsService::saveCompanySettings(store, s.companyName, s.address, s.phone, s.email,
+                                                        s.tin, s.registration, s.slogan);
         },
         [&store, s] {
-            return SettingsService::saveSystemSettings(store, s.currency, s.dateFormat, s.theme, s.notifications,
-                                                       s.autoBackup, s.backupFrequency);
+            return SettingsService::saveSystemSettings(store, s.currency, s.dateFormat, s.theme,
+                                                       s.notifications, s.autoBackup, s.backupFrequency);
         },
         [&store, s] {
-            return SettingsService::saveReceiptSettings(store, s.printLogo, s.printSlogan, s.printTin, s.receiptFooter);
+            return SettingsService::saveReceiptSettings(store, s.printLogo, s.printSlogan, s.printTin,
+                                                        s.receiptFooter);
         },
         [&store, s] { return SettingsService::saveBackupLocation(store, s.backupLocation); },
         [&database, row] { return database.logActivity(row).then([](qint64) {}); }};
@@ -512,7 +535,8 @@ void SettingsScreen::saveSettings()
         [this](const QString& error) {
             m_saving = false;
             updateSaveButton();
-            MessageBar::show(this, QStringLiteral("Error saving settings: ") + error, MessageBar::Kind::Error);
+            MessageBar::show(this, QStringLiteral("Error saving settings: ") + error,
+                             MessageBar::Kind::Error);
         });
 }
 
@@ -523,17 +547,16 @@ void SettingsScreen::uploadLogo()
         context.fileDialogs().openFile(QStringLiteral("Select Company Logo"), CompanyLogo::imageFilter());
     if (!path)
         return;
-    auto* button = m_scaffold->findChild<QPushButton*>(QStringLiteral("uploadLogoButton"));
-    button->setEnabled(false);
+    m_uploadButton->setEnabled(false);
     futures::observe(
         CompanyLogo::keep(context.folders(), *path), this,
-        [this, button] {
-            button->setEnabled(true);
+        [this] {
+            m_uploadButton->setEnabled(true);
             refreshLogo();
             MessageBar::show(this, QStringLiteral("Logo uploaded successfully"), MessageBar::Kind::Success);
         },
-        [this, button](const QString& error) {
-            button->setEnabled(true);
+        [this](const QString& error) {
+            m_uploadButton->setEnabled(true);
             MessageBar::show(this, QStringLiteral("Error uploading logo: ") + error, MessageBar::Kind::Error);
         });
 }
@@ -542,8 +565,10 @@ void SettingsScreen::refreshLogo()
 {
     m_logo = CompanyLogo::load(AppContext::instance().folders());
     if (m_logo.isNull()) {
-        m_logoImage->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(QColor::fromRgb(AppTheme::chip).name()));
-        m_logoImage->setPixmap(AppTheme::pixmap(QStringLiteral("image"), QColor::fromRgb(AppTheme::textHint), 40));
+        m_logoImage->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                                       .arg(QColor::fromRgb(AppTheme::chip).name()));
+        m_logoImage->setPixmap(
+            AppTheme::pixmap(QStringLiteral("image"), QColor::fromRgb(AppTheme::textHint), 40));
         m_logoImage->setAccessibleName(QStringLiteral("No logo uploaded"));
     } else {
         const qreal ratio = devicePixelRatioF();
@@ -568,8 +593,8 @@ void SettingsScreen::updateSaveButton()
     if (!m_saveButton)
         return;
     m_saveButton->setEnabled(m_loaded && !m_saving && !m_backupBusy);
-    m_saveButton->setToolTip(!m_loaded   ? QStringLiteral("Loading settings…")
-                             : m_saving  ? QStringLiteral("Saving settings…")
+    m_saveButton->setToolTip(!m_loaded      ? QStringLiteral("Loading settings…")
+                             : m_saving     ? QStringLiteral("Saving settings…")
                              : m_backupBusy ? QStringLiteral("Waiting for the backup or restore to finish")
                                             : QStringLiteral("Save All Settings"));
 }

@@ -76,6 +76,7 @@ private:
     QLineEdit* m_tin = nullptr;
     QLineEdit* m_slogan = nullptr;
     QLabel* m_logoImage = nullptr;
+    QPushButton* m_uploadButton = nullptr;
 
     QComboBox* m_currency = nullptr;
     QComboBox* m_dateFormat = nullptr;

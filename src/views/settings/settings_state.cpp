@@ -64,9 +64,9 @@ const QList<SettingsChoice>& currencies()
 {
     static const QList<SettingsChoice> list = [] {
         QList<SettingsChoice> out;
-        for (const char* entry : {"UGX - Uganda Shilling", "GHS - Ghana Cedi", "USD - US Dollar", "EUR - Euro",
-                                  "GBP - British Pound", "NGN - Nigerian Naira", "KES - Kenyan Shilling",
-                                  "TZS - Tanzanian Shilling"}) {
+        for (const char* entry : {"UGX - Uganda Shilling", "GHS - Ghana Cedi", "USD - US Dollar",
+                                  "EUR - Euro", "GBP - British Pound", "NGN - Nigerian Naira",
+                                  "KES - Kenyan Shilling", "TZS - Tanzanian Shilling"}) {
             const QString label = QString::fromLatin1(entry);
             out.append({label, label.section(QStringLiteral(" - "), 0, 0), {}});
         }

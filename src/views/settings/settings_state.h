@@ -46,15 +46,28 @@ struct SettingsChoice {
 };
 
 namespace settingsChoices {
-const QList<SettingsChoice>& currencies();      // "UGX - Uganda Shilling" -> "UGX", ...
-const QList<SettingsChoice>& dateFormats();     // "DD/MM/YYYY", "MM/DD/YYYY", "YYYY-MM-DD"
-const QList<SettingsChoice>& themes();          // "Light", "Dark", "System", each with a symbol
+const QList<SettingsChoice>& currencies();        // "UGX - Uganda Shilling" -> "UGX", ...
+const QList<SettingsChoice>& dateFormats();       // "DD/MM/YYYY", "MM/DD/YYYY", "YYYY-MM-DD"
+const QList<SettingsChoice>& themes();            // "Light", "Dark", "System", each with a symbol
 const QList<SettingsChoice>& backupFrequencies(); // "Daily" -> 1, ..., "Monthly" -> 30
 } // namespace settingsChoices
 
 // One line of the receipt preview, top to bottom.
 struct ReceiptPreviewLine {
-    enum class Kind { Logo, CompanyName, Slogan, Address, Phone, Tin, Rule, Heading, ReceiptNumber, Date, Items, Footer };
+    enum class Kind {
+        Logo,
+        CompanyName,
+        Slogan,
+        Address,
+        Phone,
+        Tin,
+        Rule,
+        Heading,
+        ReceiptNumber,
+        Date,
+        Items,
+        Footer
+    };
     Kind kind;
     QString text; // empty for the logo and the rules
 };

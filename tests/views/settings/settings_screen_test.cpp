@@ -1,5 +1,6 @@
 // The settings screen driven as an administrator would: loading, saving, the receipt preview,
 // the logo, and the backup and restore of the database from its third tab.
+#include "config/app_theme.h"
 #include "platform/preference_store.h"
 #include "services/auth_service.h"
 #include "services/backup_service.h"
@@ -91,8 +92,7 @@ class SettingsScreenTest : public QObject {
         return screen;
     }
 
-    template <class T>
-    static T* child(QWidget* screen, const char* name)
+    template <class T> static T* child(QWidget* screen, const char* name)
     {
         T* found = screen->findChild<T*>(QString::fromLatin1(name));
         if (!found)
@@ -100,9 +100,15 @@ class SettingsScreenTest : public QObject {
         return found;
     }
 
-    QVariant pref(const QString& key) { return QSettings(env().preferencesFile(), QSettings::IniFormat).value(key); }
+    QVariant pref(const QString& key)
+    {
+        return QSettings(env().preferencesFile(), QSettings::IniFormat).value(key);
+    }
 
-    bool waitForMessage() { return waitUntil([] { return !MessageBar::lastText().isEmpty(); }); }
+    bool waitForMessage()
+    {
+        return waitUntil([] { return !MessageBar::lastText().isEmpty(); });
+    }
 
     void confirmRestore(SettingsScreen* screen, bool yes)
     {
@@ -113,10 +119,13 @@ class SettingsScreenTest : public QObject {
         QVERIFY(waitUntil([dialog] { return dialog->isVisible(); }));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Restore Database"));
         QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("restoreConfirmWarning")));
-        QTest::mouseClick(child<QPushButton>(dialog, yes ? "restoreConfirmButton" : "restoreCancelButton"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(dialog, yes ? "restoreConfirmButton" : "restoreCancelButton"),
+                          Qt::LeftButton);
     }
 
 private Q_SLOTS:
+    void initTestCase() { AppTheme::lightTheme(); } // the style sheet as in the application
+
     void init()
     {
         m_env = std::make_unique<TestEnvironment>();
@@ -152,7 +161,8 @@ private Q_SLOTS:
                     out << label->text();
             return out;
         }();
-        QCOMPARE(texts, (QStringList{"Admin Access Only", "Settings management is restricted to administrators"}));
+        QCOMPARE(texts,
+                 (QStringList{"Admin Access Only", "Settings management is restricted to administrators"}));
     }
 
     void freshInstallationShowsTheDefaults()
@@ -171,14 +181,19 @@ private Q_SLOTS:
 
         QCOMPARE(child<QLineEdit>(screen, "companyNameField")->text(), QStringLiteral("Quorvel Pharmacy"));
         QCOMPARE(child<QLineEdit>(screen, "registrationField")->text(), QStringLiteral("BN123456789"));
-        QCOMPARE(child<QPlainTextEdit>(screen, "addressField")->toPlainText(), QStringLiteral("P.O. Box 123, Kampala, Uganda"));
+        QCOMPARE(child<QPlainTextEdit>(screen, "addressField")->toPlainText(),
+                 QStringLiteral("P.O. Box 123, Kampala, Uganda"));
         QCOMPARE(child<QLineEdit>(screen, "phoneField")->text(), QStringLiteral("+256 700 123 456"));
-        QCOMPARE(child<QLineEdit>(screen, "emailField")->text(), QStringLiteral("info@quorvelpharmacy.co.ug"));
+        QCOMPARE(child<QLineEdit>(screen, "emailField")->text(),
+                 QStringLiteral("info@quorvelpharmacy.co.ug"));
         QCOMPARE(child<QLineEdit>(screen, "tinField")->text(), QStringLiteral("UG1234567890"));
-        QCOMPARE(child<QLineEdit>(screen, "sloganField")->text(), QStringLiteral("Your Health, Our Priority"));
-        QCOMPARE(child<QLineEdit>(screen, "companyNameField")->accessibleName(), QStringLiteral("Company Name"));
+        QCOMPARE(child<QLineEdit>(screen, "sloganField")->text(),
+                 QStringLiteral("Your Health, Our Priority"));
+        QCOMPARE(child<QLineEdit>(screen, "companyNameField")->accessibleName(),
+                 QStringLiteral("Company Name"));
 
-        QCOMPARE(child<QComboBox>(screen, "currencyChoice")->currentText(), QStringLiteral("UGX - Uganda Shilling"));
+        QCOMPARE(child<QComboBox>(screen, "currencyChoice")->currentText(),
+                 QStringLiteral("UGX - Uganda Shilling"));
         QCOMPARE(child<QComboBox>(screen, "dateFormatChoice")->currentText(), QStringLiteral("DD/MM/YYYY"));
         QCOMPARE(child<QComboBox>(screen, "themeChoice")->currentText(), QStringLiteral("Light"));
         QVERIFY(child<ToggleSwitch>(screen, "notificationsSwitch")->isChecked());
@@ -193,11 +208,13 @@ private Q_SLOTS:
         QVERIFY(child<ToggleSwitch>(screen, "printLogoSwitch")->isChecked());
         QVERIFY(child<ToggleSwitch>(screen, "printSloganSwitch")->isChecked());
         QVERIFY(!child<ToggleSwitch>(screen, "printTinSwitch")->isChecked());
-        QCOMPARE(child<ToggleSwitch>(screen, "printTinSwitch")->accessibleName(), QStringLiteral("Print TIN Number"));
-        QCOMPARE(child<QPlainTextEdit>(screen, "receiptFooterField")->toPlainText(), QStringLiteral("Thank you for your purchase!"));
+        QCOMPARE(child<ToggleSwitch>(screen, "printTinSwitch")->accessibleName(),
+                 QStringLiteral("Print TIN Number"));
+        QCOMPARE(child<QPlainTextEdit>(screen, "receiptFooterField")->toPlainText(),
+                 QStringLiteral("Thank you for your purchase!"));
         QCOMPARE(screen->receiptPreview()->shownTexts().mid(0, 5),
-                 (QStringList{"[logo]", "Quorvel Pharmacy", "Your Health, Our Priority", "P.O. Box 123, Kampala, Uganda",
-                              "Tel: +256 700 123 456"}));
+                 (QStringList{"[logo]", "Quorvel Pharmacy", "Your Health, Our Priority",
+                              "P.O. Box 123, Kampala, Uganda", "Tel: +256 700 123 456"}));
         QCOMPARE(env().count("activity_logs"), 1); // the sign-in; loading writes nothing
     }
 
@@ -220,7 +237,8 @@ private Q_SLOTS:
         child<ToggleSwitch>(screen, "printTinSwitch")->click();
         // Print TIN with a TIN: its line follows the phone.
         const QStringList withTin = screen->receiptPreview()->shownTexts();
-        QCOMPARE(withTin.at(withTin.indexOf("Tel: +256 700 123 456") + 1), QStringLiteral("TIN: UG1234567890"));
+        QCOMPARE(withTin.at(withTin.indexOf("Tel: +256 700 123 456") + 1),
+                 QStringLiteral("TIN: UG1234567890"));
         child<QPlainTextEdit>(screen, "receiptFooterField")->clear();
         QCOMPARE(screen->receiptPreview()->shownTexts().last(), QStringLiteral("---")); // ends with the rule
 
@@ -258,22 +276,32 @@ private Q_SLOTS:
         QCOMPARE(QApplication::palette(), lightPalette); // "Dark" is stored, the look stays light
 
         QCOMPARE(env().count("activity_logs"), rowsBefore + 1);
-        QCOMPARE(env().scalar("SELECT action || '|' || module || '|' || details || '|' || user_id FROM activity_logs "
-                              "ORDER BY id DESC LIMIT 1").toString(),
-                 QStringLiteral("Update Settings|Settings|Updated system settings|%1").arg(env().auth().currentUser()->id));
+        QCOMPARE(
+            env()
+                .scalar(
+                    "SELECT action || '|' || module || '|' || details || '|' || user_id FROM activity_logs "
+                    "ORDER BY id DESC LIMIT 1")
+                .toString(),
+            QStringLiteral("Update Settings|Settings|Updated system settings|%1")
+                .arg(env().auth().currentUser()->id));
 
         // Turned on and never backed up: the first automatic backup follows the save, into the folder.
         QVERIFY(waitUntil([&] { return !QDir(folder).entryList({"pharmacy_autobackup_*.db"}).isEmpty(); }));
-        QVERIFY(waitUntil([&] { return child<QLabel>(screen, "lastBackupLabel")->text().startsWith("Last backup: today"); }));
+        QVERIFY(waitUntil([&] {
+            return child<QLabel>(screen, "lastBackupLabel")->text().startsWith("Last backup: today");
+        }));
 
         screen = open(); // a new screen, as after leaving and coming back
-        QCOMPARE(child<QLineEdit>(screen, "companyNameField")->text(), QStringLiteral("Kampala Road Pharmacy"));
-        QCOMPARE(child<QComboBox>(screen, "currencyChoice")->currentText(), QStringLiteral("KES - Kenyan Shilling"));
+        QCOMPARE(child<QLineEdit>(screen, "companyNameField")->text(),
+                 QStringLiteral("Kampala Road Pharmacy"));
+        QCOMPARE(child<QComboBox>(screen, "currencyChoice")->currentText(),
+                 QStringLiteral("KES - Kenyan Shilling"));
         QCOMPARE(child<QComboBox>(screen, "themeChoice")->currentText(), QStringLiteral("Dark"));
         QVERIFY(child<ToggleSwitch>(screen, "autoBackupSwitch")->isChecked());
         QCOMPARE(child<QLineEdit>(screen, "backupLocationField")->text(), QDir::toNativeSeparators(folder));
         QCOMPARE(child<QPlainTextEdit>(screen, "receiptFooterField")->toPlainText(), QString());
-        QVERIFY(!screen->receiptPreview()->shownTexts().contains(QStringLiteral("Your Health, Our Priority")));
+        QVERIFY(
+            !screen->receiptPreview()->shownTexts().contains(QStringLiteral("Your Health, Our Priority")));
     }
 
     void leavingWithoutSavingDropsTheChanges()
@@ -303,7 +331,8 @@ private Q_SLOTS:
         const qint64 rows = env().count("activity_logs");
         QTest::mouseClick(child<QPushButton>(screen, "saveSettingsButton"), Qt::LeftButton);
         QVERIFY(waitForMessage());
-        QVERIFY2(MessageBar::lastText().startsWith("Error saving settings: "), qPrintable(MessageBar::lastText()));
+        QVERIFY2(MessageBar::lastText().startsWith("Error saving settings: "),
+                 qPrintable(MessageBar::lastText()));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QCOMPARE(env().count("activity_logs"), rows);
         QCOMPARE(screen->state().companyName, QStringLiteral("Kept on screen"));
@@ -328,7 +357,8 @@ private Q_SLOTS:
         env().dialogs().setNextFileName(notAnImage);
         upload->click();
         QVERIFY(waitForMessage());
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error uploading logo: The file is not an image that can be read"));
+        QCOMPARE(MessageBar::lastText(),
+                 QStringLiteral("Error uploading logo: The file is not an image that can be read"));
         QVERIFY(!screen->receiptPreview()->showsLogoPicture());
 
         QImage picture(1200, 600, QImage::Format_RGB32);
@@ -369,14 +399,18 @@ private Q_SLOTS:
         const QByteArray before = bytesOf(env().databaseFile());
         QTest::mouseClick(child<QPushButton>(screen, "createBackupButton"), Qt::LeftButton);
         QVERIFY(waitForMessage());
-        const QString expected = QDir(env().downloadsDir()).filePath("QuorvelPharmacyBackups/pharmacy_backup_20250902_143000.db");
+        const QString expected =
+            QDir(env().downloadsDir()).filePath("QuorvelPharmacyBackups/pharmacy_backup_20250902_143000.db");
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Backup created successfully at: ") + expected);
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
         QCOMPARE(bytesOf(expected), before); // the activity row came after the copy
-        QCOMPARE(env().scalar("SELECT action || '|' || module || '|' || details FROM activity_logs ORDER BY id DESC LIMIT 1")
+        QCOMPARE(env()
+                     .scalar("SELECT action || '|' || module || '|' || details FROM activity_logs ORDER BY "
+                             "id DESC LIMIT 1")
                      .toString(),
                  QStringLiteral("Create Backup|Settings|Created database backup at: ") + expected);
-        QCOMPARE(child<QLabel>(screen, "lastBackupLabel")->text(), QStringLiteral("Last backup: today (02/09/2025 14:30)"));
+        QCOMPARE(child<QLabel>(screen, "lastBackupLabel")->text(),
+                 QStringLiteral("Last backup: today (02/09/2025 14:30)"));
         QVERIFY(!child<QWidget>(screen, "backupProgress")->isVisible());
     }
 
@@ -395,7 +429,8 @@ private Q_SLOTS:
             create->click();
             QTest::qWait(150); // the window is responsive while the worker is held
             QVERIFY(child<QProgressBar>(screen, "backupProgress")->isVisible());
-            QCOMPARE(child<QLabel>(screen, "backupProgressStatus")->text(), QStringLiteral("Creating backup…"));
+            QCOMPARE(child<QLabel>(screen, "backupProgressStatus")->text(),
+                     QStringLiteral("Creating backup…"));
             QVERIFY(!create->isEnabled());
             QVERIFY(!restore->isEnabled());
             QVERIFY(!save->isEnabled());
@@ -405,7 +440,8 @@ private Q_SLOTS:
         QVERIFY(MessageBar::lastText().startsWith("Backup created successfully at: "));
         QVERIFY(create->isEnabled() && restore->isEnabled() && save->isEnabled());
         QVERIFY(!child<QProgressBar>(screen, "backupProgress")->isVisible());
-        QCOMPARE(env().scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Create Backup'").toInt(), 1);
+        QCOMPARE(env().scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Create Backup'").toInt(),
+                 1);
     }
 
     void failedBackupShowsTheError()
@@ -420,7 +456,8 @@ private Q_SLOTS:
         QVERIFY2(MessageBar::lastText().startsWith("Error creating backup: Failed to create backup: "),
                  qPrintable(MessageBar::lastText()));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
-        QCOMPARE(env().scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Create Backup'").toInt(), 0);
+        QCOMPARE(env().scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Create Backup'").toInt(),
+                 0);
         QCOMPARE(child<QLabel>(screen, "lastBackupLabel")->text(), QStringLiteral("Last backup: never"));
     }
 
@@ -447,10 +484,13 @@ private Q_SLOTS:
     void restoreBringsBackTheEarlierState()
     {
         env().signInAs("admin");
-        env().exec("INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
-                   "expiry_date, supplier) VALUES ('Paracetamol 500mg', 1, 'B-1', 100, 150, 40, 1900000000, 'Medipharm')");
-        env().exec("INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id) "
-                   "VALUES ('RCP1', 300, 300, 'Cash', 1)");
+        env().exec(
+            "INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
+            "expiry_date, supplier) VALUES ('Paracetamol 500mg', 1, 'B-1', 100, 150, 40, 1900000000, "
+            "'Medipharm')");
+        env().exec(
+            "INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id) "
+            "VALUES ('RCP1', 300, 300, 'Cash', 1)");
         BackupService service(env().db(), env().context().folders());
         const QString backup = TestEnvironment::wait(service.createBackup());
 
@@ -473,9 +513,14 @@ private Q_SLOTS:
         QCOMPARE(env().count("drugs"), 1);
         QCOMPARE(env().count("sales"), 1);
         QVERIFY(waitUntil([&] { return drugsSeen == 1; }));
-        QCOMPARE(env().scalar("SELECT action || '|' || module || '|' || details || '|' || user_id FROM activity_logs "
-                              "ORDER BY id DESC LIMIT 1").toString(),
-                 QStringLiteral("Restore Backup|Settings|Restored database from backup|%1").arg(env().auth().currentUser()->id));
+        QCOMPARE(
+            env()
+                .scalar(
+                    "SELECT action || '|' || module || '|' || details || '|' || user_id FROM activity_logs "
+                    "ORDER BY id DESC LIMIT 1")
+                .toString(),
+            QStringLiteral("Restore Backup|Settings|Restored database from backup|%1")
+                .arg(env().auth().currentUser()->id));
         QVERIFY(!QFile::exists(env().databaseFile() + ".temp_backup"));
     }
 
@@ -489,11 +534,12 @@ private Q_SLOTS:
         env().dialogs().setNextFileName(chosen);
         confirmRestore(screen, true);
         QVERIFY(waitForMessage());
-        QCOMPARE(MessageBar::lastText(),
-                 QStringLiteral("Error restoring backup: Failed to restore backup: The file is not a Quorvel Pharmacy database"));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error restoring backup: Failed to restore backup: "
+                                                        "The file is not a Quorvel Pharmacy database"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QCOMPARE(bytesOf(env().databaseFile()), before);
-        QCOMPARE(env().scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Restore Backup'").toInt(), 0);
+        QCOMPARE(env().scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Restore Backup'").toInt(),
+                 0);
         QVERIFY(child<QPushButton>(screen, "restoreBackupButton")->isEnabled());
     }
 };

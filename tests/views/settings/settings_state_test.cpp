@@ -31,25 +31,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("slogan");
         QTest::addColumn<QString>("footer");
         QTest::addColumn<QStringList>("expected");
-        const QStringList body{"---", "SALES RECEIPT", "Receipt #: 000123", "Date: 04/09/2025 09:15", "---",
-                               "Items preview...", "---"};
+        const QStringList body{
+            "---", "SALES RECEIPT", "Receipt #: 000123", "Date: 04/09/2025 09:15", "---", "Items preview...",
+            "---"};
         const QStringList head{"Kampala Road Pharmacy"};
         const QStringList address{"Plot 4, Kampala Road", "Tel: +256 772 000 111"};
         const QString footer = QStringLiteral("Thank you for your purchase!");
 
         QTest::newRow("defaults: logo and slogan, no TIN")
-            << true << true << false << "UG1234567890" << "Care you can count on" << footer
-            << QStringList{"[logo]"} + head + QStringList{"Care you can count on"} + address + body + QStringList{footer};
+            << true << true << false << "UG1234567890"
+            << "Care you can count on" << footer
+            << QStringList{"[logo]"} + head + QStringList{"Care you can count on"} + address + body +
+                   QStringList{footer};
         QTest::newRow("print TIN with an empty TIN adds no line")
-            << false << false << true << "" << "Care you can count on" << footer
-            << head + address + body + QStringList{footer};
+            << false << false << true << ""
+            << "Care you can count on" << footer << head + address + body + QStringList{footer};
         QTest::newRow("print TIN with a TIN: after the phone")
-            << false << false << true << "UG1234567890" << "Care you can count on" << footer
+            << false << false << true << "UG1234567890"
+            << "Care you can count on" << footer
             << head + address + QStringList{"TIN: UG1234567890"} + body + QStringList{footer};
         QTest::newRow("print slogan with an empty slogan adds no line")
-            << false << true << false << "" << "" << footer << head + address + body + QStringList{footer};
-        QTest::newRow("emptied footer: ends with the rule after the items")
-            << false << false << false << "" << "Care you can count on" << "" << head + address + body;
+            << false << true << false << ""
+            << "" << footer << head + address + body + QStringList{footer};
+        QTest::newRow("emptied footer: ends with the rule after the items") << false << false << false << ""
+                                                                            << "Care you can count on"
+                                                                            << "" << head + address + body;
     }
     void previewFollowsTheSwitches()
     {
@@ -112,11 +118,12 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("last");
         QTest::addColumn<QString>("expected");
         QTest::newRow("never") << QDateTime() << "Last backup: never";
-        QTest::newRow("earlier today") << QDateTime(QDate(2025, 9, 4), QTime(0, 5)) << "Last backup: today (04/09/2025 00:05)";
-        QTest::newRow("late yesterday") << QDateTime(QDate(2025, 9, 3), QTime(23, 59))
-                                        << "Last backup: yesterday (03/09/2025 23:59)";
-        QTest::newRow("two days ago") << QDateTime(QDate(2025, 9, 2), QTime(14, 30))
-                                      << "Last backup: 2 days ago (02/09/2025 14:30)";
+        QTest::newRow("earlier today")
+            << QDateTime(QDate(2025, 9, 4), QTime(0, 5)) << "Last backup: today (04/09/2025 00:05)";
+        QTest::newRow("late yesterday")
+            << QDateTime(QDate(2025, 9, 3), QTime(23, 59)) << "Last backup: yesterday (03/09/2025 23:59)";
+        QTest::newRow("two days ago")
+            << QDateTime(QDate(2025, 9, 2), QTime(14, 30)) << "Last backup: 2 days ago (02/09/2025 14:30)";
     }
     void lastBackupLine()
     {
