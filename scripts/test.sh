@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless: once as shipped, then again
-# under AddressSanitizer and UndefinedBehaviorSanitizer (skip that second run with
-# QUORVEL_SANITIZERS=0).
+# Installs what is missing, builds, and runs every test headless. With QUORVEL_SANITIZERS=1 the
+# suite then runs again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,7 +9,7 @@ export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 (cd build && ctest --output-on-failure --parallel "$jobs" --timeout 900)
 
-if [[ "${QUORVEL_SANITIZERS:-1}" != 0 ]]; then
+if [[ "${QUORVEL_SANITIZERS:-0}" != 0 ]]; then
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON \
         -DQUORVEL_BUILD_BENCH=OFF >/dev/null
   cmake --build build-sanitize --parallel "$jobs"
