@@ -60,9 +60,10 @@ private Q_SLOTS:
         QVERIFY(!card.findChild<QWidget*>(QStringLiteral("alertBadge"))->isVisible());
     }
 
+    // The figure first shrinks to fit; a value too long even then is cut with an ellipsis.
     void longValuesAreCutOnOneLine()
     {
-        StatCard card(QStringLiteral("Total Inventory Value of Every Batch in Stock"), QStringLiteral("UGX 1,234,567,890,123"),
+        StatCard card(QStringLiteral("Total Inventory Value of Every Batch in Stock"), QStringLiteral("UGX 1,234,567,890,123,456,789,012,345"),
                       QStringLiteral("inventory_2"), QColor(AppTheme::secondary));
         card.resize(180, card.sizeHint().height());
         card.show();
