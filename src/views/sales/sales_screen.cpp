@@ -227,7 +227,7 @@ QWidget* SalesScreen::buildLeftPanel()
     auto* ring = new ProgressRing(QColor::fromRgb(AppTheme::primary), 28, loading);
     ring->setObjectName(QStringLiteral("searchLoading"));
     loadingLayout->addWidget(ring, 0, Qt::AlignCenter);
-    m_searchModel = new DrugSearchModel(this);
+    m_searchModel = new DrugSearchModel(panel);
     m_results = new QListView(m_resultsPages);
     m_results->setObjectName(QStringLiteral("searchResults"));
     m_results->setAccessibleName(QStringLiteral("Search results"));

@@ -443,15 +443,23 @@ private Q_SLOTS:
         addByName(screen, "Para");
         QCOMPARE(screen->cart().size(), 1);
 
-        // Signing out while the sale is being stored: the sale stays, nothing of it is shown.
+        // The session ends while the receipt of a stored sale is still open: when the receipt
+        // closes, nothing of the earlier screen is touched.
+        m_env->printer().holdOpen = true;
         screen->checkoutPanel()->completeButton()->click();
+        QVERIFY(waitUntil([&] { return m_env->printer().jobs.size() == 1; }));
         TestEnvironment::wait(m_env->auth().logout());
         QVERIFY(screen->isAccessDenied());
         QVERIFY(screen->cart().isEmpty());
-        QVERIFY(waitUntil([&] { return m_env->count("sales") == 1; }));
+        m_env->printer().closeAll();
         QTest::qWait(100);
-        QVERIFY(m_env->printer().jobs.isEmpty());
-        QCOMPARE(MessageBar::lastText(), QString());
+        QCOMPARE(m_env->count("sales"), 1);
+        QVERIFY(screen->isAccessDenied());
+
+        m_env->signInAs(QStringLiteral("cashier"));
+        QVERIFY(!screen->isAccessDenied());
+        QVERIFY(!screen->isRecording());
+        QVERIFY(screen->cart().isEmpty());
     }
 
     void todaysSalesDialogFollowsNewSales()
