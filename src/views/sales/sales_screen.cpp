@@ -19,6 +19,7 @@
 #include "views/sales/drug_search_model.h"
 #include "views/sales/sales_history_dialog.h"
 #include "views/sales/tile_delegate.h"
+#include "widgets/access_denied_page.h"
 #include "widgets/message_bar.h"
 #include "widgets/progress_ring.h"
 #include "widgets/screen_scaffold.h"
@@ -40,6 +41,7 @@
 namespace {
 
 const QString saleErrorPrefix = QStringLiteral("Error processing sale: ");
+const QString salesPermission = QStringLiteral("sales");
 constexpr int resultsBoxHeight = 150;
 
 QString hex(QRgb rgb) { return QColor::fromRgb(rgb).name(); }
@@ -67,21 +69,64 @@ QScrollArea* transparentScroll(QWidget* parent)
 SalesScreen::SalesScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("salesScreen"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+    // A change of the signed-in user can grant or take away the screen.
+    connect(&AppContext::instance().auth(), &AuthService::changed, this, &SalesScreen::applyAccess);
+    applyAccess();
+}
 
-    m_scaffold = new ScreenScaffold(QStringLiteral("Point of Sale"), routes::sales, this);
-    root->addWidget(m_scaffold);
+void SalesScreen::applyAccess()
+{
+    const bool allowed = AppContext::instance().auth().hasPermission(salesPermission);
+    if (m_content && allowed == !m_denied)
+        return;
+    // Whatever was under way belongs to the previous session: its late results are dropped.
+    ++m_generation;
+    m_denied = !allowed;
+    m_cart.clear();
+    m_totals = {};
+    m_saleInProgress = false;
+    delete m_content; // its dialogs, shortcuts and live queries end with it
+    m_scaffold = nullptr;
+    m_body = nullptr;
+    m_search = nullptr;
+    m_resultsBox = nullptr;
+    m_resultsPages = nullptr;
+    m_results = nullptr;
+    m_resultsNote = nullptr;
+    m_searchModel = nullptr;
+    m_cartHeading = nullptr;
+    m_clearCart = nullptr;
+    m_cartPages = nullptr;
+    m_cartLines = nullptr;
+    m_cartLinesLayout = nullptr;
+    m_checkout = nullptr;
+    setFocusProxy(nullptr);
+    if (m_denied) {
+        m_content = new AccessDeniedPage(QStringLiteral("You do not have permission to make sales"));
+        m_root->addWidget(m_content);
+        return;
+    }
+    buildSales();
+    m_root->addWidget(m_content);
+}
+
+void SalesScreen::buildSales()
+{
+    m_scaffold = new ScreenScaffold(QStringLiteral("Point of Sale"), routes::sales);
+    m_content = m_scaffold;
 
     auto* newSale = new QPushButton(AppTheme::icon(QStringLiteral("add_shopping_cart"), Qt::white, 20),
-                                    QStringLiteral("New Sale"), this);
+                                    QStringLiteral("New Sale"), m_scaffold);
     newSale->setObjectName(QStringLiteral("newSaleButton"));
     newSale->setProperty("kind", QStringLiteral("secondary"));
     newSale->setToolTip(QStringLiteral("Start a new sale: empties the cart and the checkout entries (F4)"));
     newSale->setAccessibleName(QStringLiteral("New Sale"));
     newSale->setFocusPolicy(Qt::TabFocus);
     auto* history = new QPushButton(AppTheme::icon(QStringLiteral("history"), QColor::fromRgb(AppTheme::primary), 20),
-                                    QStringLiteral("Sales History"), this);
+                                    QStringLiteral("Sales History"), m_scaffold);
     history->setObjectName(QStringLiteral("salesHistoryButton"));
     history->setProperty("kind", QStringLiteral("outlined"));
     history->setToolTip(QStringLiteral("Today's sales"));
@@ -116,7 +161,7 @@ SalesScreen::SalesScreen(QWidget* parent) : QWidget(parent)
     buildShortcuts();
 
     AppContext::instance().database().watchAllDrugs().listen(
-        this, [this](const QList<Drug>& drugs) { onDrugsDelivered(drugs); },
+        m_scaffold, [this](const QList<Drug>& drugs) { onDrugsDelivered(drugs); },
         [this](const QString& error) {
             m_resultsPages->setCurrentIndex(2);
             m_resultsNote->setText(QStringLiteral("Error loading drugs: ") + error);
@@ -182,7 +227,7 @@ QWidget* SalesScreen::buildLeftPanel()
     auto* ring = new ProgressRing(QColor::fromRgb(AppTheme::primary), 28, loading);
     ring->setObjectName(QStringLiteral("searchLoading"));
     loadingLayout->addWidget(ring, 0, Qt::AlignCenter);
-    m_searchModel = new DrugSearchModel(this);
+    m_searchModel = new DrugSearchModel(panel);
     m_results = new QListView(m_resultsPages);
     m_results->setObjectName(QStringLiteral("searchResults"));
     m_results->setAccessibleName(QStringLiteral("Search results"));
@@ -288,7 +333,7 @@ QWidget* SalesScreen::buildLeftPanel()
 void SalesScreen::buildShortcuts()
 {
     auto shortcut = [this](const QKeySequence& keys, auto slot) {
-        auto* s = new QShortcut(keys, this);
+        auto* s = new QShortcut(keys, m_scaffold);
         s->setContext(Qt::WidgetWithChildrenShortcut);
         connect(s, &QShortcut::activated, this, slot);
     };
@@ -311,7 +356,7 @@ void SalesScreen::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // A queue is waiting: the cashier types or scans straight away.
     QTimer::singleShot(0, this, [this] {
-        if (isVisible() && !m_denied && !(focusWidget() && focusWidget() != this && isAncestorOf(focusWidget())))
+        if (isVisible() && m_search && !(focusWidget() && focusWidget() != this && isAncestorOf(focusWidget())))
             m_search->setFocus(Qt::OtherFocusReason);
     });
 }
@@ -346,8 +391,10 @@ void SalesScreen::adaptToWidth(bool narrow)
     m_cartPages->setMinimumHeight(narrow ? 300 : 220);
 }
 
-bool SalesScreen::isStillShown() const
+bool SalesScreen::canAct(int generation) const
 {
+    if (generation != m_generation || m_denied)
+        return false;
     const Navigator* navigator = Navigator::of(this);
     return navigator ? navigator->currentScreen() == this : true;
 }
@@ -502,7 +549,7 @@ void SalesScreen::processSale()
 {
     // The button stays enabled while a sale is recorded and its receipt is open; a second press
     // in that time would store the same cart twice.
-    if (m_saleInProgress)
+    if (m_saleInProgress || m_denied)
         return;
     if (m_cart.isEmpty()) {
         MessageBar::show(this, Cart::emptyCartMessage);
@@ -523,31 +570,39 @@ void SalesScreen::processSale()
 
     const SaleDraft draft = checkout::buildSaleDraft(m_cart, entries, cashier->id, Clock::now());
     m_saleInProgress = true;
+    const int generation = m_generation;
     futures::observe(
         recordSale(AppContext::instance().database(), draft), this,
-        [this](const Sale& sale) {
-            if (!isStillShown()) {
-                m_saleInProgress = false;
+        [this, generation](const Sale& sale) {
+            if (!canAct(generation)) {
+                if (generation == m_generation)
+                    m_saleInProgress = false;
                 return;
             }
             MessageBar::show(this, QStringLiteral("Sale completed successfully!"), MessageBar::Kind::Success);
             futures::observe(
                 printReceipt(sale), this,
-                [this] {
+                [this, generation] {
+                    if (generation != m_generation)
+                        return;
                     m_saleInProgress = false;
-                    if (isStillShown())
+                    if (canAct(generation))
                         clearCart();
                 },
-                [this](const QString& error) {
+                [this, generation](const QString& error) {
                     // The sale is stored; the cart stays so that its receipt can be printed again.
+                    if (generation != m_generation)
+                        return;
                     m_saleInProgress = false;
-                    if (isStillShown())
+                    if (canAct(generation))
                         MessageBar::show(this, saleErrorPrefix + error, MessageBar::Kind::Error);
                 });
         },
-        [this](const QString& error) {
+        [this, generation](const QString& error) {
+            if (generation != m_generation)
+                return;
             m_saleInProgress = false;
-            if (isStillShown())
+            if (canAct(generation))
                 MessageBar::show(this, saleErrorPrefix + error, MessageBar::Kind::Error);
         });
 }
@@ -615,6 +670,6 @@ QFuture<void> SalesScreen::printReceipt(const std::optional<Sale>& sale)
 
 void SalesScreen::showSalesHistory()
 {
-    auto* dialog = new SalesHistoryDialog(AppContext::instance().database(), this);
+    auto* dialog = new SalesHistoryDialog(AppContext::instance().database(), m_scaffold);
     dialog->open();
 }

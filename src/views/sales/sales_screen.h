@@ -46,6 +46,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void applyAccess();
+    void buildSales();
     QWidget* buildLeftPanel();
     void buildShortcuts();
     void onDrugsDelivered(const QList<Drug>& drugs);
@@ -68,11 +70,15 @@ private:
     QFuture<void> printReceipt(const std::optional<Sale>& sale);
     void showSalesHistory();
     void adaptToWidth(bool narrow);
-    // "Act only if still shown": the screen is still the navigator's top screen (or stands alone).
-    bool isStillShown() const;
+    // "Act only if still shown": the screen is still the navigator's top screen (or stands alone),
+    // and the session that started the work is still the one the screen was built for.
+    bool canAct(int generation) const;
 
+    QVBoxLayout* m_root = nullptr;
+    QWidget* m_content = nullptr; // the scaffold, or the access-denied page
     ScreenScaffold* m_scaffold = nullptr;
     bool m_denied = false;
+    int m_generation = 0;
     Cart m_cart;
     CartTotals m_totals;
     bool m_saleInProgress = false;

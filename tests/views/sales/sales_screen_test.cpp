@@ -14,8 +14,10 @@
 #include "views/sales/sales_history_dialog.h"
 #include "views/sales/sales_screen.h"
 #include "views/sales/tile_delegate.h"
+#include "widgets/access_denied_page.h"
 #include "widgets/elided_label.h"
 #include "widgets/message_bar.h"
+#include "widgets/screen_scaffold.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -425,20 +427,39 @@ private Q_SLOTS:
         QVERIFY(!pdf.contains(QStringLiteral("04/03/2021")));
     }
 
-    void receiptWithNobodySignedInNamesTheCashierRole()
+    void accessFollowsTheSession()
     {
         addDrug(*m_env, "Paracetamol", 10, 1500);
+        m_env->signInAs(QStringLiteral("stockmanager"));
         SalesScreen* screen = open();
+        QVERIFY(screen->isAccessDenied());
+        QCOMPARE(screen->findChild<AccessDeniedPage*>()->line(), QStringLiteral("You do not have permission to make sales"));
+        QVERIFY(!screen->findChild<ScreenScaffold*>());
+
+        m_env->signInAs(QStringLiteral("cashier"));
+        QVERIFY(!screen->isAccessDenied());
+        QVERIFY(!screen->findChild<AccessDeniedPage*>());
+        QVERIFY(waitUntil([screen] { return screen->searchModel()->hasDrugs(); }));
         addByName(screen, "Para");
-        TestEnvironment::wait(m_env->auth().logout());
-        screen->checkoutPanel()->printButton()->click();
-        QTRY_COMPARE(m_env->printer().jobs.size(), 1);
-        QVERIFY(readers::pdfText(m_env->printer().jobs[0].pdf).contains(QStringLiteral("Served by: Cashier")));
-        // And no sale without a cashier.
+        QCOMPARE(screen->cart().size(), 1);
+
+        // The session ends while the receipt of a stored sale is still open: when the receipt
+        // closes, nothing of the earlier screen is touched.
+        m_env->printer().holdOpen = true;
         screen->checkoutPanel()->completeButton()->click();
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error processing sale: No user is signed in"));
-        QTest::qWait(50);
-        QCOMPARE(m_env->count("sales"), 0);
+        QVERIFY(waitUntil([&] { return m_env->printer().jobs.size() == 1; }));
+        TestEnvironment::wait(m_env->auth().logout());
+        QVERIFY(screen->isAccessDenied());
+        QVERIFY(screen->cart().isEmpty());
+        m_env->printer().closeAll();
+        QTest::qWait(100);
+        QCOMPARE(m_env->count("sales"), 1);
+        QVERIFY(screen->isAccessDenied());
+
+        m_env->signInAs(QStringLiteral("cashier"));
+        QVERIFY(!screen->isAccessDenied());
+        QVERIFY(!screen->isRecording());
+        QVERIFY(screen->cart().isEmpty());
     }
 
     void todaysSalesDialogFollowsNewSales()
@@ -541,7 +562,7 @@ private:
         m_nav->show();
         QApplication::setActiveWindow(m_nav.get());
         auto* screen = qobject_cast<SalesScreen*>(m_nav->currentScreen());
-        if (screen)
+        if (screen && !screen->isAccessDenied())
             waitUntil([screen] { return screen->searchModel()->hasDrugs(); });
         return screen;
     }
