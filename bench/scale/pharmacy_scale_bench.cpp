@@ -18,6 +18,8 @@
 #include "util/futures.h"
 #include "views/reports/report_exports.h"
 #include "views/reports/report_period.h"
+#include "views/inventory/drug_table_model.h"
+#include "views/sales/drug_search_model.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -182,10 +184,24 @@ public:
             m_cartDrugs.push_back({raw::integer(s, 0), QString::fromUtf8(raw::text(s, 1).c_str()),
                                    QString::fromUtf8(raw::text(s, 2).c_str()), raw::real(s, 3)});
         m_receipt = QDateTime::currentMSecsSinceEpoch();
+        s = m_raw.statement("SELECT COUNT(*) FROM drugs");
+        m_raw.step(s);
+        m_drugCount = raw::integer(s, 0);
+        sqlite3_reset(s);
     }
 
-    void runAll()
+    void runAll(const QString& bigCatalogue)
     {
+        search(QStringLiteral("%1 drugs").arg(m_drugCount), m_db, m_raw);
+        if (!bigCatalogue.isEmpty()) {
+            AppDatabase big(std::make_unique<DbWorker>([bigCatalogue] { return bigCatalogue; }));
+            RawDb bigRaw(bigCatalogue.toStdString());
+            sqlite3_stmt* s = bigRaw.statement("SELECT COUNT(*) FROM drugs");
+            bigRaw.step(s);
+            const long long count = raw::integer(s, 0);
+            sqlite3_reset(s);
+            search(QStringLiteral("%1 drugs").arg(count), big, bigRaw);
+        }
         openAndSeed();
         sale();
         reports(QStringLiteral("1 year"), m_year);
@@ -201,6 +217,53 @@ private:
         QString name, batch;
         double price;
     };
+
+    // ---- one keystroke of the searches ----
+    // The screens filter the delivered list in memory; the raw side asks SQLite for the matches on
+    // every keystroke, which is what a screen without the list in memory would have to do.
+    void search(const QString& size, AppDatabase& db, RawDb& rawDb)
+    {
+        if (!m_harness.wanted(QStringLiteral("sales search keystroke, ") + size) &&
+            !m_harness.wanted(QStringLiteral("inventory search keystroke, ") + size))
+            return;
+        const QList<Drug> drugs = firstDelivery(db.watchAllDrugs());
+        DrugSearchModel sales;
+        sales.setDrugs(drugs);
+        DrugTableModel inventory;
+        inventory.setDrugs(drugs);
+        // Typing "amox" then "amoxi": each call is a new text, as from one keystroke.
+        static const QString texts[] = {QStringLiteral("amox"), QStringLiteral("amoxi")};
+        static const char* const patterns[] = {"amox", "amoxi"};
+        int turn = 0, rawTurn = 0;
+        auto rawMatches = [&](const char* sql) {
+            sqlite3_stmt* s = rawDb.statement(sql);
+            sqlite3_bind_text(s, 1, patterns[rawTurn++ % 2], -1, SQLITE_STATIC);
+            keep(raw::rows<raw::Drug>(rawDb, s, raw::drug).items.size());
+        };
+        m_harness.compare(
+            QStringLiteral("sales search keystroke, %1").arg(size),
+            [&] {
+                sales.setSearchText(texts[turn++ % 2]);
+                keep(size_t(sales.matchCount()));
+            },
+            [&] {
+                rawMatches("SELECT * FROM drugs WHERE instr(lower(name), ?1) OR instr(lower(batch_number), ?1) "
+                           "OR instr(lower(barcode), ?1) ORDER BY id");
+            },
+            QStringLiteral("target under 16 ms"));
+        turn = rawTurn = 0;
+        m_harness.compare(
+            QStringLiteral("inventory search keystroke, %1").arg(size),
+            [&] {
+                inventory.setFilter(DrugFilter{texts[turn++ % 2], std::nullopt});
+                keep(size_t(inventory.rowCount()));
+            },
+            [&] {
+                rawMatches("SELECT * FROM drugs WHERE instr(lower(name), ?1) OR instr(lower(batch_number), ?1) "
+                           "OR instr(lower(generic_name), ?1) ORDER BY id");
+            },
+            QStringLiteral("target under 16 ms"));
+    }
 
     // ---- opening and seeding ----
     void openAndSeed()
@@ -688,6 +751,7 @@ private:
     ReportPeriod m_year, m_all;
     std::vector<CartDrug> m_cartDrugs;
     qint64 m_receipt = 0;
+    long long m_drugCount = 0;
 };
 
 } // namespace
@@ -707,8 +771,12 @@ int main(int argc, char** argv)
                                           QStringLiteral("n"), QStringLiteral("5"));
     const QCommandLineOption filterOption(QStringLiteral("filter"), QStringLiteral("Only cases whose name matches."),
                                           QStringLiteral("regex"));
+    const QCommandLineOption bigOption(QStringLiteral("catalogue-db"),
+                                       QStringLiteral("A second file with a large catalogue (e.g. 100,000 drugs) for the "
+                                                      "search cases."),
+                                       QStringLiteral("file"));
     const QCommandLineOption markdownOption(QStringLiteral("markdown"), QStringLiteral("Print one Markdown table at the end."));
-    parser.addOptions({dbOption, repeatOption, filterOption, markdownOption});
+    parser.addOptions({dbOption, bigOption, repeatOption, filterOption, markdownOption});
     parser.process(app);
     if (!parser.isSet(dbOption) || !QFileInfo::exists(parser.value(dbOption))) {
         std::fprintf(stderr, "Give --db with a file made by quorvel-bench-data.\n");
@@ -725,7 +793,15 @@ int main(int argc, char** argv)
                     parser.isSet(markdownOption));
     try {
         ScaleBench bench(copy, harness);
-        bench.runAll();
+        QString big;
+        if (parser.isSet(bigOption)) {
+            big = work.filePath(QStringLiteral("catalogue.db"));
+            if (!QFile::copy(parser.value(bigOption), big)) {
+                std::fprintf(stderr, "Cannot copy %s\n", qPrintable(parser.value(bigOption)));
+                return 1;
+            }
+        }
+        bench.runAll(big);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Benchmark failed: %s\n", e.what());
         return 1;

@@ -15,7 +15,18 @@ qint64 toEpochSeconds(const QDateTime& moment)
     return moment.toMSecsSinceEpoch() / 1000;
 }
 
-QDateTime fromEpochSeconds(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds); }
+QDateTime fromEpochSeconds(qint64 seconds)
+{
+    // A local date-time costs a call into the C library for the zone's offset, about a microsecond,
+    // and live lists read the same rows again after every write (20,000 drugs, three dates each,
+    // after every sale). The conversion depends on the second alone, so it is remembered per thread.
+    thread_local QHash<qint64, QDateTime> known;
+    if (const auto it = known.constFind(seconds); it != known.constEnd())
+        return *it;
+    if (known.size() >= (1 << 17))
+        known.clear(); // bounded: a scan over years of sales must not keep every second it met
+    return *known.insert(seconds, QDateTime::fromSecsSinceEpoch(seconds));
+}
 
 int Row::column(int field) const { return m_map ? (*m_map)[size_t(field)] : field; }
 

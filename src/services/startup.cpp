@@ -39,11 +39,15 @@ QFuture<void> createDefaultUsers(AppDatabase& database, const InitialPasswords& 
 {
     return database.run([passwords](Connection& c) {
         try {
-            const QList<User> users = ops::getAllUsers(c);
-            auto hasRole = [&users](const QString& role) {
-                return std::any_of(users.begin(), users.end(), [&](const User& u) { return u.role == role; });
+            // Both answers are taken before anything is created, as from one read of every account
+            // (active or not); asking SQLite keeps a start on a file with thousands of accounts quick.
+            auto hasRole = [&c](const QString& role) {
+                return c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = ?)"), {role})
+                           .toLongLong() != 0;
             };
-            if (!hasRole(QStringLiteral("Cashier"))) {
+            const bool hasCashier = hasRole(QStringLiteral("Cashier"));
+            const bool hasStockManager = hasRole(QStringLiteral("Stock Manager"));
+            if (!hasCashier) {
                 ops::createUser(c, UsersCompanion{.username = QStringLiteral("cashier"),
                                                   .password = ops::hashPassword(passwords.cashier),
                                                   .fullName = QStringLiteral("Kelmo Cashier"),
@@ -53,7 +57,7 @@ QFuture<void> createDefaultUsers(AppDatabase& database, const InitialPasswords& 
                                                   .isActive = true});
                 console::line(QStringLiteral("✅ Cashier user created: cashier"));
             }
-            if (!hasRole(QStringLiteral("Stock Manager"))) {
+            if (!hasStockManager) {
                 ops::createUser(c, UsersCompanion{.username = QStringLiteral("stockmanager"),
                                                   .password = ops::hashPassword(passwords.stockManager),
                                                   .fullName = QStringLiteral("Ravia Stock Manager"),
