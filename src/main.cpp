@@ -5,7 +5,9 @@
 #include "platform/gui/qt_print_service.h"
 #include "platform/preference_store.h"
 #include "services/app_context.h"
+#include "services/auto_backup.h"
 #include "services/startup.h"
+#include "util/clock.h"
 #include "util/futures.h"
 #include "views/my_app.h"
 
@@ -47,6 +49,7 @@ int main(int argc, char* argv[])
 {
     if (const auto status = answerCommandLine(argc, argv))
         return *status;
+    Clock::settleLocalZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel Pharmacy Management System"));
     // Fonts and style first, so that even the error window below looks like the application.
@@ -65,6 +68,9 @@ int main(int argc, char* argv[])
                                   .arg(path, reason));
         return 1;
     }
+
+    // Automatic backups, when the administrator turned them on; runs beside the window.
+    context.autoBackup().start();
 
     MyApp window;
     window.show();

@@ -172,5 +172,7 @@ LiveQuery<SaleItem> AppDatabase::watchAllSaleItems() { return {m_hub.get(), sql:
 
 QFuture<void> AppDatabase::initializeDefaultData(const QString& adminPassword)
 {
-    return run([=](Connection& c) { seeding::initializeDefaultData(c, adminPassword); });
+    // One transaction: the file is synced once instead of after each of the settings rows, and a
+    // failure leaves the data of the previous start untouched.
+    return transaction([=](Connection& c) { seeding::initializeDefaultData(c, adminPassword); });
 }

@@ -124,6 +124,9 @@ public:
         return k;
     }
     const QString& sql() const { return m_sql; }
+    const QVariantList& args() const { return m_args; }
+    const QSet<QString>& tables() const { return m_tables; }
+    LiveQueryHub* hub() const { return m_hub; }
 
 private:
     LiveQueryHub* m_hub;

@@ -197,6 +197,20 @@ DashboardSales dashboardSales(Connection& c, const QDateTime& now)
     return figures;
 }
 
+DashboardCounts dashboardCounts(Connection& c, const QDateTime& expiringBound)
+{
+    DashboardCounts counts;
+    // The same conditions as sql::lowStockDrugs and sql::expiringDrugs.
+    c.forEachRow(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(quantity <= 10), 0), "
+                                "COALESCE(SUM(expiry_date <= ?), 0) FROM drugs"),
+                 {toEpochSeconds(expiringBound)}, nullptr, [&](const Row& row) {
+                     counts.drugs = row.integer(0);
+                     counts.lowStock = row.integer(1);
+                     counts.expiring = row.integer(2);
+                 });
+    return counts;
+}
+
 qint64 daysToExpiry(const QDateTime& expiry, const QDateTime& now)
 {
     return now.msecsTo(expiry) / (qint64(24) * 3600 * 1000); // integer division cuts toward zero

@@ -78,6 +78,16 @@ struct DashboardSales {
     bool operator==(const DashboardSales&) const = default;
 };
 
+// The dashboard's three drug counts: the sizes of the all-drugs, low-stock and expiring lists,
+// counted in SQL so that a large catalogue is never read row by row for three numbers.
+struct DashboardCounts {
+    qint64 drugs = 0;
+    qint64 lowStock = 0; // quantity <= 10
+    qint64 expiring = 0; // expiry_date <= expiringBound, expired drugs included
+
+    bool operator==(const DashboardCounts&) const = default;
+};
+
 namespace ops {
 
 // Not-cancelled sales with start <= sale_date <= end.
@@ -93,6 +103,8 @@ StockOverview stockOverview(Connection& c, const QDateTime& now, int criticalLim
 // The newest activity rows (timestamp, then id, newest first) with their user names.
 QList<ActivityRow> recentActivity(Connection& c, int limit = 50);
 DashboardSales dashboardSales(Connection& c, const QDateTime& now);
+// The expiring count takes the same bound as the expiring list: now + 30 days, fixed by the caller.
+DashboardCounts dashboardCounts(Connection& c, const QDateTime& expiringBound);
 
 // Whole days from now to the expiry, cut toward zero (36 h ahead gives 1, 36 h ago gives -1).
 qint64 daysToExpiry(const QDateTime& expiry, const QDateTime& now);

@@ -140,6 +140,18 @@ struct Setting {
     static Setting fromRow(const Row& row);
 };
 
+// Records hold only Qt's implicitly shared values and optionals of them, which may be moved in
+// memory as bytes. Saying so lets a QList of 500,000 rows grow by reallocating its block instead of
+// moving every row one by one.
+Q_DECLARE_TYPEINFO(User, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(DrugCategory, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Drug, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Sale, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(SaleItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(StockMovement, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ActivityLog, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Setting, Q_RELOCATABLE_TYPE);
+
 size_t qHash(const User& r, size_t seed = 0);
 size_t qHash(const DrugCategory& r, size_t seed = 0);
 size_t qHash(const Drug& r, size_t seed = 0);

@@ -60,6 +60,13 @@ LiveQuery<DashboardSales> ReportQueries::watchDashboardSales(const QDateTime& no
                                   {"sales"}, [=](Connection& c) { return ops::dashboardSales(c, now); });
 }
 
+LiveQuery<DashboardCounts> ReportQueries::watchDashboardCounts(const QDateTime& now) const
+{
+    const QDateTime bound = now.addSecs(30 * 24 * 3600);
+    return single<DashboardCounts>(m_database, QStringLiteral("dashboard:counts"), {toEpochSeconds(bound)},
+                                   {"drugs"}, [=](Connection& c) { return ops::dashboardCounts(c, bound); });
+}
+
 QFuture<QList<Sale>> ReportQueries::getSalesBetween(const QDateTime& start, const QDateTime& end) const
 {
     return m_database.run([=](Connection& c) { return ops::salesBetween(c, start, end); });

@@ -28,6 +28,9 @@ public:
     // Today, yesterday and this week for the day of `now`; the bounds stay those of that day.
     // Reads sales.
     LiveQuery<DashboardSales> watchDashboardSales(const QDateTime& now) const;
+    // The numbers of all, low-stock and expiring drugs; the expiry bound is now + 30 days, fixed at
+    // this call like AppDatabase::watchExpiringDrugs. Reads drugs.
+    LiveQuery<DashboardCounts> watchDashboardCounts(const QDateTime& now) const;
 
     // One-shot reads for the exports, taken at the moment of the press.
     QFuture<QList<Sale>> getSalesBetween(const QDateTime& start, const QDateTime& end) const;

@@ -11,3 +11,8 @@ QString SystemFolders::downloads() const
 {
     return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
 }
+
+QString SystemFolders::appData() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}

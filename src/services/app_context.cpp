@@ -6,23 +6,25 @@
 #include "platform/preference_store.h"
 #include "platform/print_service.h"
 #include "services/auth_service.h"
+#include "services/auto_backup.h"
 
 namespace {
 AppContext* current = nullptr;
 }
 
-AppContext::AppContext(Platform platform) : m_platform(std::move(platform))
+AppContext::AppContext(Platform platform) : m_platform(std::move(platform)), m_previous(current)
 {
-    Q_ASSERT(!current);
+    // The newest context is the current one; a test may briefly hold a second one.
     current = this;
 }
 
 AppContext::~AppContext()
 {
+    m_autoBackup.reset();
     m_auth.reset();
     m_database.reset();
     if (current == this)
-        current = nullptr;
+        current = m_previous;
 }
 
 AppContext& AppContext::instance()
@@ -47,4 +49,11 @@ AuthService& AppContext::auth()
     if (!m_auth)
         m_auth = std::make_unique<AuthService>(database(), preferences());
     return *m_auth;
+}
+
+AutoBackup& AppContext::autoBackup()
+{
+    if (!m_autoBackup)
+        m_autoBackup = std::make_unique<AutoBackup>(database(), folders(), preferences());
+    return *m_autoBackup;
 }

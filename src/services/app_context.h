@@ -5,6 +5,7 @@
 
 class AppDatabase;
 class AuthService;
+class AutoBackup;
 class FileDialogs;
 class Folders;
 class PreferenceStore;
@@ -32,6 +33,8 @@ public:
     AppDatabase& database();
     // Created on first use from the database and the preference store.
     AuthService& auth();
+    // Created on first use; main() starts it after seeding.
+    AutoBackup& autoBackup();
 
     Folders& folders() { return *m_platform.folders; }
     PreferenceStore& preferences() { return *m_platform.preferences; }
@@ -42,4 +45,6 @@ private:
     Platform m_platform;
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<AuthService> m_auth;
+    std::unique_ptr<AutoBackup> m_autoBackup;
+    AppContext* m_previous = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "database/database_error.h"
 #include "database/schema.h"
 #include "platform/folders.h"
+#include "platform/preference_store.h"
 #include "util/clock.h"
 #include "util/formatting.h"
 
@@ -22,11 +23,41 @@ const QString restorePrefix = QStringLiteral("Failed to restore backup: ");
 } // namespace
 
 BackupService::BackupService(AppDatabase& database, Folders& folders, CopyFile copyFile)
-    : m_database(database), m_folders(folders), m_copy(copyFile ? std::move(copyFile) : CopyFile(&defaultCopy))
+    : m_database(database), m_folders(folders), m_copy(std::move(copyFile))
 {
 }
 
-void BackupService::defaultCopy(const QString& from, const QString& to)
+BackupService::CopyFile BackupService::copier() const
+{
+    if (m_copy)
+        return m_copy;
+    return [progress = m_progress](const QString& from, const QString& to) {
+        copyCounting(from, to, progress.get());
+    };
+}
+
+QString BackupService::standardBackupFolder(const Folders& folders)
+{
+    const QString downloads = folders.downloads();
+    return downloads.isEmpty() ? QString() : QDir(downloads).filePath(backupFolderName());
+}
+
+std::optional<QDateTime> BackupService::lastBackup(const PreferenceStore& preferences)
+{
+    const std::optional<qint64> seconds = preferences.readInt(lastBackupKey);
+    if (!seconds || *seconds <= 0)
+        return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(*seconds);
+}
+
+void BackupService::recordLastBackup(PreferenceStore& preferences, const QDateTime& moment)
+{
+    preferences.writeInt(lastBackupKey, moment.toSecsSinceEpoch());
+}
+
+void BackupService::defaultCopy(const QString& from, const QString& to) { copyCounting(from, to, nullptr); }
+
+void BackupService::copyCounting(const QString& from, const QString& to, BackupProgress* progress)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
@@ -45,6 +76,8 @@ void BackupService::defaultCopy(const QString& from, const QString& to)
             break;
         if (target.write(buffer, n) != n)
             throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
+        if (progress)
+            progress->bytesDone += n;
     }
     if (!target.commit())
         throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
@@ -52,21 +85,34 @@ void BackupService::defaultCopy(const QString& from, const QString& to)
 
 QFuture<QString> BackupService::createBackup()
 {
-    const QString downloads = m_folders.downloads();
-    CopyFile copy = m_copy;
-    return m_database.run([downloads, copy](Connection& c) {
+    return createBackupAt(standardBackupFolder(m_folders), backupFileNamePrefix());
+}
+
+QFuture<QString> BackupService::createBackupIn(const QString& folder, const QString& fileNamePrefix)
+{
+    return createBackupAt(folder.isEmpty() ? standardBackupFolder(m_folders) : folder, fileNamePrefix);
+}
+
+QFuture<QString> BackupService::createBackupAt(QString folder, const QString& fileNamePrefix)
+{
+    CopyFile copy = copier();
+    std::shared_ptr<BackupProgress> progress = m_progress;
+    return m_database.run([folder, fileNamePrefix, copy, progress](Connection& c) {
         try {
             const QString databaseFile = c.filePath();
             if (!QFileInfo::exists(databaseFile))
                 throw DatabaseError(QStringLiteral("Database file not found"));
-            if (downloads.isEmpty())
+            if (folder.isEmpty())
                 throw DatabaseError(QStringLiteral("Could not access backup directory"));
-            const QString folder = QDir(downloads).filePath(backupFolderName());
             if (!QDir().mkpath(folder))
                 throw DatabaseError(QStringLiteral("Could not create the folder %1").arg(folder));
-            const QString target = QDir(folder).filePath(
-                QStringLiteral("pharmacy_backup_") + fmt::date(Clock::now(), fmt::pattern::FileDateTime) +
-                QStringLiteral(".db"));
+            const QString target = QDir(folder).filePath(fileNamePrefix +
+                                                         fmt::date(Clock::now(), fmt::pattern::FileDateTime) +
+                                                         QStringLiteral(".db"));
+            if (progress) {
+                progress->bytesDone = 0;
+                progress->bytesTotal = QFileInfo(databaseFile).size();
+            }
             // No transaction is open between jobs, so the file on disk is complete and consistent.
             copy(databaseFile, target);
             return target;
@@ -123,15 +169,22 @@ QString BackupService::checkBackupFile(const QString& path)
 
 QFuture<void> BackupService::restoreBackup(const QString& path)
 {
-    CopyFile copy = m_copy;
+    CopyFile copy = copier();
+    std::shared_ptr<BackupProgress> progress = m_progress;
+    if (progress) {
+        progress->bytesDone = 0;
+        progress->bytesTotal = 0; // the check comes first and reports no amount
+    }
     // Runs on the worker: the check may read a large file, and the window must not wait for it.
-    return m_database.withConnectionClosed([path, copy](const QString& databaseFile) {
+    return m_database.withConnectionClosed([path, copy, progress](const QString& databaseFile) {
         try {
             // Nothing is touched unless the chosen file is a database of this system.
             if (!QFileInfo(path).isFile())
                 throw DatabaseError(QStringLiteral("Backup file not found"));
             if (const QString problem = checkBackupFile(path); !problem.isEmpty())
                 throw DatabaseError(problem);
+            if (progress) // the safety copy, then the chosen file
+                progress->bytesTotal = QFileInfo(databaseFile).size() + QFileInfo(path).size();
             // Leftover journal files would be replayed onto the restored file.
             for (const char* suffix : {"-journal", "-wal", "-shm"})
                 QFile::remove(databaseFile + QLatin1String(suffix));

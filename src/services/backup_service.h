@@ -1,11 +1,30 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFuture>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class AppDatabase;
 class Folders;
+class PreferenceStore;
+
+// How far a running backup or restore is: written on the database worker, read by the window
+// (which polls it) so that a copy of a large file shows its progress.
+struct BackupProgress {
+    std::atomic<qint64> bytesDone{0};
+    std::atomic<qint64> bytesTotal{0}; // 0 while the amount is not known yet (a file being checked)
+
+    // 0..1, or a negative value while the amount is not known.
+    double fraction() const
+    {
+        const qint64 total = bytesTotal.load();
+        return total > 0 ? qBound(0.0, double(bytesDone.load()) / double(total), 1.0) : -1.0;
+    }
+};
 
 // Byte-for-byte backups of the database file into Downloads/QuorvelPharmacyBackups, and restore
 // from such a file. Both run as jobs on the database worker, so no write lands mid-copy.
@@ -17,21 +36,42 @@ public:
 
     BackupService(AppDatabase& database, Folders& folders, CopyFile copyFile = {});
 
+    // Reports the bytes copied by the operations started afterwards.
+    void setProgress(std::shared_ptr<BackupProgress> progress) { m_progress = std::move(progress); }
+
     // Gives the full path of the new backup file. Fails with "Failed to create backup: " + cause.
     QFuture<QString> createBackup();
+    // The same into another folder (created when missing) under another file-name prefix: the
+    // automatic backups.
+    QFuture<QString> createBackupIn(const QString& folder, const QString& fileNamePrefix);
     // Replaces the database file with the file at path, after checking that it is a database of
     // this system, and leaves the connection open on the file now in place. Fails with
     // "Failed to restore backup: " + cause; the current data stays as it was on any failure.
     QFuture<void> restoreBackup(const QString& path);
 
     static QString backupFolderName() { return QStringLiteral("QuorvelPharmacyBackups"); }
+    static QString backupFileNamePrefix() { return QStringLiteral("pharmacy_backup_"); }
     static QString safetyCopySuffix() { return QStringLiteral(".temp_backup"); }
+    // The standard backup folder, or an empty text when the platform has no downloads folder.
+    static QString standardBackupFolder(const Folders& folders);
+
+    // The time of the last successful backup (manual or automatic), kept in the preference store
+    // as whole seconds since 1970 under lastBackupKey.
+    static inline const QString lastBackupKey = QStringLiteral("last_backup");
+    static std::optional<QDateTime> lastBackup(const PreferenceStore& preferences);
+    static void recordLastBackup(PreferenceStore& preferences, const QDateTime& moment);
     // Why the file cannot be restored, or an empty text when it is a database of this system.
     static QString checkBackupFile(const QString& path);
     static void defaultCopy(const QString& from, const QString& to);
+    // defaultCopy that adds the bytes it copies to progress->bytesDone.
+    static void copyCounting(const QString& from, const QString& to, BackupProgress* progress);
 
 private:
+    QFuture<QString> createBackupAt(QString folder, const QString& fileNamePrefix);
+    CopyFile copier() const;
+
     AppDatabase& m_database;
     Folders& m_folders;
-    CopyFile m_copy;
+    CopyFile m_copy; // empty: copyCounting
+    std::shared_ptr<BackupProgress> m_progress;
 };

@@ -127,3 +127,22 @@ QFuture<void> SettingsService::saveReceiptSettings(PreferenceStore& store, bool 
 {
     return writeGroup(store, receiptKeys(), {printLogo, printSlogan, printTin, receiptFooter});
 }
+
+QFuture<QString> SettingsService::getBackupLocation(PreferenceStore& store)
+{
+    try {
+        return futures::ready(store.readString(backupLocationKey).value_or(QString()));
+    } catch (const std::exception& e) {
+        return futures::failed<QString>(DatabaseError(QString::fromStdString(e.what())));
+    }
+}
+
+QFuture<void> SettingsService::saveBackupLocation(PreferenceStore& store, const QString& folder)
+{
+    try {
+        store.writeString(backupLocationKey, folder);
+        return futures::readyVoid();
+    } catch (const std::exception& e) {
+        return futures::failed<void>(DatabaseError(QString::fromStdString(e.what())));
+    }
+}

@@ -25,5 +25,11 @@ public:
     static QFuture<void> saveReceiptSettings(PreferenceStore& store, bool printLogo, bool printSlogan, bool printTin,
                                              const QString& receiptFooter);
 
+    // The folder that automatic backups go to; an empty text means the standard backup folder.
+    // Saved with the other groups by "Save All Settings".
+    static inline const QString backupLocationKey = QStringLiteral("backup_location");
+    static QFuture<QString> getBackupLocation(PreferenceStore& store);
+    static QFuture<void> saveBackupLocation(PreferenceStore& store, const QString& folder);
+
     static inline const QString defaultCompanyEmail = QStringLiteral("info@quorvelpharmacy.co.ug");
 };

@@ -1,5 +1,6 @@
 #include "util/clock.h"
 
+#include <QFileInfo>
 #include <mutex>
 
 namespace {
@@ -17,4 +18,10 @@ void Clock::setFixed(std::optional<QDateTime> moment)
 {
     std::lock_guard lock(fixedMutex);
     fixedMoment = std::move(moment);
+}
+
+void Clock::settleLocalZone()
+{
+    if (!qEnvironmentVariableIsSet("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
 }

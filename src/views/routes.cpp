@@ -7,17 +7,22 @@
 // One include per main screen, each under its own marker, so that screens added in parallel
 // merge cleanly.
 // dashboard:
+#include "views/dashboard/dashboard_screen.h"
 
 // inventory:
+#include "views/inventory/inventory_screen.h"
 
 // sales:
+#include "views/sales/sales_screen.h"
 
 // reports:
 #include "views/reports/reports_screen.h"
 
 // users:
+#include "views/users/users_screen.h"
 
 // settings:
+#include "views/settings/settings_screen.h"
 
 namespace routes {
 
@@ -32,22 +37,22 @@ QWidget* createScreen(const QString& route)
         return new LoginScreen;
 
     if (route == dashboard)
-        return new PlaceholderScreen(QStringLiteral("Dashboard"), route);
+        return new DashboardScreen;
 
     if (route == inventory)
-        return new PlaceholderScreen(QStringLiteral("Inventory Management"), route);
+        return new InventoryScreen;
 
     if (route == sales)
-        return new PlaceholderScreen(QStringLiteral("Point of Sale"), route);
+        return new SalesScreen;
 
     if (route == reports)
         return new ReportsScreen;
 
     if (route == users)
-        return new PlaceholderScreen(QStringLiteral("User Management"), route);
+        return new UsersScreen;
 
     if (route == settings)
-        return new PlaceholderScreen(QStringLiteral("Settings"), route);
+        return new SettingsScreen;
 
     return nullptr;
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -88,7 +89,13 @@ private:
 
 namespace {
 constexpr int padding = 20;
-}
+// Narrow tiles (four in a row beside the sidebar on a small window) get less padding, a smaller
+// figure and no trend arrow before anything is cut with an ellipsis.
+constexpr int compactPadding = 12;
+constexpr int compactBelowWidth = 190;
+constexpr int valuePixelSize = 20;
+constexpr int smallestValuePixelSize = 12;
+} // namespace
 
 StatCard::StatCard(const QString& title, const QString& value, const QString& iconName, const QColor& color,
                    const std::optional<QString>& trend, bool isAlert, QWidget* parent)
@@ -117,17 +124,14 @@ StatCard::StatCard(const QString& title, const QString& value, const QString& ic
     m_trendBadge = new QWidget(this);
     m_trendBadge->setObjectName(QStringLiteral("trendBadge"));
     m_trendBadge->setAttribute(Qt::WA_StyledBackground, true);
-    m_trendBadge->setStyleSheet(
-        QStringLiteral("#trendBadge { background: %1; border-radius: 8px; }").arg(AppTheme::css(AppTheme::tint(AppTheme::success, 0.10))));
+    m_trendBadge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* trendRow = new QHBoxLayout(m_trendBadge);
     trendRow->setContentsMargins(8, 4, 8, 4);
     trendRow->setSpacing(4);
     m_trendIcon = new QLabel(m_trendBadge);
-    m_trendIcon->setPixmap(AppTheme::pixmap(QStringLiteral("trending_up"), QColor::fromRgb(AppTheme::success), 14));
     m_trendText = new QLabel(m_trendBadge);
     m_trendText->setObjectName(QStringLiteral("trendText"));
     m_trendText->setFont(AppTheme::font(11, 600));
-    m_trendText->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::success).name()));
     trendRow->addWidget(m_trendIcon);
     trendRow->addWidget(m_trendText);
     top->addWidget(m_trendBadge);
@@ -139,10 +143,13 @@ StatCard::StatCard(const QString& title, const QString& value, const QString& ic
     top->addWidget(m_alertBadge);
     column->addLayout(top);
     column->addSpacing(16);
+    // A tile taller than its content keeps the top row at the top and the figure with its caption
+    // at the bottom.
+    column->addStretch(1);
 
     m_valueLabel = new ElidedLabel(value, this);
     m_valueLabel->setObjectName(QStringLiteral("statCardValue"));
-    m_valueLabel->setFont(AppTheme::font(20, 700));
+    m_valueLabel->setFont(AppTheme::font(valuePixelSize, 700));
     m_valueLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textPrimary).name()));
     column->addWidget(m_valueLabel);
     column->addSpacing(2);
@@ -167,6 +174,36 @@ void StatCard::applyColor()
     update();
 }
 
+void StatCard::fitToWidth()
+{
+    // Until laid out, the tile keeps its full padding, so that its size hints are the roomy ones.
+    const bool laidOut = testAttribute(Qt::WA_Resized);
+    const int pad = laidOut && width() < compactBelowWidth ? compactPadding : padding;
+    layout()->setContentsMargins(shadowMargin + pad, shadowMargin + pad, shadowMargin + pad, shadowMargin + pad);
+    const int inner = width() - 2 * (shadowMargin + pad);
+
+    int size = valuePixelSize;
+    while (laidOut && size > smallestValuePixelSize &&
+           QFontMetrics(AppTheme::font(size, 700)).horizontalAdvance(m_value) > inner)
+        --size;
+    if (m_valueLabel->font().pixelSize() != size)
+        m_valueLabel->setFont(AppTheme::font(size, 700));
+
+    // The top row: icon square, trend badge (margins 16, arrow 14 and 4 apart), alert badge.
+    int topRow = m_iconSquare->width();
+    if (m_trend)
+        topRow += 8 + 16 + m_trendText->sizeHint().width() + 4 + 14;
+    if (m_isAlert)
+        topRow += 8 + AlertBadge::diameter;
+    m_trendIcon->setVisible(!laidOut || topRow <= inner);
+}
+
+void StatCard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitToWidth();
+}
+
 void StatCard::updateAccessibleText()
 {
     setAccessibleName(m_title);
@@ -189,6 +226,7 @@ void StatCard::setValue(const QString& value)
 {
     m_value = value;
     m_valueLabel->setFullText(value);
+    fitToWidth();
     updateAccessibleText();
 }
 
@@ -208,9 +246,18 @@ void StatCard::setTrend(const std::optional<QString>& trend)
 {
     m_trend = trend;
     m_trendText->setText(trend.value_or(QString()));
+    // A falling figure ("-5%") gets a falling arrow in red; a green rising arrow beside a drop
+    // would tell the opposite of the figure.
+    const bool falling = trend && trend->startsWith(QLatin1Char('-'));
+    const QColor tone = QColor::fromRgb(falling ? AppTheme::error : AppTheme::success);
+    m_trendBadge->setStyleSheet(
+        QStringLiteral("#trendBadge { background: %1; border-radius: 8px; }").arg(AppTheme::css(AppTheme::tint(tone, 0.10))));
+    m_trendIcon->setPixmap(AppTheme::pixmap(falling ? QStringLiteral("trending_down") : QStringLiteral("trending_up"), tone, 14));
+    m_trendText->setStyleSheet(QStringLiteral("color: %1;").arg(tone.name()));
     m_trendBadge->setVisible(trend.has_value());
     // Items spread to both ends: with a trend and an alert the trend sits in the middle.
     m_alertSpacer->setVisible(trend.has_value() && m_isAlert);
+    fitToWidth();
     updateAccessibleText();
 }
 
@@ -219,6 +266,7 @@ void StatCard::setAlert(bool isAlert)
     m_isAlert = isAlert;
     m_alertBadge->setVisible(isAlert);
     m_alertSpacer->setVisible(m_trend.has_value() && isAlert);
+    fitToWidth();
     updateAccessibleText();
     update();
 }

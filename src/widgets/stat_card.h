@@ -10,8 +10,9 @@ class QVariantAnimation;
 class AlertBadge;
 class ElidedLabel;
 
-// The summary tile of the dashboard: an icon square in the accent colour, an optional green trend
-// badge, an optional shimmering alert badge, then the figure and its caption.
+// The summary tile of the dashboard: an icon square in the accent colour, an optional trend badge
+// (green and rising; red and falling when the trend text starts with "-"), an optional shimmering
+// alert badge, then the figure and its caption.
 //
 //     auto* card = new StatCard(QStringLiteral("Today's Sales"), fmt::money(total),
 //                               QStringLiteral("attach_money"), QColor(AppTheme::primary));
@@ -50,6 +51,7 @@ public:
     // What the top row shows (tests): the trend badge and the alert badge are present only when
     // a trend is given / the tile is an alert; the alert border likewise.
     bool isTrendBadgeShown() const;
+    bool isTrendFalling() const { return m_trend && m_trend->startsWith(QLatin1Char('-')); }
     bool isAlertBadgeShown() const;
     bool hasAlertBorder() const { return m_isAlert; }
 
@@ -60,9 +62,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyColor();
+    void fitToWidth();
     void updateAccessibleText();
 
     QString m_title;

@@ -239,6 +239,17 @@ private Q_SLOTS:
         QVERIFY(std::any_of(activity.begin(), activity.end(), [](const ActivityRow& r) { return !r.username; }));
     }
 
+    void dashboardCountsAreTheSizesOfTheLists()
+    {
+        const QDateTime bound = now.addSecs(30 * 24 * 3600);
+        const auto [counts, all, low, expiring] = TestEnvironment::wait(m_env->db().run([bound](Connection& c) {
+            return std::tuple(ops::dashboardCounts(c, bound), c.select<Drug>(sql::allDrugs), c.select<Drug>(sql::lowStockDrugs),
+                              c.select<Drug>(sql::expiringDrugs, {toEpochSeconds(bound)}));
+        }));
+        QCOMPARE(counts, (DashboardCounts{all.size(), low.size(), expiring.size()}));
+        QVERIFY(counts.lowStock > 0 && counts.expiring > 0 && counts.expiring < counts.drugs);
+    }
+
     void dashboardMatchesTheRowByRowDefinition_data()
     {
         QTest::addColumn<QDateTime>("moment");
@@ -292,6 +303,8 @@ private Q_SLOTS:
         Latest<StockOverview> stock;
         Latest<ActivityRow> activity;
         Latest<DashboardSales> dashboard;
+        Latest<DashboardCounts> counts;
+        follow(queries.watchDashboardCounts(QDateTime::currentDateTime()), &owner, counts);
         follow(queries.watchSalesSummary(period.start, period.end), &owner, summary);
         follow(queries.watchProfitBase(period.start, period.end), &owner, profit);
         follow(queries.watchBestSellers(period.start, period.end), &owner, ranking);
@@ -300,8 +313,9 @@ private Q_SLOTS:
         follow(queries.watchDashboardSales(QDateTime::currentDateTime()), &owner, dashboard);
         QVERIFY(waitUntil([&] {
             return summary.deliveries && profit.deliveries && ranking.deliveries && stock.deliveries &&
-                   activity.deliveries && dashboard.deliveries;
+                   activity.deliveries && dashboard.deliveries && counts.deliveries;
         }));
+        QCOMPARE(counts.rows.first(), (DashboardCounts{1, 0, 0}));
         QCOMPARE(summary.rows, QList<SalesSummary>{SalesSummary{}});
         QCOMPARE(stock.rows.first().lowStockCount, 0);
         QVERIFY(ranking.rows.isEmpty());
@@ -319,6 +333,7 @@ private Q_SLOTS:
         QCOMPARE(stock.rows.first().lowStockCount, 1); // 8 left, reorder level 10
         QCOMPARE(dashboard.deliveries, 2);
         QCOMPARE(dashboard.rows.first().today, 1500.0);
+        QCOMPARE(counts.rows.first(), (DashboardCounts{1, 1, 0})); // 8 left
         QCOMPARE(activity.deliveries, 1);
 
         // A later buying price raises the cost of past sales.

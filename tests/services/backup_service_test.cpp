@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -43,6 +44,44 @@ private Q_SLOTS:
         QCOMPARE(path, QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups/pharmacy_backup_20250902_143000.db"));
         QCOMPARE(bytesOf(path), bytesOf(env.databaseFile()));
         QCOMPARE(BackupService::checkBackupFile(path), QString());
+    }
+
+    // The first backup creates the folder; a second one within the same second replaces the first.
+    void sameSecondReplacesTheEarlierBackup()
+    {
+        TestEnvironment env;
+        env.seed();
+        const QString folder = QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups");
+        QVERIFY(!QFileInfo::exists(folder));
+        Clock::setFixed(QDateTime(QDate(2025, 9, 2), QTime(14, 30, 0)));
+        BackupService service(env.db(), env.context().folders());
+        const QString first = TestEnvironment::wait(service.createBackup());
+        env.exec("INSERT INTO drug_categories (name) VALUES ('Between the two')");
+        const QString second = TestEnvironment::wait(service.createBackup());
+        Clock::setFixed(std::nullopt);
+        QCOMPARE(second, first);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"pharmacy_backup_20250902_143000.db"});
+        QCOMPARE(bytesOf(second), bytesOf(env.databaseFile()));
+    }
+
+    // The window reads the progress while the worker copies: every byte copied is counted.
+    void progressCountsEveryCopiedByte()
+    {
+        TestEnvironment env;
+        env.seed();
+        auto progress = std::make_shared<BackupProgress>();
+        QCOMPARE(progress->fraction(), -1.0);
+        BackupService service(env.db(), env.context().folders());
+        service.setProgress(progress);
+        const QString backup = TestEnvironment::wait(service.createBackup());
+        const qint64 size = QFileInfo(env.databaseFile()).size();
+        QCOMPARE(progress->bytesTotal.load(), size);
+        QCOMPARE(progress->bytesDone.load(), size);
+        QCOMPARE(progress->fraction(), 1.0);
+
+        TestEnvironment::wait(service.restoreBackup(backup));
+        QCOMPARE(progress->bytesTotal.load(), 2 * size); // the safety copy, then the backup
+        QCOMPARE(progress->bytesDone.load(), 2 * size);
     }
 
     void backupFailures_data()

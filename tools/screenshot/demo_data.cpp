@@ -34,6 +34,129 @@ void addUsers(AppDatabase& db)
             QStringLiteral("+256 772 654321"), QStringLiteral("Stock Manager"), false);
 }
 
+Drug addDrug(AppDatabase& db, const QString& name, qint64 categoryId, double buyingPrice, double sellingPrice,
+             qint64 quantity, int daysToExpiry)
+{
+    static int batch = 0;
+    DrugsCompanion drug;
+    drug.name = name;
+    drug.categoryId = categoryId;
+    drug.batchNumber = QStringLiteral("BT-%1").arg(24100 + ++batch);
+    drug.buyingPrice = buyingPrice;
+    drug.sellingPrice = sellingPrice;
+    drug.quantity = quantity;
+    drug.reorderLevel = qint64(10);
+    drug.expiryDate = Clock::now().addDays(daysToExpiry);
+    drug.supplier = QStringLiteral("Kampala Medical Supplies");
+    return futures::waitFor(db.createDrug(drug));
+}
+
+// What the dashboard shows: a few drugs with low and expiring batches, and sales on every day of
+// this week so far and on the day before today.
+void addDashboardDemo(AppDatabase& db)
+{
+    const QList<Drug> drugs{
+        addDrug(db, QStringLiteral("Paracetamol 500mg"), 1, 150, 300, 2400, 400),
+        addDrug(db, QStringLiteral("Amoxicillin 250mg"), 2, 400, 800, 1200, 300),
+        addDrug(db, QStringLiteral("Coartem 20/120mg"), 3, 6500, 9500, 8, 200),
+        addDrug(db, QStringLiteral("ORS Sachets"), 4, 300, 600, 900, 20),
+        addDrug(db, QStringLiteral("Metformin 500mg"), 5, 250, 500, 6, 365),
+        addDrug(db, QStringLiteral("Vitamin C 100mg"), 6, 100, 250, 300, -5),
+        addDrug(db, QStringLiteral("Ibuprofen 400mg"), 1, 200, 450, 1500, 500),
+    };
+    // Sold in strips of ten, only from the well-stocked, unexpired batches.
+    const QList<int> sold{0, 1, 3, 6};
+    const QDateTime now = Clock::now();
+    const QDate today = now.date();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const QDate first = std::min(monday, today.addDays(-1));
+    // Quantities per sale, cycled: a plausible week with a busier end.
+    const int pattern[] = {3, 1, 4, 2, 5, 2, 6, 1, 3, 2};
+    int receipt = 0, turn = 0;
+    for (QDate day = first; day <= today; day = day.addDays(1)) {
+        const int sales = 4 + (day.dayOfWeek() * 3) % 5;
+        for (int i = 0; i < sales; ++i) {
+            const QDateTime when(day, QTime(7, 30).addSecs(i * 4500 + 600 * (turn % 4)));
+            if (day == today && when > now)
+                break;
+            const Drug& drug = drugs[sold[(turn * 3 + i) % sold.size()]];
+            const qint64 quantity = 10 * pattern[turn++ % 10];
+            const double total = quantity * drug.sellingPrice;
+            SaleDraft draft;
+            draft.sale.receiptNumber = QStringLiteral("RCP%1").arg(when.toMSecsSinceEpoch() + ++receipt);
+            draft.sale.totalAmount = total;
+            draft.sale.discount = 0.0;
+            draft.sale.finalAmount = total;
+            draft.sale.paymentMethod = i % 3 == 0 ? QStringLiteral("Mobile Money") : QStringLiteral("Cash");
+            draft.sale.cashierId = qint64(2);
+            draft.sale.saleDate = when;
+            SaleItemsCompanion item;
+            item.drugId = drug.id;
+            item.drugName = drug.name;
+            item.batchNumber = drug.batchNumber;
+            item.quantity = quantity;
+            item.unitPrice = drug.sellingPrice;
+            item.totalPrice = total;
+            draft.items = {item};
+            futures::waitFor(recordSale(db, draft));
+        }
+    }
+}
+
+struct DemoDrug {
+    const char* name;
+    const char* genericName; // null: none
+    int categoryId;           // seeded order: 1 Antibiotics, 2 Analgesics, 3 Chronic Care, ...
+    const char* batch;
+    double buying;
+    double selling;
+    int quantity;
+    int reorderLevel;
+    int expiresInDays;
+    const char* supplier;
+    const char* unit;
+};
+
+// A catalogue with every kind of row the inventory marks: healthy stock, low stock (under 10 and
+// under the drug's own reorder level), batches expiring soon and one already expired.
+void addDrugs(AppDatabase& db)
+{
+    static const DemoDrug drugs[] = {
+        {"Amoxicillin 500mg", "Amoxicillin trihydrate", 1, "AMX-2401", 350, 500, 240, 50, 420, "Kampala Pharma Ltd", "strip"},
+        {"Paracetamol 500mg", "Acetaminophen", 2, "PCM-2398", 40, 100, 1200, 100, 610, "Quality Chemicals", "strip"},
+        {"Ciprofloxacin 500mg", "Ciprofloxacin HCl", 1, "CIP-2405", 900, 1500, 8, 20, 300, "Abacus Pharma", "strip"},
+        {"Metformin 850mg", nullptr, 3, "MTF-2311", 250, 400, 15, 20, 180, "Kampala Pharma Ltd", "box"},
+        {"Ibuprofen 400mg", "Ibuprofen", 2, "IBU-2402", 60, 150, 480, 60, 12, "Quality Chemicals", "strip"},
+        {"Vitamin C 1000mg", "Ascorbic acid", 5, "VTC-2310", 1200, 2000, 95, 20, -1, "Nature's Way Uganda", "bottle"},
+        {"Salbutamol Inhaler", "Albuterol", 8, "SAL-2407", 8500, 12500, 34, 10, 540, "Cipla Quality Chemicals", "piece"},
+        {"Omeprazole 20mg", nullptr, 9, "OMP-2403", 300, 600, 5, 10, 25, "Abacus Pharma", "strip"},
+        {"Amlodipine 5mg", "Amlodipine besylate", 10, "AML-2409", 200, 350, 310, 40, 720, "Kampala Pharma Ltd", "box"},
+        {"Hydrocortisone Cream 1%", "Hydrocortisone", 7, "HYD-2404", 3500, 5500, 27, 10, 95, "Medipharm East Africa", "piece"},
+        {"ORS Sachets", "Oral rehydration salts", 9, "ORS-2412", 150, 300, 600, 100, 400, "Quality Chemicals", "pack"},
+        {"Gauze Bandage 10cm", nullptr, 6, "GZB-2306", 800, 1500, 44, 20, 900, "Medipharm East Africa", "piece"},
+        {"Azithromycin 250mg", "Azithromycin dihydrate", 1, "AZT-2408", 1800, 3000, 3, 10, 28, "Abacus Pharma", "box"},
+        {"Losartan 50mg", nullptr, 10, "LOS-2410", 350, 600, 180, 30, 365, "Cipla Quality Chemicals", "strip"},
+        {"Cetirizine 10mg", "Cetirizine hydrochloride", 8, "CET-2401", 80, 200, 260, 30, 500, "Kampala Pharma Ltd", "strip"},
+        {"Insulin Glargine", nullptr, 3, "INS-2402", 38000, 52000, 12, 5, 60, "Novo Supplies Uganda", "piece"},
+    };
+    const QDateTime today = Clock::startOfDay(Clock::today());
+    for (const DemoDrug& d : drugs) {
+        DrugsCompanion drug;
+        drug.name = QString::fromUtf8(d.name);
+        drug.genericName = d.genericName ? std::optional(QString::fromUtf8(d.genericName)) : std::nullopt;
+        drug.categoryId = d.categoryId;
+        drug.batchNumber = QString::fromUtf8(d.batch);
+        drug.buyingPrice = d.buying;
+        drug.sellingPrice = d.selling;
+        drug.quantity = d.quantity;
+        drug.reorderLevel = d.reorderLevel;
+        drug.expiryDate = today.addDays(d.expiresInDays);
+        drug.supplier = QString::fromUtf8(d.supplier);
+        drug.unit = QString::fromUtf8(d.unit);
+        futures::waitFor(db.createDrug(drug));
+    }
+}
+
 // A small catalogue for the reports when no other area has stocked the shelves: batches across
 // the categories, some low, out of stock or close to expiry.
 QList<Drug> ensureDrugs(AppDatabase& db)
@@ -178,9 +301,10 @@ void addActivity(AppDatabase& db)
 void fill(AppDatabase& database)
 {
     addUsers(database);
-    addActivity(database);
+    addDrugs(database);
+    addDashboardDemo(database);
     addSalesHistory(database);
-    // Inventory (drugs with low and expiring batches) and a few days of sales go here.
+    addActivity(database);
 }
 
 } // namespace demo

@@ -3,7 +3,9 @@
 //   quorvel-screenshot --role admin --route /dashboard --size 1280x800 --out dashboard.png
 //   quorvel-screenshot --role none --route /login --set usernameField=admin --set passwordField=x
 //                      --click signInButton --out failed-sign-in.png
+//   quorvel-screenshot --route /sales --enter searchField=Amox --set searchField=para --out sales.png
 //   quorvel-screenshot --route /reports --tab "Best Sellers" --out best-sellers.png
+//   quorvel-screenshot --route /users --tab 2 --out roles.png
 //   quorvel-screenshot --gallery --out theme.png
 //
 // It seeds a temporary documents folder and preference file exactly like a first start, adds the
@@ -30,8 +32,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QTabWidget>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -110,10 +113,15 @@ int main(int argc, char* argv[])
                                          QStringLiteral("Click the button with that object name (repeatable, after --set)."),
                                          QStringLiteral("objectName"));
     const QCommandLineOption tabOption(QStringLiteral("tab"),
-                                       QStringLiteral("Select the tab with that label in the screen's tab widgets (repeatable)."),
-                                       QStringLiteral("label"));
+                                       QStringLiteral("Select a tab: by its text in every tab bar (before --set), or "
+                                                      "by its 0-based index in the screen's first tab bar (at the end)."),
+                                       QStringLiteral("text|index"));
+    const QCommandLineOption enterOption(QStringLiteral("enter"),
+                                         QStringLiteral("Type text into the line edit with that object name and press "
+                                                        "Enter (repeatable, in order, before --set)."),
+                                         QStringLiteral("objectName=text"));
     parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption, scaleOption,
-                       galleryOption, setOption, clickOption, tabOption});
+                       galleryOption, setOption, clickOption, tabOption, enterOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
@@ -166,6 +174,38 @@ int main(int argc, char* argv[])
                 scaffold->openDrawer();
         }
     }
+    for (const QString& assignment : parser.values(enterOption)) {
+        const QString name = assignment.section(QLatin1Char('='), 0, 0);
+        auto* field = window.findChild<QLineEdit*>(name);
+        if (!field)
+            return fail(QStringLiteral("No line edit named ") + name);
+        field->setFocus();
+        field->setText(assignment.section(QLatin1Char('='), 1));
+        settle(50);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &press);
+        QCoreApplication::sendEvent(field, &release);
+        settle(100);
+    }
+    for (const QString& text : parser.values(tabOption)) {
+        bool isIndex = false;
+        text.toInt(&isIndex);
+        if (isIndex)
+            continue; // an index is applied at the end
+        bool found = false;
+        for (QTabBar* bar : window.findChildren<QTabBar*>()) {
+            for (int i = 0; i < bar->count(); ++i) {
+                if (QString(bar->tabText(i)).replace(QStringLiteral("&&"), QStringLiteral("&")) == text) {
+                    bar->setCurrentIndex(i);
+                    found = true;
+                }
+            }
+        }
+        if (!found)
+            return fail(QStringLiteral("No tab named ") + text);
+        settle(100);
+    }
     for (const QString& assignment : parser.values(setOption)) {
         const QString name = assignment.section(QLatin1Char('='), 0, 0);
         auto* field = window.findChild<QLineEdit*>(name);
@@ -173,27 +213,20 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("No line edit named ") + name);
         field->setText(assignment.section(QLatin1Char('='), 1));
     }
-    for (const QString& label : parser.values(tabOption)) {
-        bool found = false;
-        const auto tabWidgets = window.findChildren<QTabWidget*>();
-        for (QTabWidget* tabs : tabWidgets) {
-            for (int i = 0; i < tabs->count(); ++i) {
-                if (tabs->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&")) == label) {
-                    tabs->setCurrentIndex(i);
-                    found = true;
-                }
-            }
-        }
-        if (!found)
-            return fail(QStringLiteral("No tab labelled ") + label);
-        settle(100);
-    }
     for (const QString& name : parser.values(clickOption)) {
         auto* button = window.findChild<QAbstractButton*>(name);
         if (!button)
             return fail(QStringLiteral("No button named ") + name);
         button->click();
         settle(100);
+    }
+    for (const QString& value : parser.values(tabOption)) {
+        bool isIndex = false;
+        const int index = value.toInt(&isIndex);
+        if (!isIndex)
+            continue;
+        if (auto* tabs = window.navigator()->currentScreen()->findChild<QTabBar*>())
+            tabs->setCurrentIndex(index);
     }
     settle(parser.value(waitOption).toInt());
 

@@ -2,7 +2,9 @@
 
 #include "database/operations.h"
 #include "util/formatting.h"
+#include "views/reports/report_figures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dashboard_figures {
@@ -50,6 +52,75 @@ const QStringList& weekDayLabels()
 {
     static const QStringList labels{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     return labels;
+}
+
+QList<AxisTick> weekAxisTicks(const std::array<double, 7>& week, int ticks)
+{
+    ticks = std::max(2, ticks);
+    const double largest = std::max(0.0, *std::max_element(week.begin(), week.end()));
+    // The smallest step of 1, 2, 2.5 or 5 times a power of ten that reaches the busiest day, in
+    // whole thousands so that every label tells its line's value exactly; 2.5 only from 25,000 on.
+    const double wanted = largest / (ticks - 1);
+    double step = 1000;
+    for (double power = 1000; step < wanted; power *= 10) {
+        for (double factor : {1.0, 2.0, 2.5, 5.0}) {
+            if (std::fmod(factor * power, 1000) != 0)
+                continue;
+            step = factor * power;
+            if (step >= wanted)
+                break;
+        }
+    }
+    QList<AxisTick> out;
+    for (int i = 0; i < ticks; ++i)
+        out.append({step * i, figures::wholeThousandsLabel(step * i)});
+    return out;
+}
+
+QList<QPointF> smoothWeekCurve(const std::array<double, 7>& week, int samplesPerDay)
+{
+    // Monotone cubic Hermite interpolation (Fritsch and Carlson) with days one unit apart.
+    constexpr int n = 7;
+    std::array<double, n - 1> slope{};
+    for (int k = 0; k < n - 1; ++k)
+        slope[size_t(k)] = week[size_t(k) + 1] - week[size_t(k)];
+    std::array<double, n> tangent{};
+    tangent[0] = slope[0];
+    tangent[n - 1] = slope[n - 2];
+    for (int k = 1; k < n - 1; ++k) {
+        const double before = slope[size_t(k) - 1], after = slope[size_t(k)];
+        tangent[size_t(k)] = before * after > 0 ? (before + after) / 2 : 0;
+    }
+    for (int k = 0; k < n - 1; ++k) {
+        const double d = slope[size_t(k)];
+        if (d == 0) {
+            tangent[size_t(k)] = tangent[size_t(k) + 1] = 0;
+            continue;
+        }
+        const double a = tangent[size_t(k)] / d, b = tangent[size_t(k) + 1] / d;
+        const double length = std::hypot(a, b);
+        if (length > 3) {
+            tangent[size_t(k)] = 3 / length * a * d;
+            tangent[size_t(k) + 1] = 3 / length * b * d;
+        }
+    }
+
+    samplesPerDay = std::max(1, samplesPerDay);
+    QList<QPointF> curve;
+    curve.reserve((n - 1) * samplesPerDay + 1);
+    for (int k = 0; k < n - 1; ++k) {
+        const double y0 = week[size_t(k)], y1 = week[size_t(k) + 1];
+        const double m0 = tangent[size_t(k)], m1 = tangent[size_t(k) + 1];
+        for (int i = 0; i < samplesPerDay; ++i) {
+            const double t = double(i) / samplesPerDay, t2 = t * t, t3 = t2 * t;
+            const double y = (2 * t3 - 3 * t2 + 1) * y0 + (t3 - 2 * t2 + t) * m0 + (-2 * t3 + 3 * t2) * y1 +
+                             (t3 - t2) * m1;
+            // Rounding can leave a hair outside the segment's range; keep to it exactly.
+            curve.append({k + t, std::clamp(y, std::min(y0, y1), std::max(y0, y1))});
+        }
+    }
+    curve.append({double(n - 1), week[n - 1]});
+    return curve;
 }
 
 } // namespace dashboard_figures

@@ -63,6 +63,59 @@ private Q_SLOTS:
         QCOMPARE(dashboard_figures::dashboardSales(midnight, now).today, 100.0);
     }
 
+    void axisTicks_data()
+    {
+        QTest::addColumn<double>("busiestDay");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("no sales") << 0.0 << QStringList{"0k", "1k", "2k", "3k", "4k"};
+        QTest::newRow("a few shillings") << 350.0 << QStringList{"0k", "1k", "2k", "3k", "4k"};
+        QTest::newRow("just over a step") << 4000.5 << QStringList{"0k", "2k", "4k", "6k", "8k"};
+        QTest::newRow("quarter steps") << 95000.0 << QStringList{"0k", "25k", "50k", "75k", "100k"};
+        QTest::newRow("exactly the top") << 200000.0 << QStringList{"0k", "50k", "100k", "150k", "200k"};
+        QTest::newRow("millions") << 3300000.0 << QStringList{"0k", "1000k", "2000k", "3000k", "4000k"};
+    }
+    void axisTicks()
+    {
+        QFETCH(double, busiestDay);
+        QFETCH(QStringList, labels);
+        const QList<dashboard_figures::AxisTick> ticks = dashboard_figures::weekAxisTicks({0, busiestDay, 10});
+        QStringList shown;
+        for (const auto& tick : ticks)
+            shown << tick.label;
+        QCOMPARE(shown, labels);
+        QVERIFY(ticks.first().value == 0 && ticks.last().value >= busiestDay);
+    }
+
+    // The drawn line meets every day's figure and never leaves the range of the two days it joins:
+    // no dip below a quiet day's 0, no peak above the busiest day.
+    void curveKeepsToTheFigures_data()
+    {
+        QTest::addColumn<QList<double>>("week");
+        QTest::newRow("quiet") << QList<double>{0, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("one busy day") << QList<double>{3000, 0, 0, 4000, 0, 0, 0};
+        QTest::newRow("rising") << QList<double>{100, 200, 400, 800, 1600, 3200, 6400};
+        QTest::newRow("zigzag") << QList<double>{45, 52, 48, 65, 58, 72, 68};
+    }
+    void curveKeepsToTheFigures()
+    {
+        QFETCH(QList<double>, week);
+        std::array<double, 7> days{};
+        std::copy(week.begin(), week.end(), days.begin());
+        const int samples = 16;
+        const QList<QPointF> curve = dashboard_figures::smoothWeekCurve(days, samples);
+        QCOMPARE(curve.size(), 6 * samples + 1);
+        for (int day = 0; day < 7; ++day)
+            QCOMPARE(curve[day * samples], QPointF(day, days[size_t(day)]));
+        for (int i = 0; i < curve.size(); ++i) {
+            const int day = std::min(5, i / samples);
+            const double low = std::min(days[size_t(day)], days[size_t(day) + 1]);
+            const double high = std::max(days[size_t(day)], days[size_t(day) + 1]);
+            QVERIFY2(curve[i].y() >= low && curve[i].y() <= high, qPrintable(QString::number(curve[i].x())));
+            if (i > 0)
+                QVERIFY(curve[i].x() > curve[i - 1].x());
+        }
+    }
+
     void trend_data()
     {
         QTest::addColumn<double>("today");

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+// Writes a large, realistic database in the application's own file format: the start-up seeding,
+// then drugs, accounts, years of sales with their items and stock movements, and the activity log.
+// The same seed and "today" give the same file.
+struct DataSetSize {
+    QString name;
+    int drugs = 0;
+    int days = 0;       // days of sales, ending with "today"
+    int sales = 0;
+    int saleItems = 0;
+    int users = 0;      // accounts in all, the three seeded ones included
+    int activityRows = 0;
+
+    static DataSetSize full();  // 20,000 drugs, ten years, 500,000 sales, 1,500,000 items
+    static DataSetSize demo();  // a few hundred drugs and three months of sales, for screenshots
+};
+
+struct GeneratorOptions {
+    QString outputPath;
+    DataSetSize size = DataSetSize::full();
+    quint64 seed = 20240601;
+    QDate today = QDate::currentDate();
+};
+
+struct GeneratorSummary {
+    qint64 drugs = 0, users = 0, sales = 0, saleItems = 0, stockMovements = 0, activityRows = 0;
+};
+
+// Creates the file (it must not exist yet). progress gets one line per finished phase.
+GeneratorSummary generateDataSet(const GeneratorOptions& options, const std::function<void(const QString&)>& progress);

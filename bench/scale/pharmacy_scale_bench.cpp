@@ -1,0 +1,737 @@
+// The application at pharmacy scale, case by case against the fastest raw-SQLite way of giving the
+// same result, in the same process on the same file. Run it on a file made by quorvel-bench-data:
+//   build/bench/pharmacy_scale_bench --db /path/to/full.db [--repeat 5] [--filter REGEX] [--markdown]
+// It works on a copy of the file, since the sale case adds sales.
+#include "harness.h"
+#include "raw_sqlite.h"
+
+#include "database/app_database.h"
+#include "database/seeding.h"
+#include "database/operations_sales.h"
+#include "database/report_queries.h"
+#include "documents/export_names.h"
+#include "documents/table_report_document.h"
+#include "documents/xlsx_report.h"
+#include "services/startup.h"
+#include "util/clock.h"
+#include "util/formatting.h"
+#include "util/futures.h"
+#include "views/reports/report_exports.h"
+#include "views/reports/report_period.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+#include <unordered_map>
+#include <xlsxwriter.h>
+
+namespace {
+
+// Results go here so that the compiler keeps the work that made them.
+std::atomic<size_t> g_sink{0};
+void keep(size_t n) { g_sink.fetch_add(n, std::memory_order_relaxed); }
+
+// Runs the event loop until the condition holds: deliveries and continuations reach this thread
+// as events, just as they reach the window.
+void waitUntil(const std::function<bool()>& condition)
+{
+    while (!condition())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The first delivery of a live query, as a screen gets it when it opens.
+template <class T>
+QList<T> firstDelivery(const LiveQuery<T>& query)
+{
+    QObject context;
+    bool delivered = false;
+    QString error;
+    QList<T> rows;
+    query.listen(
+        &context,
+        [&](const QList<T>& r) {
+            rows = r;
+            delivered = true;
+        },
+        [&](const QString& e) {
+            error = e;
+            delivered = true;
+        });
+    waitUntil([&] { return delivered; });
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    return rows;
+}
+
+// The local day of a stored second, found with the C library; as in the application, the day of
+// the previous row is kept so that the date arithmetic runs once per day.
+struct RawDayFinder {
+    long long start = 0, next = -1;
+    long long dayStartOf(long long seconds)
+    {
+        if (seconds < start || seconds >= next) {
+            time_t t = time_t(seconds);
+            tm local{};
+            localtime_r(&t, &local);
+            local.tm_hour = local.tm_min = local.tm_sec = 0;
+            local.tm_isdst = -1;
+            start = mktime(&local);
+            ++local.tm_mday;
+            local.tm_isdst = -1;
+            next = mktime(&local);
+        }
+        return start;
+    }
+};
+
+std::string dateText(long long seconds) // dd/MM/yyyy, local
+{
+    time_t t = time_t(seconds);
+    tm local{};
+    localtime_r(&t, &local);
+    char out[16];
+    std::strftime(out, sizeof out, "%d/%m/%Y", &local);
+    return out;
+}
+
+std::string moneyText(double amount) // "UGX 1,234"
+{
+    long long whole = std::llround(amount);
+    const bool negative = whole < 0;
+    std::string digits = std::to_string(negative ? -whole : whole);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return std::string("UGX ") + (negative ? "-" : "") + grouped;
+}
+
+QList<QStringList> textRows(const ReportTable& table)
+{
+    QList<QStringList> out;
+    out.reserve(table.rows.size());
+    for (const ReportRow& row : table.rows) {
+        QStringList cells;
+        cells.reserve(row.size());
+        for (const ReportCell& cell : row)
+            cells << std::visit(
+                [](const auto& v) -> QString {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, QString>)
+                        return v;
+                    else
+                        return QString::number(v);
+                },
+                cell);
+        out.append(cells);
+    }
+    return out;
+}
+
+QString qs(const raw::Arena& arena, raw::Text t)
+{
+    const std::string_view v = arena.view(t);
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+QByteArray readAndRemove(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QByteArray bytes = file.readAll();
+    file.close();
+    file.remove();
+    return bytes;
+}
+
+long peakMemoryKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+class ScaleBench final {
+public:
+    ScaleBench(const QString& path, Harness& harness)
+        : m_path(path), m_harness(harness), m_raw(path.toStdString()),
+          m_db(std::make_unique<DbWorker>([path] { return path; })), m_reports(m_db)
+    {
+        // "Now" is pinned to the evening of the newest sale's day, so "today" has its sales
+        // whatever day the benchmark runs.
+        sqlite3_stmt* s = m_raw.statement("SELECT MAX(sale_date), MIN(sale_date) FROM sales");
+        m_raw.step(s);
+        m_now = fromEpochSeconds(raw::integer(s, 0)).date().startOfDay().addSecs(20 * 3600);
+        m_firstSale = fromEpochSeconds(raw::integer(s, 1));
+        sqlite3_reset(s); // a statement left on a row keeps a read lock
+        Clock::setFixed(m_now);
+        m_year = {m_now.addDays(-365).date().startOfDay(), m_now};
+        m_all = {m_firstSale.date().startOfDay(), m_now};
+        s = m_raw.statement("SELECT id, name, batch_number, selling_price FROM drugs WHERE quantity > 100 ORDER BY id LIMIT 5");
+        while (m_raw.step(s))
+            m_cartDrugs.push_back({raw::integer(s, 0), QString::fromUtf8(raw::text(s, 1).c_str()),
+                                   QString::fromUtf8(raw::text(s, 2).c_str()), raw::real(s, 3)});
+        m_receipt = QDateTime::currentMSecsSinceEpoch();
+    }
+
+    void runAll()
+    {
+        openAndSeed();
+        sale();
+        reports(QStringLiteral("1 year"), m_year);
+        reports(QStringLiteral("10 years"), m_all);
+        stockAndActivity();
+        exports();
+        stall();
+    }
+
+private:
+    struct CartDrug {
+        qint64 id;
+        QString name, batch;
+        double price;
+    };
+
+    // ---- opening and seeding ----
+    void openAndSeed()
+    {
+        const QString path = m_path;
+        const InitialPasswords passwords = InitialPasswords::defaults();
+        m_harness.compare(
+            QStringLiteral("open the file + start-up seeding"),
+            [&] {
+                AppDatabase db(std::make_unique<DbWorker>([path] { return path; }));
+                seedDatabase(db, passwords);
+            },
+            [&] {
+                RawDb r(path.toStdString());
+                r.exec("PRAGMA user_version");
+                sqlite3_stmt* s = r.statement("SELECT id FROM users WHERE username = ?");
+                sqlite3_bind_text(s, 1, "admin", -1, SQLITE_STATIC);
+                r.step(s);
+                for (const QString& name : seeding::defaultCategoryNames()) {
+                    const QByteArray utf8 = name.toUtf8();
+                    s = r.statement("SELECT id FROM drug_categories WHERE name = ?");
+                    sqlite3_bind_text(s, 1, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+                    r.step(s);
+                }
+                static const char* const keys[][3] = {{"currency", "UGX", "string"},
+                                                      {"lowStockThreshold", "10", "int"},
+                                                      {"expiryWarningDays", "30", "int"},
+                                                      {"companyName", "Quorvel Pharmacy Ltd", "string"},
+                                                      {"companyAddress", "Kampala, Uganda", "string"},
+                                                      {"companyPhone", "+256 XXX XXX XXX", "string"},
+                                                      {"companyEmail", "info@quorvelpharmacy.co.ug", "string"}};
+                r.exec("BEGIN IMMEDIATE");
+                for (const auto& k : keys) {
+                    s = r.statement("UPDATE settings SET value = ?, type = ?, updated_at = ? WHERE \"key\" = ?");
+                    sqlite3_bind_text(s, 1, k[1], -1, SQLITE_STATIC);
+                    sqlite3_bind_text(s, 2, k[2], -1, SQLITE_STATIC);
+                    sqlite3_bind_int64(s, 3, std::time(nullptr));
+                    sqlite3_bind_text(s, 4, k[0], -1, SQLITE_STATIC);
+                    r.step(s);
+                }
+                r.exec("COMMIT");
+                r.step(r.statement("SELECT EXISTS (SELECT 1 FROM users WHERE role = 'Cashier'), "
+                                   "EXISTS (SELECT 1 FROM users WHERE role = 'Stock Manager')"));
+            },
+            QStringLiteral("raw: one transaction for the settings rows"));
+    }
+
+    // ---- a five-line sale and what the sales screen and the dashboard re-read ----
+    SaleDraft draft()
+    {
+        SaleDraft d;
+        double total = 0;
+        for (const CartDrug& drug : m_cartDrugs) {
+            d.items.append(SaleItemsCompanion{.drugId = drug.id, .drugName = drug.name, .batchNumber = drug.batch,
+                                              .quantity = qint64(1), .unitPrice = drug.price, .totalPrice = drug.price});
+            total += drug.price;
+        }
+        d.sale = SalesCompanion{.receiptNumber = QStringLiteral("RCP%1").arg(++m_receipt),
+                                .totalAmount = total,
+                                .discount = 0.0,
+                                .finalAmount = total,
+                                .paymentMethod = QStringLiteral("Cash"),
+                                .customerName = std::optional<QString>(),
+                                .customerPhone = std::optional<QString>(),
+                                .cashierId = qint64(2)};
+        return d;
+    }
+
+    void rawSaleTransaction()
+    {
+        const std::string receipt = "RCP" + std::to_string(++m_receipt);
+        m_raw.exec("BEGIN IMMEDIATE");
+        double total = 0;
+        for (const CartDrug& drug : m_cartDrugs)
+            total += drug.price;
+        sqlite3_stmt* s = m_raw.statement(
+            "INSERT INTO sales (receipt_number, total_amount, discount, final_amount, payment_method, "
+            "customer_name, customer_phone, cashier_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING *");
+        sqlite3_bind_text(s, 1, receipt.c_str(), int(receipt.size()), SQLITE_STATIC);
+        sqlite3_bind_double(s, 2, total);
+        sqlite3_bind_double(s, 3, 0);
+        sqlite3_bind_double(s, 4, total);
+        sqlite3_bind_text(s, 5, "Cash", -1, SQLITE_STATIC);
+        sqlite3_bind_null(s, 6);
+        sqlite3_bind_null(s, 7);
+        sqlite3_bind_int64(s, 8, 2);
+        m_raw.step(s);
+        raw::Arena scratch;
+        const raw::Sale stored = raw::sale(s, scratch);
+        m_raw.step(s);
+        const std::string reason = "Sale #" + std::to_string(stored.id);
+        for (const CartDrug& drug : m_cartDrugs) {
+            const QByteArray name = drug.name.toUtf8(), batch = drug.batch.toUtf8();
+            s = m_raw.statement("INSERT INTO sale_items (sale_id, drug_id, drug_name, batch_number, quantity, "
+                                "unit_price, total_price) VALUES (?, ?, ?, ?, ?, ?, ?)");
+            sqlite3_bind_int64(s, 1, stored.id);
+            sqlite3_bind_int64(s, 2, drug.id);
+            sqlite3_bind_text(s, 3, name.constData(), int(name.size()), SQLITE_STATIC);
+            sqlite3_bind_text(s, 4, batch.constData(), int(batch.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(s, 5, 1);
+            sqlite3_bind_double(s, 6, drug.price);
+            sqlite3_bind_double(s, 7, drug.price);
+            m_raw.step(s);
+            s = m_raw.statement("SELECT * FROM drugs WHERE id = ?");
+            sqlite3_bind_int64(s, 1, drug.id);
+            m_raw.step(s);
+            const raw::Drug current = raw::drug(s, scratch);
+            sqlite3_reset(s);
+            s = m_raw.statement("UPDATE drugs SET quantity = ?, updated_at = ? WHERE id = ?");
+            sqlite3_bind_int64(s, 1, current.quantity - 1);
+            sqlite3_bind_int64(s, 2, std::time(nullptr));
+            sqlite3_bind_int64(s, 3, drug.id);
+            m_raw.step(s);
+            s = m_raw.statement("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, "
+                                "new_stock, reason, user_id) VALUES (?, 'OUT', ?, ?, ?, ?, ?)");
+            sqlite3_bind_int64(s, 1, drug.id);
+            sqlite3_bind_int64(s, 2, 1);
+            sqlite3_bind_int64(s, 3, current.quantity);
+            sqlite3_bind_int64(s, 4, current.quantity - 1);
+            sqlite3_bind_text(s, 5, reason.c_str(), int(reason.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(s, 6, 2);
+            m_raw.step(s);
+        }
+        m_raw.exec("COMMIT");
+    }
+
+    raw::Rows<raw::Drug> rawDrugs(const char* sql, std::optional<long long> bound = {})
+    {
+        sqlite3_stmt* s = m_raw.statement(sql);
+        if (bound)
+            sqlite3_bind_int64(s, 1, *bound);
+        return raw::rows<raw::Drug>(m_raw, s, raw::drug);
+    }
+
+    raw::Rows<raw::Sale> rawSalesBetween(long long start, long long end)
+    {
+        sqlite3_stmt* s = m_raw.statement(
+            "SELECT * FROM sales WHERE sale_date >= ? AND sale_date <= ? AND is_cancelled = 0 ORDER BY id");
+        sqlite3_bind_int64(s, 1, start);
+        sqlite3_bind_int64(s, 2, end);
+        return raw::rows<raw::Sale>(m_raw, s, raw::sale);
+    }
+
+    void rawRereads()
+    {
+        const long long today0 = toEpochSeconds(m_now.date().startOfDay());
+        keep(rawDrugs("SELECT * FROM drugs ORDER BY id").items.size());
+        keep(rawDrugs("SELECT * FROM drugs WHERE quantity <= 10 ORDER BY id").items.size());
+        keep(rawDrugs("SELECT * FROM drugs WHERE expiry_date <= ? ORDER BY id", toEpochSeconds(m_now) + 30 * 86400).items.size());
+        keep(rawSalesBetween(today0, today0 + 86400).items.size());
+        // The dashboard's figures: today, yesterday and the week, in one pass.
+        const long long low = std::min(today0 - 86400, today0 - 6 * 86400);
+        sqlite3_stmt* s = m_raw.statement("SELECT sale_date, final_amount FROM sales WHERE sale_date >= ? AND "
+                                          "sale_date <= ? AND is_cancelled = 0 ORDER BY id");
+        sqlite3_bind_int64(s, 1, low);
+        sqlite3_bind_int64(s, 2, today0 + 7 * 86400);
+        double today = 0;
+        while (m_raw.step(s))
+            if (raw::integer(s, 0) >= today0)
+                today += raw::real(s, 1);
+        keep(size_t(today));
+    }
+
+    void sale()
+    {
+        m_harness.compare(
+            QStringLiteral("5-line sale: the transaction alone"),
+            [&] { futures::waitFor(recordSale(m_db, draft())); }, [&] { rawSaleTransaction(); });
+
+        // What stays open while a cashier sells: the sales screen's drug list and today's sales,
+        // the dashboard's three drug lists and its sales figures.
+        QObject screens;
+        std::vector<int> deliveries(5, 0);
+        auto count = [&](int i) { return [&deliveries, i](const auto&) { ++deliveries[size_t(i)]; }; };
+        m_db.watchAllDrugs().listen(&screens, count(0));
+        m_db.watchLowStockDrugs().listen(&screens, count(1));
+        m_db.watchExpiringDrugs().listen(&screens, count(2));
+        m_db.watchTodaySales().listen(&screens, count(3));
+        m_reports.watchDashboardSales(m_now).listen(&screens, count(4));
+        waitUntil([&] { return std::all_of(deliveries.begin(), deliveries.end(), [](int n) { return n > 0; }); });
+
+        m_harness.compare(
+            QStringLiteral("5-line sale + re-delivery of 5 live queries"),
+            [&] {
+                const std::vector<int> before = deliveries;
+                bool stored = false;
+                futures::observe(recordSale(m_db, draft()), &screens, [&](const Sale&) { stored = true; },
+                                 [](const QString& e) { throw std::runtime_error(e.toStdString()); });
+                waitUntil([&] {
+                    if (!stored)
+                        return false;
+                    for (size_t i = 0; i < before.size(); ++i)
+                        if (deliveries[i] <= before[i])
+                            return false;
+                    return true;
+                });
+            },
+            [&] {
+                rawSaleTransaction();
+                rawRereads();
+            },
+            QStringLiteral("all drugs, low stock, expiring, today's sales, dashboard figures"));
+    }
+
+    // ---- the period's reports ----
+    void reports(const QString& label, const ReportPeriod& period)
+    {
+        const qint64 start = toEpochSeconds(period.start), end = toEpochSeconds(period.end);
+        m_harness.compare(
+            QStringLiteral("period query, %1: summary, daily totals, first 10").arg(label),
+            [&] { firstDelivery(m_reports.watchSalesSummary(period.start, period.end)); },
+            [&] {
+                std::unordered_map<long long, double> perDay;
+                RawDayFinder days;
+                long long count = 0;
+                double total = 0;
+                sqlite3_stmt* s = m_raw.statement("SELECT sale_date, final_amount FROM sales WHERE sale_date >= ? "
+                                                  "AND sale_date <= ? AND is_cancelled = 0 ORDER BY id");
+                sqlite3_bind_int64(s, 1, start);
+                sqlite3_bind_int64(s, 2, end);
+                while (m_raw.step(s)) {
+                    const double amount = raw::real(s, 1);
+                    ++count;
+                    total += amount;
+                    perDay[days.dayStartOf(raw::integer(s, 0))] += amount;
+                }
+                std::vector<std::pair<long long, double>> daily(perDay.begin(), perDay.end());
+                std::sort(daily.begin(), daily.end());
+                s = m_raw.statement("SELECT * FROM sales WHERE sale_date >= ? AND sale_date <= ? AND "
+                                    "is_cancelled = 0 ORDER BY id LIMIT 10");
+                sqlite3_bind_int64(s, 1, start);
+                sqlite3_bind_int64(s, 2, end);
+                keep(raw::rows<raw::Sale>(m_raw, s, raw::sale).items.size() + daily.size() + size_t(count));
+            });
+        m_harness.compare(
+            QStringLiteral("period's sales as rows, %1").arg(label),
+            [&] { futures::waitFor(m_reports.getSalesBetween(period.start, period.end)); },
+            [&] { keep(rawSalesBetween(start, end).items.size()); },
+            QStringLiteral("what the sales exports read"));
+        m_harness.compare(
+            QStringLiteral("profit and loss, %1").arg(label),
+            [&] { firstDelivery(m_reports.watchProfitBase(period.start, period.end)); },
+            [&] {
+                std::unordered_map<long long, double> buying;
+                sqlite3_stmt* s = m_raw.statement("SELECT id, buying_price FROM drugs");
+                while (m_raw.step(s))
+                    buying.emplace(raw::integer(s, 0), raw::real(s, 1));
+                double revenue = 0, cost = 0;
+                s = m_raw.statement("SELECT si.drug_id, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN "
+                                    "sales AS s ON s.id = si.sale_id WHERE s.sale_date >= ? AND s.sale_date <= ? "
+                                    "AND s.is_cancelled = 0");
+                sqlite3_bind_int64(s, 1, start);
+                sqlite3_bind_int64(s, 2, end);
+                while (m_raw.step(s)) {
+                    if (auto it = buying.find(raw::integer(s, 0)); it != buying.end())
+                        cost += it->second * double(raw::integer(s, 1));
+                    revenue += raw::real(s, 2);
+                }
+                keep(size_t(revenue + cost));
+            });
+        m_harness.compare(
+            QStringLiteral("best sellers, %1").arg(label),
+            [&] { firstDelivery(m_reports.watchBestSellers(period.start, period.end)); },
+            [&] {
+                struct Entry {
+                    std::string name;
+                    long long quantity;
+                    double revenue;
+                };
+                std::vector<Entry> ranking;
+                std::unordered_map<std::string, size_t> position;
+                sqlite3_stmt* s = m_raw.statement(
+                    "SELECT si.drug_name, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN sales AS s ON "
+                    "s.id = si.sale_id WHERE s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0");
+                sqlite3_bind_int64(s, 1, start);
+                sqlite3_bind_int64(s, 2, end);
+                while (m_raw.step(s)) {
+                    std::string name = raw::text(s, 0);
+                    auto [it, isNew] = position.try_emplace(std::move(name), ranking.size());
+                    if (isNew)
+                        ranking.push_back({it->first, raw::integer(s, 1), raw::real(s, 2)});
+                    else {
+                        ranking[it->second].quantity += raw::integer(s, 1);
+                        ranking[it->second].revenue += raw::real(s, 2);
+                    }
+                }
+                std::stable_sort(ranking.begin(), ranking.end(),
+                                 [](const Entry& a, const Entry& b) { return a.revenue > b.revenue; });
+            });
+    }
+
+    // ---- stock analysis, the drug list, the activity log ----
+    void stockAndActivity()
+    {
+        m_harness.compare(
+            QStringLiteral("stock analysis over all drugs"), [&] { firstDelivery(m_reports.watchStockOverview()); },
+            [&] {
+                sqlite3_stmt* s = m_raw.statement(
+                    "SELECT COUNT(*), TOTAL(quantity * selling_price), COALESCE(SUM(quantity <= reorder_level), 0), "
+                    "COALESCE(SUM(expiry_date * 1000 - ? < ?), 0) FROM drugs");
+                sqlite3_bind_int64(s, 1, m_now.toMSecsSinceEpoch());
+                sqlite3_bind_int64(s, 2, 31LL * 86400 * 1000);
+                m_raw.step(s);
+                sqlite3_reset(s);
+                std::unordered_map<long long, long long> perCategory;
+                s = m_raw.statement("SELECT category_id, COUNT(*) FROM drugs GROUP BY category_id");
+                while (m_raw.step(s))
+                    perCategory.emplace(raw::integer(s, 0), raw::integer(s, 1));
+                keep(rawDrugs("SELECT * FROM drugs WHERE quantity <= reorder_level ORDER BY id LIMIT 10").items.size());
+            });
+        m_harness.compare(
+            QStringLiteral("all drugs as rows (watchAllDrugs)"), [&] { firstDelivery(m_db.watchAllDrugs()); },
+            [&] { keep(rawDrugs("SELECT * FROM drugs ORDER BY id").items.size()); });
+        m_harness.compare(
+            QStringLiteral("newest 50 activity rows with their users"),
+            [&] { firstDelivery(m_reports.watchRecentActivity(50)); },
+            [&] {
+                sqlite3_stmt* s = m_raw.statement(
+                    "SELECT a.id, a.user_id, a.timestamp, a.action, a.module, a.details, a.ip_address, u.username "
+                    "FROM activity_logs AS a LEFT JOIN users AS u ON u.id = a.user_id "
+                    "ORDER BY a.timestamp DESC, a.id DESC LIMIT 50");
+                keep(raw::rows<raw::ActivityRow>(m_raw, s, [](sqlite3_stmt* st, raw::Arena& a) {
+                         return raw::ActivityRow{raw::integer(st, 0), raw::integer(st, 1), raw::integer(st, 2),
+                                                 a.add(st, 3), a.add(st, 4), a.add(st, 5), a.add(st, 6), a.add(st, 7)};
+                     }).items.size());
+            });
+    }
+
+    // ---- exports ----
+    // The raw side reads with the C API and writes the workbook straight through libxlsxwriter; the
+    // PDF has no writer but Qt's, so there the raw side differs only in reading and formatting.
+    template <class Row>
+    QByteArray rawWorkbook(const char* sheet, const std::vector<const char*>& header, const raw::Rows<Row>& rows,
+                           const std::function<void(lxw_worksheet*, lxw_row_t, const Row&)>& write)
+    {
+        const QString path = m_scratch.filePath(QStringLiteral("raw.xlsx"));
+        const QByteArray tmp = QFile::encodeName(m_scratch.path());
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        options.tmpdir = const_cast<char*>(tmp.constData());
+        lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        workbook_add_worksheet(book, "Sheet1");
+        lxw_worksheet* ws = workbook_add_worksheet(book, sheet);
+        for (size_t c = 0; c < header.size(); ++c)
+            worksheet_write_string(ws, 0, lxw_col_t(c), header[c], nullptr);
+        lxw_row_t r = 1;
+        for (const Row& row : rows.items)
+            write(ws, r++, row);
+        workbook_close(book);
+        return readAndRemove(path);
+    }
+
+    static QString stockStatus(const raw::Drug& d, long long nowMs)
+    {
+        QString status = d.quantity == 0 ? QStringLiteral("Out of Stock")
+                         : d.quantity > d.reorderLevel ? QStringLiteral("OK")
+                                                       : QStringLiteral("Low Stock");
+        if ((d.expiryDate * 1000 - nowMs) / 86400000 <= 30)
+            status += QStringLiteral(" | Expiring");
+        return status;
+    }
+
+    void exports()
+    {
+        const long long nowMs = m_now.toMSecsSinceEpoch();
+        const qint64 start = toEpochSeconds(m_year.start), end = toEpochSeconds(m_year.end);
+        m_harness.compare(
+            QStringLiteral("XLSX export of the whole stock report"),
+            [&] {
+                const ReportTable t = futures::waitFor(report_exports::stockWorkbook(m_db, m_now));
+                XlsxReport(exportNames::stockSheet(), t.header, t.rows).toBytes();
+            },
+            [&] {
+                const auto drugs = rawDrugs("SELECT * FROM drugs ORDER BY id");
+                rawWorkbook<raw::Drug>("Stock Report", {"Drug Name", "Batch", "Quantity", "Value (UGX)", "Expiry Date", "Status"},
+                                       drugs, [&](lxw_worksheet* ws, lxw_row_t r, const raw::Drug& d) {
+                                           worksheet_write_string(ws, r, 0, drugs.text.c_str(d.name), nullptr);
+                                           worksheet_write_string(ws, r, 1, drugs.text.c_str(d.batchNumber), nullptr);
+                                           worksheet_write_number(ws, r, 2, double(d.quantity), nullptr);
+                                           worksheet_write_number(ws, r, 3, double(d.quantity) * d.sellingPrice, nullptr);
+                                           worksheet_write_string(ws, r, 4, dateText(d.expiryDate).c_str(), nullptr);
+                                           worksheet_write_string(ws, r, 5, stockStatus(d, nowMs).toUtf8().constData(), nullptr);
+                                       });
+            },
+            {}, 3);
+        m_harness.compare(
+            QStringLiteral("XLSX export of a year's sales"),
+            [&] {
+                const ReportTable t = futures::waitFor(report_exports::salesWorkbook(m_db, m_year));
+                XlsxReport(exportNames::salesSheet(), t.header, t.rows).toBytes();
+            },
+            [&] {
+                const auto sales = rawSalesBetween(start, end);
+                rawWorkbook<raw::Sale>("Sales Report", {"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}, sales,
+                                       [&](lxw_worksheet* ws, lxw_row_t r, const raw::Sale& s) {
+                                           const raw::Arena& t = sales.text;
+                                           worksheet_write_string(ws, r, 0, t.c_str(s.receiptNumber), nullptr);
+                                           worksheet_write_string(ws, r, 1, dateText(s.saleDate).c_str(), nullptr);
+                                           worksheet_write_string(ws, r, 2, s.customerName.isNull() ? "Walk-in" : t.c_str(s.customerName), nullptr);
+                                           worksheet_write_string(ws, r, 3, t.c_str(s.paymentMethod), nullptr);
+                                           worksheet_write_number(ws, r, 4, s.finalAmount, nullptr);
+                                       });
+            },
+            {}, 3);
+        const QString generated = QStringLiteral("Generated: ") + fmt::date(m_now, "dd/MM/yyyy HH:mm");
+        m_harness.compare(
+            QStringLiteral("PDF export of the whole stock report"),
+            [&] {
+                const ReportTable t = futures::waitFor(report_exports::stockPdf(m_db, m_now));
+                TableReportDocument(exportNames::stockTitle(), generated, t.header, textRows(t)).pdfBytes();
+            },
+            [&] {
+                QList<QStringList> rows;
+                const auto drugs = rawDrugs("SELECT * FROM drugs ORDER BY id");
+                for (const raw::Drug& d : drugs.items)
+                    rows.append({qs(drugs.text, d.name), qs(drugs.text, d.batchNumber),
+                                 QString::number(d.quantity), QString::fromStdString(moneyText(double(d.quantity) * d.sellingPrice)),
+                                 QString::fromStdString(dateText(d.expiryDate)), stockStatus(d, nowMs)});
+                TableReportDocument(exportNames::stockTitle(), generated,
+                                    {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}, rows)
+                    .pdfBytes();
+            },
+            QStringLiteral("raw: same PDF writer"), 1);
+        const QString periodLine = QStringLiteral("Period: ") + fmt::date(m_year.start, fmt::pattern::Date) +
+                                   QStringLiteral(" - ") + fmt::date(m_year.end, fmt::pattern::Date);
+        m_harness.compare(
+            QStringLiteral("PDF export of a year's sales"),
+            [&] {
+                const ReportTable t = futures::waitFor(report_exports::salesPdf(m_db, m_year));
+                TableReportDocument(exportNames::salesTitle(), periodLine, t.header, textRows(t)).pdfBytes();
+            },
+            [&] {
+                QList<QStringList> rows;
+                const auto sales = rawSalesBetween(start, end);
+                for (const raw::Sale& s : sales.items)
+                    rows.append({qs(sales.text, s.receiptNumber), QString::fromStdString(dateText(s.saleDate)),
+                                 s.customerName.isNull() ? QStringLiteral("Walk-in") : qs(sales.text, s.customerName),
+                                 qs(sales.text, s.paymentMethod), QString::fromStdString(moneyText(s.finalAmount))});
+                TableReportDocument(exportNames::salesTitle(), periodLine,
+                                    {"Receipt #", "Date", "Customer", "Payment", "Amount"}, rows)
+                    .pdfBytes();
+            },
+            QStringLiteral("raw: same PDF writer"), 1);
+    }
+
+    // ---- the user-interface thread while the year's reports compute ----
+    void stall()
+    {
+        if (!m_harness.wanted(QStringLiteral("longest stall of the UI thread")))
+            return;
+        QObject screen;
+        int pending = 4;
+        auto done = [&pending](const auto&) { --pending; };
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = clock.nsecsElapsed(), worst = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            worst = std::max(worst, now - last);
+            last = now;
+        });
+        ticker.start();
+        const qint64 begun = clock.nsecsElapsed();
+        m_reports.watchSalesSummary(m_year.start, m_year.end, 11).listen(&screen, done);
+        m_reports.watchProfitBase(m_year.start, m_year.end.addSecs(-1)).listen(&screen, done);
+        m_reports.watchBestSellers(m_year.start, m_year.end.addSecs(-2)).listen(&screen, done);
+        m_reports.watchStockOverview(11).listen(&screen, done);
+        waitUntil([&] { return pending == 0; });
+        const double total = double(clock.nsecsElapsed() - begun) / 1e6;
+        ticker.stop();
+        m_harness.record({QStringLiteral("longest stall of the UI thread (year's reports)"), double(worst) / 1e6, -1,
+                          QStringLiteral("1 ms timer's longest gap while the four reports took %1 ms").arg(total, 0, 'f', 1)});
+    }
+
+    QString m_path;
+    Harness& m_harness;
+    RawDb m_raw;
+    AppDatabase m_db;
+    ReportQueries m_reports;
+    QTemporaryDir m_scratch;
+    QDateTime m_now, m_firstSale;
+    ReportPeriod m_year, m_all;
+    std::vector<CartDrug> m_cartDrugs;
+    qint64 m_receipt = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Clock::settleLocalZone(); // as the application's main() does
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The application at pharmacy scale against raw SQLite."));
+    parser.addHelpOption();
+    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("A database made by quorvel-bench-data."),
+                                      QStringLiteral("file"));
+    const QCommandLineOption repeatOption(QStringLiteral("repeat"), QStringLiteral("Timed runs per side (default 5)."),
+                                          QStringLiteral("n"), QStringLiteral("5"));
+    const QCommandLineOption filterOption(QStringLiteral("filter"), QStringLiteral("Only cases whose name matches."),
+                                          QStringLiteral("regex"));
+    const QCommandLineOption markdownOption(QStringLiteral("markdown"), QStringLiteral("Print one Markdown table at the end."));
+    parser.addOptions({dbOption, repeatOption, filterOption, markdownOption});
+    parser.process(app);
+    if (!parser.isSet(dbOption) || !QFileInfo::exists(parser.value(dbOption))) {
+        std::fprintf(stderr, "Give --db with a file made by quorvel-bench-data.\n");
+        return 2;
+    }
+
+    QTemporaryDir work;
+    const QString copy = work.filePath(QStringLiteral("bench.db"));
+    if (!QFile::copy(parser.value(dbOption), copy)) {
+        std::fprintf(stderr, "Cannot copy the database to %s\n", qPrintable(copy));
+        return 1;
+    }
+    Harness harness(std::max(1, parser.value(repeatOption).toInt()), parser.value(filterOption),
+                    parser.isSet(markdownOption));
+    try {
+        ScaleBench bench(copy, harness);
+        bench.runAll();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Benchmark failed: %s\n", e.what());
+        return 1;
+    }
+    harness.record({QStringLiteral("peak memory of the process (MiB)"), double(peakMemoryKiB()) / 1024.0, -1,
+                    QStringLiteral("the figure is MiB, not ms")});
+    harness.printMarkdown();
+    return 0;
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <optional>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The raw side of each comparison: SQLite's C API with prepared statements kept for reuse, rows
+// read into plain structs with UTF-8 strings. No Qt on this path.
+class RawDb final {
+public:
+    explicit RawDb(const std::string& path)
+    {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        sqlite3_busy_timeout(m_db, 5000);
+    }
+    ~RawDb()
+    {
+        for (auto& [sql, s] : m_statements)
+            sqlite3_finalize(s);
+        sqlite3_close_v2(m_db);
+    }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+
+    sqlite3* handle() const { return m_db; }
+
+    // The statement of that text, reset and unbound.
+    sqlite3_stmt* statement(const char* sql)
+    {
+        auto it = m_statements.find(sql);
+        if (it != m_statements.end()) {
+            sqlite3_reset(it->second);
+            sqlite3_clear_bindings(it->second);
+            return it->second;
+        }
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        m_statements.emplace(sql, s);
+        return s;
+    }
+
+    void exec(const char* sql)
+    {
+        sqlite3_stmt* s = statement(sql);
+        step(s);
+    }
+
+    // Steps to the end; true when a row came first (the statement then stays on that row).
+    bool step(sqlite3_stmt* s)
+    {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        return false;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+};
+
+namespace raw {
+
+// The text of a whole result in one buffer: a row holds offsets, so reading a row allocates nothing.
+struct Text {
+    unsigned offset = 0;
+    int size = -1; // -1: NULL
+    bool isNull() const { return size < 0; }
+};
+
+class Arena {
+public:
+    Text add(sqlite3_stmt* s, int column)
+    {
+        if (sqlite3_column_type(s, column) == SQLITE_NULL)
+            return {};
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        const int size = sqlite3_column_bytes(s, column);
+        const Text t{unsigned(m_bytes.size()), size};
+        m_bytes.append(data, size_t(size));
+        m_bytes.push_back('\0');
+        return t;
+    }
+    const char* c_str(Text t) const { return t.isNull() ? nullptr : m_bytes.data() + t.offset; }
+    std::string_view view(Text t) const { return t.isNull() ? std::string_view() : std::string_view(c_str(t), size_t(t.size)); }
+    void clear() { m_bytes.clear(); }
+
+private:
+    std::string m_bytes;
+};
+
+inline long long integer(sqlite3_stmt* s, int column) { return sqlite3_column_int64(s, column); }
+inline double real(sqlite3_stmt* s, int column) { return sqlite3_column_double(s, column); }
+inline std::string text(sqlite3_stmt* s, int column)
+{
+    return {reinterpret_cast<const char*>(sqlite3_column_text(s, column)), size_t(sqlite3_column_bytes(s, column))};
+}
+
+struct Drug {
+    long long id, categoryId, quantity, reorderLevel, expiryDate, createdAt, updatedAt;
+    Text name, batchNumber, supplier, unit, genericName, supplierContact, barcode;
+    double buyingPrice, sellingPrice;
+};
+
+// From "SELECT * FROM drugs ...": the columns in table order.
+inline Drug drug(sqlite3_stmt* s, Arena& a)
+{
+    return {integer(s, 0), integer(s, 3), integer(s, 7), integer(s, 8), integer(s, 9),  integer(s, 14),
+            integer(s, 15), a.add(s, 1),  a.add(s, 4),   a.add(s, 10),  a.add(s, 12),  a.add(s, 2),
+            a.add(s, 11),   a.add(s, 13), real(s, 5),    real(s, 6)};
+}
+
+struct Sale {
+    long long id, cashierId, saleDate, isCancelled;
+    Text receiptNumber, paymentMethod, customerName, customerPhone;
+    double totalAmount, discount, finalAmount;
+};
+
+inline Sale sale(sqlite3_stmt* s, Arena& a)
+{
+    return {integer(s, 0), integer(s, 8), integer(s, 9), integer(s, 10), a.add(s, 1), a.add(s, 5),
+            a.add(s, 6),   a.add(s, 7),   real(s, 2),    real(s, 3),     real(s, 4)};
+}
+
+struct ActivityRow {
+    long long id, userId, timestamp;
+    Text action, module, details, ipAddress, username;
+};
+
+// A whole result: the rows and the buffer that holds their text.
+template <class T>
+struct Rows {
+    std::vector<T> items;
+    Arena text;
+};
+
+template <class T, class Read>
+Rows<T> rows(RawDb& db, sqlite3_stmt* s, Read read)
+{
+    Rows<T> out;
+    while (db.step(s))
+        out.items.push_back(read(s, out.text));
+    return out;
+}
+
+} // namespace raw

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "database/live_query.h"
+#include "database/operations_users.h"
+
+#include <QFuture>
+
+class AppDatabase;
+
+// The account operations of the users screen as asynchronous calls. Each runs as one job on the
+// database worker, so once started it finishes its writes even if the dialog that asked is gone.
+// actorId is the signed-in administrator, recorded in the activity row.
+class UserAccounts final {
+public:
+    explicit UserAccounts(AppDatabase& database) : m_database(database) {}
+
+    // None when the username is taken (compared exactly, inactive accounts included).
+    QFuture<std::optional<User>> addUser(qint64 actorId, const NewAccount& account) const;
+    QFuture<void> updateUser(qint64 actorId, const User& user, const AccountDetails& details) const;
+    QFuture<void> resetPassword(qint64 actorId, const User& user, const QString& passwordHash) const;
+    QFuture<void> deactivateUser(qint64 actorId, const User& user) const;
+    QFuture<void> activateUser(qint64 actorId, const User& user) const;
+
+    // The newest deactivation of each account. Reads activity_logs.
+    LiveQuery<DeactivationDate> watchDeactivationDates() const;
+
+private:
+    AppDatabase& m_database;
+};

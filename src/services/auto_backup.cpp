@@ -1,0 +1,107 @@
+#include "services/auto_backup.h"
+
+#include "database/app_database.h"
+#include "platform/preference_store.h"
+#include "services/backup_service.h"
+#include "services/settings_service.h"
+#include "util/clock.h"
+#include "util/console.h"
+#include "util/futures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+constexpr qint64 secondsPerDay = 24 * 60 * 60;
+}
+
+AutoBackup::AutoBackup(AppDatabase& database, Folders& folders, PreferenceStore& preferences, QObject* parent)
+    : QObject(parent), m_database(database), m_folders(folders), m_preferences(preferences)
+{
+    m_timer.setInterval(checkIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { runIfDue(); });
+}
+
+void AutoBackup::start()
+{
+    m_timer.start();
+    runIfDue();
+}
+
+bool AutoBackup::isDue() const
+{
+    QVariantMap system;
+    try {
+        system = SettingsService::getSystemSettings(m_preferences).result();
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!system.value(QStringLiteral("autoBackup")).toBool())
+        return false;
+    const qint64 days = qMax<qint64>(1, system.value(QStringLiteral("backupFrequency")).toLongLong());
+    const std::optional<QDateTime> last = BackupService::lastBackup(m_preferences);
+    if (!last)
+        return true;
+    const qint64 age = last->secsTo(Clock::now());
+    // A last backup far in the future means the clock was wrong then; waiting for it would stop
+    // automatic backups for as long.
+    return age >= days * secondsPerDay || age < -secondsPerDay;
+}
+
+QFuture<QString> AutoBackup::runIfDue()
+{
+    if (m_running || !isDue())
+        return futures::ready(QString());
+    m_running = true;
+    const QString location = m_preferences.readString(SettingsService::backupLocationKey).value_or(QString());
+    auto promise = std::make_shared<QPromise<QString>>();
+    promise->start();
+    BackupService service(m_database, m_folders);
+    futures::observe(
+        service.createBackupIn(location, fileNamePrefix()), this,
+        [this, promise](const QString& path) {
+            try {
+                BackupService::recordLastBackup(m_preferences, Clock::now());
+            } catch (const std::exception& e) {
+                console::line(QStringLiteral("Error recording the backup time: ") + errorText(e));
+            }
+            const QString folder = QFileInfo(path).absolutePath();
+            auto done = [this, promise, path] {
+                m_running = false;
+                promise->addResult(path);
+                promise->finish();
+                Q_EMIT backupMade(path);
+            };
+            // On the worker, after the copy, so that no other backup is being written meanwhile.
+            futures::observe(
+                m_database.run([folder](Connection&) { return pruneAutomaticBackups(folder); }), this,
+                [done](const QStringList&) { done(); },
+                [done](const QString& error) {
+                    console::line(QStringLiteral("Error removing old automatic backups: ") + error);
+                    done();
+                });
+        },
+        [this, promise](const QString& error) {
+            m_running = false;
+            console::line(QStringLiteral("Automatic backup failed: ") + error);
+            promise->setException(std::make_exception_ptr(DatabaseError(error)));
+            promise->finish();
+            Q_EMIT backupFailed(error);
+        });
+    return promise->future();
+}
+
+QStringList AutoBackup::pruneAutomaticBackups(const QString& folder, int keep)
+{
+    // The time stamp in the name sorts as the time, so the name order is the age order.
+    const QStringList names = QDir(folder).entryList({fileNamePrefix() + QStringLiteral("*.db")}, QDir::Files,
+                                                     QDir::Name | QDir::Reversed);
+    QStringList removed;
+    for (qsizetype i = qMax(0, keep); i < names.size(); ++i) {
+        const QString path = QDir(folder).filePath(names[i]);
+        if (QFile::remove(path))
+            removed << path;
+    }
+    return removed;
+}

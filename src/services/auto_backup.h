@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class AppDatabase;
+class Folders;
+class PreferenceStore;
+
+// Automatic backups. While "auto_backup" is saved on, a backup is made whenever the last one
+// (BackupService::lastBackupKey, manual or automatic) is at least "backup_frequency" days old:
+// checked at start-up, every few minutes while the application runs, and when the settings are
+// saved. They go to the saved backup location (or the standard backup folder) under a file-name
+// prefix of their own, so that only the newest keepCount automatic backups are kept and no manual
+// backup is ever deleted.
+class AutoBackup final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AutoBackup)
+public:
+    static constexpr int keepCount = 30;
+    static constexpr int checkIntervalMs = 10 * 60 * 1000;
+    static QString fileNamePrefix() { return QStringLiteral("pharmacy_autobackup_"); }
+
+    AutoBackup(AppDatabase& database, Folders& folders, PreferenceStore& preferences,
+               QObject* parent = nullptr);
+
+    // Checks at once and then every checkIntervalMs.
+    void start();
+    bool isStarted() const { return m_timer.isActive(); }
+
+    // Whether the saved settings ask for a backup now.
+    bool isDue() const;
+    // Makes a backup when one is due and then removes the automatic backups beyond keepCount
+    // from its folder. Gives the new file's path, or an empty text when none was due or one is
+    // still being made. A failure is written to the console, emitted and fails the future.
+    QFuture<QString> runIfDue();
+
+    // Deletes all but the newest `keep` automatic backups in the folder; gives the deleted paths.
+    static QStringList pruneAutomaticBackups(const QString& folder, int keep = keepCount);
+
+Q_SIGNALS:
+    void backupMade(const QString& path);
+    void backupFailed(const QString& error);
+
+private:
+    AppDatabase& m_database;
+    Folders& m_folders;
+    PreferenceStore& m_preferences;
+    QTimer m_timer;
+    bool m_running = false;
+};

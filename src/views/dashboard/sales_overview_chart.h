@@ -1,0 +1,45 @@
+#pragma once
+
+#include "views/dashboard/dashboard_figures.h"
+
+#include <QFrame>
+#include <array>
+
+class QChart;
+class QChartView;
+class QLineSeries;
+class QAreaSeries;
+class QBarCategoryAxis;
+class QCategoryAxis;
+
+// The dashboard's "Sales Overview" card: a "This Week" badge over a line chart of the current
+// week's sales, Monday to Sunday, with the area under the line tinted green.
+class SalesOverviewChart final : public QFrame {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SalesOverviewChart)
+public:
+    static constexpr int chartHeight = 200;
+
+    explicit SalesOverviewChart(QWidget* parent = nullptr);
+
+    // The seven day totals, Monday first (days still ahead at 0).
+    void setWeek(const std::array<double, 7>& week);
+    const std::array<double, 7>& week() const { return m_week; }
+
+    // What the axes show (tests).
+    QStringList dayLabels() const;
+    QList<dashboard_figures::AxisTick> valueTicks() const { return m_ticks; }
+    QChartView* chartView() const { return m_view; }
+
+private:
+    void updateAccessibleText();
+
+    std::array<double, 7> m_week{};
+    QList<dashboard_figures::AxisTick> m_ticks;
+    QChartView* m_view = nullptr;
+    QLineSeries* m_line = nullptr;
+    QLineSeries* m_areaTop = nullptr;
+    QAreaSeries* m_area = nullptr;
+    QBarCategoryAxis* m_days = nullptr;
+    QCategoryAxis* m_values = nullptr;
+};

@@ -1,0 +1,248 @@
+#include "views/inventory/drug_list_tab.h"
+
+#include "config/app_theme.h"
+#include "views/inventory/drug_list_row.h"
+#include "views/inventory/drug_table_delegate.h"
+#include "views/inventory/drug_table_model.h"
+#include "widgets/progress_ring.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <array>
+
+namespace {
+
+// Smallest comfortable width of each column (Name stays the widest); spare room goes to Name and Supplier.
+constexpr std::array<int, DrugTableModel::ColumnCount> minimumWidths{200, 92, 80, 62, 104, 104, 100, 100, 84};
+
+} // namespace
+
+DrugTableView::DrugTableView(QWidget* parent) : QTableView(parent)
+{
+    m_delegate = new DrugTableDelegate(this);
+    setItemDelegate(m_delegate);
+    setMouseTracking(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QStringLiteral("QTableView { border: none; border-radius: 0; background: white; }"
+                                 "QAbstractScrollArea::corner { background: white; border: none; }"));
+    verticalHeader()->hide();
+    // A fixed row height keeps 100,000 rows cheap: the view never measures a row.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    QHeaderView* header = horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setFixedHeight(48);
+    header->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; font-weight: 600; "
+                                         "border: none; border-bottom: 1px solid %3; padding: 0 6px; }"
+                                         "QHeaderView::section:first { padding-left: 12px; }")
+                              .arg(QColor::fromRgb(AppTheme::background).name(),
+                                   QColor::fromRgb(AppTheme::textPrimary).name(),
+                                   QColor::fromRgb(AppTheme::border).name()));
+    setAccessibleName(QStringLiteral("Drugs"));
+    connect(m_delegate, &DrugTableDelegate::actionTriggered, this, [this](int row, DrugTableDelegate::Action action) {
+        if (action == DrugTableDelegate::Action::Edit)
+            Q_EMIT editRequested(row);
+        else if (action == DrugTableDelegate::Action::Delete)
+            Q_EMIT deleteRequested(row);
+    });
+}
+
+QRect DrugTableView::actionRect(int row, int action) const
+{
+    const QRect cell = visualRect(model()->index(row, DrugTableModel::Actions));
+    return DrugTableDelegate::actionRect(cell, DrugTableDelegate::Action(action));
+}
+
+void DrugTableView::keyPressEvent(QKeyEvent* event)
+{
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    if (row >= 0 && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        Q_EMIT editRequested(row);
+        return;
+    }
+    if (row >= 0 && event->key() == Qt::Key_Delete) {
+        Q_EMIT deleteRequested(row);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DrugTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
+    const int row = index.isValid() ? index.row() : (currentIndex().isValid() ? currentIndex().row() : -1);
+    if (row < 0)
+        return;
+    selectRow(row);
+    QMenu menu(this);
+    QAction* edit = menu.addAction(AppTheme::icon(QStringLiteral("edit"), QColor::fromRgb(AppTheme::secondary)),
+                                   QStringLiteral("Edit"));
+    QAction* remove = menu.addAction(AppTheme::icon(QStringLiteral("delete"), QColor::fromRgb(AppTheme::error)),
+                                     QStringLiteral("Delete"));
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == edit)
+        Q_EMIT editRequested(row);
+    else if (chosen == remove)
+        Q_EMIT deleteRequested(row);
+}
+
+void DrugTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+bool DrugTableView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        m_delegate->clearHover(this);
+    return QTableView::viewportEvent(event);
+}
+
+void DrugTableView::fitColumns()
+{
+    int minimum = 0;
+    for (int width : minimumWidths)
+        minimum += width;
+    const int available = qMax(viewport()->width(), minimumTableWidth);
+    const int extra = qMax(0, available - minimum);
+    // Spare room goes to the two long texts: half to Name, half to Supplier.
+    const int nameExtra = extra / 2;
+    for (int column = 0; column < DrugTableModel::ColumnCount; ++column) {
+        int width = minimumWidths[size_t(column)];
+        if (column == DrugTableModel::Name)
+            width += nameExtra;
+        else if (column == DrugTableModel::Supplier)
+            width += extra - nameExtra;
+        horizontalHeader()->resizeSection(column, width);
+    }
+}
+
+DrugListTab::DrugListTab(const QString& emptyIcon, const QString& emptyText, QWidget* parent) : QWidget(parent)
+{
+    m_model = new DrugTableModel(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages);
+
+    m_loadingPage = new QWidget(m_pages);
+    auto* loadingLayout = new QVBoxLayout(m_loadingPage);
+    m_progress = new ProgressRing(QColor::fromRgb(AppTheme::primary), 36, m_loadingPage);
+    m_progress->setObjectName(QStringLiteral("drugListProgress"));
+    m_progress->setAccessibleName(QStringLiteral("Loading"));
+    loadingLayout->addStretch(1);
+    loadingLayout->addWidget(m_progress, 0, Qt::AlignCenter);
+    loadingLayout->addStretch(1);
+    m_pages->addWidget(m_loadingPage);
+
+    auto* card = new QFrame(m_pages);
+    card->setObjectName(QStringLiteral("drugTableCard"));
+    card->setStyleSheet(QStringLiteral("#drugTableCard { background: white; border: 1px solid %1; border-radius: 16px; }")
+                            .arg(QColor::fromRgb(AppTheme::border).name()));
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(1, 8, 1, 8);
+    m_table = new DrugTableView(card);
+    m_table->setModel(m_model);
+    cardLayout->addWidget(m_table);
+    m_pages->addWidget(card);
+
+    m_emptyPage = new QWidget(m_pages);
+    auto* emptyLayout = new QVBoxLayout(m_emptyPage);
+    emptyLayout->setSpacing(12);
+    auto* icon = new QLabel(m_emptyPage);
+    icon->setPixmap(AppTheme::pixmap(emptyIcon, QColor::fromRgb(AppTheme::textHint), 64));
+    icon->setAlignment(Qt::AlignCenter);
+    m_emptyLabel = new QLabel(emptyText, m_emptyPage);
+    m_emptyLabel->setObjectName(QStringLiteral("drugListEmptyText"));
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_emptyLabel->setFont(AppTheme::font(16, 500));
+    m_emptyLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textHint).name()));
+    emptyLayout->addStretch(1);
+    emptyLayout->addWidget(icon);
+    emptyLayout->addWidget(m_emptyLabel);
+    emptyLayout->addStretch(1);
+    m_pages->addWidget(m_emptyPage);
+
+    connect(m_table, &DrugTableView::editRequested, this, [this](int row) { Q_EMIT editRequested(m_model->drugAt(row)); });
+    connect(m_table, &DrugTableView::deleteRequested, this,
+            [this](int row) { Q_EMIT deleteRequested(m_model->drugAt(row)); });
+    updatePage();
+}
+
+void DrugListTab::listen(const LiveQuery<Drug>& query)
+{
+    delete m_subscription;
+    // Errors are not shown: a list that never delivered keeps its progress indicator.
+    m_subscription = drugListRows(query).listen(this, [this](const QList<DrugListRow>& rows) {
+        const std::optional<qint64> current = currentDrugId();
+        m_model->setRows(rows);
+        restoreCurrent(current);
+        updatePage();
+    });
+}
+
+void DrugListTab::setFilter(const DrugFilter& filter)
+{
+    if (filter == m_model->filter())
+        return;
+    const std::optional<qint64> current = currentDrugId();
+    m_model->setFilter(filter);
+    restoreCurrent(current);
+    updatePage();
+}
+
+std::optional<qint64> DrugListTab::currentDrugId() const
+{
+    const QModelIndex current = m_table->currentIndex();
+    return current.isValid() ? std::optional(m_model->drugAt(current.row()).id) : std::nullopt;
+}
+
+void DrugListTab::restoreCurrent(std::optional<qint64> drugId)
+{
+    // A refresh after a sale elsewhere must not lose the row the user is on.
+    if (!drugId)
+        return;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->drugAt(row).id == *drugId) {
+            m_table->selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                                   QItemSelectionModel::Rows);
+            return;
+        }
+    }
+}
+
+DrugListTab::Page DrugListTab::page() const
+{
+    if (m_pages->currentWidget() == m_loadingPage)
+        return Page::Loading;
+    return m_pages->currentWidget() == m_emptyPage ? Page::Empty : Page::Table;
+}
+
+QString DrugListTab::emptyText() const { return m_emptyLabel->text(); }
+
+void DrugListTab::updatePage()
+{
+    if (!m_model->hasDelivery())
+        m_pages->setCurrentWidget(m_loadingPage);
+    else if (m_model->rowCount() == 0)
+        m_pages->setCurrentWidget(m_emptyPage);
+    else
+        m_pages->setCurrentIndex(1);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "database/records.h"
+
+#include <QColor>
+#include <QDateTime>
+
+// How the inventory table marks one drug. Unlike the low-stock and expiring lists (a fixed 10 units
+// and a fixed 30-day bound), the table judges each row by the drug's own reorder level and by the
+// whole days left until its expiry, so the two sets need not agree.
+struct DrugRowMarks {
+    static constexpr qint64 expiringWithinDays = 30;
+
+    bool low = false;      // quantity at or under the drug's own reorder level
+    qint64 daysLeft = 0;   // whole days until expiry, truncated toward zero (-1 after 36 hours past)
+    bool expiring = false; // daysLeft <= 30, expired drugs included
+
+    static DrugRowMarks of(const Drug& drug, const QDateTime& now);
+    // The same from plain numbers (milliseconds since the epoch), which tables of 100,000 rows use.
+    static DrugRowMarks of(qint64 quantity, qint64 reorderLevel, qint64 expiryMsecs, qint64 nowMsecs);
+
+    // The row's background: a faint orange when low, else a faint red when expiring, else white.
+    QColor rowColor() const;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
+
+// Paints the inventory table's cells (name over generic name, marked quantity and expiry, the two
+// row actions) and turns clicks on the action icons into signals. The actions are painted, not
+// widgets, so that a table of 100,000 drugs costs nothing per row; keyboard and assistive users
+// reach the same actions through the table's keys and context menu.
+class DrugTableDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DrugTableDelegate)
+public:
+    enum class Action { None, Edit, Delete };
+
+    static constexpr int columnGap = 12;  // between the texts of two columns
+    static constexpr int sideMargin = 12; // before the first column and after the last
+    static constexpr int actionSize = 32;
+
+    explicit DrugTableDelegate(QObject* parent = nullptr);
+
+    // Where an action's icon button sits inside an Actions cell.
+    static QRect actionRect(const QRect& cell, Action action);
+    static Action actionAt(const QRect& cell, const QPoint& pos);
+    static QString actionText(Action action); // "Edit", "Delete"
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    // The pointer left the table: no action icon stays highlighted.
+    void clearHover(QAbstractItemView* view);
+
+Q_SIGNALS:
+    void actionTriggered(int row, DrugTableDelegate::Action action);
+
+private:
+    void paintActions(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    QPersistentModelIndex m_hovered;
+    Action m_hoveredAction = Action::None;
+    QPersistentModelIndex m_pressed;
+    Action m_pressedAction = Action::None;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QStyledItemDelegate>
+
+// Paints list rows as the tiles of the sales screen: a round tinted icon, a title with an optional
+// red badge, a grey subtitle, and at the end either a round action button or a bold trailing text.
+// One widget per list instead of one per row keeps long result lists cheap to show.
+class TileDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TileDelegate)
+public:
+    struct Look {
+        QString iconName;
+        QColor iconColor;
+        int subtitleRole = -1;
+        int badgeRole = -1;        // bool; when true the title carries badgeText in red
+        QString badgeText;
+        int trailingRole = -1;     // text drawn bold at the end
+        int buttonRole = -1;       // bool enabled; when set a round button is drawn at the end
+        QString buttonIcon;
+        QColor buttonColor;
+        int rowHeight = 56;
+    };
+
+    explicit TileDelegate(Look look, QObject* parent = nullptr);
+
+    // Where the action button of a row lies, for a row drawn in itemRect.
+    static QRect buttonRect(const QRect& itemRect);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+Q_SIGNALS:
+    void buttonClicked(const QModelIndex& index);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    Look m_look;
+};

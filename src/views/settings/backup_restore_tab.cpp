@@ -1,0 +1,423 @@
+#include "views/settings/backup_restore_tab.h"
+
+#include "config/app_theme.h"
+#include "platform/file_dialogs.h"
+#include "platform/preference_store.h"
+#include "services/app_context.h"
+#include "services/auth_service.h"
+#include "services/auto_backup.h"
+#include "services/backup_actions.h"
+#include "services/backup_service.h"
+#include "util/clock.h"
+#include "util/futures.h"
+#include "views/settings/settings_form.h"
+#include "views/settings/settings_state.h"
+#include "widgets/message_bar.h"
+#include "widgets/toggle_switch.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int pollIntervalMs = 100;
+
+// A rounded strip tinted in the colour, with its symbol and a text.
+QFrame* strip(const QString& icon, QRgb color, QLabel*& label, const QString& objectName)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(objectName);
+    frame->setAttribute(Qt::WA_StyledBackground, true);
+    frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
+                             .arg(objectName, AppTheme::css(AppTheme::tint(color, 0.08)),
+                                  AppTheme::css(AppTheme::tint(color, 0.30))));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(10);
+    auto* symbol = new QLabel(frame);
+    symbol->setPixmap(AppTheme::pixmap(icon, QColor::fromRgba(color), 20));
+    symbol->setFixedSize(20, 20);
+    row->addWidget(symbol, 0, Qt::AlignTop);
+    label = new QLabel(frame);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                             .arg(QColor::fromRgba(color).darker(135).name()));
+    row->addWidget(label, 1);
+    return frame;
+}
+
+// The progress bar and its line under a button; hidden until an action runs.
+QWidget* progressRow(QProgressBar*& bar, QLabel*& status, const QString& objectName)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    bar = new QProgressBar(box);
+    bar->setObjectName(objectName);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(8);
+    bar->setRange(0, 1000);
+    status = settingsForm::text(QString(), QStringLiteral("secondary"), box);
+    status->setObjectName(objectName + QStringLiteral("Status"));
+    bar->setAccessibleName(QStringLiteral("Progress"));
+    column->addWidget(bar);
+    column->addWidget(status);
+    box->hide();
+    return box;
+}
+
+qint64 currentUserId()
+{
+    const std::optional<User>& user = AppContext::instance().auth().currentUser();
+    return user ? user->id : 0;
+}
+
+} // namespace
+
+BackupRestoreTab::BackupRestoreTab(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("backupRestoreTab"));
+    m_poll = new QTimer(this);
+    m_poll->setInterval(pollIntervalMs);
+    connect(m_poll, &QTimer::timeout, this, &BackupRestoreTab::pollProgress);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    column->addWidget(settingsForm::pageHeading(
+        QStringLiteral("Backup & Restore"), QStringLiteral("Manage database backups and restore points")));
+    column->addWidget(buildManualBackup());
+    column->addWidget(buildAutomaticBackup());
+    column->addWidget(buildRestore());
+
+    connect(&AppContext::instance().autoBackup(), &AutoBackup::backupMade, this,
+            &BackupRestoreTab::refreshLastBackup);
+    refreshLastBackup();
+}
+
+BackupRestoreTab::~BackupRestoreTab() = default;
+
+QWidget* BackupRestoreTab::buildManualBackup()
+{
+    QVBoxLayout* body = nullptr;
+    QFrame* card = settingsForm::card(QStringLiteral("Manual Backup"), QStringLiteral("backup"), body);
+    card->setObjectName(QStringLiteral("manualBackupCard"));
+    body->addWidget(settingsForm::text(QStringLiteral("Create a backup of your database now"),
+                                       QStringLiteral("secondary")));
+    m_createButton = new QPushButton(AppTheme::icon(QStringLiteral("backup"), Qt::white, 18),
+                                     QStringLiteral("Create Backup"));
+    m_createButton->setObjectName(QStringLiteral("createBackupButton"));
+    m_createButton->setAccessibleName(QStringLiteral("Create Backup"));
+    m_createButton->setCursor(Qt::PointingHandCursor);
+    connect(m_createButton, &QPushButton::clicked, this, &BackupRestoreTab::createBackup);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(m_createButton);
+    buttonRow->addStretch(1);
+    body->addLayout(buttonRow);
+    body->addWidget(progressRow(m_backupBar, m_backupStatus, QStringLiteral("backupProgress")));
+    body->addWidget(
+        strip(QStringLiteral("info"), AppTheme::secondary, m_lastBackup, QStringLiteral("lastBackupStrip")));
+    m_lastBackup->setObjectName(QStringLiteral("lastBackupLabel"));
+    return card;
+}
+
+QWidget* BackupRestoreTab::buildAutomaticBackup()
+{
+    QVBoxLayout* body = nullptr;
+    QFrame* card = settingsForm::card(QStringLiteral("Automatic Backup"), QStringLiteral("schedule"), body);
+    m_autoBackup = new ToggleSwitch;
+    m_autoBackup->setObjectName(QStringLiteral("autoBackupSwitch"));
+    body->addWidget(settingsForm::switchRow(
+        QStringLiteral("Enable Auto Backup"),
+        QStringLiteral("Automatically backup database at regular intervals"), m_autoBackup));
+
+    m_autoControls = new QWidget;
+    m_autoControls->setObjectName(QStringLiteral("autoBackupControls"));
+    auto* controls = new QVBoxLayout(m_autoControls);
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(16);
+    m_frequency = settingsForm::choiceBox(settingsChoices::backupFrequencies(),
+                                          QStringLiteral("backupFrequencyChoice"));
+    settingsForm::selectValue(m_frequency, qint64(7));
+
+    m_location = new QLineEdit;
+    m_location->setObjectName(QStringLiteral("backupLocationField"));
+    m_location->setReadOnly(true);
+    m_location->setPlaceholderText(QStringLiteral("Select backup folder"));
+    auto* locationButton = new QToolButton;
+    locationButton->setObjectName(QStringLiteral("backupLocationButton"));
+    locationButton->setIcon(
+        AppTheme::icon(QStringLiteral("folder_open"), QColor::fromRgb(AppTheme::primary)));
+    locationButton->setIconSize(QSize(22, 22));
+    locationButton->setToolTip(QStringLiteral("Select backup folder"));
+    locationButton->setAccessibleName(QStringLiteral("Select backup folder"));
+    locationButton->setCursor(Qt::PointingHandCursor);
+    connect(locationButton, &QToolButton::clicked, this, &BackupRestoreTab::selectBackupLocation);
+    m_clearLocation = new QToolButton;
+    m_clearLocation->setObjectName(QStringLiteral("clearBackupLocationButton"));
+    m_clearLocation->setIcon(
+        AppTheme::icon(QStringLiteral("close"), QColor::fromRgb(AppTheme::textSecondary)));
+    m_clearLocation->setIconSize(QSize(20, 20));
+    m_clearLocation->setToolTip(QStringLiteral("Use the standard backup folder"));
+    m_clearLocation->setAccessibleName(QStringLiteral("Use the standard backup folder"));
+    m_clearLocation->hide();
+    connect(m_clearLocation, &QToolButton::clicked, this, [this] {
+        setLocation(QString());
+        Q_EMIT backupLocationChosen(QString());
+    });
+    auto* locationRow = new QWidget;
+    auto* locationLayout = new QHBoxLayout(locationRow);
+    locationLayout->setContentsMargins(0, 0, 0, 0);
+    locationLayout->setSpacing(6);
+    locationLayout->addWidget(m_location, 1);
+    locationLayout->addWidget(m_clearLocation);
+    locationLayout->addWidget(locationButton);
+    // The label names the field; the row holds the field and its buttons.
+    QWidget* locationBox = settingsForm::labeled(QStringLiteral("Backup Location"), locationRow, m_location);
+
+    controls->addWidget(new settingsForm::ResponsiveRow(
+        {settingsForm::labeled(QStringLiteral("Backup Frequency"), m_frequency), locationBox}));
+    const QString standard = BackupService::standardBackupFolder(AppContext::instance().folders());
+    controls->addWidget(settingsForm::text(
+        QStringLiteral(
+            "Without a chosen folder, automatic backups go to %1. The newest %2 automatic backups are kept.")
+            .arg(standard.isEmpty() ? QStringLiteral("the standard backup folder")
+                                    : QDir::toNativeSeparators(standard))
+            .arg(AutoBackup::keepCount),
+        QStringLiteral("caption")));
+    m_autoControls->hide();
+    body->addWidget(m_autoControls);
+
+    connect(m_autoBackup, &ToggleSwitch::toggled, this, [this](bool on) {
+        m_autoControls->setVisible(on);
+        Q_EMIT autoBackupToggled(on);
+    });
+    connect(m_frequency, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            Q_EMIT backupFrequencyChosen(m_frequency->itemData(index).toLongLong());
+    });
+    return card;
+}
+
+QWidget* BackupRestoreTab::buildRestore()
+{
+    QVBoxLayout* body = nullptr;
+    QFrame* card = settingsForm::card(QStringLiteral("Restore Database"), QStringLiteral("restore"), body,
+                                      AppTheme::warning);
+    card->setObjectName(QStringLiteral("restoreCard"));
+    card->setStyleSheet(QStringLiteral("#restoreCard { border: 1px solid %1; }")
+                            .arg(QColor::fromRgb(AppTheme::warning).name()));
+    QLabel* warning = nullptr;
+    body->addWidget(strip(QStringLiteral("warning_amber"), AppTheme::warning, warning,
+                          QStringLiteral("restoreWarningStrip")));
+    warning->setText(QStringLiteral("Warning: Restoring will replace all current data with the backup data"));
+    m_restoreButton = new QPushButton(AppTheme::icon(QStringLiteral("restore"), Qt::white, 18),
+                                      QStringLiteral("Restore from Backup"));
+    m_restoreButton->setObjectName(QStringLiteral("restoreBackupButton"));
+    m_restoreButton->setProperty("kind", QStringLiteral("warning"));
+    m_restoreButton->setAccessibleName(QStringLiteral("Restore from Backup"));
+    m_restoreButton->setCursor(Qt::PointingHandCursor);
+    connect(m_restoreButton, &QPushButton::clicked, this, &BackupRestoreTab::restoreBackup);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(m_restoreButton);
+    buttonRow->addStretch(1);
+    body->addLayout(buttonRow);
+    body->addWidget(progressRow(m_restoreBar, m_restoreStatus, QStringLiteral("restoreProgress")));
+    return card;
+}
+
+void BackupRestoreTab::showAutoBackup(bool on, qint64 frequencyDays, const QString& location)
+{
+    const QSignalBlocker blockSwitch(m_autoBackup);
+    const QSignalBlocker blockFrequency(m_frequency);
+    m_autoBackup->setChecked(on);
+    m_autoControls->setVisible(on);
+    settingsForm::selectValue(m_frequency, frequencyDays);
+    setLocation(location);
+}
+
+QString BackupRestoreTab::lastBackupLine() const
+{
+    return m_lastBackup->text();
+}
+
+QDialog* BackupRestoreTab::confirmationDialog() const
+{
+    return m_confirm;
+}
+
+void BackupRestoreTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshLastBackup(); // "today" may have become "yesterday" since the tab was built
+}
+
+void BackupRestoreTab::refreshLastBackup()
+{
+    m_lastBackup->setText(
+        lastBackupText(BackupService::lastBackup(AppContext::instance().preferences()), Clock::now()));
+}
+
+void BackupRestoreTab::setLocation(const QString& folder)
+{
+    m_location->setText(QDir::toNativeSeparators(folder));
+    m_location->setToolTip(folder);
+    m_location->setProperty("folder", folder);
+    m_clearLocation->setVisible(!folder.isEmpty());
+}
+
+void BackupRestoreTab::selectBackupLocation()
+{
+    const std::optional<QString> folder =
+        AppContext::instance().fileDialogs().chooseFolder(QStringLiteral("Select Backup Folder"));
+    if (!folder)
+        return;
+    setLocation(*folder);
+    Q_EMIT backupLocationChosen(*folder);
+}
+
+void BackupRestoreTab::createBackup()
+{
+    if (m_busy)
+        return;
+    setBusy(m_backupBar, m_backupStatus, QStringLiteral("Creating backup"));
+    futures::observe(
+        backupActions::createBackup(AppContext::instance(), currentUserId(), m_progress), this,
+        [this](const QString& path) {
+            endBusy();
+            refreshLastBackup();
+            MessageBar::show(this, QStringLiteral("Backup created successfully at: ") + path,
+                             MessageBar::Kind::Success);
+        },
+        [this](const QString& error) {
+            endBusy();
+            MessageBar::show(this, QStringLiteral("Error creating backup: ") + error,
+                             MessageBar::Kind::Error);
+        });
+}
+
+void BackupRestoreTab::restoreBackup()
+{
+    if (m_busy || m_confirm)
+        return;
+    auto* dialog = new QDialog(this);
+    m_confirm = dialog;
+    dialog->setObjectName(QStringLiteral("restoreConfirmDialog"));
+    dialog->setWindowTitle(QStringLiteral("Restore Database"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(420);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("Restore Database"), dialog);
+    title->setFont(AppTheme::font(20, 600));
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(QStringLiteral("Are you sure you want to restore from a backup?"), dialog));
+    auto* warning = new QLabel(QStringLiteral("WARNING: This will replace all current data!"), dialog);
+    warning->setObjectName(QStringLiteral("restoreConfirmWarning"));
+    warning->setFont(AppTheme::font(14, 700));
+    warning->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::error).name()));
+    layout->addWidget(warning);
+    layout->addSpacing(8);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("restoreCancelButton"));
+    cancel->setProperty("kind", QStringLiteral("text"));
+    cancel->setAccessibleName(QStringLiteral("Cancel"));
+    auto* confirm = new QPushButton(QStringLiteral("Restore"), dialog);
+    confirm->setObjectName(QStringLiteral("restoreConfirmButton"));
+    confirm->setProperty("kind", QStringLiteral("warning"));
+    confirm->setAccessibleName(QStringLiteral("Restore"));
+    // Enter must not answer yes to replacing all data.
+    cancel->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    connect(dialog, &QDialog::finished, this, [this](int result) {
+        m_confirm = nullptr;
+        if (result != QDialog::Accepted)
+            return;
+        const std::optional<QString> path = AppContext::instance().fileDialogs().openFile(
+            QStringLiteral("Select Backup File"), QStringLiteral("All files (*)"));
+        if (path)
+            startRestore(*path);
+    });
+    dialog->open();
+}
+
+void BackupRestoreTab::startRestore(const QString& path)
+{
+    if (m_busy)
+        return;
+    setBusy(m_restoreBar, m_restoreStatus, QStringLiteral("Restoring database"));
+    futures::observe(
+        backupActions::restoreBackup(AppContext::instance(), path, currentUserId(), m_progress), this,
+        [this] {
+            endBusy();
+            refreshLastBackup();
+            MessageBar::show(this, QStringLiteral("Database restored successfully"),
+                             MessageBar::Kind::Success);
+        },
+        [this](const QString& error) {
+            endBusy();
+            MessageBar::show(this, QStringLiteral("Error restoring backup: ") + error,
+                             MessageBar::Kind::Error);
+        });
+}
+
+void BackupRestoreTab::setBusy(QProgressBar* bar, QLabel* status, const QString& action)
+{
+    m_busy = true;
+    m_action = action;
+    m_progress = std::make_shared<BackupProgress>();
+    m_activeBar = bar;
+    m_activeStatus = status;
+    m_createButton->setEnabled(false);
+    m_restoreButton->setEnabled(false);
+    bar->parentWidget()->show();
+    pollProgress();
+    m_poll->start();
+    Q_EMIT busyChanged(true);
+}
+
+void BackupRestoreTab::endBusy()
+{
+    m_poll->stop();
+    if (m_activeBar)
+        m_activeBar->parentWidget()->hide();
+    m_activeBar = nullptr;
+    m_activeStatus = nullptr;
+    m_busy = false;
+    m_createButton->setEnabled(true);
+    m_restoreButton->setEnabled(true);
+    Q_EMIT busyChanged(false);
+}
+
+void BackupRestoreTab::pollProgress()
+{
+    if (!m_activeBar || !m_progress)
+        return;
+    const double fraction = m_progress->fraction();
+    if (fraction < 0) {
+        m_activeBar->setRange(0, 0); // not known yet: the bar runs to and fro
+        m_activeStatus->setText(m_action + QStringLiteral("…"));
+    } else {
+        m_activeBar->setRange(0, 1000);
+        m_activeBar->setValue(qRound(fraction * 1000));
+        m_activeStatus->setText(QStringLiteral("%1… %2%").arg(m_action).arg(qRound(fraction * 100)));
+    }
+}

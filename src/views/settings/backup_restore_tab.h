@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class ToggleSwitch;
+struct BackupProgress;
+
+// The "Backup & Restore" tab of the settings screen: the manual backup with the time of the last
+// one, the automatic-backup preferences (part of the screen's state, saved by "Save All
+// Settings"), and the restore from a chosen file after a confirmation. A backup or restore runs on
+// the database worker; meanwhile the tab shows its progress and both buttons wait.
+class BackupRestoreTab final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BackupRestoreTab)
+public:
+    explicit BackupRestoreTab(QWidget* parent = nullptr);
+    ~BackupRestoreTab() override;
+
+    // Shows the automatic-backup part of the screen's state (after loading).
+    void showAutoBackup(bool on, qint64 frequencyDays, const QString& location);
+    bool isBusy() const { return m_busy; }
+    QString lastBackupLine() const;
+    // The confirmation dialog while it is open (tests), else null.
+    QDialog* confirmationDialog() const;
+
+Q_SIGNALS:
+    void autoBackupToggled(bool on);
+    void backupFrequencyChosen(qint64 days);
+    void backupLocationChosen(const QString& folder);
+    // A backup or restore started (true) or ended (false).
+    void busyChanged(bool busy);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildManualBackup();
+    QWidget* buildAutomaticBackup();
+    QWidget* buildRestore();
+    void createBackup();
+    void restoreBackup();
+    void startRestore(const QString& path);
+    void selectBackupLocation();
+    void setLocation(const QString& folder);
+    void refreshLastBackup();
+    void setBusy(QProgressBar* bar, QLabel* status, const QString& action);
+    void endBusy();
+    void pollProgress();
+
+    std::shared_ptr<BackupProgress> m_progress;
+    bool m_busy = false;
+    QString m_action;
+    QTimer* m_poll = nullptr;
+    QProgressBar* m_activeBar = nullptr;
+    QLabel* m_activeStatus = nullptr;
+
+    QPushButton* m_createButton = nullptr;
+    QLabel* m_lastBackup = nullptr;
+    QProgressBar* m_backupBar = nullptr;
+    QLabel* m_backupStatus = nullptr;
+    ToggleSwitch* m_autoBackup = nullptr;
+    QWidget* m_autoControls = nullptr;
+    QComboBox* m_frequency = nullptr;
+    QLineEdit* m_location = nullptr;
+    QToolButton* m_clearLocation = nullptr;
+    QPushButton* m_restoreButton = nullptr;
+    QProgressBar* m_restoreBar = nullptr;
+    QLabel* m_restoreStatus = nullptr;
+    QDialog* m_confirm = nullptr;
+};

@@ -1,0 +1,124 @@
+#include "views/users/users_table_model.h"
+
+#include "config/app_theme.h"
+#include "util/formatting.h"
+#include "views/users/user_directory.h"
+
+#include <QColor>
+
+UsersTableModel::UsersTableModel(Kind kind, QObject* parent) : QAbstractTableModel(parent), m_kind(kind) {}
+
+void UsersTableModel::setUsers(const QList<User>& users)
+{
+    m_all = users;
+    refilter();
+}
+
+void UsersTableModel::setSearchText(const QString& text)
+{
+    if (text == m_search)
+        return;
+    m_search = text;
+    refilter();
+}
+
+void UsersTableModel::setDeactivationDates(const QList<DeactivationDate>& dates)
+{
+    m_deactivatedAt.clear();
+    for (const DeactivationDate& entry : dates)
+        m_deactivatedAt.insert(entry.username, entry.deactivatedAt);
+    if (m_kind == Kind::Inactive && !m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, DateColumn), index(int(m_rows.size()) - 1, DateColumn));
+}
+
+void UsersTableModel::refilter()
+{
+    beginResetModel();
+    m_rows = users::filterUsers(m_all, m_kind == Kind::Active, m_search);
+    endResetModel();
+}
+
+int UsersTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int UsersTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString UsersTableModel::dateText(const User& user) const
+{
+    if (m_kind == Kind::Inactive) {
+        // The account table keeps no deactivation date: the activity log does, and the creation
+        // date stands in for accounts deactivated some other way.
+        const auto found = m_deactivatedAt.constFind(user.username);
+        return fmt::date(found != m_deactivatedAt.cend() ? *found : user.createdAt, fmt::pattern::Date);
+    }
+    return user.lastLogin ? fmt::date(*user.lastLogin, fmt::pattern::DateTime) : QStringLiteral("Never");
+}
+
+QVariant UsersTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const User& user = m_rows.at(index.row());
+    const bool active = m_kind == Kind::Active;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        switch (index.column()) {
+        case UsernameColumn:
+            return user.username;
+        case FullNameColumn:
+            return user.fullName;
+        case EmailColumn:
+            return user.email;
+        case PhoneColumn:
+            return user.phone;
+        case RoleColumn:
+            return user.role;
+        case DateColumn:
+            return dateText(user);
+        default:
+            return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+        }
+    case Qt::ForegroundRole: {
+        const bool grey = !active || (index.column() == DateColumn && !user.lastLogin);
+        return QColor::fromRgb(grey ? AppTheme::textHint : AppTheme::textPrimary);
+    }
+    case DotColorRole:
+        return QColor::fromRgb(active ? AppTheme::primary : AppTheme::textHint);
+    case BadgeColorRole:
+        return QColor::fromRgb(active ? users::roleColor(user.role) : users::unknownRoleColor);
+    case UserIdRole:
+        return user.id;
+    default:
+        return {};
+    }
+}
+
+QVariant UsersTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case UsernameColumn:
+        return QStringLiteral("Username");
+    case FullNameColumn:
+        return QStringLiteral("Full Name");
+    case EmailColumn:
+        return QStringLiteral("Email");
+    case PhoneColumn:
+        return QStringLiteral("Phone");
+    case RoleColumn:
+        return QStringLiteral("Role");
+    case DateColumn:
+        return m_kind == Kind::Active ? QStringLiteral("Last Login") : QStringLiteral("Deactivated");
+    case ActionsColumn:
+        return QStringLiteral("Actions");
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "database/operations_users.h"
+#include "database/records.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+
+// The rows of one list tab of the users screen: the active or the inactive accounts of the live
+// list, in list order, narrowed by the search text. Filtering happens here, so a keystroke costs
+// one pass over the accounts and one reset of the view.
+class UsersTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UsersTableModel)
+public:
+    enum class Kind { Active, Inactive };
+    // "Last Login" for active accounts, "Deactivated" for inactive ones.
+    enum Column {
+        UsernameColumn,
+        FullNameColumn,
+        EmailColumn,
+        PhoneColumn,
+        RoleColumn,
+        DateColumn,
+        ActionsColumn,
+        ColumnCount
+    };
+    enum DataRole {
+        DotColorRole = Qt::UserRole + 1, // QColor of the dot before the username
+        BadgeColorRole,                  // QColor of the role badge
+        UserIdRole,
+    };
+
+    explicit UsersTableModel(Kind kind, QObject* parent = nullptr);
+
+    Kind kind() const { return m_kind; }
+    // Every account of the live list; the model keeps the ones of its tab.
+    void setUsers(const QList<User>& users);
+    void setSearchText(const QString& text);
+    void setDeactivationDates(const QList<DeactivationDate>& dates);
+    const User& userAt(int row) const { return m_rows.at(row); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void refilter();
+    QString dateText(const User& user) const;
+
+    Kind m_kind;
+    QList<User> m_all;
+    QList<User> m_rows;
+    QString m_search;
+    QHash<QString, QDateTime> m_deactivatedAt;
+};

@@ -1,0 +1,278 @@
+// The drug editor: the checks in their order, the date picker, the values it stores and the
+// messages it shows, driven through its fields over a real database.
+#include "views/inventory/inventory_test_helpers.h"
+
+#include "config/app_theme.h"
+#include "util/clock.h"
+#include "views/inventory/drug_editor_dialog.h"
+#include "views/inventory/expiry_date_picker.h"
+#include "widgets/message_bar.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace inventory_test;
+
+namespace {
+
+// A window to host the dialog (the message bar lives on it) over a seeded database.
+class Fixture {
+public:
+    Fixture()
+    {
+        AppTheme::lightTheme();
+        env.seed();
+        host.resize(1100, 800);
+        host.show();
+    }
+
+    DrugEditorDialog* open(std::optional<Drug> drug = std::nullopt)
+    {
+        dialog = new DrugEditorDialog(std::move(drug), &host);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        // The category list arrives from its live query.
+        waitUntil([&] { return combo("categoryField")->count() == 10; });
+        return dialog;
+    }
+
+    QLineEdit* field(const char* name) const { return dialog->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QComboBox* combo(const char* name) const { return dialog->findChild<QComboBox*>(QString::fromLatin1(name)); }
+    void type(const char* name, const QString& text) { QTest::keyClicks(field(name), text); }
+    void save() { QTest::mouseClick(dialog->saveButton(), Qt::LeftButton); }
+    bool isOpen() const { return dialog && dialog->isVisible(); }
+
+    // Picks a day in the expiry date picker and confirms it.
+    ExpiryDatePicker* openPicker()
+    {
+        QTest::mouseClick(dialog->expiryButton(), Qt::LeftButton);
+        return waitForDialog<ExpiryDatePicker>(dialog);
+    }
+    void pickDay(const QDate& day)
+    {
+        ExpiryDatePicker* picker = openPicker();
+        QVERIFY(picker);
+        picker->calendar()->setSelectedDate(day);
+        QTest::mouseClick(picker->okButton(), Qt::LeftButton);
+    }
+
+    void fillRequired(const QString& supplier = QStringLiteral("Acme Supplies"))
+    {
+        type("drugNameField", QStringLiteral("Amoxicillin"));
+        choose(combo("categoryField"), QStringLiteral("Antibiotics"));
+        type("batchNumberField", QStringLiteral("AMX-1"));
+        type("quantityField", QStringLiteral("40"));
+        type("buyingPriceField", QStringLiteral("1500"));
+        type("sellingPriceField", QStringLiteral("2000"));
+        type("supplierField", supplier);
+    }
+
+    TestEnvironment env;
+    QWidget host;
+    QPointer<DrugEditorDialog> dialog;
+};
+
+} // namespace
+
+class DrugEditorDialogTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { MessageBar::clearLast(); }
+    void cleanup() { Clock::setFixed(std::nullopt); }
+
+    void addModeStartsWithItsDefaults()
+    {
+        Fixture f;
+        f.open();
+        QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Add New Drug"));
+        QCOMPARE(f.dialog->saveButton()->text(), QStringLiteral("Add Drug"));
+        QCOMPARE(f.dialog->width(), 600);
+        QCOMPARE(f.field("reorderLevelField")->text(), QStringLiteral("10"));
+        QCOMPARE(f.combo("unitField")->currentText(), QStringLiteral("piece"));
+        QCOMPARE(f.combo("unitField")->count(), 5);
+        QCOMPARE(f.combo("categoryField")->currentIndex(), -1);
+        QCOMPARE(f.dialog->expiryButton()->text(), QStringLiteral("Select date"));
+        QCOMPARE(f.field("drugNameField")->accessibleName(), QStringLiteral("Drug Name *"));
+        QCOMPARE(f.dialog->expiryButton()->accessibleName(), QStringLiteral("Expiry Date *"));
+    }
+
+    void savingAllEmptyShowsEveryFieldMessageFirst()
+    {
+        Fixture f;
+        f.open();
+        f.field("reorderLevelField")->clear();
+        f.save();
+        using F = DrugForm::Field;
+        QCOMPARE(f.dialog->fieldMessage(F::Name), QStringLiteral("Please enter drug name"));
+        QCOMPARE(f.dialog->fieldMessage(F::Category), QStringLiteral("Please select a category"));
+        QCOMPARE(f.dialog->fieldMessage(F::BatchNumber), QStringLiteral("Please enter batch number"));
+        QCOMPARE(f.dialog->fieldMessage(F::Quantity), QStringLiteral("Please enter quantity"));
+        QCOMPARE(f.dialog->fieldMessage(F::BuyingPrice), QStringLiteral("Please enter buying price"));
+        QCOMPARE(f.dialog->fieldMessage(F::SellingPrice), QStringLiteral("Please enter selling price"));
+        QCOMPARE(f.dialog->fieldMessage(F::Supplier), QStringLiteral("Please enter supplier name"));
+        QCOMPARE(MessageBar::lastText(), QString()); // the expiry check comes after these
+        QVERIFY(f.isOpen());
+
+        // Filled in, the messages go and the missing expiry date is the next stop.
+        f.fillRequired();
+        f.save();
+        QCOMPARE(f.dialog->fieldMessage(F::Name), QString());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Please select expiry date"));
+        QVERIFY(f.isOpen());
+        QCOMPARE(f.env.count("drugs"), 0);
+    }
+
+    void numberFieldsTakeDigitsOnlyAndPricesStopSilently()
+    {
+        Fixture f;
+        f.open();
+        f.type("quantityField", QStringLiteral("4a0-"));
+        QCOMPARE(f.field("quantityField")->text(), QStringLiteral("40"));
+        f.field("reorderLevelField")->clear();
+        f.type("reorderLevelField", QStringLiteral("1.5"));
+        QCOMPARE(f.field("reorderLevelField")->text(), QStringLiteral("15"));
+
+        f.field("quantityField")->clear();
+        f.fillRequired();
+        f.field("buyingPriceField")->clear();
+        f.type("buyingPriceField", QStringLiteral("12,500")); // prices are not filtered...
+        QCOMPARE(f.field("buyingPriceField")->text(), QStringLiteral("12,500"));
+        f.pickDay(Clock::today().addDays(100));
+        f.save();
+        // ...but one that cannot be read stops the save: nothing written, no message, entries kept.
+        QTest::qWait(50);
+        QCOMPARE(MessageBar::lastText(), QString());
+        QVERIFY(f.isOpen());
+        QCOMPARE(f.field("buyingPriceField")->text(), QStringLiteral("12,500"));
+        QCOMPARE(f.env.count("drugs"), 0);
+    }
+
+    void datePickerOffersTodayToTenYearsAhead()
+    {
+        Fixture f;
+        f.open();
+        ExpiryDatePicker* picker = f.openPicker();
+        QVERIFY(picker);
+        const QDate today = Clock::today();
+        QCOMPARE(picker->calendar()->minimumDate(), today);
+        QCOMPARE(picker->calendar()->maximumDate(), today.addDays(3650));
+        QCOMPARE(picker->calendar()->selectedDate(), today.addDays(365));
+        // Dismissing changes nothing.
+        picker->reject();
+        QCOMPARE(f.dialog->expiryButton()->text(), QStringLiteral("Select date"));
+
+        f.pickDay(today.addDays(40));
+        QCOMPARE(f.dialog->expiryButton()->text(), today.addDays(40).toString("dd/MM/yyyy"));
+        QCOMPARE(f.dialog->entries().expiryDate, std::optional(today.addDays(40).startOfDay()));
+        // Opened again, it starts on the chosen day.
+        picker = f.openPicker();
+        QCOMPARE(picker->calendar()->selectedDate(), today.addDays(40));
+        picker->reject();
+    }
+
+    void addingStoresTheEntriesAsTyped_data()
+    {
+        QTest::addColumn<QString>("reorderEntry");
+        QTest::addColumn<qint64>("storedReorder");
+        QTest::newRow("empty reorder level") << "" << qint64(10);
+        QTest::newRow("reorder level 0") << "0" << qint64(0);
+    }
+    void addingStoresTheEntriesAsTyped()
+    {
+        QFETCH(QString, reorderEntry);
+        QFETCH(qint64, storedReorder);
+        Fixture f;
+        f.open();
+        f.fillRequired();
+        f.field("drugNameField")->setText(QStringLiteral(" Amoxicillin ")); // not trimmed
+        f.field("reorderLevelField")->setText(reorderEntry);
+        choose(f.combo("unitField"), QStringLiteral("strip"));
+        const QDate day = Clock::today().addDays(200);
+        f.pickDay(day);
+        f.save();
+        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug added successfully"); }));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
+        QVERIFY(waitUntil([&] { return !f.isOpen(); }));
+
+        QCOMPARE(f.env.count("drugs"), 1);
+        QCOMPARE(f.env.scalar("SELECT name FROM drugs").toString(), QStringLiteral(" Amoxicillin "));
+        QCOMPARE(f.env.scalar("SELECT reorder_level FROM drugs").toLongLong(), storedReorder);
+        QCOMPARE(f.env.scalar("SELECT unit FROM drugs").toString(), QStringLiteral("strip"));
+        QCOMPARE(f.env.scalar("SELECT category_id FROM drugs").toLongLong(), 1);
+        QCOMPARE(f.env.scalar("SELECT buying_price FROM drugs").toDouble(), 1500.0);
+        QCOMPARE(f.env.scalar("SELECT expiry_date FROM drugs").toLongLong(), day.startOfDay().toSecsSinceEpoch());
+        QVERIFY(f.env.scalar("SELECT generic_name IS NULL AND supplier_contact IS NULL AND barcode IS NULL FROM drugs")
+                    .toBool());
+        QCOMPARE(f.env.count("stock_movements"), 0);
+    }
+
+    void editingUnchangedKeepsTheStoredValuesAndMovesTheStamp()
+    {
+        Fixture f;
+        const QDateTime pastExpiry = QDateTime(Clock::today().addDays(-20), QTime(0, 0));
+        const Drug stored = addDrug(f.env, {.name = "Panadol", .quantity = 40, .reorderLevel = 0, .expiry = pastExpiry,
+                                            .categoryId = 2, .buyingPrice = 1500, .unit = QStringLiteral("vial")});
+        f.open(stored);
+        QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Edit Drug"));
+        QCOMPARE(f.dialog->saveButton()->text(), QStringLiteral("Update"));
+        QCOMPARE(f.field("buyingPriceField")->text(), QStringLiteral("1500.0"));
+        QCOMPARE(f.field("sellingPriceField")->text(), QStringLiteral("2250.0"));
+        QCOMPARE(f.field("reorderLevelField")->text(), QStringLiteral("0"));
+        QCOMPARE(f.field("genericNameField")->text(), QString());
+        QCOMPARE(f.combo("categoryField")->currentText(), QStringLiteral("Analgesics"));
+        // A unit outside the five choices is offered as an extra entry.
+        QCOMPARE(f.combo("unitField")->currentText(), QStringLiteral("vial"));
+        QCOMPARE(f.combo("unitField")->count(), 6);
+        // A past expiry date is shown as stored; the picker still starts its range today.
+        QCOMPARE(f.dialog->expiryButton()->text(), pastExpiry.toString("dd/MM/yyyy"));
+        ExpiryDatePicker* picker = f.openPicker();
+        QCOMPARE(picker->calendar()->minimumDate(), Clock::today());
+        QCOMPARE(picker->calendar()->selectedDate(), Clock::today());
+        picker->reject();
+
+        const QDateTime later = stored.updatedAt.addSecs(7200);
+        Clock::setFixed(later);
+        f.save();
+        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug updated successfully"); }));
+        QVERIFY(waitUntil([&] { return !f.isOpen(); }));
+        const Drug after = *TestEnvironment::wait(f.env.db().getDrugById(stored.id));
+        QCOMPARE(after.updatedAt, later);
+        QCOMPARE(after.createdAt, stored.createdAt);
+        QCOMPARE(after.buyingPrice, 1500.0);
+        QCOMPARE(after.unit, QStringLiteral("vial"));
+        QCOMPARE(after.expiryDate, pastExpiry);
+        QCOMPARE(after.reorderLevel, 0);
+        QVERIFY(!after.genericName.has_value());
+        QCOMPARE(f.env.count("drugs"), 1);
+    }
+
+    void refusedSaveKeepsTheDialogAndItsEntries()
+    {
+        Fixture f;
+        f.open();
+        f.fillRequired(QStringLiteral("A")); // one letter passes the form, not the validation layer
+        f.pickDay(Clock::today().addDays(90));
+        f.save();
+        QVERIFY(waitUntil([&] { return MessageBar::lastKind() == MessageBar::Kind::Error; }));
+        const QString text = MessageBar::lastText();
+        QVERIFY2(text.startsWith(QStringLiteral("Error: Sorry, DrugsCompanion(")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("• supplier: Must at least be 2 characters long.")), qPrintable(text));
+        QVERIFY(f.isOpen());
+        QVERIFY(f.dialog->saveButton()->isEnabled());
+        QCOMPARE(f.field("supplierField")->text(), QStringLiteral("A"));
+        QCOMPARE(f.env.count("drugs"), 0);
+
+        // Corrected, the same dialog saves.
+        f.type("supplierField", QStringLiteral("cme"));
+        f.save();
+        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug added successfully"); }));
+        QCOMPARE(f.env.count("drugs"), 1);
+    }
+};
+
+QTEST_MAIN(DrugEditorDialogTest)
+#include "drug_editor_dialog_test.moc"

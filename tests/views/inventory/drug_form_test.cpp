@@ -1,0 +1,160 @@
+// The drug editor's rules without a window: the field checks and their order, the companion built
+// from the entries, and the numbers that stop a save.
+#include "views/inventory/drug_form.h"
+
+#include <QTest>
+
+namespace {
+
+DrugForm complete()
+{
+    DrugForm form;
+    form.name = QStringLiteral("Amoxicillin");
+    form.batchNumber = QStringLiteral("AMX-1");
+    form.quantity = QStringLiteral("40");
+    form.buyingPrice = QStringLiteral("1500");
+    form.sellingPrice = QStringLiteral("2000.5");
+    form.supplier = QStringLiteral("Acme");
+    form.categoryId = 3;
+    form.expiryDate = QDateTime(QDate(2027, 5, 1), QTime(0, 0));
+    return form;
+}
+
+} // namespace
+
+class DrugFormTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void allEmptyGivesEveryFieldMessageBeforeTheExpiryCheck()
+    {
+        DrugForm form = DrugForm::forAdd();
+        QCOMPARE(form.unit, QStringLiteral("piece"));
+        QCOMPARE(form.reorderLevel, QStringLiteral("10"));
+        form.reorderLevel.clear();
+        const auto outcome = form.check();
+        const auto* errors = std::get_if<DrugForm::FieldErrors>(&outcome);
+        QVERIFY(errors);
+        using F = DrugForm::Field;
+        const QList<DrugForm::FieldMessage> expected{
+            {F::Name, "Please enter drug name"},         {F::Category, "Please select a category"},
+            {F::BatchNumber, "Please enter batch number"}, {F::Quantity, "Please enter quantity"},
+            {F::BuyingPrice, "Please enter buying price"}, {F::SellingPrice, "Please enter selling price"},
+            {F::Supplier, "Please enter supplier name"}};
+        QCOMPARE(errors->messages, expected);
+    }
+
+    void blanksPassTheEmptinessCheck()
+    {
+        DrugForm form = complete();
+        form.name = QStringLiteral(" ");
+        form.supplier = QStringLiteral("  ");
+        QVERIFY(form.fieldMessages().isEmpty());
+        const auto companion = std::get<DrugsCompanion>(form.check());
+        QCOMPARE(*companion.name, QStringLiteral(" ")); // stored as typed, never trimmed
+    }
+
+    void noExpiryDateComesAfterTheFieldChecks()
+    {
+        DrugForm form = complete();
+        form.expiryDate.reset();
+        QVERIFY(std::holds_alternative<DrugForm::MissingExpiry>(form.check()));
+        form.name.clear();
+        QVERIFY(std::holds_alternative<DrugForm::FieldErrors>(form.check()));
+    }
+
+    void companionHoldsEveryFieldButTheStamps()
+    {
+        DrugForm form = complete();
+        form.unit = QStringLiteral("vial"); // a stored unit outside the choices is kept
+        const auto c = std::get<DrugsCompanion>(form.check());
+        QVERIFY(!c.id && !c.createdAt && !c.updatedAt);
+        QCOMPARE(*c.name, QStringLiteral("Amoxicillin"));
+        QCOMPARE(*c.categoryId, 3);
+        QCOMPARE(*c.batchNumber, QStringLiteral("AMX-1"));
+        QCOMPARE(*c.quantity, 40);
+        QCOMPARE(*c.buyingPrice, 1500.0);
+        QCOMPARE(*c.sellingPrice, 2000.5);
+        QCOMPARE(*c.expiryDate, QDateTime(QDate(2027, 5, 1), QTime(0, 0)));
+        QCOMPARE(*c.supplier, QStringLiteral("Acme"));
+        QCOMPARE(*c.unit, QStringLiteral("vial"));
+        // Empty optional texts are present nulls, not empty texts.
+        QVERIFY(c.genericName.has_value() && !c.genericName->has_value());
+        QVERIFY(c.supplierContact.has_value() && !c.supplierContact->has_value());
+        QVERIFY(c.barcode.has_value() && !c.barcode->has_value());
+    }
+
+    void reorderLevel_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("empty") << "" << qint64(10);
+        QTest::newRow("zero") << "0" << qint64(0);
+        QTest::newRow("25") << "25" << qint64(25);
+    }
+    void reorderLevel()
+    {
+        QFETCH(QString, entry);
+        QFETCH(qint64, stored);
+        DrugForm form = complete();
+        form.reorderLevel = entry;
+        QCOMPARE(*std::get<DrugsCompanion>(form.check()).reorderLevel, stored);
+    }
+
+    void unreadableNumbersStopTheSave_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("reorderLevel");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("grouped price") << "40" << "10" << "12,500";
+        QTest::newRow("two points") << "40" << "10" << "1.2.3";
+        QTest::newRow("words") << "40" << "10" << "abc";
+        QTest::newRow("infinite price") << "40" << "10" << "inf";
+        QTest::newRow("quantity beyond 64 bits") << "99999999999999999999" << "10" << "1500";
+        QTest::newRow("reorder level beyond 64 bits") << "40" << "99999999999999999999" << "1500";
+    }
+    void unreadableNumbersStopTheSave()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, reorderLevel);
+        QFETCH(QString, price);
+        DrugForm form = complete();
+        form.quantity = quantity;
+        form.reorderLevel = reorderLevel;
+        form.buyingPrice = price;
+        QVERIFY(std::holds_alternative<DrugForm::Unreadable>(form.check()));
+    }
+
+    void storedDrugFillsTheEntries()
+    {
+        Drug drug;
+        drug.id = 7;
+        drug.name = QStringLiteral("Panadol");
+        drug.categoryId = 2;
+        drug.batchNumber = QStringLiteral("P-9");
+        drug.buyingPrice = 1500;
+        drug.sellingPrice = 12.5;
+        drug.quantity = 40;
+        drug.reorderLevel = 0;
+        drug.expiryDate = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
+        drug.supplier = QStringLiteral("Acme");
+        drug.unit = QStringLiteral("box");
+        drug.barcode = QStringLiteral("600123");
+        const DrugForm form = DrugForm::fromDrug(drug);
+        QCOMPARE(form.buyingPrice, QStringLiteral("1500.0"));
+        QCOMPARE(form.sellingPrice, QStringLiteral("12.5"));
+        QCOMPARE(form.quantity, QStringLiteral("40"));
+        QCOMPARE(form.reorderLevel, QStringLiteral("0"));
+        QCOMPARE(form.genericName, QString());
+        QCOMPARE(form.barcode, QStringLiteral("600123"));
+        QCOMPARE(form.categoryId, std::optional<qint64>(2));
+        // Saving untouched writes the same values back: 1500.0 is read as 1500.
+        const auto c = std::get<DrugsCompanion>(form.check());
+        QCOMPARE(*c.buyingPrice, 1500.0);
+        QCOMPARE(*c.sellingPrice, 12.5);
+        QCOMPARE(*c.reorderLevel, 0);
+        QCOMPARE(*c.barcode, std::optional<QString>(QStringLiteral("600123")));
+    }
+};
+
+QTEST_GUILESS_MAIN(DrugFormTest)
+#include "drug_form_test.moc"

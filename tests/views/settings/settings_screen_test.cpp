@@ -1,0 +1,548 @@
+// The settings screen driven as an administrator would: loading, saving, the receipt preview,
+// the logo, and the backup and restore of the database from its third tab.
+#include "config/app_theme.h"
+#include "platform/preference_store.h"
+#include "services/auth_service.h"
+#include "services/backup_service.h"
+#include "services/company_logo.h"
+#include "support/test_environment.h"
+#include "util/clock.h"
+#include "views/navigator.h"
+#include "views/routes.h"
+#include "views/settings/backup_restore_tab.h"
+#include "views/settings/receipt_preview.h"
+#include "views/settings/settings_screen.h"
+#include "widgets/message_bar.h"
+#include "widgets/toggle_switch.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+// Holds the database worker busy until released, so that a backup stays "running" while the test
+// looks at the screen.
+class WorkerGate {
+public:
+    explicit WorkerGate(AppDatabase& db) : m_gate(std::make_shared<QSemaphore>())
+    {
+        auto gate = m_gate;
+        db.run([gate](Connection&) { gate->acquire(); });
+    }
+    ~WorkerGate() { release(); }
+    void release()
+    {
+        if (!m_released)
+            m_gate->release();
+        m_released = true;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate;
+    bool m_released = false;
+};
+
+} // namespace
+
+class SettingsScreenTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<Navigator> m_nav;
+
+    TestEnvironment& env() { return *m_env; }
+
+    // Opens "/settings" in a navigator, as the sidebar does, and waits for the saved groups.
+    SettingsScreen* open()
+    {
+        if (!m_nav) {
+            m_nav = std::make_unique<Navigator>(routes::createScreen);
+            m_nav->resize(1280, 800);
+            m_nav->show();
+        }
+        m_nav->replace(routes::settings);
+        auto* screen = qobject_cast<SettingsScreen*>(m_nav->currentScreen());
+        if (screen && !screen->isShowingNotice())
+            waitUntil([screen] { return screen->isLoaded(); });
+        return screen;
+    }
+
+    template <class T> static T* child(QWidget* screen, const char* name)
+    {
+        T* found = screen->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qWarning("no %s", name);
+        return found;
+    }
+
+    QVariant pref(const QString& key)
+    {
+        return QSettings(env().preferencesFile(), QSettings::IniFormat).value(key);
+    }
+
+    bool waitForMessage()
+    {
+        return waitUntil([] { return !MessageBar::lastText().isEmpty(); });
+    }
+
+    void confirmRestore(SettingsScreen* screen, bool yes)
+    {
+        screen->tabs()->setCurrentIndex(2);
+        child<QPushButton>(screen, "restoreBackupButton")->click();
+        QDialog* dialog = screen->backupTab()->confirmationDialog();
+        QVERIFY(dialog);
+        QVERIFY(waitUntil([dialog] { return dialog->isVisible(); }));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Restore Database"));
+        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("restoreConfirmWarning")));
+        QTest::mouseClick(child<QPushButton>(dialog, yes ? "restoreConfirmButton" : "restoreCancelButton"),
+                          Qt::LeftButton);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { AppTheme::lightTheme(); } // the style sheet as in the application
+
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->seed();
+        MessageBar::clearLast();
+    }
+
+    void cleanup()
+    {
+        m_nav.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_env.reset();
+        Clock::setFixed(std::nullopt);
+    }
+
+    void onlyAdministratorsGetTheSettings_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::newRow("cashier") << "cashier";
+        QTest::newRow("stock manager") << "stockmanager";
+    }
+    void onlyAdministratorsGetTheSettings()
+    {
+        QFETCH(QString, username);
+        env().signInAs(username);
+        SettingsScreen* screen = open();
+        QVERIFY(screen->isShowingNotice());
+        QVERIFY(!screen->tabs()); // nothing of the settings was even built
+        const QStringList texts = [screen] {
+            QStringList out;
+            for (QLabel* label : screen->findChildren<QLabel*>())
+                if (label->isVisible() && !label->text().isEmpty())
+                    out << label->text();
+            return out;
+        }();
+        QCOMPARE(texts,
+                 (QStringList{"Admin Access Only", "Settings management is restricted to administrators"}));
+    }
+
+    void freshInstallationShowsTheDefaults()
+    {
+        env().signInAs("admin");
+        SettingsScreen* screen = open();
+        QVERIFY(screen->isLoaded());
+        QVERIFY(child<QPushButton>(screen, "saveSettingsButton")->isEnabled());
+
+        QCOMPARE(screen->tabs()->count(), 4);
+        QCOMPARE(screen->tabs()->tabText(0), QStringLiteral("Company"));
+        QCOMPARE(screen->tabs()->tabText(1), QStringLiteral("System"));
+        QCOMPARE(screen->tabs()->tabText(2), QStringLiteral("Backup && Restore")); // shown "Backup & Restore"
+        QCOMPARE(screen->tabs()->tabText(3), QStringLiteral("Receipt"));
+        QCOMPARE(screen->tabs()->currentIndex(), 0);
+
+        QCOMPARE(child<QLineEdit>(screen, "companyNameField")->text(), QStringLiteral("Quorvel Pharmacy"));
+        QCOMPARE(child<QLineEdit>(screen, "registrationField")->text(), QStringLiteral("BN123456789"));
+        QCOMPARE(child<QPlainTextEdit>(screen, "addressField")->toPlainText(),
+                 QStringLiteral("P.O. Box 123, Kampala, Uganda"));
+        QCOMPARE(child<QLineEdit>(screen, "phoneField")->text(), QStringLiteral("+256 700 123 456"));
+        QCOMPARE(child<QLineEdit>(screen, "emailField")->text(),
+                 QStringLiteral("info@quorvelpharmacy.co.ug"));
+        QCOMPARE(child<QLineEdit>(screen, "tinField")->text(), QStringLiteral("UG1234567890"));
+        QCOMPARE(child<QLineEdit>(screen, "sloganField")->text(),
+                 QStringLiteral("Your Health, Our Priority"));
+        QCOMPARE(child<QLineEdit>(screen, "companyNameField")->accessibleName(),
+                 QStringLiteral("Company Name"));
+
+        QCOMPARE(child<QComboBox>(screen, "currencyChoice")->currentText(),
+                 QStringLiteral("UGX - Uganda Shilling"));
+        QCOMPARE(child<QComboBox>(screen, "dateFormatChoice")->currentText(), QStringLiteral("DD/MM/YYYY"));
+        QCOMPARE(child<QComboBox>(screen, "themeChoice")->currentText(), QStringLiteral("Light"));
+        QVERIFY(child<ToggleSwitch>(screen, "notificationsSwitch")->isChecked());
+
+        screen->tabs()->setCurrentIndex(2);
+        QVERIFY(!child<ToggleSwitch>(screen, "autoBackupSwitch")->isChecked());
+        QVERIFY(!child<QWidget>(screen, "autoBackupControls")->isVisible());
+        QCOMPARE(child<QComboBox>(screen, "backupFrequencyChoice")->currentText(), QStringLiteral("Weekly"));
+        QCOMPARE(child<QLineEdit>(screen, "backupLocationField")->text(), QString());
+        QCOMPARE(child<QLabel>(screen, "lastBackupLabel")->text(), QStringLiteral("Last backup: never"));
+
+        QVERIFY(child<ToggleSwitch>(screen, "printLogoSwitch")->isChecked());
+        QVERIFY(child<ToggleSwitch>(screen, "printSloganSwitch")->isChecked());
+        QVERIFY(!child<ToggleSwitch>(screen, "printTinSwitch")->isChecked());
+        QCOMPARE(child<ToggleSwitch>(screen, "printTinSwitch")->accessibleName(),
+                 QStringLiteral("Print TIN Number"));
+        QCOMPARE(child<QPlainTextEdit>(screen, "receiptFooterField")->toPlainText(),
+                 QStringLiteral("Thank you for your purchase!"));
+        QCOMPARE(screen->receiptPreview()->shownTexts().mid(0, 5),
+                 (QStringList{"[logo]", "Quorvel Pharmacy", "Your Health, Our Priority",
+                              "P.O. Box 123, Kampala, Uganda", "Tel: +256 700 123 456"}));
+        QCOMPARE(env().count("activity_logs"), 1); // the sign-in; loading writes nothing
+    }
+
+    // Every change stays on the screen until "Save All Settings", which writes all groups and one
+    // activity row; opening the screen again shows what was saved.
+    void saveWritesEveryGroupAndOneActivityRow()
+    {
+        env().signInAs("admin");
+        const qint64 rowsBefore = env().count("activity_logs");
+        const QPalette lightPalette = QApplication::palette();
+        SettingsScreen* screen = open();
+
+        child<QLineEdit>(screen, "companyNameField")->setText(QStringLiteral("Kampala Road Pharmacy"));
+        child<QLineEdit>(screen, "sloganField")->clear();
+        auto* currency = child<QComboBox>(screen, "currencyChoice");
+        currency->setCurrentIndex(currency->findText(QStringLiteral("KES - Kenyan Shilling")));
+        auto* theme = child<QComboBox>(screen, "themeChoice");
+        theme->setCurrentIndex(theme->findText(QStringLiteral("Dark")));
+        child<ToggleSwitch>(screen, "notificationsSwitch")->click();
+        child<ToggleSwitch>(screen, "printTinSwitch")->click();
+        // Print TIN with a TIN: its line follows the phone.
+        const QStringList withTin = screen->receiptPreview()->shownTexts();
+        QCOMPARE(withTin.at(withTin.indexOf("Tel: +256 700 123 456") + 1),
+                 QStringLiteral("TIN: UG1234567890"));
+        child<QPlainTextEdit>(screen, "receiptFooterField")->clear();
+        QCOMPARE(screen->receiptPreview()->shownTexts().last(), QStringLiteral("---")); // ends with the rule
+
+        screen->tabs()->setCurrentIndex(2);
+        child<ToggleSwitch>(screen, "autoBackupSwitch")->click();
+        QVERIFY(child<QWidget>(screen, "autoBackupControls")->isVisible());
+        auto* frequency = child<QComboBox>(screen, "backupFrequencyChoice");
+        frequency->setCurrentIndex(frequency->findText(QStringLiteral("Daily")));
+        frequency->setCurrentIndex(frequency->findText(QStringLiteral("Weekly")));
+        const QString folder = env().root() + "/Pharmacy backups";
+        env().dialogs().setNextFileName(folder);
+        child<QToolButton>(screen, "backupLocationButton")->click();
+        QCOMPARE(child<QLineEdit>(screen, "backupLocationField")->text(), QDir::toNativeSeparators(folder));
+
+        QVERIFY(!pref("company_name").isValid()); // nothing reaches the store before the save
+        QVERIFY(!pref("auto_backup").isValid());
+
+        QTest::mouseClick(child<QPushButton>(screen, "saveSettingsButton"), Qt::LeftButton);
+        QVERIFY(waitForMessage());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Settings saved successfully"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
+
+        QCOMPARE(pref("company_name").toString(), QStringLiteral("Kampala Road Pharmacy"));
+        QCOMPARE(pref("company_slogan").toString(), QString());
+        QVERIFY(pref("company_slogan").isValid());
+        QCOMPARE(pref("currency").toString(), QStringLiteral("KES"));
+        QCOMPARE(pref("theme").toString(), QStringLiteral("Dark"));
+        QCOMPARE(pref("notifications").toBool(), false);
+        QCOMPARE(pref("auto_backup").toBool(), true);
+        QCOMPARE(pref("backup_frequency").toLongLong(), 7);
+        QCOMPARE(pref("backup_location").toString(), folder);
+        QCOMPARE(pref("print_tin").toBool(), true);
+        QCOMPARE(pref("receipt_footer").toString(), QString());
+        QVERIFY(pref("receipt_footer").isValid());
+        QCOMPARE(QApplication::palette(), lightPalette); // "Dark" is stored, the look stays light
+
+        QCOMPARE(env().count("activity_logs"), rowsBefore + 1);
+        QCOMPARE(
+            env()
+                .scalar(
+                    "SELECT action || '|' || module || '|' || details || '|' || user_id FROM activity_logs "
+                    "ORDER BY id DESC LIMIT 1")
+                .toString(),
+            QStringLiteral("Update Settings|Settings|Updated system settings|%1")
+                .arg(env().auth().currentUser()->id));
+
+        // Turned on and never backed up: the first automatic backup follows the save, into the folder.
+        QVERIFY(waitUntil([&] { return !QDir(folder).entryList({"pharmacy_autobackup_*.db"}).isEmpty(); }));
+        QVERIFY(waitUntil([&] {
+            return child<QLabel>(screen, "lastBackupLabel")->text().startsWith("Last backup: today");
+        }));
+
+        screen = open(); // a new screen, as after leaving and coming back
+        QCOMPARE(child<QLineEdit>(screen, "companyNameField")->text(),
+                 QStringLiteral("Kampala Road Pharmacy"));
+        QCOMPARE(child<QComboBox>(screen, "currencyChoice")->currentText(),
+                 QStringLiteral("KES - Kenyan Shilling"));
+        QCOMPARE(child<QComboBox>(screen, "themeChoice")->currentText(), QStringLiteral("Dark"));
+        QVERIFY(child<ToggleSwitch>(screen, "autoBackupSwitch")->isChecked());
+        QCOMPARE(child<QLineEdit>(screen, "backupLocationField")->text(), QDir::toNativeSeparators(folder));
+        QCOMPARE(child<QPlainTextEdit>(screen, "receiptFooterField")->toPlainText(), QString());
+        QVERIFY(
+            !screen->receiptPreview()->shownTexts().contains(QStringLiteral("Your Health, Our Priority")));
+    }
+
+    void leavingWithoutSavingDropsTheChanges()
+    {
+        env().signInAs("admin");
+        SettingsScreen* screen = open();
+        child<QLineEdit>(screen, "companyNameField")->setText(QStringLiteral("Not saved"));
+        child<QLineEdit>(screen, "tinField")->clear();
+        child<ToggleSwitch>(screen, "printTinSwitch")->click();
+        QVERIFY(!screen->receiptPreview()->shownTexts().join('\n').contains("TIN: ")); // empty TIN: no line
+        m_nav->replace(routes::users);
+        screen = open();
+        QCOMPARE(child<QLineEdit>(screen, "companyNameField")->text(), QStringLiteral("Quorvel Pharmacy"));
+        QVERIFY(!child<ToggleSwitch>(screen, "printTinSwitch")->isChecked());
+        QCOMPARE(env().count("activity_logs"), 1); // the sign-in only
+    }
+
+    // A store that cannot be written: the message names the failure, no activity row is written,
+    // and the screen keeps its values so that the button can be pressed again.
+    void failedSaveKeepsTheScreen()
+    {
+        env().signInAs("admin");
+        SettingsScreen* screen = open();
+        child<QLineEdit>(screen, "companyNameField")->setText(QStringLiteral("Kept on screen"));
+        QVERIFY(QFile::remove(env().preferencesFile()));
+        QVERIFY(QDir().mkpath(env().preferencesFile())); // a folder where the file should be
+        const qint64 rows = env().count("activity_logs");
+        QTest::mouseClick(child<QPushButton>(screen, "saveSettingsButton"), Qt::LeftButton);
+        QVERIFY(waitForMessage());
+        QVERIFY2(MessageBar::lastText().startsWith("Error saving settings: "),
+                 qPrintable(MessageBar::lastText()));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QCOMPARE(env().count("activity_logs"), rows);
+        QCOMPARE(screen->state().companyName, QStringLiteral("Kept on screen"));
+        QVERIFY(child<QPushButton>(screen, "saveSettingsButton")->isEnabled());
+    }
+
+    void uploadLogo()
+    {
+        env().signInAs("admin");
+        SettingsScreen* screen = open();
+        auto* upload = child<QPushButton>(screen, "uploadLogoButton");
+
+        env().dialogs().setNextCancel();
+        upload->click();
+        QTest::qWait(50);
+        QCOMPARE(MessageBar::lastText(), QString());
+        QVERIFY(!QFile::exists(CompanyLogo::path(env().context().folders())));
+        QCOMPARE(env().dialogs().calls.last().kind, QStringLiteral("open"));
+
+        const QString notAnImage = env().root() + "/logo.png";
+        writeFile(notAnImage, "not a picture");
+        env().dialogs().setNextFileName(notAnImage);
+        upload->click();
+        QVERIFY(waitForMessage());
+        QCOMPARE(MessageBar::lastText(),
+                 QStringLiteral("Error uploading logo: The file is not an image that can be read"));
+        QVERIFY(!screen->receiptPreview()->showsLogoPicture());
+
+        QImage picture(1200, 600, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString chosen = env().root() + "/big logo.jpg";
+        QVERIFY(picture.save(chosen));
+        env().dialogs().setNextFileName(chosen);
+        MessageBar::clearLast();
+        upload->click();
+        QVERIFY(waitForMessage());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Logo uploaded successfully"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
+        QVERIFY(QFile::remove(chosen)); // the kept copy does not need the chosen file
+        const QImage kept = CompanyLogo::load(env().context().folders());
+        QCOMPARE(kept.size(), QSize(CompanyLogo::maxSide, CompanyLogo::maxSide / 2));
+        QVERIFY(screen->receiptPreview()->showsLogoPicture());
+
+        // A later pick that is no picture keeps the logo there is.
+        env().dialogs().setNextFileName(notAnImage);
+        MessageBar::clearLast();
+        upload->click();
+        QVERIFY(waitForMessage());
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QCOMPARE(CompanyLogo::load(env().context().folders()).size(), kept.size());
+
+        screen = open();
+        QVERIFY(screen->receiptPreview()->showsLogoPicture());
+        child<ToggleSwitch>(screen, "printLogoSwitch")->click();
+        QVERIFY(!screen->receiptPreview()->shownTexts().contains(QStringLiteral("[logo]")));
+    }
+
+    void createBackup()
+    {
+        env().signInAs("admin");
+        Clock::setFixed(QDateTime(QDate(2025, 9, 2), QTime(14, 30, 0)));
+        SettingsScreen* screen = open();
+        screen->tabs()->setCurrentIndex(2);
+        const QByteArray before = bytesOf(env().databaseFile());
+        QTest::mouseClick(child<QPushButton>(screen, "createBackupButton"), Qt::LeftButton);
+        QVERIFY(waitForMessage());
+        const QString expected =
+            QDir(env().downloadsDir()).filePath("QuorvelPharmacyBackups/pharmacy_backup_20250902_143000.db");
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Backup created successfully at: ") + expected);
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
+        QCOMPARE(bytesOf(expected), before); // the activity row came after the copy
+        QCOMPARE(env()
+                     .scalar("SELECT action || '|' || module || '|' || details FROM activity_logs ORDER BY "
+                             "id DESC LIMIT 1")
+                     .toString(),
+                 QStringLiteral("Create Backup|Settings|Created database backup at: ") + expected);
+        QCOMPARE(child<QLabel>(screen, "lastBackupLabel")->text(),
+                 QStringLiteral("Last backup: today (02/09/2025 14:30)"));
+        QVERIFY(!child<QWidget>(screen, "backupProgress")->isVisible());
+    }
+
+    // While the worker copies, the window keeps running: the tab shows its progress and holds the
+    // buttons until the copy is done.
+    void backupShowsProgressWhileRunning()
+    {
+        env().signInAs("admin");
+        SettingsScreen* screen = open();
+        screen->tabs()->setCurrentIndex(2);
+        auto* create = child<QPushButton>(screen, "createBackupButton");
+        auto* restore = child<QPushButton>(screen, "restoreBackupButton");
+        auto* save = child<QPushButton>(screen, "saveSettingsButton");
+        {
+            WorkerGate gate(env().db());
+            create->click();
+            QTest::qWait(150); // the window is responsive while the worker is held
+            QVERIFY(child<QProgressBar>(screen, "backupProgress")->isVisible());
+            QCOMPARE(child<QLabel>(screen, "backupProgressStatus")->text(),
+                     QStringLiteral("Creating backup…"));
+            QVERIFY(!create->isEnabled());
+            QVERIFY(!restore->isEnabled());
+            QVERIFY(!save->isEnabled());
+            create->click(); // a second press while busy starts nothing
+        }
+        QVERIFY(waitForMessage());
+        QVERIFY(MessageBar::lastText().startsWith("Backup created successfully at: "));
+        QVERIFY(create->isEnabled() && restore->isEnabled() && save->isEnabled());
+        QVERIFY(!child<QProgressBar>(screen, "backupProgress")->isVisible());
+        QCOMPARE(env().scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Create Backup'").toInt(),
+                 1);
+    }
+
+    void failedBackupShowsTheError()
+    {
+        env().signInAs("admin");
+        SettingsScreen* screen = open();
+        QVERIFY(QDir(env().downloadsDir()).removeRecursively());
+        writeFile(env().downloadsDir(), "a file where the folder should be");
+        screen->tabs()->setCurrentIndex(2);
+        child<QPushButton>(screen, "createBackupButton")->click();
+        QVERIFY(waitForMessage());
+        QVERIFY2(MessageBar::lastText().startsWith("Error creating backup: Failed to create backup: "),
+                 qPrintable(MessageBar::lastText()));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QCOMPARE(env().scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Create Backup'").toInt(),
+                 0);
+        QCOMPARE(child<QLabel>(screen, "lastBackupLabel")->text(), QStringLiteral("Last backup: never"));
+    }
+
+    void cancellingTheRestoreTouchesNothing()
+    {
+        env().signInAs("admin");
+        SettingsScreen* screen = open();
+        const QByteArray before = bytesOf(env().databaseFile());
+        confirmRestore(screen, false);
+        QTest::qWait(50);
+        QVERIFY(env().dialogs().calls.isEmpty()); // no file dialog after "Cancel"
+
+        env().dialogs().setNextCancel();
+        confirmRestore(screen, true);
+        QTRY_COMPARE(env().dialogs().calls.size(), 1);
+        QCOMPARE(env().dialogs().calls.first().title, QStringLiteral("Select Backup File"));
+        QTest::qWait(50);
+        QCOMPARE(MessageBar::lastText(), QString());
+        QCOMPARE(bytesOf(env().databaseFile()), before);
+    }
+
+    // Restoring an earlier backup brings back its users, drugs and sales; the open live queries
+    // deliver the restored rows and the log's newest row is the restore.
+    void restoreBringsBackTheEarlierState()
+    {
+        env().signInAs("admin");
+        env().exec(
+            "INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
+            "expiry_date, supplier) VALUES ('Paracetamol 500mg', 1, 'B-1', 100, 150, 40, 1900000000, "
+            "'Medipharm')");
+        env().exec(
+            "INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id) "
+            "VALUES ('RCP1', 300, 300, 'Cash', 1)");
+        BackupService service(env().db(), env().context().folders());
+        const QString backup = TestEnvironment::wait(service.createBackup());
+
+        env().exec("DELETE FROM sales WHERE id > 0");
+        env().exec("DELETE FROM drugs WHERE id > 0");
+        env().exec("INSERT INTO users (username, password, full_name, email, phone, role) VALUES "
+                   "('later', 'x', 'Later User', 'later@example.com', '0700000000', 'Cashier')");
+        QObject owner;
+        qsizetype drugsSeen = -1;
+        env().db().watchAllDrugs().listen(&owner, [&](const QList<Drug>& rows) { drugsSeen = rows.size(); });
+        QVERIFY(waitUntil([&] { return drugsSeen == 0; }));
+
+        SettingsScreen* screen = open();
+        env().dialogs().setNextFileName(backup);
+        confirmRestore(screen, true);
+        QVERIFY(waitForMessage());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Database restored successfully"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
+        QCOMPARE(env().count("users"), 3);
+        QCOMPARE(env().count("drugs"), 1);
+        QCOMPARE(env().count("sales"), 1);
+        QVERIFY(waitUntil([&] { return drugsSeen == 1; }));
+        QCOMPARE(
+            env()
+                .scalar(
+                    "SELECT action || '|' || module || '|' || details || '|' || user_id FROM activity_logs "
+                    "ORDER BY id DESC LIMIT 1")
+                .toString(),
+            QStringLiteral("Restore Backup|Settings|Restored database from backup|%1")
+                .arg(env().auth().currentUser()->id));
+        QVERIFY(!QFile::exists(env().databaseFile() + ".temp_backup"));
+    }
+
+    void refusedRestoreKeepsTheCurrentData()
+    {
+        env().signInAs("admin");
+        const QString chosen = env().root() + "/notes.db";
+        writeFile(chosen, "shopping list: gloves, syringes");
+        const QByteArray before = bytesOf(env().databaseFile());
+        SettingsScreen* screen = open();
+        env().dialogs().setNextFileName(chosen);
+        confirmRestore(screen, true);
+        QVERIFY(waitForMessage());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error restoring backup: Failed to restore backup: "
+                                                        "The file is not a Quorvel Pharmacy database"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QCOMPARE(bytesOf(env().databaseFile()), before);
+        QCOMPARE(env().scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Restore Backup'").toInt(),
+                 0);
+        QVERIFY(child<QPushButton>(screen, "restoreBackupButton")->isEnabled());
+    }
+};
+
+QTEST_MAIN(SettingsScreenTest)
+#include "settings_screen_test.moc"

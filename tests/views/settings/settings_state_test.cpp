@@ -1,0 +1,137 @@
+// The receipt preview's lines and the "Last backup" line, from the screen's state alone.
+#include "views/settings/settings_state.h"
+
+#include <QTest>
+
+namespace {
+
+SettingsState filledState()
+{
+    SettingsState s;
+    s.companyName = QStringLiteral("Kampala Road Pharmacy");
+    s.address = QStringLiteral("Plot 4, Kampala Road");
+    s.phone = QStringLiteral("+256 772 000 111");
+    s.slogan = QStringLiteral("Care you can count on");
+    return s;
+}
+
+const QDateTime now(QDate(2025, 9, 4), QTime(9, 15));
+
+} // namespace
+
+class SettingsStateTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void previewFollowsTheSwitches_data()
+    {
+        QTest::addColumn<bool>("printLogo");
+        QTest::addColumn<bool>("printSlogan");
+        QTest::addColumn<bool>("printTin");
+        QTest::addColumn<QString>("tin");
+        QTest::addColumn<QString>("slogan");
+        QTest::addColumn<QString>("footer");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList body{
+            "---", "SALES RECEIPT", "Receipt #: 000123", "Date: 04/09/2025 09:15", "---", "Items preview...",
+            "---"};
+        const QStringList head{"Kampala Road Pharmacy"};
+        const QStringList address{"Plot 4, Kampala Road", "Tel: +256 772 000 111"};
+        const QString footer = QStringLiteral("Thank you for your purchase!");
+
+        QTest::newRow("defaults: logo and slogan, no TIN")
+            << true << true << false << "UG1234567890"
+            << "Care you can count on" << footer
+            << QStringList{"[logo]"} + head + QStringList{"Care you can count on"} + address + body +
+                   QStringList{footer};
+        QTest::newRow("print TIN with an empty TIN adds no line")
+            << false << false << true << ""
+            << "Care you can count on" << footer << head + address + body + QStringList{footer};
+        QTest::newRow("print TIN with a TIN: after the phone")
+            << false << false << true << "UG1234567890"
+            << "Care you can count on" << footer
+            << head + address + QStringList{"TIN: UG1234567890"} + body + QStringList{footer};
+        QTest::newRow("print slogan with an empty slogan adds no line")
+            << false << true << false << ""
+            << "" << footer << head + address + body + QStringList{footer};
+        QTest::newRow("emptied footer: ends with the rule after the items") << false << false << false << ""
+                                                                            << "Care you can count on"
+                                                                            << "" << head + address + body;
+    }
+    void previewFollowsTheSwitches()
+    {
+        QFETCH(bool, printLogo);
+        QFETCH(bool, printSlogan);
+        QFETCH(bool, printTin);
+        QFETCH(QString, tin);
+        QFETCH(QString, slogan);
+        QFETCH(QString, footer);
+        QFETCH(QStringList, expected);
+        SettingsState s = filledState();
+        s.printLogo = printLogo;
+        s.printSlogan = printSlogan;
+        s.printTin = printTin;
+        s.tin = tin;
+        s.slogan = slogan;
+        s.receiptFooter = footer;
+        QStringList shown;
+        for (const ReceiptPreviewLine& line : receiptPreviewLines(s, now)) {
+            if (line.kind == ReceiptPreviewLine::Kind::Logo)
+                shown << QStringLiteral("[logo]");
+            else if (line.kind == ReceiptPreviewLine::Kind::Rule)
+                shown << QStringLiteral("---");
+            else
+                shown << line.text;
+        }
+        QCOMPARE(shown, expected);
+    }
+
+    // A group read from the store replaces what it holds; a missing entry keeps the screen's value,
+    // and an empty text stays empty.
+    void groupsFillTheState()
+    {
+        SettingsState s;
+        s.applyCompany({{"companyName", "A"}, {"slogan", ""}});
+        QCOMPARE(s.companyName, QStringLiteral("A"));
+        QCOMPARE(s.slogan, QString());
+        s.applySystem({{"currency", "KES"}, {"notifications", false}, {"backupFrequency", qint64(14)}});
+        QCOMPARE(s.currency, QStringLiteral("KES"));
+        QCOMPARE(s.dateFormat, QStringLiteral("DD/MM/YYYY"));
+        QVERIFY(!s.notifications);
+        QCOMPARE(s.backupFrequency, 14);
+        s.applyReceipt({{"printTin", true}, {"receiptFooter", ""}});
+        QVERIFY(s.printTin);
+        QVERIFY(s.printLogo);
+        QCOMPARE(s.receiptFooter, QString());
+    }
+
+    void choicesStoreTheirCodes()
+    {
+        QCOMPARE(settingsChoices::currencies().size(), 8);
+        QCOMPARE(settingsChoices::currencies().at(6).label, QStringLiteral("KES - Kenyan Shilling"));
+        QCOMPARE(settingsChoices::currencies().at(6).value.toString(), QStringLiteral("KES"));
+        QCOMPARE(settingsChoices::backupFrequencies().at(3).label, QStringLiteral("Bi-weekly"));
+        QCOMPARE(settingsChoices::backupFrequencies().at(3).value.toLongLong(), 14);
+    }
+
+    void lastBackupLine_data()
+    {
+        QTest::addColumn<QDateTime>("last");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("never") << QDateTime() << "Last backup: never";
+        QTest::newRow("earlier today")
+            << QDateTime(QDate(2025, 9, 4), QTime(0, 5)) << "Last backup: today (04/09/2025 00:05)";
+        QTest::newRow("late yesterday")
+            << QDateTime(QDate(2025, 9, 3), QTime(23, 59)) << "Last backup: yesterday (03/09/2025 23:59)";
+        QTest::newRow("two days ago")
+            << QDateTime(QDate(2025, 9, 2), QTime(14, 30)) << "Last backup: 2 days ago (02/09/2025 14:30)";
+    }
+    void lastBackupLine()
+    {
+        QFETCH(QDateTime, last);
+        QFETCH(QString, expected);
+        QCOMPARE(lastBackupText(last.isValid() ? std::optional(last) : std::nullopt, now), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(SettingsStateTest)
+#include "settings_state_test.moc"
