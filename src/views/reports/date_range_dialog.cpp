@@ -6,9 +6,54 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
+
+// The calendar of the picker: draws the chosen days as one band, its two ends in solid green.
+// (Formats set with setDateTextFormat lose their background to the application's style sheet.)
+class RangeCalendar final : public QCalendarWidget {
+public:
+    using QCalendarWidget::QCalendarWidget;
+
+    void setRange(const QDate& start, const QDate& end)
+    {
+        m_start = start;
+        m_end = end;
+        updateCells();
+    }
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override
+    {
+        if (!m_start.isValid() || date < m_start || date > m_end) {
+            QCalendarWidget::paintCell(painter, rect, date);
+            return;
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillRect(rect.adjusted(0, 3, 0, -3), AppTheme::tint(AppTheme::primary, 0.14));
+        const bool edge = date == m_start || date == m_end;
+        if (edge) {
+            const int side = qMin(rect.width(), rect.height()) - 4;
+            const QRect disc(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor::fromRgb(AppTheme::primary));
+            painter->drawEllipse(disc);
+        }
+        QFont font = painter->font();
+        font.setWeight(edge ? QFont::DemiBold : QFont::Normal);
+        painter->setFont(font);
+        painter->setPen(edge ? QColor(Qt::white) : QColor::fromRgb(AppTheme::primaryDark));
+        painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
+        painter->restore();
+    }
+
+private:
+    QDate m_start;
+    QDate m_end;
+};
 
 namespace {
 
@@ -57,7 +102,7 @@ DateRangeDialog::DateRangeDialog(const QDate& firstSelectable, const QDate& last
     fields->addStretch(1);
     column->addLayout(fields);
 
-    m_calendar = new QCalendarWidget(this);
+    m_calendar = new RangeCalendar(this);
     m_calendar->setObjectName(QStringLiteral("rangeCalendar"));
     m_calendar->setAccessibleName(QStringLiteral("Calendar"));
     m_calendar->setMinimumDate(m_first);
@@ -65,7 +110,18 @@ DateRangeDialog::DateRangeDialog(const QDate& firstSelectable, const QDate& last
     m_calendar->setFirstDayOfWeek(Qt::Monday);
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    m_calendar->setMinimumSize(340, 280);
+    m_calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    // The band drawn by the calendar shows the choice; the view's own selection square would
+    // cover one of its ends.
+    m_calendar->setStyleSheet(QStringLiteral("QAbstractItemView { selection-background-color: transparent; "
+                                             "selection-color: %1; }")
+                                  .arg(QColor::fromRgb(AppTheme::primaryDark).name()));
+    m_calendar->setMinimumSize(420, 300);
+    // Weekends in the plain text colour: red would read as "not available".
+    QTextCharFormat weekend;
+    weekend.setForeground(QColor::fromRgb(AppTheme::textPrimary));
+    m_calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
+    m_calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
     connect(m_calendar, &QCalendarWidget::clicked, this, &DateRangeDialog::dayClicked);
     column->addWidget(m_calendar, 1);
 
@@ -120,22 +176,7 @@ void DateRangeDialog::dayClicked(const QDate& day)
 
 void DateRangeDialog::refresh()
 {
-    // Clear the earlier highlight, then tint the chosen days.
-    if (m_paintedFrom.isValid()) {
-        for (QDate d = m_paintedFrom; d <= m_paintedTo; d = d.addDays(1))
-            m_calendar->setDateTextFormat(d, QTextCharFormat());
-    }
-    QTextCharFormat inRange;
-    inRange.setBackground(AppTheme::tint(AppTheme::primary, 0.15));
-    inRange.setForeground(QColor::fromRgb(AppTheme::primaryDark));
-    QTextCharFormat edge;
-    edge.setBackground(QColor::fromRgb(AppTheme::primary));
-    edge.setForeground(Qt::white);
-    edge.setFontWeight(QFont::DemiBold);
-    for (QDate d = m_start; d <= m_end; d = d.addDays(1))
-        m_calendar->setDateTextFormat(d, d == m_start || d == m_end ? edge : inRange);
-    m_paintedFrom = m_start;
-    m_paintedTo = m_end;
+    static_cast<RangeCalendar*>(m_calendar)->setRange(m_start, m_end);
 
     m_startText->setText(fmt::date(m_start, fmt::pattern::DayMonthYear));
     m_endText->setText(fmt::date(m_end, fmt::pattern::DayMonthYear));

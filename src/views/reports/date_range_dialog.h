@@ -40,6 +40,4 @@ private:
     QLabel* m_hint = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
-    QDate m_paintedFrom;
-    QDate m_paintedTo;
 };

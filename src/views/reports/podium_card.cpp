@@ -126,7 +126,7 @@ void PodiumCard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // On a narrow window the title gives up a few pixels of size before it would be cut.
-    const int room = width() - 40 - medalSize - 8;
+    const int room = width() - 40 - medalSize - 8 - 4; // elision measures a hair wider than the advance
     int size = 24;
     while (size > 18 && QFontMetrics(AppTheme::font(size, 600)).horizontalAdvance(m_titleLabel->fullText()) > room)
         --size;

@@ -19,7 +19,8 @@ SummaryCard::SummaryCard(const QString& caption, const QString& iconName, const 
 {
     setObjectName(QStringLiteral("summaryCard"));
     AppTheme::makeCard(this, 0);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The row shares its width equally, whatever each card's text would ask for.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
@@ -62,7 +63,6 @@ void SummaryCard::setValue(const QString& value)
     if (value == m_value->fullText())
         return;
     m_value->setFullText(value);
-    fitValue();
     refreshAccessibleText();
     if (auto* row = qobject_cast<SummaryCardRow*>(parentWidget()))
         row->refold();
@@ -94,19 +94,18 @@ int SummaryCard::valueFontPixelSize() const
     return m_value->font().pixelSize();
 }
 
-void SummaryCard::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    fitValue();
-}
-
-void SummaryCard::fitValue()
+int SummaryCard::fittingPixelSize(int width) const
 {
     int size = valuePixelSize;
-    while (size > smallestValuePixelSize && widthFor(size) > width())
+    while (size > smallestValuePixelSize && widthFor(size) > width)
         --size;
-    if (size != m_value->font().pixelSize())
-        m_value->setFont(AppTheme::font(size, 700));
+    return size;
+}
+
+void SummaryCard::setValuePixelSize(int pixelSize)
+{
+    if (pixelSize != m_value->font().pixelSize())
+        m_value->setFont(AppTheme::font(pixelSize, 700));
 }
 
 void SummaryCard::refreshIcon()
@@ -149,6 +148,17 @@ void SummaryCardRow::refold()
         widest = qMax(widest, card->widthFor(SummaryCard::smallestValuePixelSize));
     const int share = (width() - (n - 1) * spacing) / n;
     arrange(share >= widest || n <= 2 ? n : 2);
+    fitValues();
+}
+
+void SummaryCardRow::fitValues()
+{
+    const int share = (width() - (m_columns - 1) * spacing) / qMax(1, m_columns);
+    int size = SummaryCard::valuePixelSize;
+    for (const SummaryCard* card : std::as_const(m_cards))
+        size = qMin(size, card->fittingPixelSize(share));
+    for (SummaryCard* card : std::as_const(m_cards))
+        card->setValuePixelSize(size);
 }
 
 void SummaryCardRow::resizeEvent(QResizeEvent* event)

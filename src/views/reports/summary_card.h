@@ -31,13 +31,12 @@ public:
 
     // The width at which neither the value (at that size) nor the caption is cut.
     int widthFor(int valuePixelSize) const;
+    // The largest value size, down to the smallest, at which the value fits `width`.
+    int fittingPixelSize(int width) const;
     int valueFontPixelSize() const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void setValuePixelSize(int pixelSize);
 
 private:
-    void fitValue();
     void refreshIcon();
     void refreshAccessibleText();
 
@@ -49,9 +48,9 @@ private:
     ElidedLabel* m_captionLabel = nullptr;
 };
 
-// The cards of a view side by side in one row, of equal widths and 16 px apart. When the window is
-// too narrow for every value to show whole even at the smaller size, the row folds into two
-// columns rather than cutting the figures.
+// The cards of a view side by side in one row, of equal widths and 16 px apart, their values all
+// of one size. When the window is too narrow for every value to show whole even at the smaller
+// size, the row folds into two columns rather than cutting the figures.
 class SummaryCardRow final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SummaryCardRow)
@@ -72,6 +71,7 @@ protected:
 
 private:
     void arrange(int columns);
+    void fitValues();
 
     QList<SummaryCard*> m_cards;
     QGridLayout* m_grid = nullptr;
