@@ -8,6 +8,7 @@
 #include "platform/print_service.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "services/company_logo.h"
 #include "services/settings_service.h"
 #include "util/clock.h"
 #include "util/formatting.h"
@@ -658,7 +659,9 @@ QFuture<void> SalesScreen::printReceipt(const std::optional<Sale>& sale)
             futures::observe(
                 receipt, this,
                 [data, print, companySettings](const QVariantMap& receiptSettings) mutable {
-                    data.branding = ReceiptBranding::fromSettings(companySettings, receiptSettings);
+                    // The logo kept by the settings screen: a small PNG, quick to read here.
+                    data.branding = ReceiptBranding::fromSettings(
+                        companySettings, receiptSettings, CompanyLogo::load(AppContext::instance().folders()));
                     print(std::move(data));
                 },
                 // Unreadable settings must not cost the customer the receipt: the fixed texts serve.

@@ -1,6 +1,7 @@
 // The point of sale, driven as a cashier drives it: search, cart, checkout, sale, receipt.
 #include "database/database_error.h"
 #include "services/auth_service.h"
+#include "services/company_logo.h"
 #include "services/settings_service.h"
 #include "support/document_readers.h"
 #include "support/test_environment.h"
@@ -425,6 +426,36 @@ private Q_SLOTS:
                                  &missing),
                  qPrintable(missing + QStringLiteral("\n") + pdf));
         QVERIFY(!pdf.contains(QStringLiteral("04/03/2021")));
+    }
+
+    // The logo that the settings screen keeps is printed while "Print Company Logo" is on.
+    void receiptPrintsTheKeptLogo_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("printLogo");
+        QTest::newRow("kept, switch on") << true << true;
+        QTest::newRow("kept, switch off") << true << false;
+        QTest::newRow("none kept") << false << true;
+    }
+    void receiptPrintsTheKeptLogo()
+    {
+        QFETCH(bool, kept);
+        QFETCH(bool, printLogo);
+        addDrug(*m_env, "Paracetamol", 10, 1500);
+        if (kept) {
+            QImage logo(200, 100, QImage::Format_RGB32);
+            logo.fill(Qt::darkGreen);
+            const QString source = m_env->root() + "/logo.png";
+            QVERIFY(logo.save(source));
+            TestEnvironment::wait(CompanyLogo::keep(m_env->context().folders(), source));
+        }
+        TestEnvironment::wait(SettingsService::saveReceiptSettings(m_env->preferences(), printLogo, true, false,
+                                                                   QStringLiteral("Thank you")));
+        SalesScreen* screen = open();
+        addByName(screen, "Para");
+        screen->checkoutPanel()->printButton()->click();
+        QTRY_COMPARE(m_env->printer().jobs.size(), 1);
+        QCOMPARE(m_env->printer().jobs[0].pdf.contains("/Subtype /Image"), kept && printLogo);
     }
 
     void accessFollowsTheSession()
