@@ -206,7 +206,8 @@ private Q_SLOTS:
 
         f.search()->clear();
         choose(f.category(), QStringLiteral("All"));
-        QCOMPARE(f.names("all").size(), 6);
+        // The two additions may arrive in separate deliveries.
+        QVERIFY(waitUntil([&] { return f.names("all").size() == 6; }));
     }
 
     void deleteAsksAndRemovesTheDrugFromEveryTab()
