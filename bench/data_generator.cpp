@@ -1,8 +1,8 @@
 #include "data_generator.h"
 
 #include "bulk_insert.h"
-#include "drug_catalogue.h"
-#include "random.h"
+#include "services/drug_catalogue.h"
+#include "util/random.h"
 
 #include "database/app_database.h"
 #include "database/database_error.h"
@@ -19,7 +19,7 @@
 
 DataSetSize DataSetSize::full() { return {QStringLiteral("full"), 20000, 3653, 500000, 1500000, 2000, 100000}; }
 
-DataSetSize DataSetSize::demo() { return {QStringLiteral("demo"), 300, 92, 3600, 10800, 12, 600}; }
+DataSetSize DataSetSize::small() { return {QStringLiteral("small"), 300, 92, 3600, 10800, 12, 600}; }
 
 namespace {
 

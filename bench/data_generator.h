@@ -17,7 +17,7 @@ struct DataSetSize {
     int activityRows = 0;
 
     static DataSetSize full();  // 20,000 drugs, ten years, 500,000 sales, 1,500,000 items
-    static DataSetSize demo();  // a few hundred drugs and three months of sales, for screenshots
+    static DataSetSize small(); // a few hundred drugs and three months of sales
 };
 
 struct GeneratorOptions {

@@ -1,5 +1,4 @@
-// quorvel-bench-data: writes a large (or a demo-sized) pharmacy database for benchmarks and
-// screenshots. Deterministic for a given seed and "today".
+// quorvel-bench-data: writes a large (or a small) pharmacy database for the benchmarks. Deterministic for a given seed and "today".
 #include "data_generator.h"
 
 #include "database/database_error.h"
@@ -17,7 +16,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Writes a realistic pharmacy database in the application's format."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("The database file to create (must not exist)."));
-    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("demo or full (default full)."),
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("small or full (default full)."),
                                         QStringLiteral("size"), QStringLiteral("full"));
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the generator (default 20240601)."),
                                         QStringLiteral("seed"), QStringLiteral("20240601"));
@@ -37,10 +36,10 @@ int main(int argc, char** argv)
     GeneratorOptions options;
     options.outputPath = positional.first();
     const QString size = parser.value(sizeOption);
-    if (size == QLatin1String("demo"))
-        options.size = DataSetSize::demo();
+    if (size == QLatin1String("small"))
+        options.size = DataSetSize::small();
     else if (size != QLatin1String("full")) {
-        std::fprintf(stderr, "Unknown size \"%s\": use demo or full.\n", qPrintable(size));
+        std::fprintf(stderr, "Unknown size \"%s\": use small or full.\n", qPrintable(size));
         return 2;
     }
     bool ok = false;

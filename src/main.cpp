@@ -6,6 +6,7 @@
 #include "platform/preference_store.h"
 #include "services/app_context.h"
 #include "services/auto_backup.h"
+#include "services/demo_installation.h"
 #include "services/startup.h"
 #include "util/clock.h"
 #include "util/futures.h"
@@ -15,16 +16,17 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QMessageBox>
+#include <QTextStream>
 
 namespace {
 
-// --help and --version answer on the console, before any window system is needed.
+// --help, --version and --demo-data answer on the console, before any window system is needed.
 std::optional<int> answerCommandLine(int argc, char* argv[])
 {
     bool asked = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        asked = asked || arg == "--help" || arg == "-h" || arg == "--version" || arg == "-v";
+        asked = asked || arg == "--help" || arg == "-h" || arg == "--version" || arg == "-v" || arg == "--demo-data";
     }
     if (!asked)
         return std::nullopt;
@@ -39,7 +41,17 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
         "QUORVEL_INITIAL_CASHIER_PASSWORD, QUORVEL_INITIAL_STOCK_MANAGER_PASSWORD."));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo-data"),
+        QStringLiteral("Fill the database with a demo pharmacy (drugs, three months of sales) to try the "
+                       "application out, then exit. Refused when the database already holds a sale."));
+    parser.addOption(demoOption);
     parser.process(console); // prints and exits for --help and --version
+    if (parser.isSet(demoOption)) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return writeDemoInstallation(SystemFolders().documents(), InitialPasswords::load(), out, err);
+    }
     return 0;
 }
 
@@ -47,9 +59,9 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    Clock::settleLocalZone();
     if (const auto status = answerCommandLine(argc, argv))
         return *status;
-    Clock::settleLocalZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel Pharmacy Management System"));
     // Fonts and style first, so that even the error window below looks like the application.

@@ -9,18 +9,19 @@
 //   quorvel-screenshot --gallery --out theme.png
 //
 // It seeds a temporary documents folder and preference file exactly like a first start, adds the
-// demo set of demo_data.cpp, signs in as the chosen role (or nobody), opens the route in the real
-// MyApp window, waits for entrance animations and live queries, and grabs the window.
+// demo pharmacy that `quorvel-pharmacy --demo-data` writes (services/demo_data.h), signs in as the
+// chosen role (or nobody), opens the route in the real MyApp window, waits for entrance animations
+// and live queries, and grabs the window.
 #include "config/app_theme.h"
 #include "database/app_database.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
 #include "platform/preference_store.h"
 #include "platform/print_service.h"
-#include "screenshot/demo_data.h"
 #include "screenshot/gallery.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "services/demo_data.h"
 #include "services/startup.h"
 #include "util/futures.h"
 #include "views/my_app.h"

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "random.h"
+#include "util/random.h"
 
 #include <QString>
 #include <optional>
 
-// Realistic drug rows for the large data set: names made of a brand or generic name, a strength and
-// a dosage form, as a pharmacy's catalogue reads, with batches, suppliers, prices, stock and expiry.
+// Realistic drug rows for the demo pharmacy and the benchmarks' data sets: names made of a brand or
+// generic name, a strength and a dosage form, as a pharmacy's catalogue reads, with batches,
+// suppliers, prices, stock and expiry.
 struct GeneratedDrug {
     QString name;
     std::optional<QString> genericName;

@@ -1,4 +1,4 @@
-#include "drug_catalogue.h"
+#include "services/drug_catalogue.h"
 
 #include <QStringList>
 #include <array>

@@ -1,0 +1,467 @@
+#include "services/demo_data.h"
+
+#include "database/app_database.h"
+#include "database/operations.h"
+#include "database/operations_sales.h"
+#include "database/operations_users.h"
+#include "database/seeding.h"
+#include "services/drug_catalogue.h"
+#include "util/clock.h"
+#include "util/futures.h"
+#include "util/random.h"
+
+#include <QHash>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace demo {
+namespace {
+
+constexpr int drugCount = 300;
+constexpr qint64 daySeconds = 24 * 3600;
+constexpr int openingHour = 8;
+constexpr int closingHour = 21;
+
+// The drugs a visitor meets first, under names everyone knows, covering each kind of row the
+// screens mark: healthy stock, low stock (10 or fewer, or under the drug's own reorder level),
+// batches expiring soon and one already expired. The rest of the catalogue is generated.
+struct FeaturedDrug {
+    const char* name;
+    const char* genericName; // null: none
+    const char* category;
+    const char* batch;
+    double buying;
+    double selling;
+    int quantity; // on hand today, after every sale
+    int reorderLevel;
+    int expiresInDays;
+    const char* supplier;
+    const char* unit;
+};
+
+// clang-format off
+const FeaturedDrug featured[] = {
+    {"Amoxicillin 500mg", "Amoxicillin trihydrate", "Antibiotics", "AMX-2401", 350, 500, 240, 50, 420, "Kampala Medical Stores Ltd", "strip"},
+    {"Paracetamol 500mg", "Acetaminophen", "Analgesics", "PCM-2398", 40, 100, 1200, 100, 610, "Nile Pharmaceuticals (U) Ltd", "strip"},
+    {"Ciprofloxacin 500mg", "Ciprofloxacin HCl", "Antibiotics", "CIP-2405", 900, 1500, 8, 20, 300, "Savannah Generics Ltd", "strip"},
+    {"Metformin 850mg", nullptr, "Chronic Care", "MTF-2311", 250, 400, 15, 20, 180, "Kampala Medical Stores Ltd", "box"},
+    {"Ibuprofen 400mg", "Ibuprofen", "Analgesics", "IBU-2402", 60, 150, 480, 60, 12, "Nile Pharmaceuticals (U) Ltd", "strip"},
+    {"Vitamin C 1000mg", "Ascorbic acid", "Vitamins & Supplements", "VTC-2310", 1200, 2000, 95, 20, -1, "Pearl Medics Uganda", "bottle"},
+    {"Salbutamol Inhaler", "Albuterol", "Respiratory", "SAL-2407", 8500, 12500, 34, 10, 540, "Victoria Healthcare Imports", "piece"},
+    {"Omeprazole 20mg", nullptr, "Digestive", "OMP-2403", 300, 600, 5, 10, 25, "Savannah Generics Ltd", "strip"},
+    {"Amlodipine 5mg", "Amlodipine besylate", "Cardiovascular", "AML-2409", 200, 350, 310, 40, 720, "Kampala Medical Stores Ltd", "box"},
+    {"Hydrocortisone Cream 1%", "Hydrocortisone", "Skin Care", "HYD-2404", 3500, 5500, 27, 10, 95, "Equator Health Supplies", "tube"},
+    {"ORS Sachets", "Oral rehydration salts", "Digestive", "ORS-2412", 150, 300, 600, 100, 400, "Nile Pharmaceuticals (U) Ltd", "sachet"},
+    {"Gauze Bandage 10cm", nullptr, "First Aid", "GZB-2306", 800, 1500, 44, 20, 900, "Equator Health Supplies", "piece"},
+    {"Azithromycin 250mg", "Azithromycin dihydrate", "Antibiotics", "AZT-2408", 1800, 3000, 3, 10, 28, "Savannah Generics Ltd", "box"},
+    {"Losartan 50mg", nullptr, "Cardiovascular", "LOS-2410", 350, 600, 180, 30, 365, "Victoria Healthcare Imports", "strip"},
+    {"Cetirizine 10mg", "Cetirizine hydrochloride", "Respiratory", "CET-2401", 80, 200, 260, 30, 500, "Kampala Medical Stores Ltd", "strip"},
+    {"Insulin Glargine", nullptr, "Chronic Care", "INS-2402", 38000, 52000, 12, 5, 60, "Mulago Pharma Wholesalers", "vial"},
+    {"Microgynon 30", "Levonorgestrel/Ethinylestradiol", "Hormonal", "MIC-2404", 1500, 3000, 70, 20, 480, "Pearl Medics Uganda", "pack"},
+};
+// clang-format on
+constexpr int featuredCount = int(std::size(featured));
+
+struct PlannedDrug {
+    DrugsCompanion row; // quantity set once the sales are planned: today's stock plus all that was sold
+    QString name;
+    QString batch;
+    double price = 0;
+    qint64 finalQuantity = 0;
+    qint64 expiry = 0; // epoch seconds
+    qint64 sold = 0;
+};
+
+struct PlannedLine {
+    int drug;
+    qint64 quantity;
+};
+
+struct PlannedSale {
+    qint64 msecs; // the moment, also the receipt number
+    std::vector<PlannedLine> lines;
+    bool discounted;
+    QString payment;
+    std::optional<QString> customerName;
+    std::optional<QString> customerPhone;
+};
+
+// Draws the whole pharmacy before anything is written, so that each drug's starting stock can be
+// what is left today plus everything sold: the stock movements then walk down to today's figures.
+class Planner final {
+public:
+    Planner(quint64 seed, const QDateTime& now) : m_random(seed), m_now(now) {}
+
+    std::vector<PlannedDrug> drugs(const QHash<QString, qint64>& categoryIds)
+    {
+        const QStringList& categories = seeding::defaultCategoryNames();
+        const qint64 now = m_now.toSecsSinceEpoch();
+        const QDateTime todayStart = Clock::startOfDay(m_now.date());
+        const qint64 firstDay = todayStart.addDays(1 - salesDays).toSecsSinceEpoch();
+        std::vector<PlannedDrug> out;
+        out.reserve(drugCount);
+        for (const FeaturedDrug& f : featured) {
+            PlannedDrug d;
+            d.row.name = QString::fromUtf8(f.name);
+            d.row.genericName = f.genericName ? std::optional(QString::fromUtf8(f.genericName)) : std::nullopt;
+            d.row.categoryId = categoryIds.value(QString::fromUtf8(f.category));
+            d.row.batchNumber = QString::fromUtf8(f.batch);
+            d.row.buyingPrice = f.buying;
+            d.row.sellingPrice = f.selling;
+            d.row.reorderLevel = qint64(f.reorderLevel);
+            d.row.expiryDate = todayStart.addDays(f.expiresInDays);
+            d.row.supplier = QString::fromUtf8(f.supplier);
+            d.row.supplierContact = std::optional(catalogue::phoneNumber(m_random));
+            d.row.unit = QString::fromUtf8(f.unit);
+            d.finalQuantity = f.quantity;
+            d.expiry = todayStart.addDays(f.expiresInDays).toSecsSinceEpoch();
+            out.push_back(std::move(d));
+        }
+        while (int(out.size()) < drugCount) {
+            const GeneratedDrug g = catalogue::makeDrug(m_random, now);
+            PlannedDrug d;
+            d.row.name = g.name;
+            d.row.genericName = g.genericName;
+            d.row.categoryId = categoryIds.value(categories[g.categoryIndex]);
+            d.row.batchNumber = g.batchNumber;
+            d.row.buyingPrice = g.buyingPrice;
+            d.row.sellingPrice = g.sellingPrice;
+            d.row.reorderLevel = g.reorderLevel;
+            d.row.expiryDate = QDateTime::fromSecsSinceEpoch(g.expiryDate);
+            d.row.supplier = g.supplier;
+            d.row.supplierContact = g.supplierContact;
+            d.row.unit = g.unit;
+            d.row.barcode = g.barcode;
+            d.finalQuantity = g.quantity;
+            d.expiry = g.expiryDate;
+            out.push_back(std::move(d));
+        }
+        for (PlannedDrug& d : out) {
+            d.name = *d.row.name;
+            d.batch = *d.row.batchNumber;
+            d.price = *d.row.sellingPrice;
+            d.row.createdAt = QDateTime::fromSecsSinceEpoch(firstDay - m_random.between(5, 120) * daySeconds);
+        }
+        return out;
+    }
+
+    // Sales on every day up to now: busier on Saturdays, quieter on Sundays, a little busier each
+    // month; one to five lines each, a handful of drugs selling far more than the rest.
+    std::vector<PlannedSale> sales(std::vector<PlannedDrug>& drugs)
+    {
+        std::vector<int> ranking(drugs.size());
+        for (size_t i = 0; i < ranking.size(); ++i)
+            ranking[i] = int(i);
+        for (size_t i = ranking.size(); i > size_t(featuredCount) + 1; --i)
+            std::swap(ranking[i - 1], ranking[size_t(featuredCount) + m_random.below(i - size_t(featuredCount))]);
+
+        static const int lineCounts[] = {1, 1, 1, 1, 2, 2, 2, 3, 3, 4, 5};
+        static const int quantities[] = {1, 1, 1, 1, 2, 2, 2, 3, 4, 5, 10};
+        static const char* const payments[] = {"Cash", "Cash", "Cash", "Cash", "Cash", "Cash",
+                                               "Mobile Money", "Mobile Money", "Mobile Money", "Card"};
+        const QDate today = m_now.date();
+        const qint64 now = m_now.toSecsSinceEpoch();
+        std::vector<PlannedSale> out;
+        qint64 previousMsecs = 0;
+        for (int d = 0; d < salesDays; ++d) {
+            const QDate day = today.addDays(d + 1 - salesDays);
+            const qint64 dayStart = Clock::startOfDay(day).toSecsSinceEpoch();
+            qint64 open = dayStart + openingHour * 3600;
+            qint64 close = dayStart + closingHour * 3600;
+            if (day == today) {
+                // Today's till so far; before opening time, a few early customers anyway, so the
+                // dashboard's "today" is never empty.
+                close = std::min(close, now - 60);
+                if (close < open + 3600)
+                    open = dayStart + (now - dayStart) / 3;
+                if (close <= open)
+                    continue;
+            }
+            const double weekday = day.dayOfWeek() == 7 ? 0.55 : day.dayOfWeek() == 6 ? 1.25 : 1.0;
+            const double growth = 0.85 + 0.3 * double(d) / (salesDays - 1);
+            const double share = double(close - open) / double((closingHour - openingHour) * 3600);
+            int count = int(std::lround(22 * weekday * growth * (0.85 + 0.3 * m_random.unit()) * share));
+            if (day == today)
+                count = std::max(count, 3);
+            std::vector<qint64> seconds(size_t(std::max(count, 0)));
+            for (qint64& s : seconds)
+                s = open + m_random.between(0, close - open - 1);
+            std::sort(seconds.begin(), seconds.end());
+            for (qint64 second : seconds) {
+                PlannedSale sale;
+                // Receipt numbers are the sale's millisecond: kept strictly increasing, so unique.
+                sale.msecs = std::max(second * 1000 + qint64(m_random.below(1000)), previousMsecs + 1);
+                previousMsecs = sale.msecs;
+                const int lines = m_random.pick(lineCounts);
+                for (int attempt = 0; int(sale.lines.size()) < lines && attempt < 20; ++attempt) {
+                    const int drug = pickDrug(ranking);
+                    PlannedDrug& planned = drugs[size_t(drug)];
+                    const bool repeated = std::any_of(sale.lines.begin(), sale.lines.end(),
+                                                      [drug](const PlannedLine& l) { return l.drug == drug; });
+                    if (repeated || planned.expiry * 1000 <= sale.msecs)
+                        continue; // one line per drug, and nothing sold after its expiry
+                    const qint64 quantity = planned.price >= 20000 ? 1 : qint64(m_random.pick(quantities));
+                    sale.lines.push_back({drug, quantity});
+                    planned.sold += quantity;
+                }
+                if (sale.lines.empty())
+                    continue;
+                sale.discounted = m_random.chance(0.1);
+                sale.payment = QString::fromLatin1(m_random.pick(payments));
+                if (m_random.chance(0.3)) {
+                    sale.customerName = catalogue::firstName(m_random) + QLatin1Char(' ') + catalogue::lastName(m_random);
+                    if (m_random.chance(0.7))
+                        sale.customerPhone = catalogue::phoneNumber(m_random);
+                }
+                out.push_back(std::move(sale));
+            }
+        }
+        return out;
+    }
+
+    // A discount of 3 to 10 per cent in whole hundreds, on a sale big enough to bargain over.
+    double discountFor(double total)
+    {
+        if (total < 5000)
+            return 0;
+        return std::max(100.0, std::round(total * (0.03 + 0.07 * m_random.unit()) / 100) * 100);
+    }
+
+private:
+    // Half the picks favour the best sellers (the featured drugs first), half are spread evenly.
+    int pickDrug(const std::vector<int>& ranking)
+    {
+        const double u = m_random.unit();
+        const double rank = m_random.chance(0.5) ? u * u * u : u;
+        return ranking[std::min(size_t(rank * double(ranking.size())), ranking.size() - 1)];
+    }
+
+    Random m_random;
+    QDateTime m_now;
+};
+
+qint64 countOf(Connection& c, const QString& sql, const QVariantList& args = {})
+{
+    return c.scalar(sql, args).toLongLong();
+}
+
+qint64 lastId(Connection& c, const QString& table)
+{
+    return countOf(c, QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM ") + table);
+}
+
+// Rows the application's operations wrote with "now" are moved back to when they happened in the
+// demo's story. table is one of this file's literals, never outside input.
+void backDate(Connection& c, const QString& table, const QString& column, qint64 afterId, const QDateTime& moment)
+{
+    c.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id > ?").arg(table, column), {moment, afterId});
+}
+
+qint64 accountId(Connection& c, const QString& username)
+{
+    const auto user = ops::getUserByUsername(c, username);
+    return user ? user->id : 0;
+}
+
+// Two accounts beside the seeded ones, one since deactivated, so the users screen shows both
+// states. Their passwords are random and never stored or shown anywhere: nobody signs in as them.
+void addAccounts(Connection& c, qint64 adminId, const QDateTime& now)
+{
+    struct Extra {
+        const char* username;
+        const char* fullName;
+        const char* phone;
+        const char* role;
+        int createdDaysAgo;
+        int deactivatedDaysAgo; // 0: still active
+    };
+    const Extra extras[] = {
+        {"grace", "Grace Nakato", "+256700123456", "Cashier", 80, 0},
+        {"peter", "Peter Okello", "+256772654321", "Stock Manager", 85, 20},
+    };
+    for (const Extra& e : extras) {
+        const qint64 logMark = lastId(c, QStringLiteral("activity_logs"));
+        const QString username = QString::fromUtf8(e.username);
+        const QString secret = QString::number(QRandomGenerator::system()->generate64(), 36);
+        const auto user = ops::addUserAccount(c, adminId,
+                                              NewAccount{.username = username,
+                                                         .passwordHash = ops::hashPassword(secret),
+                                                         .fullName = QString::fromUtf8(e.fullName),
+                                                         .email = username + QStringLiteral("@quorvelpharmacy.co.ug"),
+                                                         .phone = QString::fromUtf8(e.phone),
+                                                         .role = QString::fromUtf8(e.role)});
+        if (!user)
+            continue; // an account of that name exists already: it stays as it is
+        const QDateTime created = now.addDays(-e.createdDaysAgo);
+        ops::updateUser(c, UsersCompanion{.createdAt = created}, user->id);
+        backDate(c, QStringLiteral("activity_logs"), QStringLiteral("timestamp"), logMark, created);
+        if (e.deactivatedDaysAgo > 0) {
+            const qint64 mark = lastId(c, QStringLiteral("activity_logs"));
+            ops::setUserActive(c, adminId, *user, false);
+            backDate(c, QStringLiteral("activity_logs"), QStringLiteral("timestamp"), mark,
+                     now.addDays(-e.deactivatedDaysAgo));
+        }
+    }
+}
+
+void writeSales(Connection& c, Planner& planner, const std::vector<PlannedDrug>& drugs,
+                const std::vector<qint64>& drugIds, const std::vector<PlannedSale>& sales, qint64 cashierId)
+{
+    qint64 movementMark = lastId(c, QStringLiteral("stock_movements"));
+    for (const PlannedSale& planned : sales) {
+        const QDateTime when = QDateTime::fromMSecsSinceEpoch(planned.msecs);
+        SaleDraft draft;
+        double total = 0;
+        for (const PlannedLine& line : planned.lines) {
+            const PlannedDrug& drug = drugs[size_t(line.drug)];
+            SaleItemsCompanion item;
+            item.drugId = drugIds[size_t(line.drug)];
+            item.drugName = drug.name;
+            item.batchNumber = drug.batch;
+            item.quantity = line.quantity;
+            item.unitPrice = drug.price;
+            item.totalPrice = drug.price * double(line.quantity);
+            item.createdAt = when;
+            total += drug.price * double(line.quantity);
+            draft.items.append(item);
+        }
+        const double discount = planned.discounted ? planner.discountFor(total) : 0.0;
+        draft.sale.receiptNumber = QStringLiteral("RCP") + QString::number(planned.msecs);
+        draft.sale.totalAmount = total;
+        draft.sale.discount = discount;
+        draft.sale.finalAmount = total - discount;
+        draft.sale.paymentMethod = planned.payment;
+        draft.sale.customerName = planned.customerName;
+        draft.sale.customerPhone = planned.customerPhone;
+        draft.sale.cashierId = cashierId;
+        draft.sale.saleDate = when;
+        // The checkout's own recording: sale, lines, lowered stock and one movement per line.
+        ops::recordSale(c, draft);
+        backDate(c, QStringLiteral("stock_movements"), QStringLiteral("movement_date"), movementMark, when);
+        movementMark = lastId(c, QStringLiteral("stock_movements"));
+    }
+}
+
+// Sign-ins and sign-outs of the last two weeks, a settings change, in the application's own words.
+void addActivity(Connection& c, const QDateTime& now, qint64 adminId, qint64 cashierId, qint64 stockManagerId)
+{
+    const QDate today = now.date();
+    auto log = [&c, &now](qint64 userId, const QString& action, const QString& module, const QString& details,
+                          const QDateTime& when) {
+        if (when >= now || userId == 0)
+            return;
+        ops::logActivity(c, ActivityLogsCompanion{.userId = userId,
+                                                  .action = action,
+                                                  .module = module,
+                                                  .details = std::optional(details),
+                                                  .timestamp = when});
+    };
+    auto session = [&](qint64 userId, const QString& username, const QDateTime& in, const QDateTime& out) {
+        log(userId, QStringLiteral("Login"), QStringLiteral("Authentication"),
+            QStringLiteral("User %1 logged in").arg(username), in);
+        log(userId, QStringLiteral("Logout"), QStringLiteral("Authentication"),
+            QStringLiteral("User %1 logged out").arg(username), out);
+        if (in < now)
+            ops::updateUser(c, UsersCompanion{.lastLogin = std::optional(in)}, userId);
+    };
+    for (int daysAgo = 13; daysAgo >= 0; --daysAgo) {
+        const QDateTime day = Clock::startOfDay(today.addDays(-daysAgo));
+        session(cashierId, QStringLiteral("cashier"), day.addSecs(7 * 3600 + 50 * 60 + 60 * (daysAgo % 7)),
+                day.addSecs(closingHour * 3600 + 10 * 60));
+        if (daysAgo % 4 == 1)
+            session(stockManagerId, QStringLiteral("stockmanager"), day.addSecs(10 * 3600 + 15 * 60),
+                    day.addSecs(11 * 3600 + 40 * 60));
+    }
+    for (int daysAgo : {8, 1}) {
+        const QDateTime day = Clock::startOfDay(today.addDays(-daysAgo));
+        session(adminId, QStringLiteral("admin"), day.addSecs(9 * 3600), day.addSecs(9 * 3600 + 35 * 60));
+    }
+    log(adminId, QStringLiteral("Update Settings"), QStringLiteral("Settings"),
+        QStringLiteral("Updated system settings"), Clock::startOfDay(today.addDays(-8)).addSecs(9 * 3600 + 10 * 60));
+}
+
+Summary summarize(Connection& c, const QDateTime& now)
+{
+    Summary s;
+    s.drugs = countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs"));
+    s.users = countOf(c, QStringLiteral("SELECT COUNT(*) FROM users"));
+    s.sales = countOf(c, QStringLiteral("SELECT COUNT(*) FROM sales"));
+    s.saleItems = countOf(c, QStringLiteral("SELECT COUNT(*) FROM sale_items"));
+    s.stockMovements = countOf(c, QStringLiteral("SELECT COUNT(*) FROM stock_movements"));
+    s.activityRows = countOf(c, QStringLiteral("SELECT COUNT(*) FROM activity_logs"));
+    s.lowStock = countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE quantity <= 10"));
+    s.expiringSoon = countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE expiry_date > ? AND expiry_date <= ?"),
+                             {now, now.addDays(30)});
+    s.expired = countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE expiry_date <= ?"), {now});
+    s.firstSaleDay = QDateTime::fromSecsSinceEpoch(countOf(c, QStringLiteral("SELECT MIN(sale_date) FROM sales"))).date();
+    s.lastSaleDay = QDateTime::fromSecsSinceEpoch(countOf(c, QStringLiteral("SELECT MAX(sale_date) FROM sales"))).date();
+    return s;
+}
+
+Summary write(Connection& c, quint64 seed, const QDateTime& now)
+{
+    if (countOf(c, QStringLiteral("SELECT EXISTS (SELECT 1 FROM sales)")) != 0)
+        throw AlreadyInUse(QStringLiteral("The database already holds sales"));
+    QHash<QString, qint64> categoryIds;
+    for (const QString& name : seeding::defaultCategoryNames()) {
+        const qint64 id = countOf(c, QStringLiteral("SELECT id FROM drug_categories WHERE name = ?"), {name});
+        if (id == 0)
+            throw DatabaseError(QStringLiteral("The category %1 is missing; start the application once first").arg(name));
+        categoryIds.insert(name, id);
+    }
+    const qint64 adminId = accountId(c, QStringLiteral("admin"));
+    qint64 cashierId = accountId(c, QStringLiteral("cashier"));
+    if (cashierId == 0)
+        cashierId = countOf(c, QStringLiteral("SELECT id FROM users WHERE role = 'Cashier' ORDER BY id LIMIT 1"));
+    if (adminId == 0 || cashierId == 0)
+        throw DatabaseError(QStringLiteral("The seeded accounts are missing; start the application once first"));
+
+    Planner planner(seed, now);
+    std::vector<PlannedDrug> drugs = planner.drugs(categoryIds);
+    const std::vector<PlannedSale> sales = planner.sales(drugs);
+
+    // The seeded accounts are as old as the pharmacy's records, not as the demo.
+    const QDateTime opened = Clock::startOfDay(now.date().addDays(-salesDays - 7));
+    c.execute(QStringLiteral("UPDATE users SET created_at = ? WHERE created_at > ?"), {opened, opened});
+    addAccounts(c, adminId, now);
+    std::vector<qint64> drugIds;
+    drugIds.reserve(drugs.size());
+    for (PlannedDrug& d : drugs) {
+        d.row.quantity = d.finalQuantity + d.sold;
+        d.row.updatedAt = *d.row.createdAt;
+        drugIds.push_back(ops::createDrug(c, d.row).id);
+    }
+    writeSales(c, planner, drugs, drugIds, sales, cashierId);
+    addActivity(c, now, adminId, cashierId, accountId(c, QStringLiteral("stockmanager")));
+    return summarize(c, now);
+}
+
+} // namespace
+
+Summary fill(AppDatabase& database, quint64 seed)
+{
+    const QDateTime now = Clock::now();
+    return futures::waitFor(database.transaction([seed, now](Connection& c) { return write(c, seed, now); }));
+}
+
+QStringList describe(const Summary& s)
+{
+    return {
+        QStringLiteral("Drugs: %1 (%2 with 10 units or fewer, %3 expiring within 30 days, %4 expired)")
+            .arg(s.drugs)
+            .arg(s.lowStock)
+            .arg(s.expiringSoon)
+            .arg(s.expired),
+        QStringLiteral("Sales: %1 from %2 to %3, with %4 sale items and %5 stock movements")
+            .arg(s.sales)
+            .arg(s.firstSaleDay.toString(Qt::ISODate), s.lastSaleDay.toString(Qt::ISODate))
+            .arg(s.saleItems)
+            .arg(s.stockMovements),
+        QStringLiteral("Accounts: %1").arg(s.users),
+        QStringLiteral("Activity log rows: %1").arg(s.activityRows),
+    };
+}
+
+} // namespace demo
