@@ -158,7 +158,10 @@ public:
             std::swap(ranking[i - 1], ranking[size_t(featuredCount) + m_random.below(i - size_t(featuredCount))]);
 
         static const int lineCounts[] = {1, 1, 1, 1, 2, 2, 2, 3, 3, 4, 5};
-        static const int quantities[] = {1, 1, 1, 1, 2, 2, 2, 3, 4, 5, 10};
+        // Cheap tablets go by the strip or the course, dearer items one or two at a time.
+        static const int cheap[] = {2, 3, 5, 6, 10, 10, 10, 14, 20, 21, 30};
+        static const int middling[] = {1, 1, 1, 2, 2, 2, 3, 4, 5, 10};
+        static const int dear[] = {1, 1, 1, 1, 1, 2};
         static const char* const payments[] = {"Cash", "Cash", "Cash", "Cash", "Cash", "Cash",
                                                "Mobile Money", "Mobile Money", "Mobile Money", "Card"};
         const QDate today = m_now.date();
@@ -202,7 +205,10 @@ public:
                                                       [drug](const PlannedLine& l) { return l.drug == drug; });
                     if (repeated || planned.expiry * 1000 <= sale.msecs)
                         continue; // one line per drug, and nothing sold after its expiry
-                    const qint64 quantity = planned.price >= 20000 ? 1 : qint64(m_random.pick(quantities));
+                    const qint64 quantity = planned.price >= 20000 ? 1
+                                            : planned.price >= 3000 ? m_random.pick(dear)
+                                            : planned.price >= 600  ? m_random.pick(middling)
+                                                                    : m_random.pick(cheap);
                     sale.lines.push_back({drug, quantity});
                     planned.sold += quantity;
                 }

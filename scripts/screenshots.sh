@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Regenerates the README's screenshots (docs/screenshots/*.png) from the current build: every shot
+# is the real window at 1280x800, rendered offscreen on a throw-away home filled with the demo
+# pharmacy of `quorvel-pharmacy --demo-data`. Run after changing a screen; commit the PNGs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [[ ! -d build ]]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build build --target quorvel-screenshot >/dev/null
+out=docs/screenshots
+mkdir -p "$out"
+shot() {
+  local name=$1
+  shift
+  ./build/quorvel-screenshot --size 1280x800 --out "$out/$name.png" "$@" 2>/dev/null | grep -v '^✅' || true
+  [[ -s "$out/$name.png" ]] || { echo "failed: $name" >&2; exit 1; }
+}
+shot login --role none --route /login
+shot dashboard --role admin --route /dashboard
+shot inventory --role admin --route /inventory
+shot sales --role cashier --route /sales \
+  --enter "searchField=Amoxicillin 500mg" --enter "searchField=Paracetamol 500mg" \
+  --enter "searchField=Salbutamol Inhaler" --set "customerNameField=Sarah Namuli"
+shot reports-sales --role admin --route /reports --tab "Sales Overview"
+shot reports-best-sellers --role admin --route /reports --tab "Best Sellers"
+shot users --role admin --route /users
+shot settings --role admin --route /settings
+shot settings-backup --role admin --route /settings --tab "Backup & Restore"
+echo "Screenshots written to $out/"
