@@ -11,10 +11,15 @@ cmake --build build --target quorvel-screenshot >/dev/null
 out=docs/screenshots
 mkdir -p "$out"
 shot() {
-  local name=$1
+  local name=$1 log
   shift
-  ./build/quorvel-screenshot --size 1280x800 --out "$out/$name.png" "$@" 2>/dev/null | grep -v '^✅' || true
-  [[ -s "$out/$name.png" ]] || { echo "failed: $name" >&2; exit 1; }
+  rm -f "$out/$name.png"
+  if ! log=$(./build/quorvel-screenshot --size 1280x800 --out "$out/$name.png" "$@" 2>&1) || [[ ! -s "$out/$name.png" ]]; then
+    echo "$log" >&2
+    echo "failed: $name" >&2
+    exit 1
+  fi
+  echo "$out/$name.png"
 }
 shot login --role none --route /login
 shot dashboard --role admin --route /dashboard
