@@ -16,7 +16,6 @@
 #include "views/my_app.h"
 #include "views/navigator.h"
 #include "views/routes.h"
-#include "widgets/dialog_overlay.h"
 #include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
 #include "widgets/sidebar_navigation.h"
