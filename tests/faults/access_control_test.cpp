@@ -6,6 +6,7 @@
 #include "database/app_database.h"
 #include "platform/preference_store.h"
 #include "services/auth_service.h"
+#include "support/drug_fixtures.h"
 #include "support/test_environment.h"
 #include "util/console.h"
 #include "views/auth/auth_wrapper.h"
@@ -232,22 +233,6 @@ class AccessControlTest : public QObject {
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<Navigator> m_nav;
 
-    void addDrug()
-    {
-        DrugsCompanion drug;
-        drug.name = QStringLiteral("Amoxicillin");
-        drug.categoryId = 1;
-        drug.batchNumber = QStringLiteral("B-AMX");
-        drug.buyingPrice = 100;
-        drug.sellingPrice = 150;
-        drug.quantity = 40;
-        drug.reorderLevel = 10;
-        drug.expiryDate = QDateTime::currentDateTime().addYears(1);
-        drug.supplier = QStringLiteral("Acme Supplies");
-        drug.unit = QStringLiteral("piece");
-        TestEnvironment::wait(m_env->db().createDrug(drug));
-    }
-
     void signIn(const QString& who)
     {
         if (who == QLatin1String("nobody")) {
@@ -302,7 +287,7 @@ private Q_SLOTS:
         QFETCH(QString, situation);
         QFETCH(QString, role);
         const Expectation expected = expectationFor(route, role);
-        addDrug();
+        drug_fixtures::addDrug(*m_env, {.name = QStringLiteral("Amoxicillin"), .quantity = 40, .buyingPrice = 100});
 
         const QStringList steps = situation.split(QStringLiteral(", "));
         const QString first = steps.first();

@@ -9,6 +9,7 @@
 #include "services/auth_service.h"
 #include "services/startup.h"
 #include "support/document_readers.h"
+#include "support/drug_fixtures.h"
 #include "support/test_environment.h"
 #include "views/auth/auth_wrapper.h"
 #include "views/auth/login_screen.h"
@@ -340,18 +341,8 @@ class SecretLeakTest : public QObject {
 
     void sellOneDrug()
     {
-        DrugsCompanion drug;
-        drug.name = QStringLiteral("Amoxicillin");
-        drug.categoryId = 1;
-        drug.batchNumber = QStringLiteral("B-AMX");
-        drug.buyingPrice = 100;
-        drug.sellingPrice = 150;
-        drug.quantity = 40;
-        drug.reorderLevel = 10;
-        drug.expiryDate = QDateTime::currentDateTime().addYears(1);
-        drug.supplier = QStringLiteral("Acme Supplies");
-        drug.unit = QStringLiteral("piece");
-        const Drug stored = TestEnvironment::wait(m_env->db().createDrug(drug));
+        const Drug stored =
+            drug_fixtures::addDrug(*m_env, {.name = QStringLiteral("Amoxicillin"), .quantity = 40, .buyingPrice = 100});
         const qint64 cashierId = m_env->scalar("SELECT id FROM users WHERE username = 'cashier'").toLongLong();
         SaleDraft draft;
         draft.sale = SalesCompanion{.receiptNumber = QStringLiteral("RCP1700000000000"),
