@@ -7,7 +7,7 @@ packages=(
   libsqlite3-dev libxlsxwriter-dev
   qt6-qpa-plugins fonts-dejavu-core
   poppler-utils python3 python3-openpyxl
-  xvfb xauth
+  xvfb xauth desktop-file-utils appstream file
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -162,6 +162,14 @@ void ScreenScaffold::onSidebarChosen(const QString& route)
     }
     if (route == currentRoute())
         return;
-    if (Navigator* navigator = Navigator::of(this))
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    // Back to the screen this one was opened over (the dashboard, typically) rather than a new copy
+    // of it: nothing pops the screens below, so every copy would stay alive, hidden, for good.
+    const QStringList stack = navigator->routeStack();
+    if (stack.size() >= 2 && stack.at(stack.size() - 2) == route && navigator->currentScreen()->isAncestorOf(this))
+        navigator->pop();
+    else
         navigator->replace(route);
 }

@@ -1,8 +1,11 @@
 #include "support/fakes.h"
 
 #include "database/database_error.h"
+#include "support/document_readers.h"
 
+#include <QDir>
 #include <QPromise>
+#include <QTest>
 
 QFuture<void> FakePrintService::printAndPreview(const QString& jobName, std::shared_ptr<const PrintableDocument> document)
 {
@@ -15,6 +18,11 @@ QFuture<void> FakePrintService::printAndPreview(const QString& jobName, std::sha
         return promise->future();
     }
     jobs.append({jobName, document->pdfBytes()});
+    // QUORVEL_EXPORT_PREVIEW=<folder> keeps every printed page as a PNG to look at.
+    if (const QString folder = qEnvironmentVariable("QUORVEL_EXPORT_PREVIEW"); !folder.isEmpty()) {
+        const QString test = QString::fromLatin1(QTest::currentTestFunction());
+        readers::pdfToPng(jobs.last().pdf, QDir(folder).filePath(test + QLatin1Char('-') + jobName));
+    }
     if (holdOpen)
         m_open.append(promise);
     else

@@ -151,6 +151,32 @@ private Q_SLOTS:
         navigator.pop(); // the last screen stays
         QCOMPARE(navigator.routeStack(), QStringList{routes::dashboard});
     }
+
+    // A screen opened over the dashboard goes back to that very dashboard, also after it was
+    // replaced by another screen, so that the hidden stack never grows over a day.
+    void choosingTheScreenBelowGoesBackToIt()
+    {
+        Navigator navigator(&routes::createScreen);
+        navigator.resize(1280, 800);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        navigator.replace(routes::dashboard);
+        QPointer<QWidget> dashboard = navigator.currentScreen();
+        for (int round = 0; round < 3; ++round) {
+            QTest::mouseClick(entry(scaffoldOf(dashboard)->sidebar(), routes::inventory), Qt::LeftButton);
+            QTest::mouseClick(entry(scaffoldOf(navigator.currentScreen())->sidebar(), routes::users), Qt::LeftButton);
+            QCOMPARE(navigator.routeStack(), (QStringList{routes::dashboard, routes::users}));
+            QTest::mouseClick(entry(scaffoldOf(navigator.currentScreen())->sidebar(), routes::dashboard), Qt::LeftButton);
+            QCOMPARE(navigator.routeStack(), QStringList{routes::dashboard});
+            QCOMPARE(navigator.currentScreen(), dashboard.data());
+            QVERIFY(dashboard->isVisible());
+        }
+        // Without the dashboard below, the choice still replaces the screen.
+        navigator.replace(routes::sales);
+        QTest::mouseClick(entry(scaffoldOf(navigator.currentScreen())->sidebar(), routes::dashboard), Qt::LeftButton);
+        QCOMPARE(navigator.routeStack(), QStringList{routes::dashboard});
+        QVERIFY(navigator.currentScreen() != dashboard.data());
+    }
 };
 
 QTEST_MAIN(ScreenScaffoldTest)

@@ -226,6 +226,9 @@ void DrugEditorDialog::setExpiryDate(const QDateTime& day)
 {
     const bool chosen = day.isValid();
     m_expiry->setText(chosen ? fmt::date(day, fmt::pattern::Date) : QStringLiteral("Select date"));
+    // The button is named by its caption; its text is the value, which a screen reader would
+    // otherwise never announce.
+    m_expiry->setAccessibleDescription(m_expiry->text());
     m_expiry->setStyleSheet(expiryFieldStyle.arg(QColor::fromRgb(chosen ? AppTheme::textPrimary : AppTheme::textHint).name(),
                                                  QColor::fromRgb(AppTheme::textSecondary).name(),
                                                  QColor::fromRgb(AppTheme::primary).name()));

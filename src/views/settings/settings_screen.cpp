@@ -19,6 +19,7 @@
 #include "widgets/toggle_switch.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,6 +88,10 @@ void SettingsScreen::updateGate()
         }
         m_pages->setCurrentWidget(m_settingsPage);
     } else {
+        // The page is kept, hidden, but a confirmation it opened is a window of its own: answered
+        // after the administrator left, it would restore the database for whoever comes next.
+        if (m_backupTab && m_backupTab->confirmationDialog())
+            m_backupTab->confirmationDialog()->reject();
         if (!m_notice) {
             m_notice = buildAdminNotice();
             m_pages->addWidget(m_notice);

@@ -167,6 +167,7 @@ private Q_SLOTS:
 
         f.pickDay(today.addDays(40));
         QCOMPARE(f.dialog->expiryButton()->text(), today.addDays(40).toString("dd/MM/yyyy"));
+        QCOMPARE(f.dialog->expiryButton()->accessibleDescription(), today.addDays(40).toString("dd/MM/yyyy"));
         QCOMPARE(f.dialog->entries().expiryDate, std::optional(today.addDays(40).startOfDay()));
         // Opened again, it starts on the chosen day.
         picker = f.openPicker();

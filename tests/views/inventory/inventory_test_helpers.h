@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/drug_fixtures.h"
 #include "support/test_environment.h"
 #include "util/futures.h"
 
@@ -11,35 +12,8 @@
 // Small helpers shared by the inventory screen and editor tests.
 namespace inventory_test {
 
-struct DrugSpec {
-    QString name;
-    qint64 quantity = 50;
-    qint64 reorderLevel = 10;
-    QDateTime expiry;
-    qint64 categoryId = 1;
-    std::optional<QString> genericName;
-    std::optional<QString> barcode;
-    double buyingPrice = 1000;
-    QString unit = QStringLiteral("piece");
-};
-
-inline Drug addDrug(TestEnvironment& env, const DrugSpec& spec)
-{
-    DrugsCompanion drug;
-    drug.name = spec.name;
-    drug.genericName = spec.genericName;
-    drug.categoryId = spec.categoryId;
-    drug.batchNumber = QStringLiteral("B-") + spec.name.left(6);
-    drug.buyingPrice = spec.buyingPrice;
-    drug.sellingPrice = spec.buyingPrice * 1.5;
-    drug.quantity = spec.quantity;
-    drug.reorderLevel = spec.reorderLevel;
-    drug.expiryDate = spec.expiry.isValid() ? spec.expiry : QDateTime::currentDateTime().addYears(1);
-    drug.supplier = QStringLiteral("Acme Supplies");
-    drug.unit = spec.unit;
-    drug.barcode = spec.barcode;
-    return TestEnvironment::wait(env.db().createDrug(drug));
-}
+using drug_fixtures::addDrug;
+using drug_fixtures::DrugSpec;
 
 // Chooses an entry of a drop-down the way a user does, so that activated() fires.
 inline void choose(QComboBox* box, const QString& text)

@@ -123,12 +123,7 @@ class ReportExportFlowsTest : public QObject {
         const qsizetype before = m_env->printer().jobs.size();
         QTest::mouseClick(exporting(view)->pdfButton(), Qt::LeftButton);
         waitUntil([&] { return m_env->printer().jobs.size() > before; }, 10000);
-        const FakePrintService::Job job = m_env->printer().jobs.value(before);
-        // QUORVEL_EXPORT_PREVIEW=<folder> keeps each PDF's pages as PNG files to look at.
-        if (const QString folder = qEnvironmentVariable("QUORVEL_EXPORT_PREVIEW"); !folder.isEmpty())
-            readers::pdfToPng(job.pdf, QDir(folder).filePath(QString::fromLatin1(QTest::currentTestFunction()) +
-                                                              QLatin1Char('-') + job.name));
-        return job;
+        return m_env->printer().jobs.value(before);
     }
 
 private Q_SLOTS:

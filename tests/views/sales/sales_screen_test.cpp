@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -366,8 +367,13 @@ private Q_SLOTS:
         addDrug(*m_env, "Amoxil", 10, 1000);
         SalesScreen* screen = open();
         addByName(screen, "Amox");
+        // The worker is held so that the sale cannot finish before the cashier has left.
+        QSemaphore release;
+        const QFuture<void> held = m_env->db().run([&release](Connection&) { release.acquire(); });
         screen->checkoutPanel()->completeButton()->click();
         m_nav->replace(routes::inventory);
+        release.release();
+        TestEnvironment::wait(held);
         QVERIFY(waitUntil([&] { return m_env->count("sales") == 1; }));
         QTest::qWait(100);
         QVERIFY(m_env->printer().jobs.isEmpty());
