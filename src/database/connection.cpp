@@ -59,6 +59,14 @@ QString Row::text(int field) const
     return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, c));
 }
 
+QByteArrayView Row::utf8(int field) const
+{
+    requireNotNull(field);
+    const int c = column(field);
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, c));
+    return QByteArrayView(data, sqlite3_column_bytes(m_statement, c));
+}
+
 QDateTime Row::dateTime(int field) const { return fromEpochSeconds(integer(field)); }
 
 std::optional<qint64> Row::optInteger(int field) const

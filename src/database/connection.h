@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -27,6 +28,8 @@ public:
     qint64 integer(int field) const;
     double real(int field) const;
     QString text(int field) const;
+    // The text's UTF-8 bytes as SQLite holds them: no copy, valid until the next row.
+    QByteArrayView utf8(int field) const;
     bool flag(int field) const { return integer(field) != 0; }
     QDateTime dateTime(int field) const;
     std::optional<qint64> optInteger(int field) const;

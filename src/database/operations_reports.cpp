@@ -101,17 +101,19 @@ QList<BestSeller> bestSellers(Connection& c, const QDateTime& start, const QDate
 {
     // Grouping in a hash here beats SQLite's GROUP BY, which sorts every item by name; it also adds
     // the items up in id order and leaves the entries in order of first occurrence for the ties.
+    // Names are compared as the stored UTF-8 bytes, found without a copy; only a name met for the
+    // first time is copied and decoded.
     QList<BestSeller> ranking;
-    QHash<QString, qsizetype> positionOfName;
+    QHash<QByteArray, qsizetype> positionOfName;
     c.forEachRow(QStringLiteral("SELECT si.drug_name, si.quantity, si.total_price "
                                 "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id "
                                 "WHERE s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0"),
                  periodArgs(start, end), nullptr, [&](const Row& row) {
-                     const QString name = row.text(0);
-                     const auto it = positionOfName.constFind(name);
+                     const QByteArrayView name = row.utf8(0);
+                     const auto it = positionOfName.constFind(QByteArray::fromRawData(name.data(), name.size()));
                      if (it == positionOfName.constEnd()) {
-                         positionOfName.insert(name, ranking.size());
-                         ranking.append({name, row.integer(1), row.real(2)});
+                         positionOfName.insert(name.toByteArray(), ranking.size());
+                         ranking.append({QString::fromUtf8(name), row.integer(1), row.real(2)});
                      } else {
                          BestSeller& entry = ranking[*it];
                          entry.quantity += row.integer(1);
