@@ -1,6 +1,7 @@
 #include "services/auth_service.h"
 #include "services/startup.h"
 #include "support/test_environment.h"
+#include "support/worker_gate.h"
 #include "util/console.h"
 #include "views/auth/login_screen.h"
 #include "views/my_app.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTest>
 #include <QToolButton>
 
@@ -42,28 +42,6 @@ Ui ui(LoginScreen* screen)
             screen->findChild<QLabel*>(QStringLiteral("loginErrorText")),
             screen->findChild<ProgressRing*>()};
 }
-
-// Holds the database worker busy until released, so that a sign-in stays "running" for as long as
-// a test needs to look at it.
-class WorkerGate {
-public:
-    explicit WorkerGate(AppDatabase& db)
-    {
-        auto gate = m_gate;
-        db.run([gate](Connection&) { gate->acquire(); });
-    }
-    ~WorkerGate() { release(); }
-    void release()
-    {
-        if (!m_released)
-            m_gate->release();
-        m_released = true;
-    }
-
-private:
-    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>(0);
-    bool m_released = false;
-};
 
 qint64 loginRows(TestEnvironment& env)
 {

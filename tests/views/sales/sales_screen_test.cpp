@@ -5,6 +5,7 @@
 #include "services/settings_service.h"
 #include "support/document_readers.h"
 #include "support/test_environment.h"
+#include "support/worker_gate.h"
 #include "util/clock.h"
 #include "util/formatting.h"
 #include "views/navigator.h"
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -368,12 +368,10 @@ private Q_SLOTS:
         SalesScreen* screen = open();
         addByName(screen, "Amox");
         // The worker is held so that the sale cannot finish before the cashier has left.
-        QSemaphore release;
-        const QFuture<void> held = m_env->db().run([&release](Connection&) { release.acquire(); });
+        WorkerGate gate(m_env->db());
         screen->checkoutPanel()->completeButton()->click();
         m_nav->replace(routes::inventory);
-        release.release();
-        TestEnvironment::wait(held);
+        gate.release();
         QVERIFY(waitUntil([&] { return m_env->count("sales") == 1; }));
         QTest::qWait(100);
         QVERIFY(m_env->printer().jobs.isEmpty());

@@ -6,6 +6,7 @@
 #include "services/backup_service.h"
 #include "services/company_logo.h"
 #include "support/test_environment.h"
+#include "support/worker_gate.h"
 #include "util/clock.h"
 #include "views/navigator.h"
 #include "views/routes.h"
@@ -25,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -44,28 +44,6 @@ void writeFile(const QString& path, const QByteArray& content)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
 }
-
-// Holds the database worker busy until released, so that a backup stays "running" while the test
-// looks at the screen.
-class WorkerGate {
-public:
-    explicit WorkerGate(AppDatabase& db) : m_gate(std::make_shared<QSemaphore>())
-    {
-        auto gate = m_gate;
-        db.run([gate](Connection&) { gate->acquire(); });
-    }
-    ~WorkerGate() { release(); }
-    void release()
-    {
-        if (!m_released)
-            m_gate->release();
-        m_released = true;
-    }
-
-private:
-    std::shared_ptr<QSemaphore> m_gate;
-    bool m_released = false;
-};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "services/auth_service.h"
 #include "services/startup.h"
 #include "support/test_environment.h"
+#include "support/worker_gate.h"
 #include "util/clock.h"
 #include "util/formatting.h"
 #include "views/navigator.h"
@@ -25,34 +26,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
 namespace {
-
-// Holds the database worker busy until released, so that an operation stays "running".
-class WorkerGate {
-public:
-    explicit WorkerGate(AppDatabase& db)
-    {
-        auto gate = m_gate;
-        db.run([gate](Connection&) { gate->acquire(); });
-    }
-    ~WorkerGate() { release(); }
-    void release()
-    {
-        if (!m_released)
-            m_gate->release();
-        m_released = true;
-    }
-
-private:
-    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>(0);
-    bool m_released = false;
-};
 
 QStringList usernames(const UserListPage* page)
 {
