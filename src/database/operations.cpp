@@ -1,4 +1,5 @@
 #include "database/operations.h"
+#include "database/stock_rules.h"
 
 #include "database/database_error.h"
 #include "database/validation.h"
@@ -135,11 +136,11 @@ void completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>&
         const qint64 newStock = drug->quantity - quantity;
         updateById(c, DrugsCompanion{.quantity = newStock, .updatedAt = Clock::now()}, drugId);
         insert(c, StockMovementsCompanion{.drugId = drugId,
-                                          .movementType = QStringLiteral("OUT"),
+                                          .movementType = StockRules::MovementType::out,
                                           .quantity = quantity,
                                           .previousStock = drug->quantity,
                                           .newStock = newStock,
-                                          .reason = std::optional(QStringLiteral("Sale #%1").arg(saleId)),
+                                          .reason = std::optional(StockRules::Reason::sale(saleId)),
                                           .userId = movementUserId});
     }
 }
