@@ -56,11 +56,15 @@ QString hashPassword(const QString& password)
     return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+std::optional<User> findActiveUser(Connection& c, const QString& username, const QString& password)
+{
+    return c.selectOne<User>(QStringLiteral("SELECT * FROM users WHERE username = ? AND password = ? AND is_active = 1"),
+                             {username, hashPassword(password)});
+}
+
 std::optional<User> authenticateUser(Connection& c, const QString& username, const QString& password)
 {
-    const auto user = c.selectOne<User>(
-        QStringLiteral("SELECT * FROM users WHERE username = ? AND password = ? AND is_active = 1"),
-        {username, hashPassword(password)});
+    const auto user = findActiveUser(c, username, password);
     if (!user)
         return std::nullopt;
     c.execute(QStringLiteral("UPDATE users SET last_login = ? WHERE id = ?"), {toEpochSeconds(Clock::now()), user->id});

@@ -33,6 +33,8 @@ qint64 updateById(Connection& c, const Companion& companion, qint64 id)
 // ---- accounts, activity, settings rows ----
 QString hashPassword(const QString& password);
 std::optional<User> authenticateUser(Connection& c, const QString& username, const QString& password);
+// The active account with exactly this user name and password, as the sign-in checks them; writes nothing.
+std::optional<User> findActiveUser(Connection& c, const QString& username, const QString& password);
 std::optional<User> getUserByUsername(Connection& c, const QString& username);
 std::optional<User> getUserById(Connection& c, qint64 id);
 QList<User> getAllUsers(Connection& c);

@@ -47,10 +47,16 @@ SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime
     DayFinder days;
     qint64 currentDay = 0;
     double* currentTotal = nullptr; // taken again after each insertion, so a rehash never strands it
-    c.forEachRow(QStringLiteral("SELECT sale_date, final_amount FROM sales WHERE ") + salesInPeriod +
-                     QStringLiteral(" ORDER BY id"),
+    // One pass over the period for both: the voided sales are only counted.
+    c.forEachRow(QStringLiteral("SELECT sale_date, final_amount, is_cancelled FROM sales"
+                                " WHERE sale_date >= ? AND sale_date <= ? ORDER BY id"),
                  args, nullptr, [&](const Row& row) {
                      const double amount = row.real(1);
+                     if (row.integer(2) != 0) {
+                         ++summary.voidedCount;
+                         summary.voidedTotal += amount;
+                         return;
+                     }
                      ++summary.count;
                      summary.total += amount;
                      const qint64 day = days.dayStartOf(row.integer(0));

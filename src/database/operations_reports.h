@@ -21,12 +21,14 @@ struct DailyTotal {
     bool operator==(const DailyTotal&) const = default;
 };
 
-// The period's not-cancelled sales, summed.
+// The period's not-cancelled sales, summed, and its voided sales counted apart.
 struct SalesSummary {
     qint64 count = 0;
     double total = 0;        // sum of final_amount
     QList<DailyTotal> daily; // days with at least one sale, earliest first
     QList<Sale> firstSales;  // the earliest recorded (lowest id) sales, for the table
+    qint64 voidedCount = 0;  // voided sales of the period, left out of everything above
+    double voidedTotal = 0;  // their final amounts
 
     bool operator==(const SalesSummary&) const = default;
 };

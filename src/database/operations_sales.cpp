@@ -5,6 +5,11 @@
 
 namespace ops {
 
+QString receiptNumberAt(const QDateTime& moment)
+{
+    return QStringLiteral("RCP") + QString::number(moment.toMSecsSinceEpoch());
+}
+
 Sale recordSale(Connection& c, const SaleDraft& draft)
 {
     const Sale stored = createSale(c, draft.sale);

@@ -17,6 +17,9 @@ struct SaleDraft {
 
 namespace ops {
 
+// "RCP" followed by the milliseconds since 1970 of the moment.
+QString receiptNumberAt(const QDateTime& moment);
+
 // Stores the sale, its lines, the lowered stock and one "OUT" movement per line whose drug still
 // exists. The movements name the sale's cashier, so the stock trail shows who really sold.
 // Runs inside the caller's transaction; on its own it is not atomic.

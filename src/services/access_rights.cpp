@@ -11,7 +11,7 @@ const std::array<std::pair<Role, const char*>, 3> roleNames{{
     {Role::StockManager, "Stock Manager"},
 }};
 
-const std::array<std::pair<Permission, const char*>, 7> permissionKeys{{
+const std::array<std::pair<Permission, const char*>, 8> permissionKeys{{
     {Permission::Sales, "sales"},
     {Permission::ViewSales, "view_sales"},
     {Permission::Inventory, "inventory"},
@@ -19,6 +19,7 @@ const std::array<std::pair<Permission, const char*>, 7> permissionKeys{{
     {Permission::ViewReports, "view_reports"},
     {Permission::ManageUsers, "manage_users"},
     {Permission::ManageSettings, "manage_settings"},
+    {Permission::ApproveVoids, "approve_voids"},
 }};
 
 } // namespace

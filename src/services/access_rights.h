@@ -25,6 +25,7 @@ enum class Permission : unsigned {
     ViewReports = 1u << 4,    // the reports screen
     ManageUsers = 1u << 5,    // the users screen
     ManageSettings = 1u << 6, // the settings screen, backup and restore
+    ApproveVoids = 1u << 7,   // void a recorded sale or take items back, and approve another user's request
 };
 Q_DECLARE_FLAGS(Permissions, Permission)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Permissions)

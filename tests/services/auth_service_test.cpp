@@ -184,8 +184,9 @@ private Q_SLOTS:
                 QCOMPARE(env.auth().hasPermission(*permission), granted.contains(key));
         }
         QCOMPARE(env.auth().isAdmin(), role == QLatin1String("Admin"));
-        // The screens only administrators may open.
-        for (const Permission adminOnly : {Permission::ManageUsers, Permission::ManageSettings})
+        // The screens only administrators may open, and the approval of voids and returns.
+        for (const Permission adminOnly :
+             {Permission::ManageUsers, Permission::ManageSettings, Permission::ApproveVoids})
             QCOMPARE(env.auth().hasPermission(adminOnly), role == QLatin1String("Admin"));
         QCOMPARE(env.auth().role(), AccessRights::roleNamed(role));
     }

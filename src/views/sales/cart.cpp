@@ -89,7 +89,7 @@ QString discountRefusal(const CartTotals& totals)
 
 QString receiptNumber(const QDateTime& moment)
 {
-    return QStringLiteral("RCP") + QString::number(moment.toMSecsSinceEpoch());
+    return ops::receiptNumberAt(moment);
 }
 
 SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint64 cashierId,

@@ -1,0 +1,141 @@
+#include "database/operations_corrections.h"
+
+#include "database/operations.h"
+#include "database/operations_sales.h"
+#include "database/sales_activity.h"
+#include "database/stock_rules.h"
+
+namespace {
+
+DatabaseError unknownSale(qint64 saleId)
+{
+    return DatabaseError(QStringLiteral("Sale #%1 does not exist").arg(saleId));
+}
+
+AlreadyVoided alreadyVoided(const Sale& sale)
+{
+    return AlreadyVoided(QStringLiteral("Sale #%1 (%2) has already been voided").arg(sale.id).arg(sale.receiptNumber));
+}
+
+// Sets the flag and puts every line's units back; gives the sale as it was read before.
+Sale cancelAndRestock(Connection& c, qint64 saleId, qint64 userId, const QDateTime& now)
+{
+    const std::optional<Sale> sale = ops::getSaleById(c, saleId);
+    if (!sale)
+        throw unknownSale(saleId);
+    // The flag is set only where it is still clear: a second void, from this window or another,
+    // changes nothing and is refused.
+    if (c.execute(QStringLiteral("UPDATE sales SET is_cancelled = 1 WHERE id = ? AND is_cancelled = 0"), {saleId}) == 0)
+        throw alreadyVoided(*sale);
+    for (const SaleItem& item : ops::getSaleItems(c, saleId)) {
+        const std::optional<Drug> drug = ops::getDrugById(c, item.drugId);
+        if (!drug)
+            continue; // deleted since the sale: nothing to put back
+        const qint64 newStock = drug->quantity + item.quantity;
+        ops::updateById(c, DrugsCompanion{.quantity = newStock, .updatedAt = now}, item.drugId);
+        ops::insert(c, StockMovementsCompanion{.drugId = item.drugId,
+                                               .movementType = StockRules::MovementType::in,
+                                               .quantity = item.quantity,
+                                               .previousStock = drug->quantity,
+                                               .newStock = newStock,
+                                               .reason = std::optional(StockRules::Reason::voidOfSale(saleId)),
+                                               .userId = userId,
+                                               .movementDate = now});
+    }
+    Sale voided = *sale;
+    voided.isCancelled = true;
+    return voided;
+}
+
+qint64 logSalesActivity(Connection& c, qint64 userId, const QString& action, const QString& details,
+                        const QDateTime& now)
+{
+    return ops::logActivity(c, ActivityLogsCompanion{.userId = userId,
+                                                     .action = action,
+                                                     .module = SalesActivity::module,
+                                                     .details = std::optional(details),
+                                                     .timestamp = now});
+}
+
+// "RCP" and the moment's milliseconds, moved on by a millisecond while a sale already has it.
+QString freeReceiptNumber(Connection& c, QDateTime moment)
+{
+    while (true) {
+        const QString number = ops::receiptNumberAt(moment);
+        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM sales WHERE receipt_number = ?"), {number}).toLongLong() == 0)
+            return number;
+        moment = moment.addMSecs(1);
+    }
+}
+
+} // namespace
+
+namespace ops {
+
+std::optional<Sale> getSaleById(Connection& c, qint64 saleId)
+{
+    return c.selectOne<Sale>(QStringLiteral("SELECT * FROM sales WHERE id = ?"), {saleId});
+}
+
+QList<SaleItem> getSaleItems(Connection& c, qint64 saleId)
+{
+    return c.select<SaleItem>(QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY id"), {saleId});
+}
+
+VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64 approverId, const QDateTime& now)
+{
+    if (reason.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("A reason is required"));
+    VoidOutcome outcome;
+    outcome.sale = cancelAndRestock(c, saleId, approverId, now);
+    outcome.activityId = logSalesActivity(c, approverId, SalesActivity::voidSale,
+                                          SalesActivity::voidDetails(saleId, outcome.sale.receiptNumber, reason), now);
+    return outcome;
+}
+
+ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned, qint64 approverId,
+                          const QDateTime& now)
+{
+    const std::optional<Sale> sale = getSaleById(c, saleId);
+    if (!sale)
+        throw unknownSale(saleId);
+    if (sale->isCancelled)
+        throw alreadyVoided(*sale);
+
+    ReturnOutcome outcome;
+    outcome.at = now;
+    outcome.plan = planReturn(*sale, getSaleItems(c, saleId), returned);
+    outcome.original = cancelAndRestock(c, saleId, approverId, now);
+
+    if (outcome.plan.keepsAnything()) {
+        SaleDraft draft;
+        draft.sale.receiptNumber = freeReceiptNumber(c, now);
+        draft.sale.totalAmount = outcome.plan.keptSubtotal;
+        draft.sale.discount = outcome.plan.keptDiscount;
+        draft.sale.finalAmount = outcome.plan.keptTotal;
+        draft.sale.paymentMethod = sale->paymentMethod;
+        draft.sale.customerName = sale->customerName;
+        draft.sale.customerPhone = sale->customerPhone;
+        draft.sale.cashierId = sale->cashierId;
+        draft.sale.saleDate = now;
+        for (const SaleItem& line : outcome.plan.kept) {
+            draft.items.append(SaleItemsCompanion{.drugId = line.drugId,
+                                                  .drugName = line.drugName,
+                                                  .batchNumber = line.batchNumber,
+                                                  .quantity = line.quantity,
+                                                  .unitPrice = line.unitPrice,
+                                                  .totalPrice = line.totalPrice,
+                                                  .createdAt = now});
+        }
+        outcome.kept = recordSale(c, draft);
+    }
+    outcome.activityId = logSalesActivity(
+        c, approverId, SalesActivity::returnSale,
+        SalesActivity::returnDetails(saleId, sale->receiptNumber,
+                                     outcome.kept ? std::optional(outcome.kept->id) : std::nullopt,
+                                     outcome.kept ? outcome.kept->receiptNumber : QString()),
+        now);
+    return outcome;
+}
+
+} // namespace ops

@@ -1,0 +1,63 @@
+#include "database/sales_activity.h"
+
+#include <QRegularExpression>
+
+namespace SalesActivity {
+
+namespace {
+const QString keptPrefix = QStringLiteral("; kept items in Sale #");
+const QString allReturned = QStringLiteral("; all items returned");
+} // namespace
+
+QString voidDetails(qint64 saleId, const QString& receiptNumber, const QString& reason)
+{
+    return QStringLiteral("Sale #%1 (%2) voided: %3").arg(saleId).arg(receiptNumber, reason);
+}
+
+QString returnDetails(qint64 saleId, const QString& receiptNumber, std::optional<qint64> keptSaleId,
+                      const QString& keptReceiptNumber)
+{
+    QString text = voidDetails(saleId, receiptNumber, returnReason);
+    if (keptSaleId)
+        text += keptPrefix + QStringLiteral("%1 (%2)").arg(*keptSaleId).arg(keptReceiptNumber);
+    else
+        text += allReturned;
+    return text;
+}
+
+std::optional<Correction> parseCorrection(const QString& action, const QString& details)
+{
+    // Receipt numbers hold no ") voided: ", so the shortest match ends the receipt number.
+    static const QRegularExpression voidRow(QStringLiteral("^Sale #(\\d+) \\(.*?\\) voided: (.*)$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression returnRow(
+        QStringLiteral("^Sale #(\\d+) \\(.*?\\) voided: Return(?:; kept items in Sale #(\\d+) \\(.*\\)|; all items returned)$"));
+    if (action == voidSale) {
+        const QRegularExpressionMatch m = voidRow.match(details);
+        if (!m.hasMatch())
+            return std::nullopt;
+        return Correction{m.captured(1).toLongLong(), m.captured(2), std::nullopt};
+    }
+    if (action == returnSale) {
+        const QRegularExpressionMatch m = returnRow.match(details);
+        if (!m.hasMatch())
+            return std::nullopt;
+        Correction c{m.captured(1).toLongLong(), returnReason, std::nullopt};
+        if (m.hasCaptured(2) && !m.captured(2).isEmpty())
+            c.keptSaleId = m.captured(2).toLongLong();
+        return c;
+    }
+    return std::nullopt;
+}
+
+QString detailsPatternForSale(qint64 saleId)
+{
+    return QStringLiteral("Sale #%1 (%").arg(saleId);
+}
+
+QString detailsPatternForKeptSale(qint64 saleId)
+{
+    return QStringLiteral("%") + keptPrefix + QStringLiteral("%1 (%").arg(saleId);
+}
+
+} // namespace SalesActivity

@@ -1,0 +1,72 @@
+#include "services/sale_corrections.h"
+
+#include "database/app_database.h"
+#include "database/operations.h"
+#include "services/auth_service.h"
+#include "util/clock.h"
+
+Approval Approval::bySignedInUser(qint64 userId)
+{
+    Approval approval;
+    approval.userId = userId;
+    return approval;
+}
+
+Approval Approval::byCredentials(const QString& username, const QString& password)
+{
+    Approval approval;
+    approval.username = username;
+    approval.password = password;
+    return approval;
+}
+
+namespace SaleCorrections {
+
+namespace {
+const QString cannotApproveEnding = QStringLiteral(" may not approve voids and returns");
+}
+
+QString cannotApprove(const QString& username)
+{
+    return username + cannotApproveEnding;
+}
+
+bool isApprovalRefusal(const QString& error)
+{
+    return error == wrongCredentials || error.endsWith(cannotApproveEnding);
+}
+
+User approver(Connection& c, const Approval& approval)
+{
+    std::optional<User> user;
+    if (approval.userId) {
+        user = ops::getUserById(c, *approval.userId);
+        if (!user || !user->isActive)
+            throw ApprovalRefused(QStringLiteral("The signed-in account is no longer active"));
+    } else {
+        user = ops::findActiveUser(c, approval.username, approval.password);
+        if (!user)
+            throw ApprovalRefused(wrongCredentials);
+    }
+    const std::optional<Role> role = AccessRights::roleNamed(user->role);
+    if (!role || !AuthService::permissions(*role).testFlag(Permission::ApproveVoids))
+        throw ApprovalRefused(cannotApprove(user->username));
+    return *user;
+}
+
+QFuture<VoidOutcome> voidSale(AppDatabase& database, qint64 saleId, const QString& reason, const Approval& approval)
+{
+    return database.transaction([saleId, reason, approval, now = Clock::now()](Connection& c) {
+        return ops::voidSale(c, saleId, reason, approver(c, approval).id, now);
+    });
+}
+
+QFuture<ReturnOutcome> returnItems(AppDatabase& database, qint64 saleId, const QList<ReturnedLine>& returned,
+                                   const Approval& approval)
+{
+    return database.transaction([saleId, returned, approval, now = Clock::now()](Connection& c) {
+        return ops::returnItems(c, saleId, returned, approver(c, approval).id, now);
+    });
+}
+
+} // namespace SaleCorrections

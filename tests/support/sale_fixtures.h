@@ -1,0 +1,64 @@
+#pragma once
+
+#include "database/operations_sales.h"
+#include "support/test_environment.h"
+
+#include <QDateTime>
+#include <optional>
+
+// Sales recorded the way the checkout records them, with what a test does not name filled in.
+namespace sale_fixtures {
+
+struct Line {
+    qint64 drugId = 0;
+    qint64 quantity = 1;
+    double unitPrice = 1000;
+};
+
+struct SaleSpec {
+    QList<Line> lines;
+    double discount = 0;
+    qint64 cashierId = 1;
+    QString paymentMethod = QStringLiteral("Cash");
+    std::optional<QString> customerName;
+    std::optional<QString> customerPhone;
+    QDateTime saleDate; // invalid: the moment of recording
+};
+
+inline qint64 userId(TestEnvironment& env, const QString& username)
+{
+    return TestEnvironment::wait(env.db().getUserByUsername(username))->id;
+}
+
+inline Sale recordSale(TestEnvironment& env, const SaleSpec& spec)
+{
+    static qint64 sequence = 0;
+    SaleDraft draft;
+    double subtotal = 0;
+    for (const Line& line : spec.lines) {
+        const std::optional<Drug> drug = TestEnvironment::wait(env.db().getDrugById(line.drugId));
+        SaleItemsCompanion item;
+        item.drugId = line.drugId;
+        item.drugName = drug ? drug->name : QStringLiteral("Gone");
+        item.batchNumber = drug ? drug->batchNumber : QStringLiteral("B-GONE");
+        item.quantity = line.quantity;
+        item.unitPrice = line.unitPrice;
+        item.totalPrice = double(line.quantity) * line.unitPrice;
+        subtotal += item.totalPrice.value();
+        draft.items.append(item);
+    }
+    const QDateTime when = spec.saleDate.isValid() ? spec.saleDate : QDateTime::currentDateTime();
+    draft.sale.receiptNumber = QStringLiteral("RCP%1").arg(when.toMSecsSinceEpoch() + ++sequence);
+    draft.sale.totalAmount = subtotal;
+    draft.sale.discount = spec.discount;
+    draft.sale.finalAmount = subtotal - spec.discount;
+    draft.sale.paymentMethod = spec.paymentMethod;
+    draft.sale.customerName = spec.customerName;
+    draft.sale.customerPhone = spec.customerPhone;
+    draft.sale.cashierId = spec.cashierId;
+    if (spec.saleDate.isValid())
+        draft.sale.saleDate = spec.saleDate;
+    return TestEnvironment::wait(env.db().transaction([draft](Connection& c) { return ops::recordSale(c, draft); }));
+}
+
+} // namespace sale_fixtures
