@@ -12,6 +12,7 @@ namespace {
 
 constexpr double BodyPt = 12;
 constexpr double NotePt = 10;
+const QString voidMark = QStringLiteral("VOID");
 
 bool blank(const QString& text)
 {
@@ -55,7 +56,38 @@ ReceiptDocument::ReceiptDocument(ReceiptData data) : m_data(std::move(data)), m_
 
 QString ReceiptDocument::jobName(const ReceiptData& data)
 {
-    return QStringLiteral("Receipt_") + (data.sale ? data.sale->receiptNumber : QStringLiteral("Preview"));
+    const QString number = data.sale ? data.sale->receiptNumber : QStringLiteral("Preview");
+    if (data.kind == ReceiptData::Kind::RefundSlip)
+        return QStringLiteral("Refund_") + number;
+    return QStringLiteral("Receipt_") + number + (data.reprintedAt ? QStringLiteral("_Copy") : QString());
+}
+
+QString ReceiptDocument::title() const
+{
+    return m_data.kind == ReceiptData::Kind::RefundSlip ? QStringLiteral("REFUND SLIP") : QStringLiteral("SALES RECEIPT");
+}
+
+QStringList ReceiptDocument::markLines() const
+{
+    QStringList marks;
+    if (m_data.reprintedAt) {
+        marks << QStringLiteral("COPY");
+        marks << QStringLiteral("Reprinted ") + fmt::date(*m_data.reprintedAt, fmt::pattern::DateTime);
+    }
+    if (m_data.voided)
+        marks << voidMark;
+    return marks;
+}
+
+QStringList ReceiptDocument::totalLines() const
+{
+    if (m_data.kind == ReceiptData::Kind::RefundSlip)
+        return {QStringLiteral("Returned items: ") + fmt::money2(m_data.subtotal),
+                QStringLiteral("Less discount: ") + fmt::money2(m_data.discount),
+                QStringLiteral("Refund: ") + fmt::money2(m_data.total)};
+    return {QStringLiteral("Subtotal: ") + fmt::money2(m_data.subtotal),
+            QStringLiteral("Discount: ") + fmt::money2(m_data.discount),
+            QStringLiteral("Total: ") + fmt::money2(m_data.total)};
 }
 
 QStringList ReceiptDocument::leftBlockLines() const
@@ -69,6 +101,8 @@ QStringList ReceiptDocument::leftBlockLines() const
         lines << QStringLiteral("Customer: ") + m_data.customerName;
     if (!blank(m_data.customerPhone))
         lines << QStringLiteral("Phone: ") + m_data.customerPhone;
+    if (m_data.kind == ReceiptData::Kind::RefundSlip && !m_data.keptReceiptNumber.isEmpty())
+        lines << QStringLiteral("Kept items: Receipt #") + m_data.keptReceiptNumber;
     return lines;
 }
 
@@ -106,11 +140,15 @@ void ReceiptDocument::paint(QPagedPaintDevice& device) const
             brand.logo.size().scaled(QSizeF(canvas.pt(160), canvas.pt(64)).toSize(), Qt::KeepAspectRatio);
     }
     const QFont titleFont = PageCanvas::font(18, true);
-    const QString title = QStringLiteral("SALES RECEIPT");
+    const QString title = this->title();
+    const QFont markFont = PageCanvas::font(14, true);
+    const QStringList marks = markLines();
     double headingHeight = logoSize.isEmpty() ? 0 : logoSize.height() + canvas.pt(8);
     for (const TextLine& line : heading)
         headingHeight += canvas.textHeight(line.text, line.font, width);
     headingHeight += canvas.pt(20) + canvas.textHeight(title, titleFont, width);
+    for (const QString& mark : marks)
+        headingHeight += canvas.textHeight(mark, markFont, width);
 
     // The two blocks under the heading share the width; long entries wrap inside their half.
     const double leftWidth = width * 0.58;
@@ -150,9 +188,8 @@ void ReceiptDocument::paint(QPagedPaintDevice& device) const
 
     // Totals, aligned right, and the footer.
     const QFont totalFont = PageCanvas::font(18, true);
-    const QList<TextLine> totals{{QStringLiteral("Subtotal: ") + fmt::money2(m_data.subtotal), body},
-                                 {QStringLiteral("Discount: ") + fmt::money2(m_data.discount), body},
-                                 {QStringLiteral("Total: ") + fmt::money2(m_data.total), totalFont}};
+    const QStringList totalTexts = totalLines();
+    const QList<TextLine> totals{{totalTexts[0], body}, {totalTexts[1], body}, {totalTexts[2], totalFont}};
     double totalsWidth = 0;
     for (const TextLine& line : totals)
         totalsWidth = std::max(totalsWidth, canvas.metrics(line.font).horizontalAdvance(line.text));
@@ -218,6 +255,11 @@ void ReceiptDocument::paint(QPagedPaintDevice& device) const
                 y += canvas.drawText(line.text, line.font, 0, y, width, Qt::AlignHCenter);
             y += canvas.pt(20);
             y += canvas.drawText(title, titleFont, 0, y, width, Qt::AlignHCenter);
+            for (const QString& mark : marks) {
+                painter.setPen(mark == voidMark ? QColor(0xC6, 0x28, 0x28) : QColor(Qt::black));
+                y += canvas.drawText(mark, markFont, 0, y, width, Qt::AlignHCenter);
+            }
+            painter.setPen(Qt::black);
             y += canvas.pt(20);
             double ly = y;
             for (const QString& text : left)

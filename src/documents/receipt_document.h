@@ -37,13 +37,23 @@ struct ReceiptBranding {
                                         const QImage& logo = {});
 };
 
-// Everything a receipt shows, read from the sales screen at the moment of printing.
+// Everything a receipt shows, read from the sales screen at the moment of printing, or from a
+// stored sale for a copy or a refund slip.
 struct ReceiptData {
+    enum class Kind {
+        Sale,       // "SALES RECEIPT": a sale, its preview or a copy
+        RefundSlip, // "REFUND SLIP": the returned lines of a sale and the amount paid back
+    };
     struct StoredSale {
         QString receiptNumber;
-        QDateTime saleDate;
+        QDateTime saleDate; // for a refund slip: the moment of the return
     };
+    Kind kind = Kind::Sale;
     std::optional<StoredSale> sale; // none: a preview of the cart
+    // A copy printed again later: marked "COPY" and "Reprinted <dd/MM/yyyy HH:mm>".
+    std::optional<QDateTime> reprintedAt;
+    bool voided = false;          // the sale was voided: marked "VOID"
+    QString keptReceiptNumber;    // a refund slip: the new receipt of the items kept, if any
     QString customerName;           // no "Customer: " line when empty
     QString customerPhone;          // no "Phone: " line when empty
     QString paymentMethod;
@@ -63,14 +73,21 @@ public:
     // A preview takes its date from Clock::now() here, once, so that every repaint agrees.
     explicit ReceiptDocument(ReceiptData data);
 
-    // "Receipt_" + the receipt number, or "Receipt_Preview".
+    // "Receipt_" + the receipt number, or "Receipt_Preview"; a copy adds "_Copy"; a refund slip
+    // is "Refund_" + the receipt number.
     static QString jobName(const ReceiptData& data);
     QString jobName() const { return jobName(m_data); }
 
     const ReceiptData& data() const { return m_data; }
+    // "SALES RECEIPT" or "REFUND SLIP".
+    QString title() const;
+    // The marks under the title: "COPY", "Reprinted ...", "VOID"; none on a first print.
+    QStringList markLines() const;
     // The texts of the two blocks under the heading, in order.
     QStringList leftBlockLines() const;
     QStringList rightBlockLines() const;
+    // The three lines of the totals block; the last one is the large one under the rule.
+    QStringList totalLines() const;
 
     void paint(QPagedPaintDevice& device) const override;
 

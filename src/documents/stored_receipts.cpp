@@ -1,0 +1,57 @@
+#include "documents/stored_receipts.h"
+
+namespace stored_receipts {
+
+namespace {
+
+ReceiptLine lineOf(const SaleItem& item)
+{
+    return {item.drugName, item.quantity, item.unitPrice, item.totalPrice};
+}
+
+void fillCustomer(ReceiptData& data, const Sale& sale)
+{
+    data.customerName = sale.customerName.value_or(QString());
+    data.customerPhone = sale.customerPhone.value_or(QString());
+    data.paymentMethod = sale.paymentMethod;
+}
+
+} // namespace
+
+ReceiptData copyOf(const SaleDetails& details, const QDateTime& reprintedAt)
+{
+    ReceiptData data;
+    data.sale = ReceiptData::StoredSale{details.sale.receiptNumber, details.sale.saleDate};
+    data.reprintedAt = reprintedAt;
+    data.voided = details.sale.isCancelled;
+    fillCustomer(data, details.sale);
+    if (!details.cashierName.isEmpty())
+        data.cashierName = details.cashierName;
+    for (const SaleItem& item : details.items)
+        data.lines.append(lineOf(item));
+    data.subtotal = details.sale.totalAmount;
+    data.discount = details.sale.discount;
+    data.total = details.sale.finalAmount;
+    return data;
+}
+
+ReceiptData refundSlipOf(const ReturnOutcome& outcome, const std::optional<QString>& servedBy)
+{
+    ReceiptData data;
+    data.kind = ReceiptData::Kind::RefundSlip;
+    data.sale = ReceiptData::StoredSale{outcome.original.receiptNumber, outcome.at};
+    fillCustomer(data, outcome.original);
+    data.cashierName = servedBy;
+    if (outcome.kept)
+        data.keptReceiptNumber = outcome.kept->receiptNumber;
+    for (const SaleItem& item : outcome.plan.returned) {
+        data.lines.append(lineOf(item));
+        data.subtotal += item.totalPrice;
+    }
+    data.total = outcome.plan.refund;
+    // What the returned lines cost less what comes back: the share of the discount they had.
+    data.discount = data.subtotal - data.total;
+    return data;
+}
+
+} // namespace stored_receipts

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "database/operations_corrections.h"
+#include "database/operations_history.h"
+#include "documents/receipt_document.h"
+
+// Receipts of sales already stored: a copy printed again from the history, and the refund slip of
+// a return. The branding is added when printing, from the settings of that moment.
+namespace stored_receipts {
+
+// The sale as its receipt showed it, marked as a copy printed at `reprintedAt` (and "VOID" when
+// the sale is voided). "Served by" names the sale's cashier.
+ReceiptData copyOf(const SaleDetails& details, const QDateTime& reprintedAt);
+
+// The lines that came back and the amount paid back. Dated at the return; "Served by" names the
+// user at the counter.
+ReceiptData refundSlipOf(const ReturnOutcome& outcome, const std::optional<QString>& servedBy);
+
+} // namespace stored_receipts

@@ -1,0 +1,142 @@
+// Receipts of stored sales (copies, refund slips) and the cash-up, read back from their PDFs.
+#include "documents/cash_up_document.h"
+#include "documents/stored_receipts.h"
+#include "support/document_readers.h"
+#include "util/clock.h"
+
+#include <QTest>
+
+namespace {
+
+SaleDetails storedSale(bool voided)
+{
+    SaleDetails details;
+    details.sale.id = 41;
+    details.sale.receiptNumber = QStringLiteral("RCP1736839800000");
+    details.sale.saleDate = QDateTime(QDate(2025, 1, 10), QTime(9, 15));
+    details.sale.totalAmount = 4000;
+    details.sale.discount = 250;
+    details.sale.finalAmount = 3750;
+    details.sale.paymentMethod = QStringLiteral("Mobile Money");
+    details.sale.customerName = QStringLiteral("Jane Nakato");
+    details.sale.isCancelled = voided;
+    details.cashierName = QStringLiteral("Kelmo Cashier");
+    SaleItem line;
+    line.drugName = QStringLiteral("Amoxicillin 250mg");
+    line.quantity = 2;
+    line.unitPrice = 1500;
+    line.totalPrice = 3000;
+    details.items.append(line);
+    line.drugName = QStringLiteral("Paracetamol 500mg");
+    line.quantity = 1;
+    line.unitPrice = 1000;
+    line.totalPrice = 1000;
+    details.items.append(line);
+    return details;
+}
+
+void checkInOrder(const QString& text, const QStringList& needles)
+{
+    QString missing;
+    QVERIFY2(readers::inOrder(text, needles, &missing), qPrintable(missing + QStringLiteral("\n") + text));
+}
+
+} // namespace
+
+class StoredReceiptsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { Clock::setFixed(QDateTime(QDate(2025, 1, 14), QTime(10, 30))); }
+    void cleanup() { Clock::setFixed(std::nullopt); }
+
+    void copyIsMarked_data()
+    {
+        QTest::addColumn<bool>("voided");
+        QTest::newRow("standing sale") << false;
+        QTest::newRow("voided sale") << true;
+    }
+
+    void copyIsMarked()
+    {
+        QFETCH(bool, voided);
+        const ReceiptDocument copy(stored_receipts::copyOf(storedSale(voided), Clock::now()));
+        QCOMPARE(copy.jobName(), QStringLiteral("Receipt_RCP1736839800000_Copy"));
+        const QString text = readers::pdfText(copy.pdfBytes());
+        QStringList expected{"SALES RECEIPT", "COPY", "Reprinted 14/01/2025 10:30"};
+        if (voided)
+            expected << "VOID";
+        // The sale as it was: its number, its date (not the reprint's), its cashier, lines, totals.
+        expected << "Receipt #: RCP1736839800000" << "Payment: Mobile Money" << "Date: 10/01/2025 09:15"
+                 << "Served by: Kelmo Cashier" << "Customer: Jane Nakato" << "Amoxicillin 250mg" << "Paracetamol 500mg"
+                 << "Subtotal: UGX 4,000" << "Discount: UGX 250" << "Total: UGX 3,750";
+        checkInOrder(text, expected);
+        QCOMPARE(text.contains(QStringLiteral("VOID")), voided);
+    }
+
+    void firstPrintCarriesNoMarks()
+    {
+        ReceiptData data = stored_receipts::copyOf(storedSale(false), Clock::now());
+        data.reprintedAt.reset();
+        const ReceiptDocument receipt(data);
+        QCOMPARE(receipt.jobName(), QStringLiteral("Receipt_RCP1736839800000"));
+        QVERIFY(receipt.markLines().isEmpty());
+        const QString text = readers::pdfText(receipt.pdfBytes());
+        QVERIFY(!text.contains(QStringLiteral("COPY")));
+        QVERIFY(!text.contains(QStringLiteral("Reprinted")));
+    }
+
+    void refundSlipShowsTheReturnedLinesAndTheRefund()
+    {
+        ReturnOutcome outcome;
+        outcome.at = Clock::now();
+        outcome.original = storedSale(true).sale;
+        Sale kept;
+        kept.receiptNumber = QStringLiteral("RCP1736854200000");
+        outcome.kept = kept;
+        const SaleDetails details = storedSale(false);
+        outcome.plan = planReturn(details.sale, {[&] {
+                                      SaleItem first = details.items[0];
+                                      first.id = 1;
+                                      return first;
+                                  }(),
+                                                 [&] {
+                                                     SaleItem second = details.items[1];
+                                                     second.id = 2;
+                                                     return second;
+                                                 }()},
+                                  {{1, 1}});
+
+        const ReceiptDocument slip(stored_receipts::refundSlipOf(outcome, QStringLiteral("System Administrator")));
+        QCOMPARE(slip.jobName(), QStringLiteral("Refund_RCP1736839800000"));
+        const QString text = readers::pdfText(slip.pdfBytes());
+        // Kept: 1 x 1500 + 1000 = 2500, discount 250 x 2500 / 4000 = 156; back: 3750 - 2344 = 1406.
+        // (The long name wraps in the narrow right-hand block, as on every receipt.)
+        checkInOrder(text, {"REFUND SLIP", "Receipt #: RCP1736839800000", "Date: 14/01/2025 10:30",
+                            "Served by: System", "Kept items: Receipt #RCP1736854200000", "Amoxicillin 250mg",
+                            "Returned items: UGX 1,500", "Less discount: UGX 94", "Refund: UGX 1,406"});
+        QVERIFY(!text.contains(QStringLiteral("Paracetamol")));
+    }
+
+    void cashUpDocument()
+    {
+        CashUp cashUp;
+        cashUp.day = QDate(2025, 1, 13);
+        CashUpLine cash{.cashierId = 2, .cashierName = "Kelmo Cashier", .paymentMethod = "Cash", .salesCount = 12,
+                        .gross = 150000, .discounts = 2000, .voidCount = 1, .voids = 5000, .returnCount = 1,
+                        .returns = 1500};
+        CashUpLine card{.cashierId = 2, .cashierName = "Kelmo Cashier", .paymentMethod = "Card", .salesCount = 2,
+                        .gross = 30000};
+        cashUp.lines = {cash, card};
+        const CashUpDocument document(cashUp, 141000,
+                                      {"Quorvel Pharmacy Ltd", "Kelmo Cashier", Clock::now(), "Kelmo Cashier"});
+        QCOMPARE(document.jobName(), QStringLiteral("CashUp_20250113"));
+        const QString text = readers::pdfText(document.pdfBytes());
+        checkInOrder(text, {"Quorvel Pharmacy Ltd", "CASH UP", "Day: 13/01/2025", "Cashier: Kelmo Cashier",
+                            "Printed: 14/01/2025 10:30 by Kelmo Cashier", "Cashier", "Payment", "Net", "Cash", "12",
+                            "UGX 150,000", "UGX 141,500", "Card", "UGX 30,000", "Total", "14", "UGX 171,500",
+                            "Expected cash: UGX 141,500", "Counted cash: UGX 141,000", "Difference: UGX -500"});
+    }
+};
+
+QTEST_MAIN(StoredReceiptsTest)
+#include "stored_receipts_test.moc"
