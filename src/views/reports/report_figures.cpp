@@ -111,6 +111,11 @@ SalesCards salesCards(const SalesSummary& summary)
     return {fmt::money(summary.total), QString::number(summary.count), fmt::money(averageSale(summary))};
 }
 
+QString voidedLine(const SalesSummary& summary)
+{
+    return QStringLiteral("Voided: %1 sales, %2").arg(summary.voidedCount).arg(fmt::money(summary.voidedTotal));
+}
+
 QList<QPointF> salesTrendPoints(const SalesSummary& summary)
 {
     QList<QPointF> points;

@@ -56,6 +56,8 @@ struct SalesCards {
     QString averageSale;  // "UGX 3" for 2.5
 };
 SalesCards salesCards(const SalesSummary& summary);
+// "Voided: 3 sales, UGX 45,000": the period's voided sales, which no other figure counts.
+QString voidedLine(const SalesSummary& summary);
 // One point per day with sales: x = the day's 00:00 in ms since the epoch, y = its total.
 QList<QPointF> salesTrendPoints(const SalesSummary& summary);
 // The customer as the reports show it: the name, or "Walk-in".

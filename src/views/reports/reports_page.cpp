@@ -2,17 +2,18 @@
 
 #include "config/app_theme.h"
 #include "services/app_context.h"
-#include "util/clock.h"
 #include "views/reports/activity_logs_view.h"
 #include "views/reports/best_sellers_view.h"
-#include "views/reports/date_range_dialog.h"
 #include "views/reports/period_chip.h"
+#include "views/reports/period_selector.h"
 #include "views/reports/profit_loss_view.h"
 #include "views/reports/sales_overview_view.h"
 #include "views/reports/stock_analysis_view.h"
 #include "views/routes.h"
+#include "views/sales/sales_history_dialog.h"
 #include "widgets/screen_scaffold.h"
 
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -27,8 +28,22 @@ ReportsPage::ReportsPage(const ReportPeriod& period, int tabIndex, bool admin, Q
                                     &AppContext::instance().auth(), this);
     layout->addWidget(m_scaffold);
     m_chip = new PeriodChip;
-    m_chip->setLabel(m_period.label());
-    connect(m_chip, &PeriodChip::chosen, this, &ReportsPage::selectDateRange);
+    m_selector = new PeriodSelector(m_chip, m_period, this);
+    connect(m_selector, &PeriodSelector::periodChosen, this, &ReportsPage::applyPeriod);
+    if (admin) {
+        auto* history = new QPushButton(
+            AppTheme::icon(QStringLiteral("history"), QColor::fromRgb(AppTheme::primary), 20),
+            QStringLiteral("Sales History"), m_scaffold);
+        history->setObjectName(QStringLiteral("salesHistoryButton"));
+        history->setProperty("kind", QStringLiteral("outlined"));
+        history->setToolTip(QStringLiteral("Every sale of the period: receipts, copies, voids and returns"));
+        history->setAccessibleName(QStringLiteral("Sales History"));
+        connect(history, &QPushButton::clicked, this, [this] {
+            auto* dialog = new SalesHistoryDialog(AppContext::instance().database(), m_period, this);
+            dialog->open();
+        });
+        m_scaffold->addHeaderWidget(history);
+    }
     m_scaffold->addHeaderWidget(m_chip);
 
     m_tabs = new QTabWidget;
@@ -61,36 +76,14 @@ ReportsPage::ReportsPage(const ReportPeriod& period, int tabIndex, bool admin, Q
     m_scaffold->setContent(m_tabs);
 }
 
-void ReportsPage::selectDateRange(const QString& value)
+DateRangeDialog* ReportsPage::rangePicker() const
 {
-    if (value == report_period::customValue) {
-        showDateRangePicker();
-        return;
-    }
-    if (const std::optional<ReportPeriod> chosen = report_period::forPreset(value, Clock::now()))
-        applyPeriod(*chosen);
-}
-
-void ReportsPage::showDateRangePicker()
-{
-    if (m_picker) {
-        m_picker->raise();
-        return;
-    }
-    const QPair<QDate, QDate> days = report_period::pickerDays(m_period);
-    m_picker = new DateRangeDialog(report_period::firstSelectableDay(), Clock::today(), days.first,
-                                   days.second, this);
-    m_picker->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_picker, &QDialog::accepted, this, [this, picker = m_picker] {
-        applyPeriod(ReportPeriod::custom(picker->startDay(), picker->endDay()));
-    });
-    m_picker->open();
+    return m_selector->rangePicker();
 }
 
 void ReportsPage::applyPeriod(const ReportPeriod& period)
 {
     m_period = period;
-    m_chip->setLabel(m_period.label());
     for (ReportView* view : std::as_const(m_views))
         view->setPeriod(m_period);
     Q_EMIT periodChanged(m_period);

@@ -3,11 +3,11 @@
 #include "views/reports/report_period.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 class DateRangeDialog;
 class PeriodChip;
+class PeriodSelector;
 class QTabWidget;
 class ReportView;
 class ScreenScaffold;
@@ -28,22 +28,18 @@ public:
     const QList<ReportView*>& views() const { return m_views; }
     ScreenScaffold* scaffold() const { return m_scaffold; }
     // The open custom range picker, if any.
-    DateRangeDialog* rangePicker() const { return m_picker; }
+    DateRangeDialog* rangePicker() const;
 
 Q_SIGNALS:
     void periodChanged(const ReportPeriod& period);
 
 private:
-    // Applies a period choice by its menu value; "Custom" opens the picker, anything else unknown
-    // changes nothing.
-    void selectDateRange(const QString& value);
-    void showDateRangePicker();
     void applyPeriod(const ReportPeriod& period);
 
     ReportPeriod m_period;
     ScreenScaffold* m_scaffold = nullptr;
     QTabWidget* m_tabs = nullptr;
     PeriodChip* m_chip = nullptr;
+    PeriodSelector* m_selector = nullptr;
     QList<ReportView*> m_views;
-    QPointer<DateRangeDialog> m_picker;
 };

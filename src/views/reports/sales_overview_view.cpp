@@ -12,6 +12,7 @@
 #include "views/reports/sales_trend_chart.h"
 #include "views/reports/summary_card.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 SalesOverviewView::SalesOverviewView(QWidget* parent) : ReportView(parent)
@@ -28,6 +29,10 @@ SalesOverviewView::SalesOverviewView(QWidget* parent) : ReportView(parent)
     for (SummaryCard* card : {m_total, m_count, m_average})
         m_cards->addCard(card);
     column()->addWidget(m_cards);
+    m_voided = new QLabel;
+    m_voided->setObjectName(QStringLiteral("voidedSalesLine"));
+    m_voided->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
+    column()->addWidget(m_voided);
 
     m_trendSection = new ReportSection(QStringLiteral("Sales Trend"), ReportSection::Exports::PdfAndExcel);
     m_trendSection->setObjectName(QStringLiteral("salesTrendSection"));
@@ -71,6 +76,7 @@ void SalesOverviewView::present(const SalesSummary& summary)
     m_total->setValue(cards.totalSales);
     m_count->setValue(cards.transactions);
     m_average->setValue(cards.averageSale);
+    m_voided->setText(figures::voidedLine(summary));
     m_chart->setPoints(figures::salesTrendPoints(summary), period().start, period().end);
     QList<QStringList> rows;
     for (const Sale& sale : summary.firstSales)
@@ -91,5 +97,6 @@ void SalesOverviewView::exportPdf()
     const figures::ExportNames names = figures::exportNames(figures::ReportKind::SalesOverview, Clock::today());
     export_flows::pdfTable(this, m_trendSection->exportIndicator(),
                            report_exports::salesPdf(AppContext::instance().database(), period()),
-                           {names.pdfTitle, period().pdfLine(), names.jobName, {4}});
+                           {names.pdfTitle, period().pdfLine() + QLatin1Char('\n') + figures::voidedLine(m_summary),
+                            names.jobName, {4}});
 }

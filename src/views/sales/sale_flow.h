@@ -37,9 +37,6 @@ Q_SIGNALS:
 private:
     // The receipt of the cart, signed by the signed-in user; the branding is added when printing.
     static ReceiptData receiptOf(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals);
-    // Adds the pharmacy's branding and hands the receipt to the print service; the future ends
-    // when the service has been closed.
-    QFuture<void> printReceipt(ReceiptData data);
     bool isStillShown() const;
     void reportFailure(const QString& error);
 

@@ -2,134 +2,316 @@
 
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/sales_history_queries.h"
+#include "documents/stored_receipts.h"
+#include "services/app_context.h"
+#include "services/auth_service.h"
+#include "util/clock.h"
 #include "util/formatting.h"
-#include "views/sales/tile_delegate.h"
+#include "util/futures.h"
+#include "views/reports/period_chip.h"
+#include "views/reports/period_selector.h"
+#include "views/sales/cash_up_dialog.h"
+#include "views/sales/receipt_printing.h"
+#include "views/sales/return_items_dialog.h"
+#include "views/sales/sale_details_panel.h"
+#include "views/sales/sale_history_model.h"
+#include "views/sales/void_sale_dialog.h"
+#include "widgets/dialog_overlay.h"
+#include "widgets/message_bar.h"
 #include "widgets/progress_ring.h"
 
-#include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QListView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSplitter>
 #include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
-TodaySalesModel::TodaySalesModel(QObject* parent) : QAbstractListModel(parent) {}
-
-void TodaySalesModel::setSales(const QList<Sale>& sales)
-{
-    beginResetModel();
-    m_sales = sales;
-    endResetModel();
+namespace {
+const QString searchHint = QStringLiteral("Search by receipt number, customer name or phone");
 }
 
-int TodaySalesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_sales.size()); }
-
-QVariant TodaySalesModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.parent().isValid() || index.row() >= rowCount())
-        return {};
-    const Sale& sale = m_sales.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-        return QString(QStringLiteral("Receipt #") + sale.receiptNumber);
-    case SubtitleRole:
-        return QStringLiteral("%1 | %2 | %3")
-            .arg(fmt::date(sale.saleDate, fmt::pattern::Time), sale.paymentMethod,
-                 sale.customerName.value_or(QStringLiteral("Walk-in Customer")));
-    case AmountRole:
-        return fmt::money(sale.finalAmount);
-    case Qt::AccessibleTextRole:
-        return QStringLiteral("%1, %2, %3").arg(data(index).toString(), data(index, SubtitleRole).toString(),
-                                                data(index, AmountRole).toString());
-    default:
-        return {};
-    }
-}
-
-SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, QWidget* parent) : QDialog(parent)
+SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod& period, QWidget* parent)
+    : QDialog(parent), m_database(database)
 {
     setObjectName(QStringLiteral("salesHistoryDialog"));
-    setWindowTitle(QStringLiteral("Today's Sales"));
+    setWindowTitle(QStringLiteral("Sales History"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setSizeGripEnabled(true);
     setStyleSheet(QStringLiteral("#salesHistoryDialog { background: white; }"));
+    const AuthService& auth = AppContext::instance().auth();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(16);
-    auto* title = new QLabel(QStringLiteral("Today's Sales"), this);
+    layout->setSpacing(12);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Sales History"), this);
     title->setObjectName(QStringLiteral("salesHistoryTitle"));
     title->setFont(AppTheme::font(20, 600));
-    layout->addWidget(title);
+    titleRow->addWidget(title, 1);
+    m_chip = new PeriodChip(this);
+    m_selector = new PeriodSelector(m_chip, period, this);
+    titleRow->addWidget(m_chip);
+    layout->addLayout(titleRow);
 
-    m_pages = new QStackedWidget(this);
-    m_pages->setFixedSize(600, 400);
-    auto* loading = new QWidget(m_pages);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new ProgressRing(QColor::fromRgb(AppTheme::primary), 36, loading), 0, Qt::AlignCenter);
-    auto* empty = new QLabel(QStringLiteral("No sales today"), m_pages);
-    empty->setObjectName(QStringLiteral("salesHistoryEmpty"));
-    empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(QColor::fromRgb(AppTheme::textHint).name()));
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("salesHistorySearch"));
+    m_search->setPlaceholderText(searchHint);
+    m_search->setAccessibleName(searchHint);
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumHeight(40);
+    m_search->addAction(AppTheme::icon(QStringLiteral("search"), QColor::fromRgb(AppTheme::textHint)),
+                        QLineEdit::LeadingPosition);
+    layout->addWidget(m_search);
+
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("salesHistorySummary"));
+    m_summary->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
+    layout->addWidget(m_summary);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    m_pages = new QStackedWidget(splitter);
+    m_loading = new QWidget(m_pages);
+    auto* loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addWidget(new ProgressRing(QColor::fromRgb(AppTheme::primary), 36, m_loading), 0, Qt::AlignCenter);
+    m_empty = new QLabel(m_pages);
+    m_empty->setObjectName(QStringLiteral("salesHistoryEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(QColor::fromRgb(AppTheme::textHint).name()));
     m_errorLabel = new QLabel(m_pages);
     m_errorLabel->setObjectName(QStringLiteral("salesHistoryError"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::error).name()));
 
-    m_model = new TodaySalesModel(this);
-    m_list = new QListView(m_pages);
-    m_list->setObjectName(QStringLiteral("salesHistoryList"));
-    m_list->setAccessibleName(QStringLiteral("Today's Sales"));
-    m_list->setModel(m_model);
-    m_list->setUniformItemSizes(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TileDelegate::Look look;
-    look.iconName = QStringLiteral("receipt");
-    look.iconColor = QColor::fromRgb(AppTheme::primary);
-    look.subtitleRole = TodaySalesModel::SubtitleRole;
-    look.trailingRole = TodaySalesModel::AmountRole;
-    look.rowHeight = 64;
-    m_list->setItemDelegate(new TileDelegate(look, m_list));
+    m_model = new SaleHistoryModel(database, this);
+    m_table = new QTableView(m_pages);
+    m_table->setObjectName(QStringLiteral("salesHistoryTable"));
+    m_table->setAccessibleName(QStringLiteral("Sales"));
+    AppTheme::setupTable(m_table);
+    m_table->setModel(m_model);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSortingEnabled(true);
+    m_table->horizontalHeader()->setSortIndicator(SaleHistoryModel::DateColumn, Qt::DescendingOrder);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->horizontalHeader()->setSectionResizeMode(SaleHistoryModel::CustomerColumn, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    m_table->setColumnWidth(SaleHistoryModel::ReceiptColumn, 150);
+    m_table->setColumnWidth(SaleHistoryModel::DateColumn, 130);
+    m_table->setColumnWidth(SaleHistoryModel::CashierColumn, 130);
+    m_table->setColumnWidth(SaleHistoryModel::PaymentColumn, 110);
+    m_table->setColumnWidth(SaleHistoryModel::AmountColumn, 110);
+    m_table->setColumnWidth(SaleHistoryModel::StatusColumn, 95);
+    m_table->verticalHeader()->setDefaultSectionSize(36);
 
-    m_pages->addWidget(loading);
-    m_pages->addWidget(empty);
-    m_pages->addWidget(m_list);
+    m_pages->addWidget(m_loading);
+    m_pages->addWidget(m_empty);
+    m_pages->addWidget(m_table);
     m_pages->addWidget(m_errorLabel);
-    layout->addWidget(m_pages);
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    const bool mayCorrect = auth.hasPermission(Permission::Sales) || auth.hasPermission(Permission::ApproveVoids);
+    m_details = new SaleDetailsPanel(mayCorrect, splitter);
+    splitter->addWidget(m_pages);
+    splitter->addWidget(m_details);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter, 1);
+
+    auto* buttons = new QHBoxLayout;
+    m_cashUp = new QPushButton(AppTheme::icon(QStringLiteral("point_of_sale"), Qt::white, 18),
+                               QStringLiteral("Cash Up"), this);
+    m_cashUp->setObjectName(QStringLiteral("cashUpButton"));
+    m_cashUp->setAccessibleName(QStringLiteral("Cash Up"));
+    m_cashUp->setToolTip(QStringLiteral("Count the till and close a day"));
+    m_cashUp->setProperty("kind", QStringLiteral("secondary"));
+    m_cashUp->setVisible(auth.hasPermission(Permission::Sales));
+    m_cashUp->setAutoDefault(false);
+    buttons->addWidget(m_cashUp);
+    buttons->addStretch(1);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("salesHistoryClose"));
+    close->setAccessibleName(QStringLiteral("Close"));
     close->setProperty("kind", QStringLiteral("text"));
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    close->setAutoDefault(false);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
 
-    // The subscription is a child of the dialog: closing the dialog ends it.
-    database.watchTodaySales().listen(
-        this,
-        [this, empty](const QList<Sale>& sales) {
-            m_model->setSales(sales);
-            m_pages->setCurrentWidget(sales.isEmpty() ? static_cast<QWidget*>(empty) : m_list);
-        },
-        [this](const QString& error) {
-            m_errorLabel->setText(QStringLiteral("Error loading sales: ") + error);
-            m_pages->setCurrentWidget(m_errorLabel);
-        });
+    m_searchDelay = new QTimer(this);
+    m_searchDelay->setSingleShot(true);
+    m_searchDelay->setInterval(250); // a search per pause in typing, not per key
+    connect(m_search, &QLineEdit::textChanged, m_searchDelay, qOverload<>(&QTimer::start));
+    connect(m_searchDelay, &QTimer::timeout, this, &SalesHistoryDialog::applyFilter);
+    connect(m_selector, &PeriodSelector::periodChosen, this, &SalesHistoryDialog::applyFilter);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cashUp, &QPushButton::clicked, this, &SalesHistoryDialog::cashUp);
+    connect(m_model, &SaleHistoryModel::totalsChanged, this, [this] {
+        showTotals();
+        reloadSale();
+    });
+    connect(m_model, &SaleHistoryModel::loadFailed, this, [this](const QString& error) {
+        m_errorLabel->setText(QStringLiteral("Error loading sales: ") + error);
+        m_pages->setCurrentWidget(m_errorLabel);
+    });
+    connect(m_model, &SaleHistoryModel::pageLoaded, this, [this] {
+        // Rows move when sales come in; the sale that is open stays the chosen row.
+        if (!m_selectedSaleId)
+            return;
+        const int row = m_model->rowOfSale(*m_selectedSaleId);
+        if (row >= 0 && m_table->currentIndex().row() != row) {
+            const QSignalBlocker blocker(m_table->selectionModel());
+            m_table->selectionModel()->setCurrentIndex(
+                m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_table->viewport()->update();
+        }
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (const auto row = m_model->rowAt(current.row()))
+                    openSale(row->sale.id);
+            });
+    connect(m_details, &SaleDetailsPanel::printCopyRequested, this, &SalesHistoryDialog::printCopy);
+    connect(m_details, &SaleDetailsPanel::voidRequested, this, &SalesHistoryDialog::voidSale);
+    connect(m_details, &SaleDetailsPanel::returnRequested, this, &SalesHistoryDialog::returnItems);
+
+    setFocusProxy(m_search);
+    applyFilter();
+}
+
+QSize SalesHistoryDialog::sizeHint() const
+{
+    QSize wanted(1120, 700);
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        wanted = wanted.boundedTo(screen->availableSize() - QSize(40, 60));
+    return wanted.expandedTo(QSize(760, 480));
+}
+
+void SalesHistoryDialog::applyFilter()
+{
+    m_searchDelay->stop();
+    const ReportPeriod& period = m_selector->period();
+    m_model->setFilter({period.start, period.end, m_search->text().trimmed()});
+    m_pages->setCurrentWidget(m_loading);
+    m_summary->clear();
+}
+
+void SalesHistoryDialog::showTotals()
+{
+    const SaleHistoryTotals& totals = m_model->totals();
+    if (totals.count == 0) {
+        m_empty->setText(m_model->filter().search.isEmpty()
+                             ? QStringLiteral("No sales in this period")
+                             : QStringLiteral("No sales match \"%1\" in this period").arg(m_model->filter().search));
+        m_pages->setCurrentWidget(m_empty);
+    } else {
+        m_pages->setCurrentWidget(m_table);
+    }
+    QString text = QStringLiteral("%1 %2, %3").arg(totals.count).arg(totals.count == 1 ? QStringLiteral("sale") : QStringLiteral("sales"), fmt::money(totals.amount));
+    if (totals.voidedCount > 0)
+        text += QStringLiteral("  |  Voided: %1 sales, %2").arg(totals.voidedCount).arg(fmt::money(totals.voidedAmount));
+    m_summary->setText(text);
 }
 
 QString SalesHistoryDialog::state() const
 {
-    switch (m_pages->currentIndex()) {
-    case 0:
+    const QWidget* page = m_pages->currentWidget();
+    if (page == m_loading)
         return QStringLiteral("loading");
-    case 1:
+    if (page == m_empty)
         return QStringLiteral("empty");
-    case 2:
+    if (page == m_table)
         return QStringLiteral("list");
-    default:
-        return QStringLiteral("error");
+    return QStringLiteral("error");
+}
+
+void SalesHistoryDialog::selectRow(int row)
+{
+    m_table->selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void SalesHistoryDialog::openSale(qint64 saleId)
+{
+    if (m_selectedSaleId != saleId) {
+        m_selectedSaleId = saleId;
+        m_details->showLoading();
     }
+    reloadSale();
+}
+
+void SalesHistoryDialog::reloadSale()
+{
+    if (!m_selectedSaleId)
+        return;
+    const quint64 request = ++m_detailsRequest;
+    futures::observe(
+        SalesHistoryQueries(m_database).getDetails(*m_selectedSaleId), this,
+        [this, request](const std::optional<SaleDetails>& details) {
+            if (request != m_detailsRequest)
+                return;
+            if (details)
+                m_details->showDetails(*details);
+            else
+                m_details->showNothing();
+        },
+        [this, request](const QString& error) {
+            if (request == m_detailsRequest)
+                m_details->showError(error);
+        });
+}
+
+void SalesHistoryDialog::printCopy(const SaleDetails& details)
+{
+    futures::observe(
+        receipt_printing::print(stored_receipts::copyOf(details, Clock::now())), this, [] {},
+        [this](const QString& error) {
+            MessageBar::show(this, QStringLiteral("Error printing receipt: ") + error, MessageBar::Kind::Error);
+        });
+}
+
+void SalesHistoryDialog::voidSale(const SaleDetails& details)
+{
+    auto* dialog = new VoidSaleDialog(details, this);
+    connect(dialog, &VoidSaleDialog::voided, this, [this](const VoidOutcome& outcome) {
+        MessageBar::show(this,
+                         QStringLiteral("Sale #%1 (%2) voided").arg(outcome.sale.id).arg(outcome.sale.receiptNumber),
+                         MessageBar::Kind::Success);
+        reloadSale();
+    });
+    DialogOverlay::open(dialog, this);
+}
+
+void SalesHistoryDialog::returnItems(const SaleDetails& details)
+{
+    auto* dialog = new ReturnItemsDialog(details, this);
+    connect(dialog, &ReturnItemsDialog::returned, this, [this](const ReturnOutcome& outcome) {
+        MessageBar::show(this, QStringLiteral("Items returned: refund ") + fmt::money2(outcome.plan.refund),
+                         MessageBar::Kind::Success);
+        reloadSale();
+        std::optional<QString> servedBy;
+        if (const std::optional<User>& user = AppContext::instance().auth().currentUser())
+            servedBy = user->fullName;
+        futures::observe(
+            receipt_printing::print(stored_receipts::refundSlipOf(outcome, servedBy)), this, [] {},
+            [this](const QString& error) {
+                MessageBar::show(this, QStringLiteral("Error printing the refund slip: ") + error,
+                                 MessageBar::Kind::Error);
+            });
+    });
+    DialogOverlay::open(dialog, this);
+}
+
+void SalesHistoryDialog::cashUp()
+{
+    DialogOverlay::open(new CashUpDialog(m_database, this), this);
 }

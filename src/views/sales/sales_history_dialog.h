@@ -1,48 +1,74 @@
 #pragma once
 
-#include "database/records.h"
+#include "views/reports/report_period.h"
 
-#include <QAbstractListModel>
 #include <QDialog>
 
-class QListView;
-class QStackedWidget;
-class LiveSubscription;
 class AppDatabase;
+class PeriodChip;
+class PeriodSelector;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+class SaleDetailsPanel;
+class SaleHistoryModel;
+struct SaleDetails;
 
-// Today's sales as list rows: "Receipt #...", "HH:mm | method | customer", the amount.
-class TodaySalesModel final : public QAbstractListModel {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TodaySalesModel)
-public:
-    enum Role { SubtitleRole = Qt::UserRole + 1, AmountRole };
-
-    explicit TodaySalesModel(QObject* parent = nullptr);
-    void setSales(const QList<Sale>& sales);
-    const QList<Sale>& sales() const { return m_sales; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<Sale> m_sales;
-};
-
-// "Today's Sales": the live list of today's sales, refreshed while open whenever a sale is stored.
+// "Sales History": the sales of any period, newest first, searchable by receipt number, customer
+// name or phone and sortable by any column; fast over years of sales because the table reads a
+// page at a time. A chosen sale opens beside the table with its lines, cashier, payment and status,
+// and can be printed again, voided or partly returned. It follows every change to the sales while
+// open. "Cash Up" closes the day.
 class SalesHistoryDialog final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SalesHistoryDialog)
 public:
-    explicit SalesHistoryDialog(AppDatabase& database, QWidget* parent = nullptr);
+    SalesHistoryDialog(AppDatabase& database, const ReportPeriod& period, QWidget* parent = nullptr);
 
-    TodaySalesModel* model() const { return m_model; }
-    QListView* list() const { return m_list; }
+    SaleHistoryModel* model() const { return m_model; }
+    QTableView* table() const { return m_table; }
+    QLineEdit* searchField() const { return m_search; }
+    PeriodChip* periodChip() const { return m_chip; }
+    PeriodSelector* periodSelector() const { return m_selector; }
+    SaleDetailsPanel* detailsPanel() const { return m_details; }
+    QPushButton* cashUpButton() const { return m_cashUp; }
+    QLabel* summaryLabel() const { return m_summary; }
     // "loading", "empty", "list" or "error"
     QString state() const;
+    // Chooses the sale in that row of the table and opens it.
+    void selectRow(int row);
+    // The sale opened beside the table, if any.
+    std::optional<qint64> selectedSaleId() const { return m_selectedSaleId; }
+
+    QSize sizeHint() const override;
 
 private:
-    TodaySalesModel* m_model = nullptr;
-    QListView* m_list = nullptr;
+    void applyFilter();
+    void showTotals();
+    void openSale(qint64 saleId);
+    void reloadSale();
+    void printCopy(const SaleDetails& details);
+    void voidSale(const SaleDetails& details);
+    void returnItems(const SaleDetails& details);
+    void cashUp();
+
+    AppDatabase& m_database;
+    SaleHistoryModel* m_model = nullptr;
+    PeriodChip* m_chip = nullptr;
+    PeriodSelector* m_selector = nullptr;
+    QLineEdit* m_search = nullptr;
+    QTimer* m_searchDelay = nullptr;
+    QLabel* m_summary = nullptr;
     QStackedWidget* m_pages = nullptr;
-    class QLabel* m_errorLabel = nullptr;
+    QWidget* m_loading = nullptr;
+    QLabel* m_empty = nullptr;
+    QLabel* m_errorLabel = nullptr;
+    QTableView* m_table = nullptr;
+    SaleDetailsPanel* m_details = nullptr;
+    QPushButton* m_cashUp = nullptr;
+    std::optional<qint64> m_selectedSaleId;
+    quint64 m_detailsRequest = 0;
 };

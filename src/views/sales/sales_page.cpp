@@ -7,10 +7,12 @@
 #include "util/formatting.h"
 #include "views/routes.h"
 #include "views/sales/cart_view.h"
+#include "views/sales/cash_up_dialog.h"
 #include "views/sales/checkout_panel.h"
 #include "views/sales/drug_search_panel.h"
 #include "views/sales/sale_flow.h"
 #include "views/sales/sales_history_dialog.h"
+#include "widgets/dialog_overlay.h"
 #include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
 
@@ -45,13 +47,23 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
                         QStringLiteral("Sales History"), m_scaffold);
     history->setObjectName(QStringLiteral("salesHistoryButton"));
     history->setProperty("kind", QStringLiteral("outlined"));
-    history->setToolTip(QStringLiteral("Today's sales"));
+    history->setToolTip(QStringLiteral("Sales of any period: receipts, copies, voids and returns"));
     history->setAccessibleName(QStringLiteral("Sales History"));
     history->setFocusPolicy(Qt::TabFocus);
+    auto* cashUp =
+        new QPushButton(AppTheme::icon(QStringLiteral("point_of_sale"), QColor::fromRgb(AppTheme::primary), 20),
+                        QStringLiteral("Cash Up"), m_scaffold);
+    cashUp->setObjectName(QStringLiteral("cashUpButton"));
+    cashUp->setProperty("kind", QStringLiteral("outlined"));
+    cashUp->setToolTip(QStringLiteral("Count the till and close the day"));
+    cashUp->setAccessibleName(QStringLiteral("Cash Up"));
+    cashUp->setFocusPolicy(Qt::TabFocus);
     m_scaffold->addHeaderWidget(newSale);
     m_scaffold->addHeaderWidget(history);
+    m_scaffold->addHeaderWidget(cashUp);
     connect(newSale, &QPushButton::clicked, this, &SalesPage::clearCart);
     connect(history, &QPushButton::clicked, this, &SalesPage::showSalesHistory);
+    connect(cashUp, &QPushButton::clicked, this, &SalesPage::showCashUp);
 
     auto* scroll = new QScrollArea(m_scaffold);
     scroll->setObjectName(QStringLiteral("salesScroll"));
@@ -230,6 +242,12 @@ void SalesPage::printPreview()
 
 void SalesPage::showSalesHistory()
 {
-    auto* dialog = new SalesHistoryDialog(AppContext::instance().database(), m_scaffold);
+    const ReportPeriod today = *report_period::forPreset(QStringLiteral("Today"), Clock::now());
+    auto* dialog = new SalesHistoryDialog(AppContext::instance().database(), today, m_scaffold);
     dialog->open();
+}
+
+void SalesPage::showCashUp()
+{
+    DialogOverlay::open(new CashUpDialog(AppContext::instance().database()), this);
 }

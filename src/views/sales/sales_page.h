@@ -48,6 +48,7 @@ private:
     void processSale();
     void printPreview();
     void showSalesHistory();
+    void showCashUp();
 
     Cart m_cart;
     CartTotals m_totals;

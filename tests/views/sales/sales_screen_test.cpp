@@ -13,6 +13,8 @@
 #include "views/sales/cart_line_tile.h"
 #include "views/sales/checkout_panel.h"
 #include "views/sales/drug_search_model.h"
+#include "views/reports/period_chip.h"
+#include "views/sales/sale_history_model.h"
 #include "views/sales/sales_history_dialog.h"
 #include "views/sales/sales_screen.h"
 #include "views/sales/tile_delegate.h"
@@ -497,35 +499,41 @@ private Q_SLOTS:
         QVERIFY(screen->cart().isEmpty());
     }
 
-    void todaysSalesDialogFollowsNewSales()
+    void salesHistoryFollowsNewSales()
     {
         addDrug(*m_env, "Amoxil", 10, 2500);
         SalesScreen* screen = open();
         screen->findChild<QPushButton*>("salesHistoryButton")->click();
         auto* dialog = screen->findChild<SalesHistoryDialog*>();
         QVERIFY(dialog);
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("Today's Sales"));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Sales History"));
+        QCOMPARE(dialog->periodChip()->label(), (ReportPeriod{Clock::today().startOfDay(), Clock::now()}.label()));
         QTRY_COMPARE(dialog->state(), QStringLiteral("empty"));
-        QVERIFY(dialog->findChild<QLabel*>("salesHistoryEmpty")->isVisible());
+        QCOMPARE(dialog->findChild<QLabel*>("salesHistoryEmpty")->text(), QStringLiteral("No sales in this period"));
 
         addByName(screen, "Amox");
         screen->checkoutPanel()->discountField()->setText(QStringLiteral("0.4"));
         screen->checkoutPanel()->completeButton()->click();
         QTRY_COMPARE(dialog->model()->rowCount(), 1);
         QCOMPARE(dialog->state(), QStringLiteral("list"));
-        const QModelIndex row = dialog->model()->index(0, 0);
-        const Sale sale = dialog->model()->sales().at(0);
-        QCOMPARE(row.data().toString(), QStringLiteral("Receipt #") + sale.receiptNumber);
-        QCOMPARE(row.data(TodaySalesModel::SubtitleRole).toString(),
-                 fmt::date(sale.saleDate, fmt::pattern::Time) + QStringLiteral(" | Cash | Walk-in Customer"));
-        QCOMPARE(row.data(TodaySalesModel::AmountRole).toString(), QStringLiteral("UGX 2,500")); // 2499.6
+        QTRY_VERIFY(dialog->model()->rowAt(0).has_value());
+        const Sale sale = dialog->model()->rowAt(0)->sale;
+        auto cell = [dialog](int row, int column) { return dialog->model()->index(row, column).data().toString(); };
+        QCOMPARE(cell(0, SaleHistoryModel::ReceiptColumn), sale.receiptNumber);
+        QCOMPARE(cell(0, SaleHistoryModel::DateColumn), fmt::date(sale.saleDate, fmt::pattern::DateTime));
+        QCOMPARE(cell(0, SaleHistoryModel::CustomerColumn), QStringLiteral("Walk-in Customer"));
+        QCOMPARE(cell(0, SaleHistoryModel::CashierColumn), QStringLiteral("Kelmo Cashier"));
+        QCOMPARE(cell(0, SaleHistoryModel::PaymentColumn), QStringLiteral("Cash"));
+        QCOMPARE(cell(0, SaleHistoryModel::AmountColumn), QStringLiteral("UGX 2,500")); // 2499.6
+        QCOMPARE(cell(0, SaleHistoryModel::StatusColumn), QStringLiteral("Completed"));
 
         QTRY_VERIFY(screen->cart().isEmpty());
         addByName(screen, "Amox");
         screen->checkoutPanel()->customerNameField()->setText(QStringLiteral("Jane"));
         screen->checkoutPanel()->completeButton()->click();
         QTRY_COMPARE(dialog->model()->rowCount(), 2);
-        QVERIFY(dialog->model()->index(1, 0).data(TodaySalesModel::SubtitleRole).toString().endsWith(" | Jane"));
+        // Newest first.
+        QTRY_COMPARE(cell(0, SaleHistoryModel::CustomerColumn), QStringLiteral("Jane"));
 
         dialog->findChild<QPushButton*>("salesHistoryClose")->click();
         QTRY_VERIFY(!screen->findChild<SalesHistoryDialog*>());

@@ -1,0 +1,86 @@
+#include "views/sales/approved_action_dialog.h"
+
+#include "config/app_theme.h"
+#include "services/app_context.h"
+#include "services/auth_service.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+ApprovedActionDialog::ApprovedActionDialog(const QString& title, int width, const QString& confirmText,
+                                           const QString& confirmKind, QWidget* parent)
+    : FormDialog(title, width, confirmText, confirmKind, parent)
+{
+}
+
+void ApprovedActionDialog::addApproval()
+{
+    m_error = new QLabel;
+    m_error->setObjectName(QStringLiteral("dialogError"));
+    m_error->setWordWrap(true);
+    m_error->setFont(AppTheme::font(13, 500));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::error).name()));
+    m_error->hide();
+
+    if (!AppContext::instance().auth().hasPermission(Permission::ApproveVoids)) {
+        auto* note = new QLabel(QStringLiteral("An administrator approves this with their user name and password."));
+        note->setObjectName(QStringLiteral("approvalNote"));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
+        addFormWidget(note);
+        m_approverName = addTextField(QStringLiteral("Administrator User Name *"), QStringLiteral("approverNameField"),
+                                      QStringLiteral("person"));
+        m_approverPassword = addTextField(QStringLiteral("Administrator Password *"),
+                                          QStringLiteral("approverPasswordField"), QStringLiteral("lock"), {}, true);
+    }
+    addFormWidget(m_error);
+}
+
+std::optional<Approval> ApprovedActionDialog::collectApproval()
+{
+    if (!needsApproval()) {
+        const std::optional<User>& user = AppContext::instance().auth().currentUser();
+        if (!user) {
+            showError(QStringLiteral("No user is signed in"));
+            return std::nullopt;
+        }
+        return Approval::bySignedInUser(user->id);
+    }
+    // The user name as typed but trimmed, as at sign-in; the password exactly as typed.
+    const QString name = m_approverName->text().trimmed();
+    bool valid = showCheck(m_approverName, name.isEmpty() ? QStringLiteral("Please enter the user name") : QString());
+    valid &= showCheck(m_approverPassword,
+                       m_approverPassword->text().isEmpty() ? QStringLiteral("Please enter the password") : QString());
+    if (!valid)
+        return std::nullopt;
+    return Approval::byCredentials(name, m_approverPassword->text());
+}
+
+void ApprovedActionDialog::finishRun(const QString& error)
+{
+    m_running = false;
+    confirmButton()->setEnabled(true);
+    if (m_approverPassword)
+        m_approverPassword->clear();
+    if (error.isEmpty())
+        return;
+    if (m_approverPassword && SaleCorrections::isApprovalRefusal(error)) {
+        showCheck(m_approverPassword, error);
+        m_approverPassword->setFocus();
+        return;
+    }
+    showError(error);
+}
+
+void ApprovedActionDialog::showError(const QString& text)
+{
+    if (!m_error)
+        return;
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+QString ApprovedActionDialog::errorText() const
+{
+    return m_error && !m_error->isHidden() ? m_error->text() : QString();
+}

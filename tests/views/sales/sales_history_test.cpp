@@ -1,0 +1,355 @@
+// The sales history, voids with their approval, returns and the cash-up, driven through the window.
+#include "database/sales_activity.h"
+#include "services/startup.h"
+#include "support/document_readers.h"
+#include "support/sale_fixtures.h"
+#include "support/test_environment.h"
+#include "util/clock.h"
+#include "util/formatting.h"
+#include "views/navigator.h"
+#include "views/reports/period_chip.h"
+#include "views/reports/reports_screen.h"
+#include "views/routes.h"
+#include "views/sales/cash_up_dialog.h"
+#include "views/sales/return_items_dialog.h"
+#include "views/sales/sale_details_panel.h"
+#include "views/sales/sale_history_model.h"
+#include "views/sales/sales_history_dialog.h"
+#include "views/sales/sales_screen.h"
+#include "views/sales/void_sale_dialog.h"
+#include "widgets/message_bar.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+using sale_fixtures::recordSale;
+using sale_fixtures::userId;
+
+namespace {
+
+qint64 addDrug(TestEnvironment& env, const QString& name, qint64 stock, double price)
+{
+    env.exec("INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
+             "expiry_date, supplier) VALUES (?, 1, ?, ?, ?, ?, 1900000000, 'Acme')",
+             {name, QString(name.left(3).toUpper() + QStringLiteral("-1")), price / 2, price, stock});
+    return env.scalar("SELECT MAX(id) FROM drugs").toLongLong();
+}
+
+void click(QPushButton* button)
+{
+    QVERIFY(button);
+    QVERIFY(button->isVisible());
+    QVERIFY(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void typeInto(QLineEdit* field, const QString& text)
+{
+    field->clear();
+    QTest::keyClicks(field, text);
+}
+
+// Clicks the row of the history table that shows the sale.
+void clickSale(SalesHistoryDialog* history, qint64 saleId)
+{
+    SaleHistoryModel* model = history->model();
+    int row = -1;
+    QVERIFY(waitUntil([&] {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (const auto loaded = model->rowAt(r); loaded && loaded->sale.id == saleId)
+                row = r;
+        return row >= 0;
+    }));
+    QTableView* table = history->table();
+    table->scrollTo(model->index(row, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model->index(row, 1)).center());
+    QVERIFY(waitUntil([&] {
+        const auto& shown = history->detailsPanel()->details();
+        return shown && shown->sale.id == saleId;
+    }));
+}
+
+} // namespace
+
+class SalesHistoryTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        Clock::setFixed(std::nullopt);
+        MessageBar::clearLast();
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->seed();
+        m_amoxil = addDrug(*m_env, "Amoxil", 20, 1500);
+        m_panadol = addDrug(*m_env, "Panadol", 20, 500);
+    }
+    void cleanup()
+    {
+        m_nav.reset();
+        m_env.reset();
+        Clock::setFixed(std::nullopt);
+    }
+
+    void cashierVoidNeedsAnAdministratorsPassword()
+    {
+        TestEnvironment& env = *m_env;
+        const qint64 cashier = userId(env, "cashier");
+        const Sale older = recordSale(env, {.lines = {{m_panadol, 1, 500}}, .cashierId = cashier,
+                                            .customerName = QStringLiteral("Jane Nakato")});
+        const Sale sale = recordSale(env, {.lines = {{m_amoxil, 2, 1500}}, .cashierId = cashier});
+        env.signInAs("cashier");
+        SalesHistoryDialog* history = openHistory();
+        QCOMPARE(history->windowTitle(), QStringLiteral("Sales History"));
+        QCOMPARE(history->summaryLabel()->text(), QStringLiteral("2 sales, UGX 3,500"));
+
+        // The search narrows the list as the cashier types.
+        typeInto(history->searchField(), QStringLiteral("nakato"));
+        QTRY_COMPARE(history->model()->rowCount(), 1);
+        QTRY_VERIFY(history->model()->rowAt(0) && history->model()->rowAt(0)->sale.id == older.id);
+        history->searchField()->clear();
+        QTRY_COMPARE(history->model()->rowCount(), 2);
+
+        clickSale(history, sale.id);
+        SaleDetailsPanel* details = history->detailsPanel();
+        QCOMPARE(details->statusLabel()->text(), QStringLiteral("Completed"));
+        QVERIFY(details->infoLines().contains(QStringLiteral("Cashier: Kelmo Cashier")));
+        QCOMPARE(details->linesTable()->rowCount(), 1);
+        click(details->voidButton());
+        auto* dialog = history->findChild<VoidSaleDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->needsApproval());
+
+        // No reason: refused before anything is asked of the database.
+        typeInto(dialog->approverNameField(), QStringLiteral("admin"));
+        typeInto(dialog->approverPasswordField(), QStringLiteral("not-the-password"));
+        click(dialog->confirmButton());
+        QCOMPARE(dialog->messageOf(dialog->reasonField()), QStringLiteral("A reason is required"));
+
+        // A wrong password: refused where it was typed, nothing stored, the password gone.
+        const qint64 activityBefore = env.count("activity_logs");
+        typeInto(dialog->reasonField(), QStringLiteral("Wrong strength"));
+        typeInto(dialog->approverPasswordField(), QStringLiteral("not-the-password"));
+        click(dialog->confirmButton());
+        QTRY_COMPARE(dialog->messageOf(dialog->approverPasswordField()), QStringLiteral("Wrong user name or password"));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->approverPasswordField()->text(), QString());
+        QCOMPARE(dialog->reasonField()->text(), QStringLiteral("Wrong strength"));
+        QCOMPARE(env.scalar("SELECT is_cancelled FROM sales WHERE id = ?", {sale.id}).toInt(), 0);
+        QCOMPARE(env.count("activity_logs"), activityBefore);
+        QCOMPARE(env.scalar("SELECT quantity FROM drugs WHERE id = ?", {m_amoxil}).toLongLong(), qint64(18));
+
+        // The administrator's password: voided, the approver recorded.
+        typeInto(dialog->approverPasswordField(), InitialPasswords::defaults().admin);
+        click(dialog->confirmButton());
+        QTRY_VERIFY(!history->findChild<VoidSaleDialog*>());
+        QCOMPARE(env.scalar("SELECT is_cancelled FROM sales WHERE id = ?", {sale.id}).toInt(), 1);
+        QCOMPARE(env.scalar("SELECT quantity FROM drugs WHERE id = ?", {m_amoxil}).toLongLong(), qint64(20));
+        QCOMPARE(env.scalar("SELECT user_id FROM activity_logs ORDER BY id DESC LIMIT 1").toLongLong(),
+                 userId(env, "admin"));
+        QCOMPARE(env.scalar("SELECT details FROM activity_logs ORDER BY id DESC LIMIT 1").toString(),
+                 QStringLiteral("Sale #%1 (%2) voided: Wrong strength").arg(sale.id).arg(sale.receiptNumber));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Sale #%1 (%2) voided").arg(sale.id).arg(sale.receiptNumber));
+
+        // The history follows: the sale shows VOIDED, cannot be voided again, and prints as a void copy.
+        QTRY_COMPARE(details->statusLabel()->text(), QStringLiteral("VOIDED"));
+        QVERIFY(!details->voidButton()->isEnabled());
+        QVERIFY(!details->returnButton()->isEnabled());
+        QTRY_COMPARE(history->summaryLabel()->text(), QStringLiteral("2 sales, UGX 500  |  Voided: 1 sales, UGX 3,000"));
+        const int row = history->model()->rowOfSale(sale.id);
+        QVERIFY(row >= 0);
+        QCOMPARE(history->model()->index(row, SaleHistoryModel::StatusColumn).data().toString(), QStringLiteral("VOIDED"));
+
+        Clock::setFixed(QDateTime(QDate(2026, 2, 3), QTime(17, 45)));
+        click(details->printCopyButton());
+        QTRY_COMPARE(env.printer().jobs.size(), 1);
+        QCOMPARE(env.printer().jobs[0].name, QStringLiteral("Receipt_") + sale.receiptNumber + QStringLiteral("_Copy"));
+        const QString text = readers::pdfText(env.printer().jobs[0].pdf);
+        QVERIFY2(readers::inOrder(text, {"SALES RECEIPT", "COPY", "Reprinted 03/02/2026 17:45", "VOID",
+                                         QStringLiteral("Receipt #: ") + sale.receiptNumber, "Amoxil"}),
+                 qPrintable(text));
+    }
+
+    void administratorVoidsWithoutApproval()
+    {
+        TestEnvironment& env = *m_env;
+        const Sale sale = recordSale(env, {.lines = {{m_amoxil, 1, 1500}}});
+        env.signInAs("admin");
+        SalesHistoryDialog* history = openHistory();
+        clickSale(history, sale.id);
+        click(history->detailsPanel()->voidButton());
+        auto* dialog = history->findChild<VoidSaleDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->needsApproval());
+        QVERIFY(!dialog->findChild<QLineEdit*>("approverPasswordField"));
+        typeInto(dialog->reasonField(), QStringLiteral("Entered twice"));
+        click(dialog->confirmButton());
+        QTRY_VERIFY(!history->findChild<VoidSaleDialog*>());
+        QCOMPARE(env.scalar("SELECT is_cancelled FROM sales WHERE id = ?", {sale.id}).toInt(), 1);
+    }
+
+    void partialReturnThroughTheWindow()
+    {
+        TestEnvironment& env = *m_env;
+        const Sale sale = recordSale(env, {.lines = {{m_amoxil, 3, 1500}, {m_panadol, 2, 500}},
+                                           .discount = 550,
+                                           .cashierId = userId(env, "cashier"),
+                                           .paymentMethod = "Mobile Money",
+                                           .customerName = QStringLiteral("Peter Okello")});
+        env.signInAs("cashier");
+        SalesHistoryDialog* history = openHistory();
+        clickSale(history, sale.id);
+        click(history->detailsPanel()->returnButton());
+        auto* dialog = history->findChild<ReturnItemsDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->quantityFields().size(), 2);
+
+        // Never more than was sold.
+        QSpinBox* amoxil = dialog->quantityFields()[0];
+        QCOMPARE(amoxil->maximum(), 3);
+        amoxil->setFocus();
+        QTest::keyClicks(amoxil, QStringLiteral("9"));
+        QCOMPARE(amoxil->value(), 0);
+        QTest::keyClick(amoxil, Qt::Key_Up);
+        QCOMPARE(amoxil->value(), 1);
+        // Kept: 2 x 1500 + 2 x 500 = 4000 of 5500, discount 550 x 4000 / 5500 = 400; back 4950 - 3600.
+        QCOMPARE(dialog->refundText(), QStringLiteral("Refund: UGX 1,350"));
+
+        typeInto(dialog->approverNameField(), QStringLiteral("admin"));
+        typeInto(dialog->approverPasswordField(), InitialPasswords::defaults().admin);
+        click(dialog->confirmButton());
+        QTRY_VERIFY(!history->findChild<ReturnItemsDialog*>());
+
+        QCOMPARE(env.scalar("SELECT is_cancelled FROM sales WHERE id = ?", {sale.id}).toInt(), 1);
+        const qint64 kept = env.scalar("SELECT MAX(id) FROM sales").toLongLong();
+        QVERIFY(kept > sale.id);
+        QCOMPARE(env.scalar("SELECT final_amount FROM sales WHERE id = ?", {kept}).toDouble(), 3600.0);
+        QCOMPARE(env.scalar("SELECT customer_name FROM sales WHERE id = ?", {kept}).toString(), QStringLiteral("Peter Okello"));
+        QCOMPARE(env.scalar("SELECT quantity FROM sale_items WHERE sale_id = ? AND drug_id = ?", {kept, m_amoxil}).toLongLong(),
+                 qint64(2));
+        QCOMPARE(env.scalar("SELECT quantity FROM drugs WHERE id = ?", {m_amoxil}).toLongLong(), qint64(18));
+        QCOMPARE(env.scalar("SELECT action FROM activity_logs ORDER BY id DESC LIMIT 1").toString(),
+                 QStringLiteral("Return Sale"));
+
+        // The refund slip went to the printer with the returned line only.
+        QTRY_COMPARE(env.printer().jobs.size(), 1);
+        QCOMPARE(env.printer().jobs[0].name, QStringLiteral("Refund_") + sale.receiptNumber);
+        const QString text = readers::pdfText(env.printer().jobs[0].pdf);
+        QVERIFY2(readers::inOrder(text, {"REFUND SLIP", "Amoxil", "Returned items: UGX 1,500", "Refund: UGX 1,350"}),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Panadol")));
+
+        // The history now lists the new sale, the old one voided by the return.
+        QTRY_COMPARE(history->model()->rowCount(), 2);
+        QTRY_COMPARE(history->detailsPanel()->statusLabel()->text(), QStringLiteral("VOIDED"));
+    }
+
+    void cashierCashesUpTheirOwnDay()
+    {
+        TestEnvironment& env = *m_env;
+        const qint64 cashier = userId(env, "cashier");
+        recordSale(env, {.lines = {{m_amoxil, 2, 1500}}, .discount = 100, .cashierId = cashier});
+        recordSale(env, {.lines = {{m_panadol, 1, 500}}, .cashierId = cashier, .paymentMethod = "Card"});
+        recordSale(env, {.lines = {{m_panadol, 4, 500}}, .cashierId = userId(env, "admin")});
+        env.signInAs("cashier");
+        SalesScreen* screen = openSales();
+        click(screen->findChild<QPushButton*>("cashUpButton"));
+        auto* dialog = m_nav->findChild<CashUpDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->cashUp().has_value());
+        QVERIFY(!dialog->cashierField()->isEnabled());
+        QCOMPARE(dialog->cashierField()->currentText(), QStringLiteral("Kelmo Cashier"));
+        QCOMPARE(dialog->figuresTable()->rowCount(), 3); // Cash, Card, Total
+        QCOMPARE(dialog->figuresTable()->item(2, 7)->text(), QStringLiteral("UGX 3,400"));
+        QCOMPARE(dialog->expectedLabel()->text(), QStringLiteral("Expected cash: UGX 2,900"));
+
+        click(dialog->confirmButton());
+        QCOMPARE(dialog->messageOf(dialog->countedField()), QStringLiteral("Enter the cash counted in the drawer"));
+        typeInto(dialog->countedField(), QStringLiteral("2,800"));
+        QCOMPARE(dialog->differenceLabel()->text(), QStringLiteral("Difference: UGX -100"));
+        click(dialog->confirmButton());
+        QTRY_VERIFY(!m_nav->findChild<CashUpDialog*>());
+
+        QCOMPARE(env.scalar("SELECT action || '|' || module || '|' || user_id FROM activity_logs ORDER BY id DESC LIMIT 1")
+                     .toString(),
+                 QStringLiteral("Cash Up|Sales|%1").arg(cashier));
+        const QString details = env.scalar("SELECT details FROM activity_logs ORDER BY id DESC LIMIT 1").toString();
+        QCOMPARE(details, QStringLiteral("Cash up of %1 for Kelmo Cashier: 2 sales, gross UGX 3,500, discounts UGX 100, "
+                                         "voids UGX 0 (0), returns UGX 0 (0), net UGX 3,400; cash expected UGX 2,900, "
+                                         "counted UGX 2,800, difference UGX -100")
+                              .arg(fmt::date(Clock::today(), fmt::pattern::Date)));
+        QTRY_COMPARE(env.printer().jobs.size(), 1);
+        QCOMPARE(env.printer().jobs[0].name,
+                 QStringLiteral("CashUp_") + fmt::date(Clock::today(), fmt::pattern::FileDate));
+        QVERIFY(readers::pdfText(env.printer().jobs[0].pdf).contains(QStringLiteral("Counted cash: UGX 2,800")));
+    }
+
+    void historyFromReportsIsForAdministrators_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("admin") << "admin" << true;
+        QTest::newRow("cashier") << "cashier" << false;
+        QTest::newRow("stock manager") << "stockmanager" << false;
+    }
+
+    void historyFromReportsIsForAdministrators()
+    {
+        QFETCH(QString, username);
+        QFETCH(bool, offered);
+        recordSale(*m_env, {.lines = {{m_amoxil, 1, 1500}}});
+        m_env->signInAs(username);
+        m_nav = std::make_unique<Navigator>(routes::createScreen);
+        m_nav->resize(1280, 800);
+        m_nav->replace(routes::reports);
+        m_nav->show();
+        auto* button = m_nav->currentScreen()->findChild<QPushButton*>("salesHistoryButton");
+        QCOMPARE(button != nullptr, offered);
+        if (!offered)
+            return;
+        click(button);
+        auto* history = m_nav->currentScreen()->findChild<SalesHistoryDialog*>();
+        QVERIFY(history);
+        QTRY_COMPARE(history->state(), QStringLiteral("list"));
+        // It opens on the period of the reports (the last 30 days).
+        QCOMPARE(history->periodChip()->label(),
+                 qobject_cast<ReportsScreen*>(m_nav->currentScreen())->periodChip()->label());
+    }
+
+private:
+    SalesScreen* openSales()
+    {
+        m_nav = std::make_unique<Navigator>(routes::createScreen);
+        m_nav->resize(1280, 800);
+        m_nav->replace(routes::sales);
+        m_nav->show();
+        QApplication::setActiveWindow(m_nav.get());
+        return qobject_cast<SalesScreen*>(m_nav->currentScreen());
+    }
+
+    SalesHistoryDialog* openHistory()
+    {
+        SalesScreen* screen = openSales();
+        if (!screen)
+            return nullptr;
+        QTest::mouseClick(screen->findChild<QPushButton*>("salesHistoryButton"), Qt::LeftButton);
+        auto* history = screen->findChild<SalesHistoryDialog*>();
+        if (history)
+            waitUntil([history] { return history->state() == QLatin1String("list"); });
+        return history;
+    }
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<Navigator> m_nav;
+    qint64 m_amoxil = 0;
+    qint64 m_panadol = 0;
+};
+
+QTEST_MAIN(SalesHistoryTest)
+#include "sales_history_test.moc"
