@@ -2,6 +2,7 @@
 
 #include "database/app_database.h"
 #include "database/operations.h"
+#include "database/operations_corrections.h"
 #include "database/operations_sales.h"
 #include "database/operations_users.h"
 #include "database/seeding.h"
@@ -14,6 +15,8 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <set>
 #include <vector>
 
 namespace demo {
@@ -86,6 +89,14 @@ struct PlannedSale {
     QString payment;
     std::optional<QString> customerName;
     std::optional<QString> customerPhone;
+};
+
+// A sale voided or partly returned later, by the administrator.
+struct PlannedCorrection {
+    size_t sale;  // index into the planned sales
+    qint64 msecs; // when it happens
+    bool isReturn;
+    QString reason; // a void's
 };
 
 // Draws the whole pharmacy before anything is written, so that each drug's starting stock can be
@@ -227,6 +238,53 @@ public:
         return out;
     }
 
+    // Over the last two weeks a few sales voided within the hour, and a few customers bringing part
+    // of a sale back a day or two later (never after a line's expiry), in the order they happen.
+    std::vector<PlannedCorrection> corrections(const std::vector<PlannedSale>& sales,
+                                               const std::vector<PlannedDrug>& drugs)
+    {
+        static const char* const reasons[] = {"Wrong drug given", "Customer changed their mind", "Entered twice",
+                                              "Wrong quantity"};
+        const qint64 now = m_now.toMSecsSinceEpoch();
+        const qint64 from = now - 14 * daySeconds * 1000;
+        std::set<qint64> moments; // a return's new sale takes its moment as receipt number
+        std::vector<size_t> candidates;
+        for (size_t i = 0; i < sales.size(); ++i) {
+            moments.insert(sales[i].msecs);
+            if (sales[i].msecs >= from)
+                candidates.push_back(i);
+        }
+        std::vector<PlannedCorrection> out;
+        std::set<size_t> chosen;
+        int voids = 0;
+        int returns = 0;
+        for (int attempt = 0; attempt < 200 && (voids < 4 || returns < 3) && !candidates.empty(); ++attempt) {
+            const size_t index = candidates[m_random.below(candidates.size())];
+            const PlannedSale& sale = sales[index];
+            const bool isReturn = returns < 3 && (voids >= 4 || m_random.chance(0.5));
+            const qint64 later = isReturn ? m_random.between(20, 50) * 3600 * 1000 + m_random.between(0, 59) * 60000
+                                          : m_random.between(3, 50) * 60000;
+            const qint64 moment = sale.msecs + later + 1;
+            if (chosen.count(index) || moment >= now - 60000 || moments.count(moment))
+                continue;
+            if (isReturn) {
+                const bool partial = sale.lines.size() >= 2 || sale.lines[0].quantity >= 2;
+                const bool fresh = std::all_of(sale.lines.begin(), sale.lines.end(), [&](const PlannedLine& line) {
+                    return drugs[size_t(line.drug)].expiry * 1000 > moment;
+                });
+                if (!partial || !fresh)
+                    continue;
+            }
+            chosen.insert(index);
+            moments.insert(moment);
+            out.push_back({index, moment, isReturn, isReturn ? QString() : QString::fromLatin1(m_random.pick(reasons))});
+            ++(isReturn ? returns : voids);
+        }
+        std::sort(out.begin(), out.end(),
+                  [](const PlannedCorrection& a, const PlannedCorrection& b) { return a.msecs < b.msecs; });
+        return out;
+    }
+
     // A discount of 3 to 10 per cent in whole hundreds, on a sale big enough to bargain over.
     double discountFor(double total)
     {
@@ -313,10 +371,35 @@ void addAccounts(Connection& c, qint64 adminId, const QDateTime& now)
 }
 
 void writeSales(Connection& c, Planner& planner, const std::vector<PlannedDrug>& drugs,
-                const std::vector<qint64>& drugIds, const std::vector<PlannedSale>& sales, qint64 cashierId)
+                const std::vector<qint64>& drugIds, const std::vector<PlannedSale>& sales,
+                const std::vector<PlannedCorrection>& corrections, qint64 cashierId, qint64 adminId)
 {
     qint64 movementMark = lastId(c, QStringLiteral("stock_movements"));
+    std::vector<qint64> saleIds;
+    saleIds.reserve(sales.size());
+    size_t nextCorrection = 0;
+    // Through the application's own operations, at their moment between the sales, so that ids
+    // keep following the dates.
+    auto correctUntil = [&](qint64 msecs) {
+        for (; nextCorrection < corrections.size() && corrections[nextCorrection].msecs < msecs; ++nextCorrection) {
+            const PlannedCorrection& planned = corrections[nextCorrection];
+            const QDateTime when = QDateTime::fromMSecsSinceEpoch(planned.msecs);
+            const qint64 saleId = saleIds[planned.sale];
+            if (planned.isReturn) {
+                // One unit of the first line back, or the whole last line.
+                const QList<SaleItem> items = ops::getSaleItems(c, saleId);
+                const ReturnedLine back = items.first().quantity >= 2 ? ReturnedLine{items.first().id, 1}
+                                                                      : ReturnedLine{items.last().id, items.last().quantity};
+                ops::returnItems(c, saleId, {back}, adminId, when);
+            } else {
+                ops::voidSale(c, saleId, planned.reason, adminId, when);
+            }
+            backDate(c, QStringLiteral("stock_movements"), QStringLiteral("movement_date"), movementMark, when);
+            movementMark = lastId(c, QStringLiteral("stock_movements"));
+        }
+    };
     for (const PlannedSale& planned : sales) {
+        correctUntil(planned.msecs);
         const QDateTime when = QDateTime::fromMSecsSinceEpoch(planned.msecs);
         SaleDraft draft;
         double total = 0;
@@ -344,10 +427,11 @@ void writeSales(Connection& c, Planner& planner, const std::vector<PlannedDrug>&
         draft.sale.cashierId = cashierId;
         draft.sale.saleDate = when;
         // The checkout's own recording: sale, lines, lowered stock and one movement per line.
-        ops::recordSale(c, draft);
+        saleIds.push_back(ops::recordSale(c, draft).id);
         backDate(c, QStringLiteral("stock_movements"), QStringLiteral("movement_date"), movementMark, when);
         movementMark = lastId(c, QStringLiteral("stock_movements"));
     }
+    correctUntil(std::numeric_limits<qint64>::max());
 }
 
 // Sign-ins and sign-outs of the last two weeks, a settings change, in the application's own words.
@@ -427,6 +511,7 @@ Summary write(Connection& c, quint64 seed, const QDateTime& now)
     Planner planner(seed, now);
     std::vector<PlannedDrug> drugs = planner.drugs(categoryIds);
     const std::vector<PlannedSale> sales = planner.sales(drugs);
+    const std::vector<PlannedCorrection> corrections = planner.corrections(sales, drugs);
 
     // The seeded accounts are as old as the pharmacy's records, not as the demo.
     const QDateTime opened = Clock::startOfDay(now.date().addDays(-salesDays - 7));
@@ -439,7 +524,7 @@ Summary write(Connection& c, quint64 seed, const QDateTime& now)
         d.row.updatedAt = *d.row.createdAt;
         drugIds.push_back(ops::createDrug(c, d.row).id);
     }
-    writeSales(c, planner, drugs, drugIds, sales, cashierId);
+    writeSales(c, planner, drugs, drugIds, sales, corrections, cashierId, adminId);
     addActivity(c, now, adminId, cashierId, accountId(c, QStringLiteral("stockmanager")));
     return summarize(c, now);
 }

@@ -9,8 +9,8 @@ class AppDatabase;
 
 // A believable small pharmacy for trying the application out and for screenshots: a few hundred
 // drugs over the ten default categories (some low in stock, some expiring or expired), about three
-// months of sales by the seeded cashier with their items and stock movements, two more accounts and
-// a little activity log. Everything is dated relative to Clock::today() and drawn from a fixed seed,
+// months of sales by the seeded cashier with their items and stock movements, a few of the last
+// two weeks' sales voided or partly returned, two more accounts and a little activity log. Everything is dated relative to Clock::today() and drawn from a fixed seed,
 // so the same day gives the same pharmacy.
 namespace demo {
 

@@ -66,7 +66,9 @@ private Q_SLOTS:
         QCOMPARE(s.drugs, env.count("drugs"));
         QCOMPARE(s.sales, env.count("sales"));
         QCOMPARE(s.saleItems, env.count("sale_items"));
-        QCOMPARE(s.stockMovements, s.saleItems);
+        // One movement per sold line, and one back in per line of a voided sale whose drug is there.
+        QCOMPARE(s.stockMovements,
+                 s.saleItems + env.scalar("SELECT COUNT(*) FROM stock_movements WHERE movement_type = 'IN'").toLongLong());
         QVERIFY2(s.drugs >= 200 && s.drugs <= 500, qPrintable(QString::number(s.drugs)));
         QVERIFY2(s.sales >= 1000 && s.sales <= 5000, qPrintable(QString::number(s.sales)));
         QVERIFY(s.saleItems > s.sales);
@@ -114,16 +116,33 @@ private Q_SLOTS:
                             "i.quantity AND m.movement_date = s.sale_date AND m.user_id = s.cashier_id)")
                      .toInt(),
                  0);
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM stock_movements WHERE new_stock <> previous_stock - quantity "
-                            "OR new_stock < 0")
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM stock_movements WHERE new_stock <> previous_stock + "
+                            "CASE movement_type WHEN 'IN' THEN quantity WHEN 'OUT' THEN -quantity END OR new_stock < 0")
                      .toInt(),
                  0);
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM stock_movements m WHERE m.previous_stock <> COALESCE("
                             "(SELECT p.new_stock FROM stock_movements p WHERE p.drug_id = m.drug_id AND p.id < m.id "
-                            "ORDER BY p.id DESC LIMIT 1), (SELECT d.quantity + (SELECT SUM(a.quantity) FROM "
-                            "stock_movements a WHERE a.drug_id = d.id) FROM drugs d WHERE d.id = m.drug_id))")
+                            "ORDER BY p.id DESC LIMIT 1), (SELECT d.quantity + (SELECT SUM(CASE a.movement_type WHEN "
+                            "'IN' THEN -a.quantity ELSE a.quantity END) FROM stock_movements a WHERE a.drug_id = d.id) "
+                            "FROM drugs d WHERE d.id = m.drug_id))")
                      .toInt(),
                  0);
+
+        // A few voids and returns of the last two weeks, each with its activity row and stock back in.
+        const qint64 voids = env.scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Void Sale'").toLongLong();
+        const qint64 returns = env.scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Return Sale'").toLongLong();
+        QVERIFY2(voids >= 2 && returns >= 2, qPrintable(QStringLiteral("%1 voids, %2 returns").arg(voids).arg(returns)));
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM sales WHERE is_cancelled = 1").toLongLong(), voids + returns);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM sales s WHERE s.is_cancelled = 1 AND 1 <> (SELECT COUNT(*) FROM "
+                            "activity_logs a WHERE a.module = 'Sales' AND a.details LIKE 'Sale #' || s.id || ' (%')")
+                     .toInt(),
+                 0);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM stock_movements m WHERE m.movement_type = 'IN' AND NOT EXISTS "
+                            "(SELECT 1 FROM sales s WHERE s.is_cancelled = 1 AND m.reason = 'Void of Sale #' || s.id)")
+                     .toInt(),
+                 0);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM sales WHERE sale_date < ? AND is_cancelled = 1",
+                            {now.addDays(-15)}).toInt(), 0);
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM drugs d WHERE d.quantity < 0 OR d.quantity <> COALESCE("
                             "(SELECT m.new_stock FROM stock_movements m WHERE m.drug_id = d.id ORDER BY m.id DESC "
                             "LIMIT 1), d.quantity)")
