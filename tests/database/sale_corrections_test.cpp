@@ -14,7 +14,7 @@
 
 using sale_fixtures::Line;
 using sale_fixtures::recordSale;
-using sale_fixtures::SaleSpec;
+using sale_fixtures::SaleToRecord;
 using sale_fixtures::userId;
 
 namespace {

@@ -15,7 +15,7 @@ struct Line {
     double unitPrice = 1000;
 };
 
-struct SaleSpec {
+struct SaleToRecord {
     QList<Line> lines;
     double discount = 0;
     qint64 cashierId = 1;
@@ -30,12 +30,12 @@ inline qint64 userId(TestEnvironment& env, const QString& username)
     return TestEnvironment::wait(env.db().getUserByUsername(username))->id;
 }
 
-inline Sale recordSale(TestEnvironment& env, const SaleSpec& spec)
+inline Sale recordSale(TestEnvironment& env, const SaleToRecord& wanted)
 {
     static qint64 sequence = 0;
     SaleDraft draft;
     double subtotal = 0;
-    for (const Line& line : spec.lines) {
+    for (const Line& line : wanted.lines) {
         const std::optional<Drug> drug = TestEnvironment::wait(env.db().getDrugById(line.drugId));
         SaleItemsCompanion item;
         item.drugId = line.drugId;
@@ -47,17 +47,17 @@ inline Sale recordSale(TestEnvironment& env, const SaleSpec& spec)
         subtotal += item.totalPrice.value();
         draft.items.append(item);
     }
-    const QDateTime when = spec.saleDate.isValid() ? spec.saleDate : QDateTime::currentDateTime();
+    const QDateTime when = wanted.saleDate.isValid() ? wanted.saleDate : QDateTime::currentDateTime();
     draft.sale.receiptNumber = QStringLiteral("RCP%1").arg(when.toMSecsSinceEpoch() + ++sequence);
     draft.sale.totalAmount = subtotal;
-    draft.sale.discount = spec.discount;
-    draft.sale.finalAmount = subtotal - spec.discount;
-    draft.sale.paymentMethod = spec.paymentMethod;
-    draft.sale.customerName = spec.customerName;
-    draft.sale.customerPhone = spec.customerPhone;
-    draft.sale.cashierId = spec.cashierId;
-    if (spec.saleDate.isValid())
-        draft.sale.saleDate = spec.saleDate;
+    draft.sale.discount = wanted.discount;
+    draft.sale.finalAmount = subtotal - wanted.discount;
+    draft.sale.paymentMethod = wanted.paymentMethod;
+    draft.sale.customerName = wanted.customerName;
+    draft.sale.customerPhone = wanted.customerPhone;
+    draft.sale.cashierId = wanted.cashierId;
+    if (wanted.saleDate.isValid())
+        draft.sale.saleDate = wanted.saleDate;
     return TestEnvironment::wait(env.db().transaction([draft](Connection& c) { return ops::recordSale(c, draft); }));
 }
 
