@@ -63,7 +63,9 @@ std::optional<User> authenticateUser(Connection& c, const QString& username, con
         {username, hashPassword(password)});
     if (!user)
         return std::nullopt;
-    c.execute(QStringLiteral("UPDATE users SET last_login = ? WHERE id = ?"), {toEpochSeconds(Clock::now()), user->id});
+    // A read-only database still lets staff sign in to look, report and back up.
+    if (c.readOnlyReason().isEmpty())
+        c.execute(QStringLiteral("UPDATE users SET last_login = ? WHERE id = ?"), {toEpochSeconds(Clock::now()), user->id});
     return user; // as selected: lastLogin is the previous sign-in
 }
 

@@ -74,6 +74,11 @@ QFuture<bool> AuthService::login(const QString& username, const QString& passwor
                 fail(QString::fromStdString(e.what()));
                 return;
             }
+            if (!m_database.readOnlyReason().isEmpty()) { // nothing can be logged; looking is allowed
+                Q_EMIT changed();
+                finish(true);
+                return;
+            }
             ActivityLogsCompanion row{.userId = user->id,
                                       .action = QStringLiteral("Login"),
                                       .module = QStringLiteral("Authentication"),
@@ -108,7 +113,7 @@ QFuture<void> AuthService::logout()
         Q_EMIT changed();
         promise->finish();
     };
-    if (!m_currentUser) {
+    if (!m_currentUser || !m_database.readOnlyReason().isEmpty()) {
         clear();
         return promise->future();
     }

@@ -12,6 +12,7 @@
 #include "widgets/screen_scaffold.h"
 #include "widgets/sidebar_navigation.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -47,6 +48,22 @@ private Q_SLOTS:
         QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
         QCOMPARE(app.navigator()->currentRoute(), QStringLiteral("/"));
         QCOMPARE(QApplication::font().family(), QStringLiteral("Poppins"));
+    }
+
+    // A database opened read-only says so on every screen, above the navigator.
+    void readOnlyDatabaseShowsTheBanner()
+    {
+        MyApp plain;
+        QVERIFY(!plain.findChild<QLabel*>(QStringLiteral("readOnlyBanner")));
+        TestEnvironment::wait(m_env->db().openReadOnly(QStringLiteral("the disk is full")));
+        MyApp app;
+        app.show();
+        auto* banner = app.findChild<QLabel*>(QStringLiteral("readOnlyBanner"));
+        QVERIFY(banner);
+        QVERIFY(banner->isVisible());
+        QCOMPARE(banner->text(), QStringLiteral("Read only: the disk is full"));
+        QCOMPARE(banner->accessibleName(), banner->text());
+        QVERIFY(banner->mapTo(&app, QPoint(0, banner->height())).y() <= app.navigator()->mapTo(&app, QPoint(0, 0)).y());
     }
 
     void storedSessionShowsTheDashboardInPlace()

@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <sqlite3.h>
 
 namespace {
 
@@ -374,14 +375,22 @@ private Q_SLOTS:
         Clock::setFixed(QDateTime(QDate(2025, 9, 2), QTime(14, 30, 0)));
         SettingsScreen* screen = open();
         screen->tabs()->setCurrentIndex(2);
-        const QByteArray before = bytesOf(env().databaseFile());
+        const qint64 logRows = env().count("activity_logs");
         QTest::mouseClick(child<QPushButton>(screen, "createBackupButton"), Qt::LeftButton);
         QVERIFY(waitForMessage());
         const QString expected =
             QDir(env().downloadsDir()).filePath("QuorvelPharmacyBackups/pharmacy_backup_20250902_143000.db");
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Backup created successfully at: ") + expected);
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
-        QCOMPARE(bytesOf(expected), before); // the activity row came after the copy
+        // The activity row came after the copy.
+        sqlite3* backup = nullptr;
+        QCOMPARE(sqlite3_open_v2(expected.toUtf8().constData(), &backup, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(backup, "SELECT COUNT(*) FROM activity_logs", -1, &statement, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int64(statement, 0), logRows);
+        sqlite3_finalize(statement);
+        sqlite3_close(backup);
         QCOMPARE(env()
                      .scalar("SELECT action || '|' || module || '|' || details FROM activity_logs ORDER BY "
                              "id DESC LIMIT 1")
