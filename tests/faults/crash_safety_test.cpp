@@ -49,7 +49,7 @@ void say(const QByteArray& line)
 
 // Sells forever and says "sale <id>" once each sale is committed. Each sale's customer name
 // records how many lines it has, so the parent can tell a complete sale from a partial one.
-// Every few sales a drug is edited, and now and then a backup is made.
+// Every few sales a drug is edited, and a backup is made (and "backup" said).
 int runSeller(const QString& documents, const QString& downloads)
 {
     auto db = openDatabase(documents);
@@ -64,9 +64,10 @@ int runSeller(const QString& documents, const QString& downloads)
                                             id));
             continue;
         }
-        if (n % 40 == 11) {
+        if (n % 12 == 5) {
             BackupService service(*db, folders);
             futures::waitFor(service.createBackup());
+            say("backup");
             continue;
         }
         SaleDraft draft;
@@ -257,11 +258,12 @@ private Q_SLOTS:
         const QDir backups(QDir(downloads).filePath(BackupService::backupFolderName()));
         QRandomGenerator random(20261215);
         QList<qint64> reported;
-        int backupsChecked = 0;
+        qint64 backupsMade = 0;
         for (int cycle = 0; cycle < cycles(); ++cycle) {
             const QByteArray output = runAndKill({"--sell", documents, downloads}, random, 270);
             QVERIFY2(output.startsWith("ready"), output.constData());
             reported << reportedSales(output);
+            backupsMade += output.count("backup\n");
 
             const Inspector db(file);
             QVERIFY(db.isOpen());
@@ -275,12 +277,11 @@ private Q_SLOTS:
                 const QString newest = backups.filePath(names.last());
                 QCOMPARE(BackupService::checkBackupFile(newest), QString());
                 QCOMPARE(brokenSaleRule(Inspector(newest)), QString());
-                ++backupsChecked;
             }
         }
         QVERIFY2(!reported.isEmpty(), "the child never completed a sale");
-        qInfo("%d kills, %lld sales reported and found, %d backups checked", cycles(), qint64(reported.size()),
-              backupsChecked);
+        qInfo("%d kills, %lld sales reported and found, %lld backups made", cycles(), qint64(reported.size()),
+              backupsMade);
 
         // The next start opens the file normally.
         auto db = openDatabase(documents);
