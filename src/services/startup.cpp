@@ -4,6 +4,7 @@
 #include "database/backup_operations.h"
 #include "database/database_error.h"
 #include "database/seeding.h"
+#include "services/access_rights.h"
 #include "util/console.h"
 #include "util/futures.h"
 
@@ -53,15 +54,17 @@ QStringList createDefaultUsersIn(Connection& c, const InitialPasswords& password
             return c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = ?)"), {role}).toLongLong() !=
                    0;
         };
-        const bool hasCashier = hasRole(QStringLiteral("Cashier"));
-        const bool hasStockManager = hasRole(QStringLiteral("Stock Manager"));
+        const QString cashierRole = AccessRights::roleName(Role::Cashier);
+        const QString stockManagerRole = AccessRights::roleName(Role::StockManager);
+        const bool hasCashier = hasRole(cashierRole);
+        const bool hasStockManager = hasRole(stockManagerRole);
         if (!hasCashier) {
             ops::createUser(c, UsersCompanion{.username = QStringLiteral("cashier"),
                                               .password = ops::hashPassword(passwords.cashier),
                                               .fullName = QStringLiteral("Kelmo Cashier"),
                                               .email = seeding::cashierEmail,
                                               .phone = QStringLiteral("+233240000002"),
-                                              .role = QStringLiteral("Cashier"),
+                                              .role = cashierRole,
                                               .isActive = true});
             lines << QStringLiteral("✅ Cashier user created: cashier");
         }
@@ -71,7 +74,7 @@ QStringList createDefaultUsersIn(Connection& c, const InitialPasswords& password
                                               .fullName = QStringLiteral("Ravia Stock Manager"),
                                               .email = seeding::stockManagerEmail,
                                               .phone = QStringLiteral("+233240000003"),
-                                              .role = QStringLiteral("Stock Manager"),
+                                              .role = stockManagerRole,
                                               .isActive = true});
             lines << QStringLiteral("✅ Stock Manager user created: stockmanager");
         }
