@@ -7,6 +7,7 @@
 #include "services/app_context.h"
 #include "services/auto_backup.h"
 #include "services/demo_installation.h"
+#include "services/idle_lock.h"
 #include "services/instance_lock.h"
 #include "services/startup.h"
 #include "util/clock.h"
@@ -108,5 +109,7 @@ int main(int argc, char* argv[])
 
     MyApp window;
     window.show();
+    // A counter left unattended locks after the idle time of the system settings.
+    context.idleLock().start();
     return app.exec();
 }

@@ -90,6 +90,11 @@ QFuture<std::optional<User>> AppDatabase::authenticateUser(const QString& userna
     return run([=](Connection& c) { return ops::authenticateUser(c, username, password); });
 }
 
+QFuture<bool> AppDatabase::verifyPassword(qint64 userId, const QString& password)
+{
+    return run([=](Connection& c) { return ops::verifyPassword(c, userId, password); });
+}
+
 QFuture<std::optional<User>> AppDatabase::getUserByUsername(const QString& username)
 {
     return run([=](Connection& c) { return ops::getUserByUsername(c, username); });

@@ -58,6 +58,7 @@ public:
     // ---- accounts, activity log, settings rows ----
     static QString hashPassword(const QString& password) { return ops::hashPassword(password); }
     QFuture<std::optional<User>> authenticateUser(const QString& username, const QString& password);
+    QFuture<bool> verifyPassword(qint64 userId, const QString& password);
     QFuture<std::optional<User>> getUserByUsername(const QString& username);
     QFuture<std::optional<User>> getUserById(qint64 id);
     QFuture<QList<User>> getAllUsers();

@@ -69,6 +69,13 @@ std::optional<User> authenticateUser(Connection& c, const QString& username, con
     return user; // as selected: lastLogin is the previous sign-in
 }
 
+bool verifyPassword(Connection& c, qint64 userId, const QString& password)
+{
+    return c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE id = ? AND password = ? AND is_active = 1)"),
+                    {userId, hashPassword(password)})
+               .toLongLong() != 0;
+}
+
 std::optional<User> getUserByUsername(Connection& c, const QString& username)
 {
     return c.selectOne<User>(QStringLiteral("SELECT * FROM users WHERE username = ?"), {username});

@@ -5,6 +5,7 @@
 #include "services/auth_service.h"
 #include "services/backup_service.h"
 #include "services/company_logo.h"
+#include "services/settings_service.h"
 #include "support/test_environment.h"
 #include "support/worker_gate.h"
 #include "util/clock.h"
@@ -176,6 +177,9 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(screen, "dateFormatChoice")->currentText(), QStringLiteral("DD/MM/YYYY"));
         QCOMPARE(child<QComboBox>(screen, "themeChoice")->currentText(), QStringLiteral("Light"));
         QVERIFY(child<ToggleSwitch>(screen, "notificationsSwitch")->isChecked());
+        QCOMPARE(child<QComboBox>(screen, "idleLockChoice")->currentText(), QStringLiteral("15 minutes"));
+        QCOMPARE(child<QComboBox>(screen, "idleLockChoice")->accessibleName(),
+                 QStringLiteral("Lock Screen After Inactivity"));
 
         screen->tabs()->setCurrentIndex(2);
         QVERIFY(!child<ToggleSwitch>(screen, "autoBackupSwitch")->isChecked());
@@ -213,6 +217,8 @@ private Q_SLOTS:
         auto* theme = child<QComboBox>(screen, "themeChoice");
         theme->setCurrentIndex(theme->findText(QStringLiteral("Dark")));
         child<ToggleSwitch>(screen, "notificationsSwitch")->click();
+        auto* idleLock = child<QComboBox>(screen, "idleLockChoice");
+        idleLock->setCurrentIndex(idleLock->findText(QStringLiteral("Never")));
         child<ToggleSwitch>(screen, "printTinSwitch")->click();
         // Print TIN with a TIN: its line follows the phone.
         const QStringList withTin = screen->receiptPreview()->shownTexts();
@@ -246,6 +252,8 @@ private Q_SLOTS:
         QCOMPARE(pref("currency").toString(), QStringLiteral("KES"));
         QCOMPARE(pref("theme").toString(), QStringLiteral("Dark"));
         QCOMPARE(pref("notifications").toBool(), false);
+        QCOMPARE(pref("idle_lock_minutes").toLongLong(), 0);
+        QCOMPARE(env().context().settings().system().idleLockMinutes, 0); // the idle lock follows
         QCOMPARE(pref("auto_backup").toBool(), true);
         QCOMPARE(pref("backup_frequency").toLongLong(), 7);
         QCOMPARE(pref("backup_location").toString(), folder);
@@ -276,6 +284,7 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(screen, "currencyChoice")->currentText(),
                  QStringLiteral("KES - Kenyan Shilling"));
         QCOMPARE(child<QComboBox>(screen, "themeChoice")->currentText(), QStringLiteral("Dark"));
+        QCOMPARE(child<QComboBox>(screen, "idleLockChoice")->currentText(), QStringLiteral("Never"));
         QVERIFY(child<ToggleSwitch>(screen, "autoBackupSwitch")->isChecked());
         QCOMPARE(child<QLineEdit>(screen, "backupLocationField")->text(), QDir::toNativeSeparators(folder));
         QCOMPARE(child<QPlainTextEdit>(screen, "receiptFooterField")->toPlainText(), QString());
