@@ -18,6 +18,17 @@ namespace {
 const QString createPrefix = QStringLiteral("Failed to create backup: ");
 const QString restorePrefix = QStringLiteral("Failed to restore backup: ");
 
+// Progress of a copy on the worker, read by the window.
+ops::CopyProgress progressInto(const std::shared_ptr<BackupProgress>& progress)
+{
+    if (!progress)
+        return {};
+    return [progress](qint64 done, qint64 total) {
+        progress->bytesTotal = total;
+        progress->bytesDone = done;
+    };
+}
+
 } // namespace
 
 BackupService::BackupService(AppDatabase& database, Folders& folders, CopyFile copyFile)
@@ -50,21 +61,6 @@ void BackupService::defaultCopy(const QString& from, const QString& to)
     if (!QFile::copy(from, to))
         throw DatabaseError(QStringLiteral("Cannot copy %1 to %2").arg(from, to));
 }
-
-namespace {
-
-// Progress of a copy on the worker, read by the window.
-ops::CopyProgress progressInto(const std::shared_ptr<BackupProgress>& progress)
-{
-    if (!progress)
-        return {};
-    return [progress](qint64 done, qint64 total) {
-        progress->bytesTotal = total;
-        progress->bytesDone = done;
-    };
-}
-
-} // namespace
 
 QFuture<QString> BackupService::createBackup()
 {
