@@ -35,6 +35,8 @@ QString hashPassword(const QString& password);
 std::optional<User> authenticateUser(Connection& c, const QString& username, const QString& password);
 // The active account with exactly this user name and password, as the sign-in checks them; writes nothing.
 std::optional<User> findActiveUser(Connection& c, const QString& username, const QString& password);
+// Whether the password is that of the active account with this id; writes nothing.
+bool verifyPassword(Connection& c, qint64 userId, const QString& password);
 std::optional<User> getUserByUsername(Connection& c, const QString& username);
 std::optional<User> getUserById(Connection& c, qint64 id);
 QList<User> getAllUsers(Connection& c);
