@@ -67,9 +67,19 @@ QList<SaleHistoryRow> saleHistoryPage(Connection& c, const SaleHistoryFilter& fi
                                       qint64 offset, int limit)
 {
     const auto [where, args] = whereOf(filter);
+    // The page's ids are found first and only its rows are read whole: sorting a whole period of
+    // full rows to keep a hundred of them costs several times more over years of sales.
+    const QString order = orderOf(sort);
+    const QString cashierJoin = sort.column == SaleHistoryColumn::Cashier
+                                    ? QStringLiteral(" LEFT JOIN users u ON u.id = s.cashier_id")
+                                    : QString();
+    const QString page = QStringLiteral("SELECT s.id FROM sales s") + cashierJoin + QStringLiteral(" WHERE ") + where +
+                         QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ? OFFSET ?");
     QList<SaleHistoryRow> rows;
-    c.forEachRow(salesWithCashier + where + QStringLiteral(" ORDER BY ") + orderOf(sort) +
-                     QStringLiteral(" LIMIT ? OFFSET ?"),
+    c.forEachRow(QStringLiteral("SELECT s.*, u.full_name AS cashier_name FROM (") + page +
+                     QStringLiteral(") p JOIN sales s ON s.id = p.id LEFT JOIN users u ON u.id = s.cashier_id"
+                                    " ORDER BY ") +
+                     order,
                  args + QVariantList{limit, offset}, &Sale::table(), [&](const Row& row) {
                      rows.append({Sale::fromRow(row), row.value(cashierNameColumn).toString()});
                  });
