@@ -34,6 +34,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 const QString searchHint = QStringLiteral("Search by receipt number, customer name or phone");
@@ -200,7 +201,10 @@ void SalesHistoryDialog::applyFilter()
 {
     m_searchDelay->stop();
     const ReportPeriod& period = m_selector->period();
-    m_model->setFilter({period.start, period.end, m_search->text().trimmed()});
+    // A period that ends "now" (Today, This Week...) ends at the moment it was chosen; the history
+    // stays open while sales go on, so it runs to the end of its last day to keep showing them.
+    const QDateTime end(period.end.date(), QTime(23, 59, 59));
+    m_model->setFilter({period.start, std::max(period.end, end), m_search->text().trimmed()});
     m_pages->setCurrentWidget(m_loading);
     m_summary->clear();
 }
