@@ -179,7 +179,14 @@ private Q_SLOTS:
                               ops::salesBetween(c, period.start, period.end));
         }));
         QCOMPARE(listed, periodSales);
-        QCOMPARE(summary, figures::salesSummary(periodSales));
+        SalesSummary expected = figures::salesSummary(periodSales);
+        for (const Sale& sale : m_sales) {
+            if (sale.isCancelled && period.contains(sale.saleDate)) {
+                ++expected.voidedCount;
+                expected.voidedTotal += sale.finalAmount;
+            }
+        }
+        QCOMPARE(summary, expected);
         QCOMPARE(base, figures::profitBase(periodSales, m_items, m_drugs));
         QCOMPARE(ranking, figures::bestSellers(periodSales, m_items));
         if (QByteArray(QTest::currentDataTag()) == "everything") { // the data are not trivial
