@@ -53,6 +53,29 @@ QHash<QString, Relationship> readRelationships(const QByteArray& xml)
     return out;
 }
 
+// Characters XML cannot carry are written "_xHHHH_" (a carriage return is "_x000D_").
+QString unescaped(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('_') && i + 6 < text.size() && text[i + 1] == QLatin1Char('x') &&
+            text[i + 6] == QLatin1Char('_')) {
+            bool ok = false;
+            const uint code = QStringView(text).mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 // The text of an <si> or <is> element the reader stands on: its <t> runs joined, phonetic
 // guides (<rPh>) left out. Leaves the reader on the element's end.
 QString richText(QXmlStreamReader& reader)
@@ -211,7 +234,7 @@ void XlsxReader::readSharedStrings(const QString& part)
     QXmlStreamReader reader(stream.get());
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("si"))
-            m_sharedStrings.append(richText(reader));
+            m_sharedStrings.append(unescaped(richText(reader)));
     }
     if (stream->failed())
         broken(stream->errorString());
@@ -269,7 +292,7 @@ SheetCell XlsxReader::cellValue(QStringView type, QStringView style, const QStri
         cell.text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     } else if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d") ||
                type == QLatin1String("inlineStr")) {
-        cell.text = value; // a formula's text result, an error such as #N/A, an ISO date
+        cell.text = unescaped(value); // a formula's text result, an error such as #N/A, an ISO date
         cell.isDate = type == QLatin1String("d");
     } else if (!value.isEmpty()) {
         bool ok = false;
