@@ -4,35 +4,12 @@
 #include "database/operations.h"
 #include "documents/csv_writer.h"
 #include "documents/import_error.h"
+#include "util/futures.h"
 #include "util/task_progress.h"
 
-#include <QPromise>
-#include <QThreadPool>
 #include <algorithm>
 
 namespace catalogueImport {
-namespace {
-
-// Runs fn on a pool thread; its result or exception lands in the future.
-template <class T, class F>
-QFuture<T> onPool(F fn)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, fn = std::move(fn)]() mutable {
-        try {
-            promise->addResult(fn());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return future;
-}
-
-} // namespace
-
 FileHead readHead(const QString& path, const SpreadsheetOptions& options, int rowCount)
 {
     const auto reader = SpreadsheetReader::open(path, options);
@@ -158,14 +135,14 @@ Review checkFile(const QString& path, const SpreadsheetOptions& spreadsheet, Cat
 
 QFuture<FileHead> readHeadAsync(const QString& path, const SpreadsheetOptions& options)
 {
-    return onPool<FileHead>([path, options] { return readHead(path, options); });
+    return futures::onPool([path, options] { return readHead(path, options); });
 }
 
 QFuture<Review> checkFileAsync(const QString& path, const SpreadsheetOptions& spreadsheet,
                                const CatalogueRowOptions& options, const Catalogue& catalogue,
                                std::shared_ptr<TaskProgress> progress)
 {
-    return onPool<Review>([=] { return checkFile(path, spreadsheet, options, catalogue, progress.get()); });
+    return futures::onPool([=] { return checkFile(path, spreadsheet, options, catalogue, progress.get()); });
 }
 
 QFuture<Catalogue> loadCatalogue(AppDatabase& database)

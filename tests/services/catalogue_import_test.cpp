@@ -299,6 +299,41 @@ private Q_SLOTS:
                                            "MedSup", "Unknown category \"Minerals\""}));
     }
 
+    // A workbook as other programs write it: shared strings, a serial date in a date style and one
+    // typed as text, numbers stored as text, a formula's cached result, an empty row between.
+    void checksAWorkbook()
+    {
+        TestEnvironment env;
+        env.seed();
+        workbook_fixture::Options o;
+        o.sharedStrings = {"Name", "Batch", "Category", "Qty", "Cost", "Price", "Expiry", "Supplier", "Amoxil 500mg",
+                           "AX-9", "Antibiotics", "MedSup", "1500", "31/12/2027"};
+        o.cellFormats << "<xf numFmtId=\"14\"/>";
+        o.sheets = {{"Stock", R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c>
+<c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>4</v></c><c r="F1" t="s"><v>5</v></c><c r="G1" t="s"><v>6</v></c><c r="H1" t="s"><v>7</v></c></row>
+<row r="2"><c r="A2" t="s"><v>8</v></c><c r="B2" t="s"><v>9</v></c><c r="C2" t="s"><v>10</v></c><c r="D2"><v>40</v></c>
+<c r="E2" t="s"><v>12</v></c><c r="F2"><f>E2*1.5</f><v>2250</v></c><c r="G2" s="1"><v>46387</v></c><c r="H2" t="s"><v>11</v></c></row>
+<row r="4"><c r="A4" t="inlineStr"><is><t>Zinc 20mg</t></is></c><c r="B4"><v>7</v></c><c r="C4" t="s"><v>10</v></c><c r="D4" t="s"><v>12</v></c>
+<c r="E4"><v>50.5</v></c><c r="F4" t="str"><f>"80"</f><v>80</v></c><c r="G4" t="s"><v>13</v></c><c r="H4" t="s"><v>11</v></c></row>)"}};
+        const QString path = workbook_fixture::save(env.root(), "stock.xlsx", workbook_fixture::build(o));
+        const ImportRun run = importFile(env, path);
+        QCOMPARE(run.review.rejected.size(), 0);
+        QCOMPARE(run.summary.batchesCreated, 2);
+        const auto stored = catalogueOf(env);
+        QCOMPARE(stored.size(), 2);
+        const Drug& amoxil = stored[0].drug;
+        QCOMPARE(amoxil.buyingPrice, 1500.0);
+        QCOMPARE(amoxil.sellingPrice, 2250.0);
+        QCOMPARE(amoxil.quantity, 40);
+        QCOMPARE(amoxil.expiryDate, QDate(2026, 12, 31).startOfDay());
+        const Drug& zinc = stored[1].drug;
+        QCOMPARE(zinc.batchNumber, QStringLiteral("7"));
+        QCOMPARE(zinc.quantity, 1500);
+        QCOMPARE(zinc.sellingPrice, 80.0);
+        QCOMPARE(zinc.expiryDate, QDate(2027, 12, 31).startOfDay());
+        QCOMPARE(stored[1].category, QStringLiteral("Antibiotics"));
+    }
+
     void importsInOneTransaction_data()
     {
         QTest::addColumn<bool>("addToExisting");

@@ -18,7 +18,8 @@ class ScreenScaffold;
 
 // The drug catalogue ("/inventory"): three live tabs (all drugs, low stock, expiring soon) that
 // refresh by themselves after every sale or edit, a search over name, batch and generic name, a
-// category drop-down that narrows all three tabs, the drug editor and the delete confirmation.
+// category drop-down that narrows all three tabs, the drug editor and the delete confirmation, and
+// the import and export of the catalogue as a spreadsheet.
 // Users whose role lacks the "inventory" permission see only the access-denied page.
 class InventoryScreen final : public QWidget {
     Q_OBJECT
@@ -37,6 +38,8 @@ private:
     void applyAccess();
     QWidget* buildInventory();
     QWidget* buildFilterRow();
+    // "Import" and "Export" (all drugs or the filtered ones, as a workbook or CSV).
+    QWidget* buildTransferButtons();
     DrugListTab* buildDrugsTable(AppDatabase& database, const QString& key);
     void fillCategories(const QList<DrugCategory>& categories);
     void onCategoryChosen(int index);
@@ -46,6 +49,7 @@ private:
     void showEditDrugDialog(const Drug& drug);
     void showDrugDialog(std::optional<Drug> drug);
     void showDeleteConfirmation(const Drug& drug);
+    void showImportDialog();
 
     QVBoxLayout* m_root = nullptr;
     QWidget* m_body = nullptr;
@@ -58,4 +62,5 @@ private:
     QList<DrugListTab*> m_tabs;
     QList<DrugCategory> m_categories;
     QString m_selectedCategory = allCategories;
+    DrugFilter m_filter;
 };
