@@ -302,14 +302,19 @@ void CatalogueImportDialog::exportRejected()
                                                                      QStringLiteral("CSV File (*.csv)"));
     if (!path)
         return;
-    try {
-        reportExport::writeFile(*path, catalogueImport::rejectedRowsCsv(m_review->review().header,
-                                                                        m_review->rejectedRows()));
-        MessageBar::show(this, QStringLiteral("Rejected rows saved to ") + *path, MessageBar::Kind::Success);
-    } catch (const std::exception& e) {
-        MessageBar::show(this, QStringLiteral("Error saving rejected rows: ") + QString::fromStdString(e.what()),
-                         MessageBar::Kind::Error);
-    }
+    // Tens of thousands of rejected rows are written off the interface thread.
+    futures::observe(
+        futures::onPool([target = *path, header = m_review->review().header, rows = m_review->rejectedRows()] {
+            reportExport::writeFile(target, catalogueImport::rejectedRowsCsv(header, rows));
+            return target;
+        }),
+        this,
+        [this](const QString& saved) {
+            MessageBar::show(this, QStringLiteral("Rejected rows saved to ") + saved, MessageBar::Kind::Success);
+        },
+        [this](const QString& error) {
+            MessageBar::show(this, QStringLiteral("Error saving rejected rows: ") + error, MessageBar::Kind::Error);
+        });
 }
 
 void CatalogueImportDialog::reject()

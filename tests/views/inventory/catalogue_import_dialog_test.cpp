@@ -130,13 +130,13 @@ private Q_SLOTS:
         const QString rejectedPath = f.env.root() + "/rejected.csv";
         f.env.dialogs().setNextFileName(rejectedPath);
         review->exportRejectedButton()->click();
+        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Rejected rows saved to ") + rejectedPath; }));
         CsvReader rejected(rejectedPath);
         SheetRow row;
         int rows = 0;
         while (rejected.next(row))
             ++rows;
         QCOMPARE(rows, 4);
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Rejected rows saved to ") + rejectedPath);
         review->createCategoriesBox()->click();
 
         // Rows of a batch already listed are skipped on request.
