@@ -1,0 +1,285 @@
+#include "views/inventory/inventory_page.h"
+
+#include "config/app_theme.h"
+#include "database/app_database.h"
+#include "services/app_context.h"
+#include "services/auth_service.h"
+#include "platform/file_dialogs.h"
+#include "views/inventory/catalogue_export_flow.h"
+#include "views/inventory/catalogue_import_dialog.h"
+#include "views/inventory/delete_drug_dialog.h"
+#include "views/inventory/drug_editor_dialog.h"
+#include "views/inventory/drug_list_tab.h"
+#include "views/routes.h"
+#include "widgets/screen_scaffold.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TabSpec {
+    const char* key;
+    const char* label;
+    const char* emptyIcon;
+    const char* emptyText;
+};
+
+constexpr TabSpec tabSpecs[] = {
+    {"all", "All Drugs", "inventory_2", "No drugs found"},
+    {"low_stock", "Low Stock", "warning_amber", "No low stock items"},
+    {"expiring", "Expiring Soon", "event_busy", "No expiring drugs"},
+};
+
+} // namespace
+
+InventoryPage::InventoryPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("inventoryPage"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(buildInventory());
+}
+
+QWidget* InventoryPage::buildInventory()
+{
+    m_scaffold = new ScreenScaffold(QStringLiteral("Inventory Management"), routes::inventory,
+                                    &AppContext::instance().auth());
+    m_scaffold->addHeaderWidget(buildTransferButtons());
+    auto* add =
+        new QPushButton(AppTheme::icon(QStringLiteral("add"), Qt::white, 20), QStringLiteral("Add Drug"));
+    add->setObjectName(QStringLiteral("addDrugButton"));
+    add->setAccessibleName(QStringLiteral("Add Drug"));
+    add->setCursor(Qt::PointingHandCursor);
+    connect(add, &QPushButton::clicked, this, &InventoryPage::showAddDrugDialog);
+    m_scaffold->addHeaderWidget(add);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* tabStrip = new QWidget(content);
+    tabStrip->setObjectName(QStringLiteral("inventoryTabStrip"));
+    tabStrip->setAttribute(Qt::WA_StyledBackground, true);
+    tabStrip->setStyleSheet(
+        QStringLiteral("#inventoryTabStrip { background: white; border-bottom: 1px solid %1; }")
+            .arg(QColor::fromRgb(AppTheme::border).name()));
+    auto* stripLayout = new QHBoxLayout(tabStrip);
+    stripLayout->setContentsMargins(ScreenScaffold::contentPadding, 0, ScreenScaffold::contentPadding, 0);
+    m_tabBar = new QTabBar(tabStrip);
+    m_tabBar->setObjectName(QStringLiteral("inventoryTabs"));
+    m_tabBar->setExpanding(true);
+    m_tabBar->setDrawBase(false);
+    m_tabBar->setUsesScrollButtons(false);
+    m_tabBar->setAccessibleName(QStringLiteral("Inventory tabs"));
+    for (const TabSpec& spec : tabSpecs)
+        m_tabBar->addTab(QString::fromLatin1(spec.label));
+    stripLayout->addWidget(m_tabBar, 1);
+    column->addWidget(tabStrip);
+
+    column->addWidget(buildFilterRow());
+
+    AppDatabase& database = AppContext::instance().database();
+    m_tabViews = new QStackedWidget(content);
+    m_tabViews->setObjectName(QStringLiteral("inventoryTabViews"));
+    for (const TabSpec& spec : tabSpecs)
+        m_tabViews->addWidget(buildDrugsTable(database, QString::fromLatin1(spec.key)));
+    auto* viewsBox = new QWidget(content);
+    auto* viewsLayout = new QVBoxLayout(viewsBox);
+    viewsLayout->setContentsMargins(ScreenScaffold::contentPadding, 0, ScreenScaffold::contentPadding,
+                                    ScreenScaffold::contentPadding);
+    viewsLayout->addWidget(m_tabViews);
+    column->addWidget(viewsBox, 1);
+    connect(m_tabBar, &QTabBar::currentChanged, m_tabViews, &QStackedWidget::setCurrentIndex);
+
+    // Categories for the drop-down; only "All" is offered until they arrive.
+    database.watchAllCategories().listen(
+        content, [this](const QList<DrugCategory>& categories) { fillCategories(categories); });
+
+    m_scaffold->setContent(content);
+    return m_scaffold;
+}
+
+QWidget* InventoryPage::buildTransferButtons()
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const QColor green = QColor::fromRgb(AppTheme::primary);
+    auto* import = new QPushButton(AppTheme::icon(QStringLiteral("upload"), green, 20), QStringLiteral("Import"), box);
+    import->setObjectName(QStringLiteral("importDrugsButton"));
+    import->setProperty("kind", QStringLiteral("outlined"));
+    import->setAccessibleName(QStringLiteral("Import"));
+    import->setToolTip(QStringLiteral("Import drugs from a CSV file or an Excel workbook"));
+    connect(import, &QPushButton::clicked, this, &InventoryPage::showImportDialog);
+    row->addWidget(import);
+
+    auto* exportButton = new QPushButton(AppTheme::icon(QStringLiteral("download"), green, 20), QStringLiteral("Export"), box);
+    exportButton->setObjectName(QStringLiteral("exportDrugsButton"));
+    exportButton->setProperty("kind", QStringLiteral("outlined"));
+    exportButton->setAccessibleName(QStringLiteral("Export"));
+    auto* menu = new QMenu(exportButton);
+    menu->setObjectName(QStringLiteral("exportDrugsMenu"));
+    using catalogueExportFlow::Format;
+    auto addExport = [this, menu](const QString& text, const char* name, Format format, bool filtered) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, format, filtered] {
+            catalogueExportFlow::start(m_scaffold, format, filtered ? std::optional(m_filter) : std::nullopt);
+        });
+        return action;
+    };
+    addExport(QStringLiteral("All Drugs as Excel (.xlsx)"), "exportAllXlsx", Format::Xlsx, false);
+    addExport(QStringLiteral("All Drugs as CSV"), "exportAllCsv", Format::Csv, false);
+    menu->addSeparator();
+    QAction* filteredXlsx = addExport(QStringLiteral("Filtered Drugs as Excel (.xlsx)"), "exportFilteredXlsx", Format::Xlsx, true);
+    QAction* filteredCsv = addExport(QStringLiteral("Filtered Drugs as CSV"), "exportFilteredCsv", Format::Csv, true);
+    // The filtered entries mean something only while a search or a category narrows the rows.
+    connect(menu, &QMenu::aboutToShow, this, [this, filteredXlsx, filteredCsv] {
+        filteredXlsx->setEnabled(!m_filter.isEmpty());
+        filteredCsv->setEnabled(!m_filter.isEmpty());
+    });
+    exportButton->setMenu(menu);
+    row->addWidget(exportButton);
+    return box;
+}
+
+QWidget* InventoryPage::buildFilterRow()
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(ScreenScaffold::contentPadding, 16, ScreenScaffold::contentPadding, 16);
+    layout->setSpacing(12);
+
+    const QString hint = QStringLiteral("Search drugs by name, batch number...");
+    m_search = new QLineEdit(row);
+    m_search->setObjectName(QStringLiteral("inventorySearch"));
+    m_search->setPlaceholderText(hint);
+    m_search->setAccessibleName(hint);
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(AppTheme::icon(QStringLiteral("search"), QColor::fromRgb(AppTheme::textHint), 20),
+                        QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, &InventoryPage::applyFilter);
+
+    m_category = new QComboBox(row);
+    m_category->setObjectName(QStringLiteral("inventoryCategory"));
+    m_category->setAccessibleName(QStringLiteral("Category"));
+    m_category->setToolTip(QStringLiteral("Category"));
+    m_category->addItem(allCategories);
+    connect(m_category, &QComboBox::currentIndexChanged, this, &InventoryPage::onCategoryChosen);
+
+    layout->addWidget(m_search, 2);
+    layout->addWidget(m_category, 1);
+    return row;
+}
+
+DrugListTab* InventoryPage::buildDrugsTable(AppDatabase& database, const QString& key)
+{
+    const TabSpec* spec = &tabSpecs[0];
+    for (const TabSpec& candidate : tabSpecs) {
+        if (key == QLatin1String(candidate.key))
+            spec = &candidate;
+    }
+    auto* tab = new DrugListTab(QString::fromLatin1(spec->emptyIcon), QString::fromLatin1(spec->emptyText));
+    tab->setObjectName(QStringLiteral("drugsTab_") + key);
+    if (key == QLatin1String("low_stock"))
+        tab->listen(database.watchLowStockDrugs());
+    else if (key == QLatin1String("expiring"))
+        tab->listen(database.watchExpiringDrugs());
+    else
+        tab->listen(database.watchAllDrugs());
+    connect(tab, &DrugListTab::editRequested, this, &InventoryPage::showEditDrugDialog);
+    connect(tab, &DrugListTab::deleteRequested, this, &InventoryPage::showDeleteConfirmation);
+    m_tabs.append(tab);
+    return tab;
+}
+
+DrugListTab* InventoryPage::drugsTab(const QString& key) const
+{
+    for (DrugListTab* tab : m_tabs) {
+        if (tab->objectName() == QStringLiteral("drugsTab_") + key)
+            return tab;
+    }
+    return nullptr;
+}
+
+void InventoryPage::fillCategories(const QList<DrugCategory>& categories)
+{
+    m_categories = categories;
+    const QString keep = m_selectedCategory;
+    {
+        const QSignalBlocker blocker(m_category);
+        m_category->clear();
+        m_category->addItem(allCategories);
+        for (const DrugCategory& category : categories)
+            m_category->addItem(category.name, category.id);
+        const int index = m_category->findText(keep, Qt::MatchExactly);
+        m_category->setCurrentIndex(qMax(0, index));
+    }
+    // A chosen category that no longer exists falls back to "All".
+    onCategoryChosen(m_category->currentIndex());
+}
+
+void InventoryPage::onCategoryChosen(int index)
+{
+    m_selectedCategory = index > 0 ? m_category->itemText(index) : allCategories;
+    applyFilter();
+}
+
+void InventoryPage::applyFilter()
+{
+    DrugFilter filter;
+    filter.search = m_search->text();
+    for (const DrugCategory& category : std::as_const(m_categories)) {
+        if (category.name == m_selectedCategory)
+            filter.categoryId = category.id;
+    }
+    m_filter = filter;
+    for (DrugListTab* tab : std::as_const(m_tabs))
+        tab->setFilter(filter);
+}
+
+void InventoryPage::showAddDrugDialog()
+{
+    showDrugDialog(std::nullopt);
+}
+
+void InventoryPage::showEditDrugDialog(const Drug& drug)
+{
+    showDrugDialog(drug);
+}
+
+void InventoryPage::showDrugDialog(std::optional<Drug> drug)
+{
+    auto* dialog = new DrugEditorDialog(std::move(drug), m_scaffold);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void InventoryPage::showImportDialog()
+{
+    const auto path = AppContext::instance().fileDialogs().openFile(
+        QStringLiteral("Import Drugs"), QStringLiteral("Spreadsheets (*.csv *.xlsx *.txt);;All Files (*)"));
+    if (!path)
+        return;
+    auto* dialog = new CatalogueImportDialog(*path, m_scaffold);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void InventoryPage::showDeleteConfirmation(const Drug& drug)
+{
+    auto* dialog = new DeleteDrugDialog(drug, m_scaffold);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
