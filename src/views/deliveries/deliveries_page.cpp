@@ -116,6 +116,8 @@ QWidget* DeliveriesPage::buildLinesCard()
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setMinimumHeight(180);
+    // Dates, quantities and prices are short: they keep their full width, the name takes the rest.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(DeliveryLinesModel::Drug, QHeaderView::Stretch);
     m_table->installEventFilter(this);
     body->addWidget(m_table, 1);

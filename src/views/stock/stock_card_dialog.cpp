@@ -56,7 +56,7 @@ StockCardDialog::StockCardDialog(qint64 drugId, QWidget* parent) : QDialog(paren
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setStretchLastSection(false);
-    const int widths[] = {130, 110, 80, 100, 100, 220, 150};
+    const int widths[] = {150, 110, 95, 115, 110, 220, 160};
     for (int column = 0; column < int(std::size(widths)); ++column)
         m_table->setColumnWidth(column, widths[column]);
     m_table->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);

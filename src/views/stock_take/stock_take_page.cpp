@@ -66,7 +66,7 @@ StockTakePage::StockTakePage(QWidget* parent) : QWidget(parent)
     QHeaderView* header = m_table->horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(StockTakeModel::Name, QHeaderView::Stretch);
-    const int widths[] = {0, 110, 100, 80, 90, 80, 130};
+    const int widths[] = {0, 105, 115, 85, 90, 95, 130};
     for (int c = StockTakeModel::Batch; c < StockTakeModel::ColumnCount; ++c)
         m_table->setColumnWidth(c, widths[c]);
     cardLayout->addWidget(m_table);
