@@ -11,6 +11,10 @@
 #include "views/inventory/drug_editor_dialog.h"
 #include "views/inventory/drug_list_tab.h"
 #include "views/routes.h"
+#include "views/stock/adjust_stock_dialog.h"
+#include "views/stock/stock_card_dialog.h"
+#include "views/stock/write_off_dialog.h"
+#include "util/clock.h"
 #include "widgets/screen_scaffold.h"
 
 #include <QAction>
@@ -100,6 +104,7 @@ QWidget* InventoryPage::buildInventory()
     viewsLayout->addWidget(m_tabViews);
     column->addWidget(viewsBox, 1);
     connect(m_tabBar, &QTabBar::currentChanged, m_tabViews, &QStackedWidget::setCurrentIndex);
+    connect(m_tabBar, &QTabBar::currentChanged, this, &InventoryPage::updateWriteOff);
 
     // Categories for the drop-down; only "All" is offered until they arrive.
     database.watchAllCategories().listen(
@@ -178,8 +183,19 @@ QWidget* InventoryPage::buildFilterRow()
     m_category->addItem(allCategories);
     connect(m_category, &QComboBox::currentIndexChanged, this, &InventoryPage::onCategoryChosen);
 
+    // Expired batches chosen on the "Expiring Soon" tab leave the shelf in one step.
+    m_writeOff = new QPushButton(AppTheme::icon(QStringLiteral("delete_outline"), Qt::white, 18),
+                                 QStringLiteral("Write Off Expired"), row);
+    m_writeOff->setObjectName(QStringLiteral("writeOffButton"));
+    m_writeOff->setAccessibleName(QStringLiteral("Write Off Expired"));
+    m_writeOff->setToolTip(QStringLiteral("Select expired batches in the list (Ctrl or Shift for several)"));
+    m_writeOff->setProperty("kind", QStringLiteral("danger"));
+    m_writeOff->hide();
+    connect(m_writeOff, &QPushButton::clicked, this, &InventoryPage::showWriteOff);
+
     layout->addWidget(m_search, 2);
     layout->addWidget(m_category, 1);
+    layout->addWidget(m_writeOff);
     return row;
 }
 
@@ -200,6 +216,17 @@ DrugListTab* InventoryPage::buildDrugsTable(AppDatabase& database, const QString
         tab->listen(database.watchAllDrugs());
     connect(tab, &DrugListTab::editRequested, this, &InventoryPage::showEditDrugDialog);
     connect(tab, &DrugListTab::deleteRequested, this, &InventoryPage::showDeleteConfirmation);
+    connect(tab, &DrugListTab::stockCardRequested, this,
+            [this](const Drug& drug) { StockCardDialog::open(drug.id, m_scaffold); });
+    connect(tab, &DrugListTab::adjustRequested, this, [this](const Drug& drug) {
+        auto* dialog = new AdjustStockDialog(drug, m_scaffold);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
+    if (key == QLatin1String("expiring")) {
+        tab->setMultiSelection(true);
+        connect(tab, &DrugListTab::selectionChanged, this, &InventoryPage::updateWriteOff);
+    }
     m_tabs.append(tab);
     return tab;
 }
@@ -280,6 +307,29 @@ void InventoryPage::showImportDialog()
 void InventoryPage::showDeleteConfirmation(const Drug& drug)
 {
     auto* dialog = new DeleteDrugDialog(drug, m_scaffold);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+QList<Drug> InventoryPage::expiredSelection() const
+{
+    const DrugListTab* tab = drugsTab(QStringLiteral("expiring"));
+    return tab ? WriteOffDialog::writableOff(tab->selectedDrugs(), Clock::now()) : QList<Drug>{};
+}
+
+void InventoryPage::updateWriteOff()
+{
+    const bool expiringShown = m_tabViews->currentWidget() == drugsTab(QStringLiteral("expiring"));
+    m_writeOff->setVisible(expiringShown);
+    m_writeOff->setEnabled(!expiredSelection().isEmpty());
+}
+
+void InventoryPage::showWriteOff()
+{
+    const QList<Drug> batches = expiredSelection();
+    if (batches.isEmpty())
+        return;
+    auto* dialog = new WriteOffDialog(batches, m_scaffold);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
