@@ -200,8 +200,8 @@ private Q_SLOTS:
                 if (isCsv) // what a spreadsheet sees first in the field
                     QVERIFY2(!QRegularExpression("^[=+\\-@\t\r]").match(raw).hasMatch(), qPrintable(raw));
                 const QString text = isCsv ? csvFile::unguard(raw) : raw;
-                // The workbook writer takes C strings: a text ends at its first NUL, and at the cell limit.
-                const QString want = isCsv ? expected[i] : expected[i].left(expected[i].indexOf(QChar(0)));
+                // A workbook cannot hold a NUL: the writer drops it and keeps the rest; long texts stop at the cell limit.
+                const QString want = isCsv ? expected[i] : QString(expected[i]).remove(QChar(0));
                 if (!isCsv && want.toUtf8().size() > XlsxReport::MaxTextBytes)
                     continue;
                 QCOMPARE(text, want);
