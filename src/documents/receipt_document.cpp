@@ -46,7 +46,7 @@ Style styleOf(ReceiptPaper paper)
         style = {true, QMarginsF(4, 4, 4, 8), 13, 8, 9, 11, 10, 12, 7.5, 7, {120, 48}};
         break;
     case ReceiptPaper::Roll58:
-        style = {true, QMarginsF(5, 3, 5, 8), 11, 7, 7.5, 9.5, 8.5, 10, 6.5, 5, {96, 40}};
+        style = {true, QMarginsF(5, 3, 5, 8), 10, 7, 7.5, 9.5, 8.5, 10, 6.5, 5, {96, 40}};
         break;
     }
     return style;

@@ -90,9 +90,10 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
     const QRgb batchColor = fefo::isExpired(batch, now)     ? AppTheme::error
                             : fefo::expiresSoon(batch, now) ? AppTheme::warning
                                                             : AppTheme::textHint;
+    // The expiry first: on a narrow line it is what must stay readable.
     QString batchText = QStringLiteral("Batch ") + item.batchNumber;
     if (item.expiryDate.isValid())
-        batchText += QStringLiteral(" · Exp ") + fmt::date(item.expiryDate, fmt::pattern::Date);
+        batchText = QStringLiteral("Exp ") + fmt::date(item.expiryDate, fmt::pattern::Date) + QStringLiteral(" · ") + batchText;
     auto* batchLabel = new ElidedLabel(batchText, this);
     batchLabel->setObjectName(QStringLiteral("cartLineBatch"));
     batchLabel->setFont(AppTheme::font(12, batchColor == AppTheme::textHint ? 400 : 600));

@@ -211,19 +211,22 @@ QWidget* CheckoutPanel::buildSummary()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
-    auto* divider = new QFrame(summary);
+    m_breakdown = new QWidget(summary);
+    auto* breakdown = new QVBoxLayout(m_breakdown);
+    breakdown->setContentsMargins(0, 0, 0, 4);
+    breakdown->setSpacing(4);
+    auto* divider = new QFrame(m_breakdown);
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(hex(AppTheme::border)));
-    layout->addWidget(divider);
-    layout->addSpacing(4);
-
-    m_subtotal = buildTotalRow(QStringLiteral("Subtotal"), 0, false, summary);
+    breakdown->addWidget(divider);
+    breakdown->addSpacing(4);
+    m_subtotal = buildTotalRow(QStringLiteral("Subtotal"), 0, false, m_breakdown);
     m_subtotal.amount->setObjectName(QStringLiteral("subtotalAmount"));
-    layout->addWidget(m_subtotal.row);
-    m_discountRow = buildTotalRow(QStringLiteral("Discount"), 0, true, summary);
+    breakdown->addWidget(m_subtotal.row);
+    m_discountRow = buildTotalRow(QStringLiteral("Discount"), 0, true, m_breakdown);
     m_discountRow.amount->setObjectName(QStringLiteral("discountAmount"));
-    layout->addWidget(m_discountRow.row);
-    layout->addSpacing(4);
+    breakdown->addWidget(m_discountRow.row);
+    layout->addWidget(m_breakdown);
 
     auto* totalBox = new QFrame(summary);
     totalBox->setObjectName(QStringLiteral("totalBox"));
@@ -290,6 +293,7 @@ void CheckoutPanel::dockSummary(QBoxLayout* elsewhere)
         m_summary->setParent(this);
         static_cast<QBoxLayout*>(layout())->addWidget(m_summary);
     }
+    m_breakdown->setVisible(!elsewhere);
     m_summary->show();
 }
 

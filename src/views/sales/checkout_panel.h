@@ -49,6 +49,8 @@ public:
 
     // The summary (totals and buttons): in the card, or in the given layout of another widget.
     QWidget* summary() const { return m_summary; }
+    // Elsewhere the summary is compact: the total and the buttons, without subtotal and discount
+    // (the discount stays in its field).
     void dockSummary(QBoxLayout* elsewhere);
 
     QLineEdit* customerNameField() const { return m_customerName; }
@@ -81,6 +83,7 @@ private:
     QLineEdit* m_tendered = nullptr;
     QButtonGroup* m_payment = nullptr;
     QWidget* m_summary = nullptr;
+    QWidget* m_breakdown = nullptr; // divider, subtotal and discount
     TotalRow m_subtotal;
     TotalRow m_discountRow;
     TotalRow m_change;
