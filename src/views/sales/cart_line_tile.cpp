@@ -67,8 +67,12 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
     icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(AppTheme::css(AppTheme::tint(AppTheme::secondary, 0.12))));
     grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
 
-    auto* name = new ElidedLabel(item.drugName, this);
+    // The name wraps rather than being cut: at a narrow counter it is still the drug on the line.
+    auto* name = new QLabel(item.drugName, this);
     name->setObjectName(QStringLiteral("cartLineName"));
+    name->setWordWrap(true);
+    name->setTextFormat(Qt::PlainText);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setFont(AppTheme::font(14, 600));
     name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(AppTheme::textPrimary)));
     grid->addWidget(name, 0, 1, 1, 2);
@@ -94,8 +98,11 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
     QString batchText = QStringLiteral("Batch ") + item.batchNumber;
     if (item.expiryDate.isValid())
         batchText = QStringLiteral("Exp ") + fmt::date(item.expiryDate, fmt::pattern::Date) + QStringLiteral(" · ") + batchText;
-    auto* batchLabel = new ElidedLabel(batchText, this);
+    auto* batchLabel = new QLabel(batchText, this);
     batchLabel->setObjectName(QStringLiteral("cartLineBatch"));
+    batchLabel->setWordWrap(true);
+    batchLabel->setTextFormat(Qt::PlainText);
+    batchLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     batchLabel->setFont(AppTheme::font(12, batchColor == AppTheme::textHint ? 400 : 600));
     batchLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(batchColor)));
     grid->addWidget(batchLabel, 2, 1);
@@ -202,7 +209,8 @@ void CartLineTile::finishTyping(bool accept)
     setFocus(Qt::OtherFocusReason);
     if (accept && !typed.isEmpty() && typed != QString::number(m_item.quantity))
         Q_EMIT quantityEntered(typed.toLongLong());
-    else
-        m_quantity->setText(QString::number(m_item.quantity));
+    // What was typed has been handed over: Return is followed by editingFinished, which must not
+    // hand it over a second time (beyond a batch's stock that would spill the rest twice).
+    m_quantity->setText(QString::number(m_item.quantity));
     m_finishing = false;
 }

@@ -145,6 +145,8 @@ void CartView::showItems(const QList<CartItem>& items)
                 focusLine(i + step);
         });
         m_linesLayout->insertWidget(int(i), tile);
+        // Shown now rather than when the layout next runs: the next key may already be for it.
+        tile->show();
         m_tiles.append(tile);
     }
     m_heading->setText(QStringLiteral("Cart Items (%1)").arg(items.size()));

@@ -300,15 +300,11 @@ void SalesPage::typeQuantity(qsizetype position, qint64 quantity)
     if (position < 0 || position >= m_cart.size())
         return;
     const CartItem line = m_cart.items()[position];
-    const qsizetype linesBefore = m_cart.size();
     const qint64 missing =
         m_cart.setQuantity(position, quantity, m_search->model()->batchesOf(line.drugName), Clock::now());
     if (missing > 0) {
-        MessageBar::show(this, QStringLiteral("%1: only %2 on hand, %3 short")
-                                   .arg(line.drugName)
-                                   .arg(quantity - missing)
-                                   .arg(missing));
-    } else if (m_cart.size() > linesBefore) {
+        MessageBar::show(this, Cart::notEnoughStockMessage + QStringLiteral(": %1 short").arg(missing));
+    } else if (quantity > 0 && m_cart.items()[position].quantity < quantity) {
         MessageBar::show(this,
                          QStringLiteral("%1: %2 from batch %3, the rest from the next batch")
                              .arg(line.drugName)
