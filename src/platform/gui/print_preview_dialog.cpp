@@ -93,7 +93,8 @@ PrintPreviewDialog::PrintPreviewDialog(QPrinter* printer, QWidget* parent) : QPr
 void PrintPreviewDialog::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier && m_print) {
+    // The keypad's Enter counts too: at a till it is often the nearest key.
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && m_print) {
         // A field of the toolbar has already taken its Enter (go to the page, apply the zoom).
         QWidget* focus = focusWidget();
         if (!qobject_cast<QLineEdit*>(focus) && !qobject_cast<QComboBox*>(focus)) {
