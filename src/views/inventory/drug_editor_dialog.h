@@ -34,6 +34,9 @@ public:
     QPushButton* saveButton() const { return m_save; }
     QPushButton* expiryButton() const { return m_expiry; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QWidget* buildForm();
     QWidget* fieldGroup(const QString& label, QWidget* field, std::optional<DrugForm::Field> checked = std::nullopt);
