@@ -1,6 +1,7 @@
 // The counter as a cashier works it from the keyboard and the scanner: typed quantities, batches
 // first expiry first out, GS1 packs, the cart emptied only on purpose, the focus always back where
 // the next customer starts, and a layout that keeps the total and "Complete Sale" in sight.
+#include "config/app_theme.h"
 #include "services/gs1_code.h"
 #include "services/settings_service.h"
 #include "support/document_readers.h"
@@ -16,6 +17,7 @@
 #include "views/sales/sales_page.h"
 #include "views/sales/sales_screen.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/focus_ring.h"
 #include "widgets/message_bar.h"
 
 #include <QApplication>
@@ -51,6 +53,8 @@ QStringList lines(const Cart& cart)
 class CounterKeyboardTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { AppTheme::lightTheme(); } // the look, and the focus ring, of the application
+
     void init()
     {
         Clock::setFixed(now);
@@ -258,6 +262,14 @@ private Q_SLOTS:
             QWidget* focus = QApplication::focusWidget();
             QVERIFY(focus && focus->isVisible());
             QVERIFY2(!focus->accessibleName().isEmpty(), focus->metaObject()->className());
+            // The focus shows: a field marks it itself, every other control gets the ring.
+            if (!FocusRing::marksOwnFocus(focus)) {
+                QTRY_COMPARE(FocusRing::instance()->target(), focus);
+                QWidget* ring = FocusRing::instance()->ringWidget();
+                QVERIFY(ring && ring->isVisible());
+                const QRect control(focus->mapTo(ring->parentWidget(), QPoint(0, 0)), focus->size());
+                QVERIFY2(ring->geometry().contains(control), qPrintable(focus->accessibleName()));
+            }
             visited << focus->accessibleName();
             if (focus == start)
                 break;
