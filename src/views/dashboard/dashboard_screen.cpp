@@ -306,7 +306,9 @@ bool DashboardScreen::eventFilter(QObject* watched, QEvent* event)
 
 void DashboardScreen::applyWidth()
 {
-    const bool compact = m_scaffold->isNarrow() || (m_scroll->width() > 0 && m_scroll->width() < compactContentWidth);
+    // Until the content is shown its width means nothing yet: the window's width decides alone.
+    const bool compact =
+        m_scaffold->isNarrow() || (m_scroll->isVisible() && m_scroll->width() < compactContentWidth);
     if (m_compactKnown && compact == m_compact)
         return;
     m_compactKnown = true;
@@ -338,6 +340,7 @@ void DashboardScreen::showEvent(QShowEvent* event)
     // and the figures follow the day if it changed meanwhile.
     m_scaffold->setCurrentRoute(routes::dashboard);
     followTheDay();
+    applyWidth();
 }
 
 void DashboardScreen::signOut()
