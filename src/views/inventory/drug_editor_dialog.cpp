@@ -175,7 +175,7 @@ QWidget* DrugEditorDialog::buildForm()
             {fieldGroup(QStringLiteral("Batch Number *"), m_batchNumber, DrugForm::Field::BatchNumber), 1}});
 
     // Whole numbers: only the digits can be typed.
-    const QRegularExpression digits(QStringLiteral("[0-9]*"));
+    const QRegularExpression digits(DrugForm::wholeNumberPattern());
     m_quantity = lineEdit(QStringLiteral("quantityField"), QString());
     m_quantity->setValidator(new QRegularExpressionValidator(digits, m_quantity));
     m_quantity->setInputMethodHints(Qt::ImhDigitsOnly);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/records.h"
-#include "views/inventory/drug_form.h"
+#include "services/drug_form.h"
 
 #include <QDialog>
 #include <QHash>

@@ -4,6 +4,9 @@
 #include "database/app_database.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "platform/file_dialogs.h"
+#include "views/inventory/catalogue_export_flow.h"
+#include "views/inventory/catalogue_import_dialog.h"
 #include "views/inventory/delete_drug_dialog.h"
 #include "views/inventory/drug_editor_dialog.h"
 #include "views/inventory/drug_list_tab.h"
@@ -14,6 +17,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -49,6 +53,7 @@ QWidget* InventoryPage::buildInventory()
 {
     m_scaffold = new ScreenScaffold(QStringLiteral("Inventory Management"), routes::inventory,
                                     &AppContext::instance().auth());
+    m_scaffold->addHeaderWidget(buildTransferButtons());
     auto* add =
         new QPushButton(AppTheme::icon(QStringLiteral("add"), Qt::white, 20), QStringLiteral("Add Drug"));
     add->setObjectName(QStringLiteral("addDrugButton"));
@@ -102,6 +107,51 @@ QWidget* InventoryPage::buildInventory()
 
     m_scaffold->setContent(content);
     return m_scaffold;
+}
+
+QWidget* InventoryPage::buildTransferButtons()
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const QColor green = QColor::fromRgb(AppTheme::primary);
+    auto* import = new QPushButton(AppTheme::icon(QStringLiteral("upload"), green, 20), QStringLiteral("Import"), box);
+    import->setObjectName(QStringLiteral("importDrugsButton"));
+    import->setProperty("kind", QStringLiteral("outlined"));
+    import->setAccessibleName(QStringLiteral("Import"));
+    import->setToolTip(QStringLiteral("Import drugs from a CSV file or an Excel workbook"));
+    connect(import, &QPushButton::clicked, this, &InventoryPage::showImportDialog);
+    row->addWidget(import);
+
+    auto* exportButton = new QPushButton(AppTheme::icon(QStringLiteral("download"), green, 20), QStringLiteral("Export"), box);
+    exportButton->setObjectName(QStringLiteral("exportDrugsButton"));
+    exportButton->setProperty("kind", QStringLiteral("outlined"));
+    exportButton->setAccessibleName(QStringLiteral("Export"));
+    auto* menu = new QMenu(exportButton);
+    menu->setObjectName(QStringLiteral("exportDrugsMenu"));
+    using catalogueExportFlow::Format;
+    auto addExport = [this, menu](const QString& text, const char* name, Format format, bool filtered) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, format, filtered] {
+            catalogueExportFlow::start(m_scaffold, format, filtered ? std::optional(m_filter) : std::nullopt);
+        });
+        return action;
+    };
+    addExport(QStringLiteral("All Drugs as Excel (.xlsx)"), "exportAllXlsx", Format::Xlsx, false);
+    addExport(QStringLiteral("All Drugs as CSV"), "exportAllCsv", Format::Csv, false);
+    menu->addSeparator();
+    QAction* filteredXlsx = addExport(QStringLiteral("Filtered Drugs as Excel (.xlsx)"), "exportFilteredXlsx", Format::Xlsx, true);
+    QAction* filteredCsv = addExport(QStringLiteral("Filtered Drugs as CSV"), "exportFilteredCsv", Format::Csv, true);
+    // The filtered entries mean something only while a search or a category narrows the rows.
+    connect(menu, &QMenu::aboutToShow, this, [this, filteredXlsx, filteredCsv] {
+        filteredXlsx->setEnabled(!m_filter.isEmpty());
+        filteredCsv->setEnabled(!m_filter.isEmpty());
+    });
+    exportButton->setMenu(menu);
+    row->addWidget(exportButton);
+    return box;
 }
 
 QWidget* InventoryPage::buildFilterRow()
@@ -194,6 +244,7 @@ void InventoryPage::applyFilter()
         if (category.name == m_selectedCategory)
             filter.categoryId = category.id;
     }
+    m_filter = filter;
     for (DrugListTab* tab : std::as_const(m_tabs))
         tab->setFilter(filter);
 }
@@ -211,6 +262,17 @@ void InventoryPage::showEditDrugDialog(const Drug& drug)
 void InventoryPage::showDrugDialog(std::optional<Drug> drug)
 {
     auto* dialog = new DrugEditorDialog(std::move(drug), m_scaffold);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void InventoryPage::showImportDialog()
+{
+    const auto path = AppContext::instance().fileDialogs().openFile(
+        QStringLiteral("Import Drugs"), QStringLiteral("Spreadsheets (*.csv *.xlsx *.txt);;All Files (*)"));
+    if (!path)
+        return;
+    auto* dialog = new CatalogueImportDialog(*path, m_scaffold);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -18,7 +18,8 @@ class ScreenScaffold;
 // The drug catalogue as the inventory screen shows it to a user who may manage it: three live tabs
 // (all drugs, low stock, expiring soon) that refresh by themselves after every sale or edit, a
 // search over name, batch and generic name, a category drop-down that narrows all three tabs, the
-// drug editor and the delete confirmation.
+// drug editor and the delete confirmation, and the import and export of the catalogue as a
+// spreadsheet.
 class InventoryPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InventoryPage)
@@ -34,6 +35,8 @@ public:
 private:
     QWidget* buildInventory();
     QWidget* buildFilterRow();
+    // "Import" and "Export" (all drugs or the filtered ones, as a workbook or CSV).
+    QWidget* buildTransferButtons();
     DrugListTab* buildDrugsTable(AppDatabase& database, const QString& key);
     void fillCategories(const QList<DrugCategory>& categories);
     void onCategoryChosen(int index);
@@ -43,6 +46,7 @@ private:
     void showEditDrugDialog(const Drug& drug);
     void showDrugDialog(std::optional<Drug> drug);
     void showDeleteConfirmation(const Drug& drug);
+    void showImportDialog();
 
     ScreenScaffold* m_scaffold = nullptr;
     QTabBar* m_tabBar = nullptr;
@@ -52,4 +56,5 @@ private:
     QList<DrugListTab*> m_tabs;
     QList<DrugCategory> m_categories;
     QString m_selectedCategory = allCategories;
+    DrugFilter m_filter;
 };
