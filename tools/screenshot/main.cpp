@@ -62,6 +62,12 @@ public:
     {
         return futures::readyVoid();
     }
+    QFuture<void> print(const QString&, std::shared_ptr<const PrintableDocument>, const QString&) override
+    {
+        return futures::readyVoid();
+    }
+    QStringList printerNames() const override { return {QStringLiteral("Counter Receipts")}; }
+    QString defaultPrinterName() const override { return {}; }
 };
 
 void settle(int ms)

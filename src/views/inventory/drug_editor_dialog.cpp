@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -257,7 +258,30 @@ void DrugEditorDialog::openDatePicker()
         m_expiryDate = Clock::startOfDay(day);
         setExpiryDate(*m_expiryDate);
     });
+    // Back where the picker was opened, so that typing and Tab go on in the form.
+    connect(picker, &QDialog::finished, this, [this] { m_expiry->setFocus(Qt::OtherFocusReason); });
     picker->open();
+}
+
+void DrugEditorDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the focused button, and "Add Drug" / "Update" from a field (a form that does
+    // not pass shows its messages). An Enter that a dialog opened over this one left unhandled
+    // is not this form's.
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    QWidget* focus = focusWidget();
+    QWidget* owner = focus;
+    while (owner && !qobject_cast<QDialog*>(owner))
+        owner = owner->parentWidget();
+    if (enter && owner == this) {
+        if (auto* button = qobject_cast<QPushButton*>(focus))
+            button->click();
+        else
+            m_save->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 DrugForm DrugEditorDialog::entries() const

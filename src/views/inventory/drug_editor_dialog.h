@@ -36,6 +36,9 @@ public:
     QPushButton* expiryButton() const { return m_expiry; }
     QPushButton* stockCardButton() const { return m_stockCard; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QWidget* buildForm();
     QWidget* fieldGroup(const QString& label, QWidget* field, std::optional<DrugForm::Field> checked = std::nullopt);

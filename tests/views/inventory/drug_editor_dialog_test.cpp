@@ -8,6 +8,7 @@
 #include "views/inventory/expiry_date_picker.h"
 #include "widgets/message_bar.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -215,6 +216,35 @@ private Q_SLOTS:
                               "' ' || reason || ' ' || user_id FROM stock_movements")
                      .toString(),
                  QStringLiteral("IN 40 0>40 Opening stock 3"));
+    }
+
+    // From the keyboard: the focus comes back from the date picker, an Enter in a field of a form
+    // that does not pass shows its messages, and of one that does, saves.
+    void enterSavesFromAnyField()
+    {
+        Fixture f;
+        f.open();
+        f.fillRequired();
+        ExpiryDatePicker* picker = f.openPicker();
+        QVERIFY(picker);
+        picker->calendar()->setSelectedDate(Clock::today().addDays(200));
+        QTest::keyClick(picker->calendar(), Qt::Key_Return); // the picker's own Enter: OK
+        QVERIFY(waitUntil([&] { return QApplication::focusWidget() == f.dialog->expiryButton(); }));
+        QCOMPARE(f.env.count("drugs"), 0); // that Enter was the picker's, not the form's
+
+        f.field("quantityField")->clear();
+        f.field("supplierField")->setFocus();
+        QTest::keyClick(f.field("supplierField"), Qt::Key_Return);
+        QVERIFY(!f.dialog->fieldMessage(DrugForm::Field::Quantity).isEmpty());
+        QVERIFY(f.isOpen());
+        QCOMPARE(f.env.count("drugs"), 0);
+
+        f.type("quantityField", QStringLiteral("40"));
+        f.field("quantityField")->setFocus();
+        QTest::keyClick(f.field("quantityField"), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug added successfully"); }));
+        QVERIFY(waitUntil([&] { return !f.isOpen(); }));
+        QCOMPARE(f.env.count("drugs"), 1);
     }
 
     void editingUnchangedKeepsTheStoredValuesAndMovesTheStamp()
