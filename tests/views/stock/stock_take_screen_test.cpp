@@ -111,10 +111,16 @@ private Q_SLOTS:
         // Figures typed down the column, Enter moving on; a word is refused with a message.
         type(QStringLiteral("30"));
         press(Qt::Key_Return);
+        // A person types the next figure after the first is stored, not within the same microsecond.
+        QVERIFY(waitUntil([&] {
+            return m_env->scalar(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key LIKE 'stock_take_count_%'"))
+                       .toInt() == 1;
+        }));
         type(QStringLiteral("lots"));
         press(Qt::Key_Return);
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Augmentin (batch B-Augmen): Enter a whole number of units"));
-        QCOMPARE(page->table()->currentIndex().row(), 2);
+        // The refusal comes through the delegate's queued commit: wait for it rather than for a fixed time.
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Augmentin (batch B-Augmen): Enter a whole number of units"));
+        QTRY_COMPARE(page->table()->currentIndex().row(), 2);
         press(Qt::Key_Up);
         type(QStringLiteral("17"));
         press(Qt::Key_Return);
