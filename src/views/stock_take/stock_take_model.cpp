@@ -23,12 +23,37 @@ void StockTakeModel::setDrugs(const QList<DrugListRow>& drugs)
 
 void StockTakeModel::setCounts(const QList<StockCount>& counts)
 {
-    m_counts.clear();
+    QHash<qint64, StockCount> next;
+    next.reserve(counts.size());
     for (const StockCount& count : counts)
-        m_counts.insert(count.drugId, count);
+        next.insert(count.drugId, count);
+    QList<qint64> changed;
+    for (auto it = next.cbegin(); it != next.cend(); ++it) {
+        const auto old = m_counts.constFind(it.key());
+        if (old == m_counts.cend() || *old != it.value())
+            changed.append(it.key());
+    }
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+        if (!next.contains(it.key()))
+            changed.append(it.key());
+    m_counts = std::move(next);
     m_hasCounts = true;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, Counted), index(rowCount() - 1, VarianceValue));
+
+    // Announce only the rows whose count changed: the view hands every changed row's value to an
+    // open editor, so a range over all rows would wipe a figure being typed in another row when
+    // the save of the previous one comes back. Many changes at once (the first read, another
+    // till's clear) are one range.
+    constexpr qsizetype rowByRowLimit = 64;
+    if (changed.size() > rowByRowLimit) {
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0, Counted), index(rowCount() - 1, VarianceValue));
+    } else {
+        for (const qint64 drugId : changed) {
+            const int row = rowOf(drugId);
+            if (row >= 0)
+                Q_EMIT dataChanged(index(row, Counted), index(row, VarianceValue));
+        }
+    }
     Q_EMIT totalsChanged();
 }
 

@@ -111,16 +111,9 @@ private Q_SLOTS:
         // Figures typed down the column, Enter moving on; a word is refused with a message.
         type(QStringLiteral("30"));
         press(Qt::Key_Return);
-        QVERIFY(waitUntil([&] {
-            return m_env->scalar(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key LIKE 'stock_take_count_%'"))
-                       .toInt() == 1;
-        }));
-        QCOMPARE(page->table()->currentIndex().row(), 1);
-        // The word goes to the model as the editor hands it over (typing it races the refresh that
-        // follows the first count's save: a known fault of the screen, left for its own fix).
-        QVERIFY(!page->model()->setData(page->table()->currentIndex(), QStringLiteral("lots")));
+        type(QStringLiteral("lots"));
+        press(Qt::Key_Return);
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Augmentin (batch B-Augmen): Enter a whole number of units"));
-        press(Qt::Key_Down);
         QCOMPARE(page->table()->currentIndex().row(), 2);
         press(Qt::Key_Up);
         type(QStringLiteral("17"));
