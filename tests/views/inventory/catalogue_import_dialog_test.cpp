@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -143,8 +144,9 @@ private Q_SLOTS:
         QVERIFY(review->skipChoice()->isVisibleTo(review));
         review->skipChoice()->click();
         const qint64 drugs = f.env.count("drugs");
+        const QPointer<CatalogueImportDialog> closing(dialog); // it deletes itself once closed
         dialog->primaryButton()->click();
-        QVERIFY(waitUntil([&] { return !dialog->isVisible(); }));
+        QVERIFY(waitUntil([&] { return !closing || !closing->isVisible(); }));
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Imported 2 new batches, skipped 1"));
         QCOMPARE(f.env.count("drugs"), drugs + 2);
         QCOMPARE(f.env.scalar("SELECT quantity FROM drugs WHERE name = 'Zinc 20mg'").toLongLong(), 5);
@@ -178,8 +180,9 @@ private Q_SLOTS:
         QCOMPARE(f.env.count("drug_categories"), categories);
         QCOMPARE(f.env.count("stock_movements"), 0);
 
+        const QPointer<CatalogueImportDialog> closing(dialog); // it deletes itself once closed
         dialog->cancelButton()->click();
-        QVERIFY(waitUntil([&] { return !dialog->isVisible(); }));
+        QVERIFY(waitUntil([&] { return !closing || !closing->isVisible(); }));
     }
 
     void unreadableFileClosesWithAMessage()
