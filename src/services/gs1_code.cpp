@@ -14,8 +14,8 @@ bool allDigits(QStringView text)
     return true;
 }
 
-// How many digits the identifier starting with these two digits has (GS1 General Specifications,
-// the table of AI prefixes); 0 for a prefix that no identifier uses.
+// How many digits the application identifier starting with these two digits has, as the GS1 table
+// of identifier prefixes fixes them; 0 for a prefix that no identifier uses.
 int identifierLength(int prefix)
 {
     if ((prefix >= 0 && prefix <= 4) || (prefix >= 10 && prefix <= 22) || prefix == 30 || prefix == 37 ||
