@@ -1,5 +1,8 @@
 #include "documents/stored_receipts.h"
 
+#include "database/sales_activity.h"
+#include "util/formatting.h"
+
 namespace stored_receipts {
 
 namespace {
@@ -22,8 +25,11 @@ ReceiptData copyOf(const SaleDetails& details, const QDateTime& reprintedAt)
 {
     ReceiptData data;
     data.sale = ReceiptData::StoredSale{details.sale.receiptNumber, details.sale.saleDate};
-    data.reprintedAt = reprintedAt;
-    data.voided = details.sale.isCancelled;
+    data.marks = {QStringLiteral("COPY"), QStringLiteral("Reprinted ") + fmt::date(reprintedAt, fmt::pattern::DateTime)};
+    if (details.sale.isCancelled)
+        data.marks << QStringLiteral("VOID");
+    if (details.voided && details.voided->action == SalesActivity::voidSale && !details.voided->reason.isEmpty())
+        data.notes << QStringLiteral("Reason: ") + details.voided->reason;
     fillCustomer(data, details.sale);
     if (!details.cashierName.isEmpty())
         data.cashierName = details.cashierName;
@@ -38,12 +44,12 @@ ReceiptData copyOf(const SaleDetails& details, const QDateTime& reprintedAt)
 ReceiptData refundSlipOf(const ReturnOutcome& outcome, const std::optional<QString>& servedBy)
 {
     ReceiptData data;
-    data.kind = ReceiptData::Kind::RefundSlip;
+    data.title = QStringLiteral("REFUND SLIP");
     data.sale = ReceiptData::StoredSale{outcome.original.receiptNumber, outcome.at};
     fillCustomer(data, outcome.original);
     data.cashierName = servedBy;
     if (outcome.kept)
-        data.keptReceiptNumber = outcome.kept->receiptNumber;
+        data.notes << QStringLiteral("Kept items: Receipt #") + outcome.kept->receiptNumber;
     for (const SaleItem& item : outcome.plan.returned) {
         data.lines.append(lineOf(item));
         data.subtotal += item.totalPrice;
@@ -51,6 +57,7 @@ ReceiptData refundSlipOf(const ReturnOutcome& outcome, const std::optional<QStri
     data.total = outcome.plan.refund;
     // What the returned lines cost less what comes back: the share of the discount they had.
     data.discount = data.subtotal - data.total;
+    data.extraAmounts = {{QStringLiteral("Refund"), outcome.plan.refund}};
     return data;
 }
 

@@ -8,12 +8,13 @@
 // a return. The branding is added when printing, from the settings of that moment.
 namespace stored_receipts {
 
-// The sale as its receipt showed it, marked as a copy printed at `reprintedAt` (and "VOID" when
-// the sale is voided). "Served by" names the sale's cashier.
+// The sale as its receipt showed it, marked as a copy printed at `reprintedAt` (and "VOID", with
+// the void's reason, when the sale is voided). "Served by" names the sale's cashier.
 ReceiptData copyOf(const SaleDetails& details, const QDateTime& reprintedAt);
 
-// The lines that came back and the amount paid back. Dated at the return; "Served by" names the
-// user at the counter.
+// "REFUND SLIP": the lines that came back, their share of the discount and the amount paid back,
+// and the receipt of the kept items, if any. Dated at the return; "Served by" names the user at
+// the counter.
 ReceiptData refundSlipOf(const ReturnOutcome& outcome, const std::optional<QString>& servedBy);
 
 } // namespace stored_receipts

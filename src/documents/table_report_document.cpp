@@ -28,6 +28,14 @@ void TableReportDocument::setColumnAlignment(int column, Qt::Alignment alignment
         m_alignments[column] = alignment;
 }
 
+QPageLayout TableReportDocument::pageLayout() const
+{
+    QPageLayout layout = PrintableDocument::pageLayout();
+    if (m_landscape)
+        layout.setOrientation(QPageLayout::Landscape);
+    return layout;
+}
+
 void TableReportDocument::paint(QPagedPaintDevice& device) const
 {
     PageCanvas canvas(device);

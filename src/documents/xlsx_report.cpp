@@ -122,7 +122,7 @@ QByteArray XlsxReport::toBytes(const std::function<void(qint64, qint64)>& progre
     if (!workbook.get())
         throw ExportError(QStringLiteral("Cannot create the workbook"));
 
-    if (!workbook_add_worksheet(workbook.get(), "Sheet1"))
+    if (m_layout == Layout::BlankFirstSheet && !workbook_add_worksheet(workbook.get(), "Sheet1"))
         throw ExportError(QStringLiteral("Cannot add the worksheet Sheet1"));
     const QByteArray name = safeSheetName(m_sheetName).toUtf8();
     lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), name.constData());
@@ -137,6 +137,8 @@ QByteArray XlsxReport::toBytes(const std::function<void(qint64, qint64)>& progre
     for (qint64 r = 0; r < std::min<qint64>(total, 1000); ++r)
         for (int c = 0; c < std::min<int>(columns, int(m_rows[r].size())); ++c)
             widths[c] = std::max(widths[c], displayLength(m_rows[r][c]));
+    if (m_dateColumn >= 0 && m_dateColumn < columns)
+        widths[m_dateColumn] = std::max<qsizetype>(widths[m_dateColumn], 19); // dd/mm/yyyy hh:mm:ss
     for (int c = 0; c < columns; ++c)
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
                              double(std::clamp<qsizetype>(widths[c] + 2, 8, 60)), nullptr);
@@ -144,6 +146,10 @@ QByteArray XlsxReport::toBytes(const std::function<void(qint64, qint64)>& progre
 
     lxw_format* bold = workbook_add_format(workbook.get());
     format_set_bold(bold);
+    lxw_format* dateFormat = workbook_add_format(workbook.get());
+    format_set_num_format(dateFormat, "dd/mm/yyyy");
+    lxw_format* dateTimeFormat = workbook_add_format(workbook.get());
+    format_set_num_format(dateTimeFormat, "dd/mm/yyyy hh:mm:ss");
 
     lxw_error failure = LXW_NO_ERROR;
     auto check = [&failure](lxw_error error) {
@@ -168,9 +174,12 @@ QByteArray XlsxReport::toBytes(const std::function<void(qint64, qint64)>& progre
                 check(worksheet_write_number(sheet, sheetRow, lxw_col_t(c), double(*count), nullptr));
             } else {
                 const double value = std::get<double>(cell);
+                lxw_format* format = nullptr;
+                if (c == m_dateColumn)
+                    format = value == std::floor(value) ? dateFormat : dateTimeFormat;
                 // A spreadsheet has no NaN or infinity; write the figure as text rather than a broken file.
                 if (std::isfinite(value))
-                    check(worksheet_write_number(sheet, sheetRow, lxw_col_t(c), value, nullptr));
+                    check(worksheet_write_number(sheet, sheetRow, lxw_col_t(c), value, format));
                 else
                     check(worksheet_write_string(sheet, sheetRow, lxw_col_t(c),
                                                  fmt::shortestDouble(value).toUtf8().constData(), nullptr));

@@ -18,8 +18,17 @@ using XlsxRow = QList<XlsxCell>;
 // half a million rows stay quick and small in memory.
 class XlsxReport final {
 public:
+    enum class Layout {
+        BlankFirstSheet, // "Sheet1" empty, then the report sheet: the reports' workbooks
+        SingleSheet,     // the data sheet alone, so that it is the sheet programs open first
+    };
+
     XlsxReport(QString sheetName, QStringList header, QList<XlsxRow> rows = {});
 
+    void setLayout(Layout layout) { m_layout = layout; }
+    // Amounts in this column are serial dates (days since 1900, the time of day as the fraction):
+    // they are shown "dd/mm/yyyy", or "dd/mm/yyyy hh:mm:ss" when they have a time.
+    void setDateColumn(int column) { m_dateColumn = column; }
     void addRow(XlsxRow row) { m_rows.append(std::move(row)); }
     const QString& sheetName() const { return m_sheetName; }
     const QStringList& header() const { return m_header; }
@@ -43,4 +52,6 @@ private:
     QString m_sheetName;
     QStringList m_header;
     QList<XlsxRow> m_rows;
+    Layout m_layout = Layout::BlankFirstSheet;
+    int m_dateColumn = -1;
 };

@@ -20,6 +20,10 @@ SaleDetails storedSale(bool voided)
     details.sale.paymentMethod = QStringLiteral("Mobile Money");
     details.sale.customerName = QStringLiteral("Jane Nakato");
     details.sale.isCancelled = voided;
+    if (voided)
+        details.voided = SaleVoidNote{QStringLiteral("Void Sale"), QStringLiteral("Wrong drug given"),
+                                      QDateTime(QDate(2025, 1, 10), QTime(9, 40)), QStringLiteral("System Administrator"),
+                                      std::nullopt};
     details.cashierName = QStringLiteral("Kelmo Cashier");
     SaleItem line;
     line.drugName = QStringLiteral("Amoxicillin 250mg");
@@ -60,7 +64,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, voided);
         const ReceiptDocument copy(stored_receipts::copyOf(storedSale(voided), Clock::now()));
-        QCOMPARE(copy.jobName(), QStringLiteral("Receipt_RCP1736839800000_Copy"));
+        QCOMPARE(copy.jobName(), QStringLiteral("Receipt_RCP1736839800000"));
         const QString text = readers::pdfText(copy.pdfBytes());
         QStringList expected{"SALES RECEIPT", "COPY", "Reprinted 14/01/2025 10:30"};
         if (voided)
@@ -69,17 +73,19 @@ private Q_SLOTS:
         expected << "Receipt #: RCP1736839800000" << "Payment: Mobile Money" << "Date: 10/01/2025 09:15"
                  << "Served by: Kelmo Cashier" << "Customer: Jane Nakato" << "Amoxicillin 250mg" << "Paracetamol 500mg"
                  << "Subtotal: UGX 4,000" << "Discount: UGX 250" << "Total: UGX 3,750";
+        if (voided)
+            expected << "Reason: Wrong drug given";
         checkInOrder(text, expected);
         QCOMPARE(text.contains(QStringLiteral("VOID")), voided);
+        QCOMPARE(text.contains(QStringLiteral("Reason:")), voided);
     }
 
     void firstPrintCarriesNoMarks()
     {
         ReceiptData data = stored_receipts::copyOf(storedSale(false), Clock::now());
-        data.reprintedAt.reset();
+        data.marks.clear();
         const ReceiptDocument receipt(data);
         QCOMPARE(receipt.jobName(), QStringLiteral("Receipt_RCP1736839800000"));
-        QVERIFY(receipt.markLines().isEmpty());
         const QString text = readers::pdfText(receipt.pdfBytes());
         QVERIFY(!text.contains(QStringLiteral("COPY")));
         QVERIFY(!text.contains(QStringLiteral("Reprinted")));
@@ -107,13 +113,14 @@ private Q_SLOTS:
                                   {{1, 1}});
 
         const ReceiptDocument slip(stored_receipts::refundSlipOf(outcome, QStringLiteral("System Administrator")));
-        QCOMPARE(slip.jobName(), QStringLiteral("Refund_RCP1736839800000"));
+        QCOMPARE(slip.jobName(), QStringLiteral("Receipt_RCP1736839800000"));
         const QString text = readers::pdfText(slip.pdfBytes());
         // Kept: 1 x 1500 + 1000 = 2500, discount 250 x 2500 / 4000 = 156; back: 3750 - 2344 = 1406.
         // (The long name wraps in the narrow right-hand block, as on every receipt.)
         checkInOrder(text, {"REFUND SLIP", "Receipt #: RCP1736839800000", "Date: 14/01/2025 10:30",
-                            "Served by: System", "Kept items: Receipt #RCP1736854200000", "Amoxicillin 250mg",
-                            "Returned items: UGX 1,500", "Less discount: UGX 94", "Refund: UGX 1,406"});
+                            "Served by: System", "Amoxicillin 250mg", "Subtotal: UGX 1,500", "Discount: UGX 94",
+                            "Total: UGX 1,406", "Refund: UGX 1,406", "Kept items: Receipt #RCP1736854200000"});
+        QVERIFY(!text.contains(QStringLiteral("SALES RECEIPT")));
         QVERIFY(!text.contains(QStringLiteral("Paracetamol")));
     }
 

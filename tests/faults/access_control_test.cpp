@@ -57,8 +57,8 @@ struct Expectation {
     QStringList sidebar; // entry routes; empty: no sidebar
 };
 
-const QStringList allEntries{routes::dashboard, routes::inventory, routes::sales,
-                             routes::reports,   routes::users,     routes::settings};
+const QStringList allEntries{routes::dashboard, routes::inventory, routes::deliveries, routes::stockTake,
+                             routes::sales,     routes::reports,   routes::users,      routes::settings};
 
 // What each role sees on each route. Admin-only material sits in the "admin" lists, so it counts
 // as refused for every other role (see refusedOn).
@@ -70,7 +70,8 @@ Expectation expectationFor(const QString& route, const QString& role)
     const bool nobody = role == QLatin1String("nobody");
     const QStringList sidebar = admin     ? allEntries
                                 : cashier ? QStringList{routes::dashboard, routes::sales, routes::reports}
-                                : stock   ? QStringList{routes::dashboard, routes::inventory, routes::reports}
+                                : stock   ? QStringList{routes::dashboard, routes::inventory, routes::deliveries,
+                                                          routes::stockTake, routes::reports}
                                           : QStringList{routes::dashboard, routes::reports};
     const QStringList denied{QStringLiteral("Access Denied")};
     if (route == routes::dashboard) {
@@ -92,6 +93,17 @@ Expectation expectationFor(const QString& route, const QString& role)
                     sidebar};
         return {denied + QStringList{"You do not have permission to manage inventory"}, {}};
     }
+    if (route == routes::deliveries) {
+        if (admin || stock)
+            return {{"Receive Delivery", "Supplier Document", "Add Line (disabled)", "Receive Delivery (disabled)"},
+                    sidebar};
+        return {denied + QStringList{"You do not have permission to receive deliveries"}, {}};
+    }
+    if (route == routes::stockTake) {
+        if (admin || stock)
+            return {{"Stock Take", "Post Counts (disabled)", "Export Excel (disabled)"}, sidebar};
+        return {denied + QStringList{"You do not have permission to take stock"}, {}};
+    }
     if (route == routes::sales) {
         if (admin || cashier)
             return {{"Point of Sale", "Search", "Sales History", "Complete Sale (disabled)", "New Sale"}, sidebar};
@@ -101,7 +113,7 @@ Expectation expectationFor(const QString& route, const QString& role)
         if (nobody)
             return {denied + QStringList{"You do not have permission to view reports"}, {}};
         QStringList shown{"Reports & Analytics", "Export PDF", "Export Excel", "tab:Sales Overview",
-                          "tab:Stock Analysis", "tab:Best Sellers", "tab:Activity Logs"};
+                          "tab:Stock Analysis", "tab:Best Sellers", "tab:Activity Logs", "tab:Stock Movements"};
         if (admin)
             shown << "tab:Profit & Loss" << "System Activity Logs";
         else

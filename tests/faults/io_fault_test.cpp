@@ -4,6 +4,8 @@
 // Each action is tried with the 1st, 2nd, 3rd... write (or sync) failing until it gets through
 // untouched. A new action is one row in actions_data() and one entry in action().
 #include "database/operations_sales.h"
+#include "database/operations_stock.h"
+#include "database/stock_rules.h"
 #include "services/backup_service.h"
 #include "support/faulty_vfs.h"
 #include "support/test_environment.h"
@@ -44,6 +46,18 @@ SaleDraft sale(int attempt)
     return draft;
 }
 
+// Units for both batches and a new batch of the first drug, from one supplier document.
+DeliveryDraft delivery(int attempt)
+{
+    const QString reference = QStringLiteral("IO-%1").arg(attempt);
+    return {reference,
+            {{.drugId = 1, .quantity = 30},
+             {.drugId = 2, .quantity = 12},
+             {.drugId = 1,
+              .quantity = 5,
+              .newBatch = DeliveryLine::NewBatch{reference, QDateTime::fromSecsSinceEpoch(2000000000), 100, 500}}}};
+}
+
 QString backupFolder(TestEnvironment& env)
 {
     return QDir(env.downloadsDir()).filePath(BackupService::backupFolderName());
@@ -58,6 +72,17 @@ Action action(const QString& name)
                     return env.scalar("SELECT COUNT(*) FROM sales WHERE receipt_number = ?",
                                       {QStringLiteral("RCP-IO-%1").arg(attempt)})
                                .toInt() == 1;
+                },
+                "disk I/O error"};
+    if (name == "delivery")
+        return {AppDatabase::fileName,
+                [](TestEnvironment& env, int attempt) {
+                    TestEnvironment::wait(receiveDelivery(env.db(), delivery(attempt), 1));
+                },
+                [](TestEnvironment& env, int attempt) {
+                    return env.scalar("SELECT COUNT(*) FROM stock_movements WHERE reason = ?",
+                                      {StockRules::Reason::delivery(QStringLiteral("IO-%1").arg(attempt))})
+                               .toInt() == 3;
                 },
                 "disk I/O error"};
     if (name == "backup")
@@ -80,12 +105,17 @@ QString inconsistency(TestEnvironment& env)
 {
     if (const QString integrity = env.scalar("PRAGMA integrity_check").toString(); integrity != "ok")
         return integrity;
-    if (env.scalar("SELECT (SELECT COUNT(*) FROM sale_items) - (SELECT COUNT(*) FROM stock_movements)").toInt() != 0)
-        return "items and movements differ";
-    if (env.scalar("SELECT COUNT(*) FROM drugs d WHERE quantity <> 1000 - (SELECT COALESCE(SUM(quantity), 0) "
-                   "FROM sale_items i WHERE i.drug_id = d.id)")
+    if (env.scalar("SELECT (SELECT COUNT(*) FROM sale_items) - (SELECT COUNT(*) FROM stock_movements WHERE "
+                   "movement_type = 'OUT')")
             .toInt() != 0)
-        return "stock and items differ";
+        return "items and movements differ";
+    // The two batches the test starts with hold 1000 units; batches a delivery made start empty.
+    if (env.scalar("SELECT COUNT(*) FROM drugs d WHERE quantity <> CASE WHEN batch_number IN ('B1', 'B2') THEN 1000 "
+                   "ELSE 0 END - (SELECT COALESCE(SUM(quantity), 0) FROM sale_items i WHERE i.drug_id = d.id) + "
+                   "(SELECT COALESCE(SUM(quantity), 0) FROM stock_movements m WHERE m.drug_id = d.id AND "
+                   "m.movement_type = 'IN')")
+            .toInt() != 0)
+        return "stock and movements differ";
     // A refused backup leaves no file behind, finished or not.
     const QStringList left = QDir(backupFolder(env)).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : left)
@@ -111,6 +141,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("errorCode");
         QTest::newRow("sale, failed write") << "sale" << Operation::Write << SQLITE_IOERR_WRITE;
         QTest::newRow("sale, failed sync") << "sale" << Operation::Sync << SQLITE_IOERR_FSYNC;
+        QTest::newRow("delivery, failed write") << "delivery" << Operation::Write << SQLITE_IOERR_WRITE;
+        QTest::newRow("delivery, failed sync") << "delivery" << Operation::Sync << SQLITE_IOERR_FSYNC;
         QTest::newRow("backup, failed write") << "backup" << Operation::Write << SQLITE_IOERR_WRITE;
         QTest::newRow("backup, failed sync") << "backup" << Operation::Sync << SQLITE_IOERR_FSYNC;
         QTest::newRow("backup, full disk") << "backup" << Operation::Write << SQLITE_FULL;

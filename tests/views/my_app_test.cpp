@@ -201,6 +201,8 @@ private Q_SLOTS:
         QTest::newRow("reports") << routes::reports << QStringLiteral("Reports & Analytics");
         QTest::newRow("users") << routes::users << QStringLiteral("User Management");
         QTest::newRow("settings") << routes::settings << QStringLiteral("Settings");
+        QTest::newRow("deliveries") << routes::deliveries << QStringLiteral("Receive Delivery");
+        QTest::newRow("stock take") << routes::stockTake << QStringLiteral("Stock Take");
         QTest::newRow("login") << routes::login << QString();
         QTest::newRow("start") << routes::root << QString();
     }
@@ -223,7 +225,7 @@ private Q_SLOTS:
             QCOMPARE(scaffold->currentRoute(), route);
             QCOMPARE(scaffold->title(), title);
         }
-        QCOMPARE(routes::all().size(), 8);
+        QCOMPARE(routes::all().size(), 10);
         QVERIFY(!routes::createScreen(QStringLiteral("/nowhere")));
     }
 };

@@ -18,7 +18,7 @@
 namespace {
 
 // Smallest comfortable width of each column (Name stays the widest); spare room goes to Name and Supplier.
-constexpr std::array<int, DrugTableModel::ColumnCount> minimumWidths{200, 92, 80, 62, 104, 104, 100, 100, 84};
+constexpr std::array<int, DrugTableModel::ColumnCount> minimumWidths{200, 92, 80, 62, 104, 104, 100, 100, 120};
 
 } // namespace
 
@@ -60,6 +60,8 @@ DrugTableView::DrugTableView(QWidget* parent) : QTableView(parent)
             Q_EMIT editRequested(row);
         else if (action == DrugTableDelegate::Action::Delete)
             Q_EMIT deleteRequested(row);
+        else if (action == DrugTableDelegate::Action::StockCard)
+            Q_EMIT stockCardRequested(row);
     });
 }
 
@@ -89,14 +91,24 @@ void DrugTableView::contextMenuEvent(QContextMenuEvent* event)
     const int row = index.isValid() ? index.row() : (currentIndex().isValid() ? currentIndex().row() : -1);
     if (row < 0)
         return;
-    selectRow(row);
+    if (!selectionModel()->isRowSelected(row, QModelIndex()))
+        selectRow(row);
     QMenu menu(this);
+    QAction* card = menu.addAction(AppTheme::icon(QStringLiteral("history"), QColor::fromRgb(AppTheme::primary)),
+                                   QStringLiteral("Stock Card"));
+    QAction* adjust = menu.addAction(AppTheme::icon(QStringLiteral("sync"), QColor::fromRgb(AppTheme::warning)),
+                                     QStringLiteral("Adjust Stock…"));
+    menu.addSeparator();
     QAction* edit = menu.addAction(AppTheme::icon(QStringLiteral("edit"), QColor::fromRgb(AppTheme::secondary)),
                                    QStringLiteral("Edit"));
     QAction* remove = menu.addAction(AppTheme::icon(QStringLiteral("delete"), QColor::fromRgb(AppTheme::error)),
                                      QStringLiteral("Delete"));
     QAction* chosen = menu.exec(event->globalPos());
-    if (chosen == edit)
+    if (chosen == card)
+        Q_EMIT stockCardRequested(row);
+    else if (chosen == adjust)
+        Q_EMIT adjustRequested(row);
+    else if (chosen == edit)
         Q_EMIT editRequested(row);
     else if (chosen == remove)
         Q_EMIT deleteRequested(row);
@@ -184,7 +196,27 @@ DrugListTab::DrugListTab(const QString& emptyIcon, const QString& emptyText, QWi
     connect(m_table, &DrugTableView::editRequested, this, [this](int row) { Q_EMIT editRequested(m_model->drugAt(row)); });
     connect(m_table, &DrugTableView::deleteRequested, this,
             [this](int row) { Q_EMIT deleteRequested(m_model->drugAt(row)); });
+    connect(m_table, &DrugTableView::stockCardRequested, this,
+            [this](int row) { Q_EMIT stockCardRequested(m_model->drugAt(row)); });
+    connect(m_table, &DrugTableView::adjustRequested, this,
+            [this](int row) { Q_EMIT adjustRequested(m_model->drugAt(row)); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DrugListTab::selectionChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DrugListTab::selectionChanged);
     updatePage();
+}
+
+void DrugListTab::setMultiSelection(bool multiple)
+{
+    m_table->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QList<Drug> DrugListTab::selectedDrugs() const
+{
+    QList<Drug> drugs;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
+        drugs.append(m_model->drugAt(index.row()));
+    std::sort(drugs.begin(), drugs.end(), [](const Drug& a, const Drug& b) { return a.id < b.id; });
+    return drugs;
 }
 
 void DrugListTab::listen(const LiveQuery<Drug>& query)
@@ -193,10 +225,30 @@ void DrugListTab::listen(const LiveQuery<Drug>& query)
     // Errors are not shown: a list that never delivered keeps its progress indicator.
     m_subscription = drugListRows(query).listen(this, [this](const QList<DrugListRow>& rows) {
         const std::optional<qint64> current = currentDrugId();
+        const QList<Drug> chosen = m_table->selectionMode() == QAbstractItemView::ExtendedSelection
+                                       ? selectedDrugs()
+                                       : QList<Drug>{};
         m_model->setRows(rows);
         restoreCurrent(current);
+        reselect(chosen);
         updatePage();
     });
+}
+
+void DrugListTab::reselect(const QList<Drug>& drugs)
+{
+    // Rows chosen for the write-off stay chosen when a sale elsewhere refreshes the list.
+    if (drugs.size() < 2)
+        return;
+    QSet<qint64> ids;
+    for (const Drug& drug : drugs)
+        ids.insert(drug.id);
+    QItemSelection selection;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (ids.contains(m_model->drugAt(row).id))
+            selection.select(m_model->index(row, 0), m_model->index(row, DrugTableModel::ColumnCount - 1));
+    }
+    m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void DrugListTab::setFilter(const DrugFilter& filter)

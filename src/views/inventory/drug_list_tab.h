@@ -32,6 +32,8 @@ public:
 Q_SIGNALS:
     void editRequested(int row);
     void deleteRequested(int row);
+    void stockCardRequested(int row);
+    void adjustRequested(int row);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,6 +60,9 @@ public:
     // Listens to the live list for as long as this tab lives (a new query replaces the old one).
     void listen(const LiveQuery<Drug>& query);
     void setFilter(const DrugFilter& filter);
+    // Several rows may be chosen at once (the expiry write-off); otherwise one.
+    void setMultiSelection(bool multiple);
+    QList<Drug> selectedDrugs() const;
 
     Page page() const;
     QString emptyText() const;
@@ -67,11 +72,15 @@ public:
 Q_SIGNALS:
     void editRequested(const Drug& drug);
     void deleteRequested(const Drug& drug);
+    void stockCardRequested(const Drug& drug);
+    void adjustRequested(const Drug& drug);
+    void selectionChanged();
 
 private:
     void updatePage();
     std::optional<qint64> currentDrugId() const;
     void restoreCurrent(std::optional<qint64> drugId);
+    void reselect(const QList<Drug>& drugs);
 
     DrugTableModel* m_model = nullptr;
     DrugTableView* m_table = nullptr;

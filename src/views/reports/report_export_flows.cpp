@@ -126,6 +126,7 @@ void pdfTable(QWidget* view, ExportIndicator* indicator, QFuture<ReportTable> ta
                                                                         textRows(rows.rows));
                   for (int column : pdf.rightAligned)
                       document->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+                  document->setLandscape(pdf.landscape);
                   return document;
               })
         .then(view,

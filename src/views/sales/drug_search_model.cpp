@@ -1,7 +1,12 @@
 #include "views/sales/drug_search_model.h"
 
+#include "services/batch_order.h"
 #include "util/clock.h"
 #include "util/formatting.h"
+
+#include <QColor>
+#include <QHash>
+#include <algorithm>
 
 DrugSearchModel::DrugSearchModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -14,8 +19,11 @@ bool DrugSearchModel::matches(const Drug& drug, const QString& text)
 
 QString DrugSearchModel::subtitle(const Drug& drug)
 {
-    return QStringLiteral("Batch: %1 | Stock: %2 | UGX %3")
-        .arg(drug.batchNumber, QString::number(drug.quantity), fmt::shortestDouble(drug.sellingPrice));
+    const QString expiry =
+        drug.expiryDate.isValid() ? fmt::date(drug.expiryDate, fmt::pattern::Date) : QStringLiteral("none");
+    return QStringLiteral("Batch: %1 | Expiry: %2 | Stock: %3 %4 | UGX %5")
+        .arg(drug.batchNumber, expiry, QString::number(drug.quantity), drug.unit,
+             fmt::shortestDouble(drug.sellingPrice));
 }
 
 void DrugSearchModel::setDrugs(const QList<Drug>& drugs)
@@ -69,25 +77,55 @@ void DrugSearchModel::refilter()
             if (m_rows.size() < maxShown)
                 m_rows.append(i);
         }
+        groupBatches();
     }
     endResetModel();
 }
 
+void DrugSearchModel::groupBatches()
+{
+    // The shown rows are few: a hash of names over them costs next to nothing per keystroke.
+    const QList<Drug>& drugs = m_drugs;
+    QHash<QString, int> firstRow;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const QString& name = drugs[m_rows[row]].name;
+        if (!firstRow.contains(name))
+            firstRow.insert(name, row);
+    }
+    if (firstRow.size() == m_rows.size())
+        return;
+    const QDateTime now = Clock::now();
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](int a, int b) {
+        const Drug& first = drugs[a];
+        const Drug& second = drugs[b];
+        const int groupA = firstRow.value(first.name);
+        const int groupB = firstRow.value(second.name);
+        if (groupA != groupB)
+            return groupA < groupB;
+        return fefo::before(first, second, now);
+    });
+}
+
 const Drug& DrugSearchModel::drugAt(int row) const { return m_drugs[m_rows.at(row)]; }
 
-std::optional<Drug> DrugSearchModel::scannedDrug(const QString& text) const
+QList<Drug> DrugSearchModel::batchesWithBarcode(const QString& barcode) const
 {
-    if (text.isEmpty())
-        return std::nullopt;
-    std::optional<Drug> found;
-    for (const Drug& drug : m_drugs) {
-        if (!drug.barcode || *drug.barcode != text || drug.quantity < 1)
-            continue;
-        if (found)
-            return std::nullopt; // two batches under one code: the cashier picks the batch
-        found = drug;
-    }
-    return found;
+    QList<Drug> batches;
+    if (barcode.isEmpty())
+        return batches;
+    for (const Drug& drug : m_drugs)
+        if (drug.barcode && *drug.barcode == barcode)
+            batches.append(drug);
+    return batches;
+}
+
+QList<Drug> DrugSearchModel::batchesOf(const QString& name) const
+{
+    QList<Drug> batches;
+    for (const Drug& drug : m_drugs)
+        if (drug.name == name)
+            batches.append(drug);
+    return batches;
 }
 
 int DrugSearchModel::firstAddableRow() const
@@ -111,8 +149,8 @@ QVariant DrugSearchModel::data(const QModelIndex& index, int role) const
         return drug.name;
     case Qt::AccessibleTextRole: {
         QString text = drug.name + QStringLiteral(", ") + subtitle(drug);
-        if (data(index, ExpiredRole).toBool())
-            text += QStringLiteral(", Expired");
+        if (const QString badge = data(index, BadgeRole).toString(); !badge.isEmpty())
+            text += QStringLiteral(", ") + badge;
         return text;
     }
     case Qt::ToolTipRole:
@@ -122,7 +160,15 @@ QVariant DrugSearchModel::data(const QModelIndex& index, int role) const
     case SubtitleRole:
         return subtitle(drug);
     case ExpiredRole:
-        return drug.expiryDate.isValid() && drug.expiryDate < Clock::now();
+        return fefo::isExpired(drug, Clock::now());
+    case BadgeRole: {
+        const QDateTime now = Clock::now();
+        return fefo::isExpired(drug, now)     ? QStringLiteral("Expired")
+               : fefo::expiresSoon(drug, now) ? QStringLiteral("Expires soon")
+                                              : QString();
+    }
+    case BadgeColorRole:
+        return QColor::fromRgb(fefo::isExpired(drug, Clock::now()) ? 0xFFF44336 : 0xFFFF9800);
     case CanAddRole:
         return drug.quantity >= 1;
     default:

@@ -10,7 +10,9 @@
 #include <optional>
 
 // The search results of the sales screen: the drugs of the live catalogue whose name, batch number
-// or barcode contains the search text, in the catalogue's order. Only the first maxShown matches
+// or barcode contains the search text, in the catalogue's order except that the batches of one
+// drug stand together where the drug first appears, first expiry first out (expired ones last).
+// Only the first maxShown matches
 // become rows, so a short text over a catalogue of 100,000 batches still gives a small list and
 // every keystroke costs one scan over prepared lower-case keys, nothing more.
 class DrugSearchModel final : public QAbstractListModel {
@@ -21,9 +23,11 @@ public:
 
     enum Role {
         DrugIdRole = Qt::UserRole + 1,
-        SubtitleRole,   // "Batch: ... | Stock: ... | UGX 2500.0"
+        SubtitleRole,   // "Batch: ... | Expiry: ... | Stock: ... <unit> | UGX 2500.0"
         ExpiredRole,    // bool: the batch's expiry moment has passed (Clock::now())
         CanAddRole,     // bool: at least one unit on hand
+        BadgeRole,      // "Expired", "Expires soon" (within 30 days) or empty
+        BadgeColorRole, // red for expired, orange for expiring soon
     };
 
     explicit DrugSearchModel(QObject* parent = nullptr);
@@ -31,7 +35,7 @@ public:
     // A drug matches when the lower-cased text occurs in its lower-cased name, batch number or
     // barcode (when it has one). Plain substring test, no trimming; the generic name is not searched.
     static bool matches(const Drug& drug, const QString& text);
-    // "Batch: B1 | Stock: 7 | UGX 2500.0"
+    // "Batch: B1 | Expiry: 31/12/2026 | Stock: 7 tablet | UGX 2500.0"
     static QString subtitle(const Drug& drug);
 
     // A new delivery of the live catalogue; the current search runs again over it.
@@ -43,9 +47,12 @@ public:
     // All matches, of which at most maxShown are rows.
     int matchCount() const { return m_matchCount; }
     const Drug& drugAt(int row) const;
-    // The one drug whose barcode equals the text exactly and that has stock, as a scanner types it;
-    // none when no drug or several drugs qualify.
-    std::optional<Drug> scannedDrug(const QString& text) const;
+    // The whole catalogue as last delivered.
+    const QList<Drug>& drugs() const { return m_drugs; }
+    // The batches whose barcode equals the text exactly, as a scanner types it.
+    QList<Drug> batchesWithBarcode(const QString& barcode) const;
+    // The batches of the drug: every drug of the catalogue with exactly its name.
+    QList<Drug> batchesOf(const QString& name) const;
     // The first row whose drug can be added, or -1.
     int firstAddableRow() const;
 
@@ -55,6 +62,7 @@ public:
 
 private:
     void refilter();
+    void groupBatches();
 
     QList<Drug> m_drugs;
     // Per drug, "name\nbatch\nbarcode" lower-cased, parallel to m_drugs: one substring test per

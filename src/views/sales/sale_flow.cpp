@@ -3,10 +3,10 @@
 #include "database/operations_sales.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "services/receipt_printer.h"
 #include "util/clock.h"
 #include "util/futures.h"
 #include "views/navigator.h"
-#include "views/sales/receipt_printing.h"
 #include "widgets/message_bar.h"
 
 #include <QWidget>
@@ -51,7 +51,7 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
             ReceiptData stored = receipt;
             stored.sale = ReceiptData::StoredSale{sale.receiptNumber, sale.saleDate};
             futures::observe(
-                receipt_printing::print(std::move(stored)), this,
+                ReceiptPrinter::print(std::move(stored)), this,
                 [this] {
                     m_recording = false;
                     if (isStillShown())
@@ -73,7 +73,7 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
 
 void SaleFlow::printPreview(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals)
 {
-    receipt_printing::print(receiptOf(cart, entries, totals));
+    ReceiptPrinter::print(receiptOf(cart, entries, totals), ReceiptPrinter::Route::Preview);
 }
 
 ReceiptData SaleFlow::receiptOf(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals)
@@ -89,5 +89,7 @@ ReceiptData SaleFlow::receiptOf(const Cart& cart, const CheckoutEntries& entries
     data.subtotal = totals.subtotal;
     data.discount = totals.discount;
     data.total = totals.total;
+    if (entries.paymentMethod == QLatin1String("Cash"))
+        data.tendered = checkout::parseTendered(entries.tenderedText);
     return data;
 }

@@ -6,13 +6,13 @@
 #include "documents/stored_receipts.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "services/receipt_printer.h"
 #include "util/clock.h"
 #include "util/formatting.h"
 #include "util/futures.h"
 #include "views/reports/period_chip.h"
 #include "views/reports/period_selector.h"
 #include "views/sales/cash_up_dialog.h"
-#include "views/sales/receipt_printing.h"
 #include "views/sales/return_items_dialog.h"
 #include "views/sales/sale_details_panel.h"
 #include "views/sales/sale_history_model.h"
@@ -277,7 +277,7 @@ void SalesHistoryDialog::reloadSale()
 void SalesHistoryDialog::printCopy(const SaleDetails& details)
 {
     futures::observe(
-        receipt_printing::print(stored_receipts::copyOf(details, Clock::now())), this, [] {},
+        ReceiptPrinter::print(stored_receipts::copyOf(details, Clock::now())), this, [] {},
         [this](const QString& error) {
             MessageBar::show(this, QStringLiteral("Error printing receipt: ") + error, MessageBar::Kind::Error);
         });
@@ -306,7 +306,7 @@ void SalesHistoryDialog::returnItems(const SaleDetails& details)
         if (const std::optional<User>& user = AppContext::instance().auth().currentUser())
             servedBy = user->fullName;
         futures::observe(
-            receipt_printing::print(stored_receipts::refundSlipOf(outcome, servedBy)), this, [] {},
+            ReceiptPrinter::print(stored_receipts::refundSlipOf(outcome, servedBy)), this, [] {},
             [this](const QString& error) {
                 MessageBar::show(this, QStringLiteral("Error printing the refund slip: ") + error,
                                  MessageBar::Kind::Error);

@@ -1,5 +1,7 @@
 // The sales history, voids with their approval, returns and the cash-up, driven through the window.
 #include "database/sales_activity.h"
+#include "services/receipt_paper.h"
+#include "services/settings_service.h"
 #include "services/startup.h"
 #include "support/document_readers.h"
 #include "support/sale_fixtures.h"
@@ -169,7 +171,7 @@ private Q_SLOTS:
         Clock::setFixed(QDateTime(QDate(2026, 2, 3), QTime(17, 45)));
         click(details->printCopyButton());
         QTRY_COMPARE(env.printer().jobs.size(), 1);
-        QCOMPARE(env.printer().jobs[0].name, QStringLiteral("Receipt_") + sale.receiptNumber + QStringLiteral("_Copy"));
+        QCOMPARE(env.printer().jobs[0].name, QStringLiteral("Receipt_") + sale.receiptNumber);
         const QString text = readers::pdfText(env.printer().jobs[0].pdf);
         QVERIFY2(readers::inOrder(text, {"SALES RECEIPT", "COPY", "Reprinted 03/02/2026 17:45", "VOID",
                                          QStringLiteral("Receipt #: ") + sale.receiptNumber, "Amoxil"}),
@@ -202,6 +204,12 @@ private Q_SLOTS:
                                            .cashierId = userId(env, "cashier"),
                                            .paymentMethod = "Mobile Money",
                                            .customerName = QStringLiteral("Peter Okello")});
+        // The counter prints on an 80 mm roll, straight to its printer.
+        ReceiptSettings receipt = SettingsService::defaultReceipt();
+        receipt.paper = ReceiptPaper::Roll80;
+        receipt.printWithoutPreview = true;
+        receipt.printerName = QStringLiteral("Counter Receipts");
+        env.context().settings().save(SettingsService::defaultCompany(), SettingsService::defaultSystem(), receipt);
         env.signInAs("cashier");
         SalesHistoryDialog* history = openHistory();
         clickSale(history, sale.id);
@@ -237,11 +245,14 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("SELECT action FROM activity_logs ORDER BY id DESC LIMIT 1").toString(),
                  QStringLiteral("Return Sale"));
 
-        // The refund slip went to the printer with the returned line only.
+        // The refund slip went to the counter's printer, on its roll, with the returned line only.
         QTRY_COMPARE(env.printer().jobs.size(), 1);
-        QCOMPARE(env.printer().jobs[0].name, QStringLiteral("Refund_") + sale.receiptNumber);
+        QCOMPARE(env.printer().jobs[0].name, QStringLiteral("Receipt_") + sale.receiptNumber);
+        QVERIFY(!env.printer().jobs[0].previewed);
+        QCOMPARE(env.printer().jobs[0].printer, QStringLiteral("Counter Receipts"));
+        QCOMPARE(qRound(readers::pdfPageSize(env.printer().jobs[0].pdf).width()), qRound(80 / 25.4 * 72));
         const QString text = readers::pdfText(env.printer().jobs[0].pdf);
-        QVERIFY2(readers::inOrder(text, {"REFUND SLIP", "Amoxil", "Returned items: UGX 1,500", "Refund: UGX 1,350"}),
+        QVERIFY2(readers::inOrder(text, {"REFUND SLIP", "Amoxil", "Subtotal:", "UGX 1,500", "Refund:", "UGX 1,350"}),
                  qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Panadol")));
 

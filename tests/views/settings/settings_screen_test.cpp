@@ -5,6 +5,7 @@
 #include "services/auth_service.h"
 #include "services/backup_service.h"
 #include "services/company_logo.h"
+#include "services/receipt_paper.h"
 #include "services/settings_service.h"
 #include "support/test_environment.h"
 #include "support/worker_gate.h"
@@ -290,6 +291,35 @@ private Q_SLOTS:
         QCOMPARE(child<QPlainTextEdit>(screen, "receiptFooterField")->toPlainText(), QString());
         QVERIFY(
             !screen->receiptPreview()->shownTexts().contains(QStringLiteral("Your Health, Our Priority")));
+    }
+
+    // The counter's paper and printer are chosen once; a printer that has since gone stays named.
+    void receiptPrintingIsSavedAndShownAgain()
+    {
+        env().signInAs("admin");
+        SettingsScreen* screen = open();
+        screen->tabs()->setCurrentIndex(3);
+        auto* paper = child<QComboBox>(screen, "receiptPaperBox");
+        QCOMPARE(paper->currentText(), QStringLiteral("A4"));
+        QVERIFY(!child<ToggleSwitch>(screen, "printWithoutPreviewSwitch")->isChecked());
+        auto* printer = child<QComboBox>(screen, "receiptPrinterBox");
+        QCOMPARE(printer->itemText(0), QStringLiteral("System default printer (Office A4)"));
+        paper->setCurrentIndex(paper->findText(QStringLiteral("58 mm roll")));
+        printer->setCurrentIndex(printer->findText(QStringLiteral("Counter Receipts")));
+        child<ToggleSwitch>(screen, "printWithoutPreviewSwitch")->click();
+        QTest::mouseClick(child<QPushButton>(screen, "saveSettingsButton"), Qt::LeftButton);
+        QVERIFY(waitForMessage());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Settings saved successfully"));
+        QCOMPARE(pref("receipt_paper").toString(), receipt_paper::key(ReceiptPaper::Roll58));
+        QCOMPARE(pref("receipt_printer").toString(), QStringLiteral("Counter Receipts"));
+        QCOMPARE(pref("print_without_preview").toBool(), true);
+
+        env().printer().printers = {QStringLiteral("Office A4")};
+        screen = open();
+        QCOMPARE(child<QComboBox>(screen, "receiptPaperBox")->currentText(), QStringLiteral("58 mm roll"));
+        QCOMPARE(child<QComboBox>(screen, "receiptPrinterBox")->currentText(),
+                 QStringLiteral("Counter Receipts (not found)"));
+        QVERIFY(child<ToggleSwitch>(screen, "printWithoutPreviewSwitch")->isChecked());
     }
 
     void leavingWithoutSavingDropsTheChanges()

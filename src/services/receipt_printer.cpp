@@ -1,4 +1,4 @@
-#include "views/sales/receipt_printing.h"
+#include "services/receipt_printer.h"
 
 #include "platform/print_service.h"
 #include "services/app_context.h"
@@ -7,24 +7,32 @@
 
 #include <QPromise>
 
-namespace receipt_printing {
-
-QFuture<void> print(ReceiptData data)
+std::shared_ptr<const ReceiptDocument> ReceiptPrinter::document(ReceiptData data)
 {
     AppContext& context = AppContext::instance();
     const SettingsService& settings = context.settings();
     // The logo kept by the settings screen: a small PNG, quick to read here.
     data.branding = ReceiptBranding::fromSettings(settings.company(), settings.receipt(),
                                                   CompanyLogo::load(context.folders()));
+    return std::make_shared<const ReceiptDocument>(std::move(data), settings.receipt().paper);
+}
+
+QFuture<void> ReceiptPrinter::print(ReceiptData data, Route route)
+{
+    AppContext& context = AppContext::instance();
+    const ReceiptSettings& settings = context.settings().receipt();
     const QString jobName = ReceiptDocument::jobName(data);
     QFuture<void> job;
     try {
-        job = context.printService().printAndPreview(
-            jobName, std::make_shared<const ReceiptDocument>(std::move(data)));
+        std::shared_ptr<const ReceiptDocument> receipt = document(std::move(data));
+        if (route == Route::AsSet && settings.printWithoutPreview)
+            job = context.printService().print(jobName, std::move(receipt), settings.printerName);
+        else
+            job = context.printService().printAndPreview(jobName, std::move(receipt));
     } catch (...) {
         return QtFuture::makeExceptionalFuture(std::current_exception());
     }
-    // Not tied to the screen: the service's own end settles the call.
+    // The service's own end settles the call, whoever is still listening.
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     job.then([promise](QFuture<void> done) {
@@ -37,5 +45,3 @@ QFuture<void> print(ReceiptData data)
     });
     return promise->future();
 }
-
-} // namespace receipt_printing
