@@ -195,7 +195,9 @@ private Q_SLOTS:
                                                    "02/01/2025", "Walk-in", "Cash", "UGX 235", "Customer 24",
                                                    "UGX 24,235"});
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
-        QVERIFY(!text.contains(QStringLiteral("UGX 999")));
+        // The cancelled sale is no row: only the voided line under the figures counts it.
+        QVERIFY(text.contains(QStringLiteral("Voided: 1 sales, UGX 999")));
+        QCOMPARE(text.count(QStringLiteral("UGX 999")), 1);
         QVERIFY(m_console.isEmpty());
     }
 
