@@ -98,6 +98,8 @@ void DrugTableView::contextMenuEvent(QContextMenuEvent* event)
                                    QStringLiteral("Stock Card"));
     QAction* adjust = menu.addAction(AppTheme::icon(QStringLiteral("sync"), QColor::fromRgb(AppTheme::warning)),
                                      QStringLiteral("Adjust Stock…"));
+    QAction* labels = menu.addAction(AppTheme::icon(QStringLiteral("print"), QColor::fromRgb(AppTheme::primary)),
+                                     QStringLiteral("Print Shelf Labels…"));
     menu.addSeparator();
     QAction* edit = menu.addAction(AppTheme::icon(QStringLiteral("edit"), QColor::fromRgb(AppTheme::secondary)),
                                    QStringLiteral("Edit"));
@@ -108,6 +110,8 @@ void DrugTableView::contextMenuEvent(QContextMenuEvent* event)
         Q_EMIT stockCardRequested(row);
     else if (chosen == adjust)
         Q_EMIT adjustRequested(row);
+    else if (chosen == labels)
+        Q_EMIT labelsRequested();
     else if (chosen == edit)
         Q_EMIT editRequested(row);
     else if (chosen == remove)
@@ -200,6 +204,7 @@ DrugListTab::DrugListTab(const QString& emptyIcon, const QString& emptyText, QWi
             [this](int row) { Q_EMIT stockCardRequested(m_model->drugAt(row)); });
     connect(m_table, &DrugTableView::adjustRequested, this,
             [this](int row) { Q_EMIT adjustRequested(m_model->drugAt(row)); });
+    connect(m_table, &DrugTableView::labelsRequested, this, &DrugListTab::labelsRequested);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DrugListTab::selectionChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DrugListTab::selectionChanged);
     updatePage();

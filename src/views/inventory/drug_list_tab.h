@@ -34,6 +34,7 @@ Q_SIGNALS:
     void deleteRequested(int row);
     void stockCardRequested(int row);
     void adjustRequested(int row);
+    void labelsRequested(); // for the selected rows
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -74,6 +75,7 @@ Q_SIGNALS:
     void deleteRequested(const Drug& drug);
     void stockCardRequested(const Drug& drug);
     void adjustRequested(const Drug& drug);
+    void labelsRequested(); // for selectedDrugs()
     void selectionChanged();
 
 private:

@@ -10,6 +10,7 @@
 #include "views/inventory/delete_drug_dialog.h"
 #include "views/inventory/drug_editor_dialog.h"
 #include "views/inventory/drug_list_tab.h"
+#include "views/inventory/shelf_labels_dialog.h"
 #include "views/routes.h"
 #include "views/stock/adjust_stock_dialog.h"
 #include "views/stock/stock_card_dialog.h"
@@ -105,6 +106,7 @@ QWidget* InventoryPage::buildInventory()
     column->addWidget(viewsBox, 1);
     connect(m_tabBar, &QTabBar::currentChanged, m_tabViews, &QStackedWidget::setCurrentIndex);
     connect(m_tabBar, &QTabBar::currentChanged, this, &InventoryPage::updateWriteOff);
+    connect(m_tabBar, &QTabBar::currentChanged, this, &InventoryPage::updateLabels);
 
     // Categories for the drop-down; only "All" is offered until they arrive.
     database.watchAllCategories().listen(
@@ -193,8 +195,18 @@ QWidget* InventoryPage::buildFilterRow()
     m_writeOff->hide();
     connect(m_writeOff, &QPushButton::clicked, this, &InventoryPage::showWriteOff);
 
+    m_labels = new QPushButton(AppTheme::icon(QStringLiteral("print"), QColor::fromRgb(AppTheme::primary), 18),
+                               QStringLiteral("Print Shelf Labels…"), row);
+    m_labels->setObjectName(QStringLiteral("shelfLabelsButton"));
+    m_labels->setAccessibleName(QStringLiteral("Print Shelf Labels…"));
+    m_labels->setToolTip(QStringLiteral("Select drugs in the list (Ctrl or Shift for several)"));
+    m_labels->setProperty("kind", QStringLiteral("outlined"));
+    m_labels->setEnabled(false);
+    connect(m_labels, &QPushButton::clicked, this, &InventoryPage::showShelfLabels);
+
     layout->addWidget(m_search, 2);
     layout->addWidget(m_category, 1);
+    layout->addWidget(m_labels);
     layout->addWidget(m_writeOff);
     return row;
 }
@@ -223,10 +235,12 @@ DrugListTab* InventoryPage::buildDrugsTable(AppDatabase& database, const QString
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
     });
-    if (key == QLatin1String("expiring")) {
-        tab->setMultiSelection(true);
+    // Several rows at once on every tab: shelf labels for a shelf, the write-off of expired batches.
+    tab->setMultiSelection(true);
+    connect(tab, &DrugListTab::selectionChanged, this, &InventoryPage::updateLabels);
+    connect(tab, &DrugListTab::labelsRequested, this, &InventoryPage::showShelfLabels);
+    if (key == QLatin1String("expiring"))
         connect(tab, &DrugListTab::selectionChanged, this, &InventoryPage::updateWriteOff);
-    }
     m_tabs.append(tab);
     return tab;
 }
@@ -330,6 +344,31 @@ void InventoryPage::showWriteOff()
     if (batches.isEmpty())
         return;
     auto* dialog = new WriteOffDialog(batches, m_scaffold);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+DrugListTab* InventoryPage::currentTab() const
+{
+    return m_tabViews ? qobject_cast<DrugListTab*>(m_tabViews->currentWidget()) : nullptr;
+}
+
+void InventoryPage::updateLabels()
+{
+    const DrugListTab* tab = currentTab();
+    m_labels->setEnabled(tab && !tab->selectedDrugs().isEmpty()
+                         && AppContext::instance().auth().hasPermission(Permission::Inventory));
+}
+
+void InventoryPage::showShelfLabels()
+{
+    const DrugListTab* tab = currentTab();
+    if (!tab || !AppContext::instance().auth().hasPermission(Permission::Inventory))
+        return;
+    const QList<Drug> drugs = tab->selectedDrugs();
+    if (drugs.isEmpty())
+        return;
+    auto* dialog = new ShelfLabelsDialog(drugs, m_scaffold);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

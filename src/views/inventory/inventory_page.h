@@ -21,7 +21,7 @@ class ScreenScaffold;
 // search over name, batch and generic name, a category drop-down that narrows all three tabs, the
 // drug editor and the delete confirmation; each row's stock card and adjustment, the write-off of
 // expired batches chosen on the "Expiring Soon" tab, and the import and export of the catalogue as
-// a spreadsheet.
+// a spreadsheet, and shelf labels for the selected rows.
 class InventoryPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InventoryPage)
@@ -36,6 +36,9 @@ public:
     QPushButton* writeOffButton() const { return m_writeOff; }
     // The expired batches with stock among the rows selected on the "Expiring Soon" tab.
     QList<Drug> expiredSelection() const;
+    // "Print Shelf Labels…": enabled while rows are selected on the shown tab, for users who
+    // manage the inventory.
+    QPushButton* labelsButton() const { return m_labels; }
     ScreenScaffold* scaffold() const { return m_scaffold; }
 
 private:
@@ -55,6 +58,9 @@ private:
     void showImportDialog();
     void updateWriteOff();
     void showWriteOff();
+    DrugListTab* currentTab() const;
+    void updateLabels();
+    void showShelfLabels();
 
     ScreenScaffold* m_scaffold = nullptr;
     QTabBar* m_tabBar = nullptr;
@@ -62,6 +68,7 @@ private:
     QLineEdit* m_search = nullptr;
     QComboBox* m_category = nullptr;
     QPushButton* m_writeOff = nullptr;
+    QPushButton* m_labels = nullptr;
     QList<DrugListTab*> m_tabs;
     QList<DrugCategory> m_categories;
     QString m_selectedCategory = allCategories;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "database/records.h"
+#include "platform/print_service.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// What one shelf label shows.
+struct ShelfLabel {
+    QString name;
+    QString unit;
+    double price = 0;
+    QString batchNumber;
+    QDateTime expiryDate;
+    QString barcode; // no bars when empty
+
+    static ShelfLabel fromDrug(const Drug& drug);
+};
+
+enum class LabelLayout {
+    A4Sheet,      // 3 x 8 labels of 70 x 37 mm on an A4 sheet
+    LabelPrinter, // one 50 x 30 mm label per page, for roll label printers
+};
+
+// Shelf labels: the drug's name, its unit and price ("UGX 12,500"), batch and expiry, and its
+// barcode as Code 128 with the code written under the bars. Each label is repeated `copies` times
+// in a row; the A4 sheet fills its grid row by row and starts a new sheet when full.
+class ShelfLabelDocument final : public PrintableDocument {
+public:
+    static constexpr int sheetColumns = 3;
+    static constexpr int sheetRows = 8;
+
+    ShelfLabelDocument(QList<ShelfLabel> labels, LabelLayout layout, int copies = 1);
+
+    static QString jobName() { return QStringLiteral("Shelf_Labels"); }
+    LabelLayout layout() const { return m_layout; }
+    int labelCount() const { return int(m_labels.size()) * m_copies; }
+
+    QPageLayout pageLayout() const override;
+    void paint(QPagedPaintDevice& device) const override;
+
+private:
+    QList<ShelfLabel> m_labels;
+    LabelLayout m_layout;
+    int m_copies = 1;
+};

@@ -1,0 +1,106 @@
+// Shelf labels from the inventory screen: rows chosen together, codes given to the drugs without
+// a barcode, and the labels reaching the print service, all from the keyboard once the dialog is
+// open.
+#include "config/app_theme.h"
+#include "database/shelf_codes.h"
+#include "support/document_readers.h"
+#include "support/drug_fixtures.h"
+#include "support/test_environment.h"
+#include "views/inventory/drug_list_tab.h"
+#include "views/inventory/drug_table_model.h"
+#include "views/inventory/inventory_page.h"
+#include "views/inventory/inventory_screen.h"
+#include "views/inventory/shelf_labels_dialog.h"
+#include "views/my_app.h"
+#include "views/navigator.h"
+#include "views/routes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+
+using drug_fixtures::addDrug;
+
+class ShelfLabelsDialogTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { AppTheme::lightTheme(); }
+
+    void chosenDrugsArePrintedWithTheirCodes_data()
+    {
+        QTest::addColumn<bool>("assign");
+        QTest::newRow("codes assigned") << true;
+        QTest::newRow("codes not assigned") << false;
+    }
+    void chosenDrugsArePrintedWithTheirCodes()
+    {
+        QFETCH(bool, assign);
+        TestEnvironment env;
+        env.seed();
+        env.signInAs(QStringLiteral("stockmanager"));
+        const Drug blank = addDrug(env, {.name = "Panadol"});
+        addDrug(env, {.name = "Amoxil", .barcode = QStringLiteral("5012345678900")});
+        addDrug(env, {.name = "Cipro"});
+
+        MyApp window(routes::inventory);
+        window.resize(1280, 800);
+        window.show();
+        auto page = [&] { return qobject_cast<InventoryScreen*>(window.navigator()->currentScreen())->page(); };
+        QVERIFY(waitUntil([&] { return page() && page()->drugsTab("all")->page() == DrugListTab::Page::Table; }));
+        QPushButton* labels = page()->labelsButton();
+        QCOMPARE(labels->accessibleName(), labels->text());
+        QVERIFY(!labels->isEnabled());
+
+        // Ctrl-click Panadol and Amoxil.
+        DrugListTab* tab = page()->drugsTab("all");
+        for (int row = 0; row < tab->model()->rowCount(); ++row) {
+            if (tab->model()->drugAt(row).name == QLatin1String("Cipro"))
+                continue;
+            const QRect cell = tab->table()->visualRect(tab->table()->model()->index(row, 0));
+            QTest::mouseClick(tab->table()->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+        }
+        QCOMPARE(tab->selectedDrugs().size(), 2);
+        QVERIFY(labels->isEnabled());
+        QTest::mouseClick(labels, Qt::LeftButton);
+
+        ShelfLabelsDialog* dialog = nullptr;
+        QVERIFY(waitUntil([&] {
+            dialog = window.findChild<ShelfLabelsDialog*>();
+            return dialog && dialog->isVisible();
+        }));
+        // Every control is named as it reads.
+        QCOMPARE(dialog->assignBox()->accessibleName(), dialog->assignBox()->text());
+        QCOMPARE(dialog->assignBox()->accessibleName(), QStringLiteral("Assign codes to drugs without a barcode"));
+        QVERIFY(dialog->assignBox()->isChecked());
+        QCOMPARE(dialog->layoutBox()->accessibleName(), QStringLiteral("Layout"));
+        QCOMPARE(dialog->copiesBox()->accessibleName(), QStringLiteral("Copies per drug"));
+        QCOMPARE(dialog->printButton()->accessibleName(), dialog->printButton()->text());
+
+        dialog->assignBox()->setChecked(assign);
+        dialog->layoutBox()->setCurrentIndex(1);
+        QCOMPARE(dialog->chosenLayout(), LabelLayout::LabelPrinter);
+        dialog->copiesBox()->setFocus();
+        dialog->copiesBox()->setValue(2);
+        QTest::keyClick(dialog->copiesBox(), Qt::Key_Return);
+
+        QVERIFY(waitUntil([&] { return !env.printer().jobs.isEmpty(); }));
+        QCOMPARE(env.printer().jobs.size(), 1);
+        QCOMPARE(env.printer().jobs[0].name, QStringLiteral("Shelf_Labels"));
+        const QByteArray pdf = env.printer().jobs[0].pdf;
+        QCOMPARE(readers::pdfPageCount(pdf), 4); // two drugs, two copies, one label a page
+        const QString text = readers::pdfText(pdf);
+        QCOMPARE(text.count(QStringLiteral("5012345678900")), 2);
+        const QString code = shelf_codes::codeFor(blank.id);
+        QCOMPARE(text.count(code), assign ? 2 : 0);
+        QCOMPARE(env.scalar("SELECT COALESCE(barcode, '-') FROM drugs WHERE id = ?", {blank.id}).toString(),
+                 assign ? code : QStringLiteral("-"));
+        QVERIFY(env.scalar("SELECT barcode FROM drugs WHERE name = 'Cipro'").isNull());
+        QVERIFY(waitUntil([&] { return !window.findChild<ShelfLabelsDialog*>(); }));
+    }
+};
+
+QTEST_MAIN(ShelfLabelsDialogTest)
+#include "shelf_labels_dialog_test.moc"
