@@ -2,11 +2,13 @@
 
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/stock_rules.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
 #include "views/inventory/delete_drug_dialog.h"
 #include "views/inventory/drug_editor_dialog.h"
 #include "views/inventory/drug_list_tab.h"
+#include "util/clock.h"
 #include "views/routes.h"
 #include "widgets/access_denied_page.h"
 #include "widgets/screen_scaffold.h"
@@ -29,12 +31,13 @@ struct TabSpec {
     const char* label;
     const char* emptyIcon;
     const char* emptyText;
+    DrugCatalogue::Tab tab;
 };
 
 constexpr TabSpec tabSpecs[] = {
-    {"all", "All Drugs", "inventory_2", "No drugs found"},
-    {"low_stock", "Low Stock", "warning_amber", "No low stock items"},
-    {"expiring", "Expiring Soon", "event_busy", "No expiring drugs"},
+    {"all", "All Drugs", "inventory_2", "No drugs found", DrugCatalogue::Tab::All},
+    {"low_stock", "Low Stock", "warning_amber", "No low stock items", DrugCatalogue::Tab::LowStock},
+    {"expiring", "Expiring Soon", "event_busy", "No expiring drugs", DrugCatalogue::Tab::Expiring},
 };
 
 } // namespace
@@ -59,6 +62,7 @@ void InventoryScreen::applyAccess()
     delete m_body; // its dialogs and live queries end with it
     m_scaffold = nullptr;
     m_tabs.clear();
+    m_catalogue = nullptr;
     m_body = allowed ? buildInventory()
                      : new AccessDeniedPage(QStringLiteral("You do not have permission to manage inventory"));
     m_root->addWidget(m_body);
@@ -100,6 +104,12 @@ QWidget* InventoryScreen::buildInventory()
     column->addWidget(buildFilterRow());
 
     AppDatabase& database = AppContext::instance().database();
+    // One list of every drug for the three tabs: the low-stock and expiring tabs are its drugs of
+    // 10 units or fewer and those expiring by now + 30 days, the bound fixed here as
+    // watchExpiringDrugs fixes it.
+    m_catalogue = new DrugCatalogue(content);
+    m_catalogue->listen(drugListRows(database.watchAllDrugs()),
+                        Clock::now().toSecsSinceEpoch() + qint64(StockRules::expiringSoonDays) * 24 * 3600);
     m_tabViews = new QStackedWidget(content);
     m_tabViews->setObjectName(QStringLiteral("inventoryTabViews"));
     for (const TabSpec& spec : tabSpecs)
@@ -155,14 +165,9 @@ DrugListTab* InventoryScreen::buildDrugsTable(AppDatabase& database, const QStri
         if (key == QLatin1String(candidate.key))
             spec = &candidate;
     }
-    auto* tab = new DrugListTab(QString::fromLatin1(spec->emptyIcon), QString::fromLatin1(spec->emptyText));
+    auto* tab = new DrugListTab(m_catalogue, spec->tab, QString::fromLatin1(spec->emptyIcon),
+                                QString::fromLatin1(spec->emptyText));
     tab->setObjectName(QStringLiteral("drugsTab_") + key);
-    if (key == QLatin1String("low_stock"))
-        tab->listen(database.watchLowStockDrugs());
-    else if (key == QLatin1String("expiring"))
-        tab->listen(database.watchExpiringDrugs());
-    else
-        tab->listen(database.watchAllDrugs());
     connect(tab, &DrugListTab::editRequested, this, &InventoryScreen::showEditDrugDialog);
     connect(tab, &DrugListTab::deleteRequested, this, &InventoryScreen::showDeleteConfirmation);
     m_tabs.append(tab);

@@ -8,6 +8,7 @@
 #include <optional>
 
 class AppDatabase;
+class DrugCatalogue;
 class DrugListTab;
 class QComboBox;
 class QLineEdit;
@@ -55,6 +56,7 @@ private:
     QStackedWidget* m_tabViews = nullptr;
     QLineEdit* m_search = nullptr;
     QComboBox* m_category = nullptr;
+    DrugCatalogue* m_catalogue = nullptr;
     QList<DrugListTab*> m_tabs;
     QList<DrugCategory> m_categories;
     QString m_selectedCategory = allCategories;

@@ -3,6 +3,8 @@
 #include "util/clock.h"
 #include "util/formatting.h"
 
+#include <algorithm>
+
 DrugSearchModel::DrugSearchModel(QObject* parent) : QAbstractListModel(parent) {}
 
 bool DrugSearchModel::matches(const Drug& drug, const QString& text)
@@ -20,30 +22,44 @@ QString DrugSearchModel::subtitle(const Drug& drug)
 
 void DrugSearchModel::setDrugs(const QList<Drug>& drugs)
 {
-    // After a sale the catalogue comes again with only stock figures changed: keep the keys of
-    // rows whose searched texts are the same as before.
-    const QList<Drug> previous = std::exchange(m_drugs, drugs);
-    QVector<QString> previousKeys = std::exchange(m_keys, {});
-    m_keys.reserve(m_drugs.size());
-    for (qsizetype i = 0; i < m_drugs.size(); ++i) {
-        const Drug& drug = std::as_const(m_drugs)[i];
-        if (i < previous.size() && previous[i].name == drug.name && previous[i].batchNumber == drug.batchNumber &&
-            previous[i].barcode == drug.barcode) {
-            m_keys.append(std::move(previousKeys[i]));
-            continue;
-        }
-        QString key;
-        key.reserve(drug.name.size() + drug.batchNumber.size() + (drug.barcode ? drug.barcode->size() : 0) + 2);
-        key += drug.name;
-        key += QLatin1Char('\n');
-        key += drug.batchNumber;
-        key += QLatin1Char('\n');
-        if (drug.barcode)
-            key += *drug.barcode;
-        m_keys.append(std::move(key).toLower());
-    }
+    m_live = nullptr;
+    m_own.clear();
+    m_own.reserve(drugs.size());
+    for (const Drug& drug : drugs)
+        m_own.append(DrugListRow::of(drug));
     m_loaded = true;
     refilter();
+}
+
+void DrugSearchModel::setRows(const QList<DrugListRow>& rows, const RowChanges& changes)
+{
+    const bool first = m_live != &rows;
+    m_live = &rows;
+    m_loaded = true;
+    if (first || changes.reset || !changes.inserted.isEmpty() || !changes.removed.isEmpty() || m_text.isEmpty()) {
+        refilter();
+        return;
+    }
+    // Stock figures changed after a sale: the matches stay the same unless a changed drug's name,
+    // batch or barcode now matches differently.
+    QList<int> shown;
+    for (qint64 id : changes.updated) {
+        const auto at = std::lower_bound(rows.cbegin(), rows.cend(), id,
+                                         [](const DrugListRow& row, qint64 value) { return row.drug.id < value; });
+        if (at == rows.cend() || at->drug.id != id)
+            continue;
+        const qsizetype position = at - rows.cbegin();
+        const auto match = std::lower_bound(m_matches.begin(), m_matches.end(), position);
+        const bool was = match != m_matches.end() && *match == position;
+        if (was != matchesAt(position)) {
+            refilter();
+            return;
+        }
+        if (was && match - m_matches.begin() < maxShown)
+            shown.append(int(match - m_matches.begin()));
+    }
+    for (int row : std::as_const(shown))
+        Q_EMIT dataChanged(index(row), index(row));
 }
 
 void DrugSearchModel::setSearchText(const QString& text)
@@ -51,36 +67,42 @@ void DrugSearchModel::setSearchText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    m_needle = text.toLower().toUtf8();
     refilter();
+}
+
+bool DrugSearchModel::matchesAt(qsizetype position) const
+{
+    const DrugListRow& row = drugs()[position];
+    // A text with a line break could match across two fields of the key: test field by field.
+    if (m_needle.contains('\n'))
+        return matches(row.drug, m_text);
+    return row.key.salesContains(m_needle);
 }
 
 void DrugSearchModel::refilter()
 {
     beginResetModel();
-    m_rows.clear();
-    m_matchCount = 0;
+    m_matches.clear();
     if (!m_text.isEmpty()) {
-        const QString needle = m_text.toLower();
-        const bool spansFields = needle.contains(QLatin1Char('\n'));
-        for (int i = 0; i < m_keys.size(); ++i) {
-            if (spansFields ? !matches(std::as_const(m_drugs)[i], m_text) : !std::as_const(m_keys)[i].contains(needle))
-                continue;
-            ++m_matchCount;
-            if (m_rows.size() < maxShown)
-                m_rows.append(i);
-        }
+        const qsizetype count = drugs().size();
+        for (qsizetype i = 0; i < count; ++i)
+            if (matchesAt(i))
+                m_matches.push_back(i);
     }
+    m_matchCount = int(m_matches.size());
     endResetModel();
 }
 
-const Drug& DrugSearchModel::drugAt(int row) const { return m_drugs[m_rows.at(row)]; }
+const Drug& DrugSearchModel::drugAt(int row) const { return drugs()[m_matches.at(size_t(row))].drug; }
 
 std::optional<Drug> DrugSearchModel::scannedDrug(const QString& text) const
 {
     if (text.isEmpty())
         return std::nullopt;
     std::optional<Drug> found;
-    for (const Drug& drug : m_drugs) {
+    for (const DrugListRow& row : drugs()) {
+        const Drug& drug = row.drug;
         if (!drug.barcode || *drug.barcode != text || drug.quantity < 1)
             continue;
         if (found)
@@ -92,14 +114,17 @@ std::optional<Drug> DrugSearchModel::scannedDrug(const QString& text) const
 
 int DrugSearchModel::firstAddableRow() const
 {
-    for (int row = 0; row < m_rows.size(); ++row) {
+    for (int row = 0; row < rowCount(); ++row) {
         if (drugAt(row).quantity >= 1)
             return row;
     }
     return -1;
 }
 
-int DrugSearchModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int DrugSearchModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(std::min<size_t>(m_matches.size(), maxShown));
+}
 
 QVariant DrugSearchModel::data(const QModelIndex& index, int role) const
 {

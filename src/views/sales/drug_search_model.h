@@ -1,18 +1,21 @@
 #pragma once
 
+#include "database/live_query.h"
 #include "database/records.h"
+#include "views/inventory/drug_list_row.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QVector>
+#include <vector>
 #include <optional>
 
 // The search results of the sales screen: the drugs of the live catalogue whose name, batch number
 // or barcode contains the search text, in the catalogue's order. Only the first maxShown matches
 // become rows, so a short text over a catalogue of 100,000 batches still gives a small list and
-// every keystroke costs one scan over prepared lower-case keys, nothing more.
+// every keystroke costs one scan over the lower-case keys made on the database worker, nothing
+// more. A sale that changes a few drugs changes those rows only.
 class DrugSearchModel final : public QAbstractListModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrugSearchModel)
@@ -34,7 +37,10 @@ public:
     // "Batch: B1 | Stock: 7 | UGX 2500.0"
     static QString subtitle(const Drug& drug);
 
-    // A new delivery of the live catalogue; the current search runs again over it.
+    // A delivery of the live catalogue: the query's own list (kept by reference, not copied) and
+    // what changed in it.
+    void setRows(const QList<DrugListRow>& rows, const RowChanges& changes);
+    // A fixed list instead (tests, tools); the keys are made here.
     void setDrugs(const QList<Drug>& drugs);
     bool hasDrugs() const { return m_loaded; }
     void setSearchText(const QString& text);
@@ -54,13 +60,14 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    const QList<DrugListRow>& drugs() const { return m_live ? *m_live : m_own; }
+    bool matchesAt(qsizetype position) const;
     void refilter();
 
-    QList<Drug> m_drugs;
-    // Per drug, "name\nbatch\nbarcode" lower-cased, parallel to m_drugs: one substring test per
-    // drug, and a text without a line break cannot match across two fields.
-    QVector<QString> m_keys;
-    QVector<int> m_rows;  // indexes into m_drugs, at most maxShown
+    const QList<DrugListRow>* m_live = nullptr;
+    QList<DrugListRow> m_own;
+    QByteArray m_needle;         // the search text lower-cased, as the keys hold it
+    std::vector<qsizetype> m_matches; // positions in the list of every match, ascending
     int m_matchCount = 0;
     QString m_text;
     bool m_loaded = false;

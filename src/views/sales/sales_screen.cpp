@@ -161,8 +161,13 @@ void SalesScreen::buildSales()
     adaptToWidth(m_scaffold->isNarrow());
     buildShortcuts();
 
-    AppContext::instance().database().watchAllDrugs().listen(
-        m_scaffold, [this](const QList<Drug>& drugs) { onDrugsDelivered(drugs); },
+    // The same list of every drug as the inventory's, kept once and patched after each sale.
+    drugListRows(AppContext::instance().database().watchAllDrugs()).listenChanges(
+        m_scaffold,
+        [this](const QList<DrugListRow>& rows, const RowChanges& changes) {
+            m_searchModel->setRows(rows, changes);
+            updateResultsPage();
+        },
         [this](const QString& error) {
             m_resultsPages->setCurrentIndex(2);
             m_resultsNote->setText(QStringLiteral("Error loading drugs: ") + error);
@@ -401,12 +406,6 @@ bool SalesScreen::canAct(int generation) const
 }
 
 // ---- search ----
-
-void SalesScreen::onDrugsDelivered(const QList<Drug>& drugs)
-{
-    m_searchModel->setDrugs(drugs);
-    updateResultsPage();
-}
 
 void SalesScreen::onSearchChanged()
 {

@@ -50,7 +50,6 @@ private:
     void buildSales();
     QWidget* buildLeftPanel();
     void buildShortcuts();
-    void onDrugsDelivered(const QList<Drug>& drugs);
     void onSearchChanged();
     void onSearchEntered();
     void updateResultsPage();
