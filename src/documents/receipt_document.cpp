@@ -1,6 +1,7 @@
 #include "documents/receipt_document.h"
 
 #include "documents/page_canvas.h"
+#include "documents/page_metrics.h"
 #include "documents/paged_table.h"
 #include "util/clock.h"
 #include "util/formatting.h"
@@ -92,19 +93,49 @@ QStringList ReceiptDocument::rightBlockLines() const
             QStringLiteral("Served by: ") + (named ? *m_data.cashierName : QStringLiteral("Cashier"))};
 }
 
-void ReceiptDocument::paint(QPagedPaintDevice& device) const
+namespace {
+
+// The receipt laid out: everything measured once, then any page painted from it.
+class ReceiptPages final : public DocumentPages {
+public:
+    ReceiptPages(const ReceiptDocument& document, const PageMetrics& canvas);
+    int pageCount() const override { return int(pages.size()); }
+    void paintPage(PageCanvas& canvas, int index) const override;
+
+private:
+    ReceiptBranding brand;
+    double width;
+    QFont body;
+    QFont note;
+    QList<TextLine> heading;
+    QSizeF logoSize;
+    QFont titleFont;
+    const QString title = QStringLiteral("SALES RECEIPT");
+    double leftWidth = 0;
+    double rightWidth = 0;
+    QStringList left;
+    QStringList right;
+    PagedTable table{{}, nullptr, {}};
+    QList<TextLine> totals;
+    double totalsWidth = 0;
+    double ruleSpace = 0;
+    const QString poweredBy = QStringLiteral("Powered by Quorvel Pharmacy Management System");
+    double footerHeight = 0;
+    QString continuation;
+    QFont pageNumberFont;
+    QList<PageSlice> pages;
+    double bottom = 0;
+};
+
+} // namespace
+
+ReceiptPages::ReceiptPages(const ReceiptDocument& document, const PageMetrics& canvas)
+    : brand(document.data().branding), width(canvas.width()), body(PageCanvas::font(BodyPt)),
+      note(PageCanvas::font(NotePt))
 {
-    PageCanvas canvas(device);
-    if (!canvas.isActive())
-        return;
-    QPainter& painter = canvas.painter();
-    const double width = canvas.width();
-    const QFont body = PageCanvas::font(BodyPt);
-    const QFont note = PageCanvas::font(NotePt);
-    const ReceiptBranding& brand = m_data.branding;
 
     // Heading block, centred.
-    QList<TextLine> heading{{brand.companyName, PageCanvas::font(24, true)}};
+    heading = {{brand.companyName, PageCanvas::font(24, true)}};
     if (!blank(brand.slogan)) {
         QFont italic = PageCanvas::font(11);
         italic.setItalic(true);
@@ -113,23 +144,21 @@ void ReceiptDocument::paint(QPagedPaintDevice& device) const
     for (const QString& text : {brand.address, brand.phoneLine, brand.email, brand.tinLine})
         if (!blank(text))
             heading.append({text, body});
-    QSizeF logoSize;
     if (!brand.logo.isNull()) {
         logoSize =
             brand.logo.size().scaled(QSizeF(canvas.pt(160), canvas.pt(64)).toSize(), Qt::KeepAspectRatio);
     }
-    const QFont titleFont = PageCanvas::font(18, true);
-    const QString title = QStringLiteral("SALES RECEIPT");
+    titleFont = PageCanvas::font(18, true);
     double headingHeight = logoSize.isEmpty() ? 0 : logoSize.height() + canvas.pt(8);
     for (const TextLine& line : heading)
         headingHeight += canvas.textHeight(line.text, line.font, width);
     headingHeight += canvas.pt(20) + canvas.textHeight(title, titleFont, width);
 
     // The two blocks under the heading share the width; long entries wrap inside their half.
-    const double leftWidth = width * 0.58;
-    const double rightWidth = width - leftWidth - canvas.pt(12);
-    const QStringList left = leftBlockLines();
-    const QStringList right = rightBlockLines();
+    leftWidth = width * 0.58;
+    rightWidth = width - leftWidth - canvas.pt(12);
+    left = document.leftBlockLines();
+    right = document.rightBlockLines();
     double leftHeight = 0;
     for (const QString& text : left)
         leftHeight += canvas.textHeight(text, body, leftWidth);
@@ -140,13 +169,12 @@ void ReceiptDocument::paint(QPagedPaintDevice& device) const
         headingHeight + canvas.pt(20) + std::max(leftHeight, rightHeight) + canvas.pt(20);
 
     // Item table.
-    auto rows = std::make_shared<QList<QStringList>>();
-    rows->reserve(m_data.lines.size());
-    for (const ReceiptLine& line : m_data.lines)
-        rows->append({line.name, QString::number(line.quantity),
+    auto rows = std::make_shared<TextTable>(4);
+    for (const ReceiptLine& line : document.data().lines)
+        rows->append(QStringList{line.name, QString::number(line.quantity),
                       QStringLiteral("UGX ") + fmt::shortestDouble(line.unitPrice),
                       QStringLiteral("UGX ") + fmt::shortestDouble(line.totalPrice)});
-    PagedTable table(
+    table = PagedTable(
         {{QStringLiteral("Item"), Qt::AlignLeft, 4},
          {QStringLiteral("Qty"), Qt::AlignRight, 1.2},
          {QStringLiteral("Unit Price"), Qt::AlignRight, 2.4},
@@ -163,62 +191,63 @@ void ReceiptDocument::paint(QPagedPaintDevice& device) const
 
     // Totals, aligned right, and the footer.
     const QFont totalFont = PageCanvas::font(18, true);
-    const QList<TextLine> totals{{QStringLiteral("Subtotal: ") + fmt::money2(m_data.subtotal), body},
-                                 {QStringLiteral("Discount: ") + fmt::money2(m_data.discount), body},
-                                 {QStringLiteral("Total: ") + fmt::money2(m_data.total), totalFont}};
-    double totalsWidth = 0;
+    totals = {{QStringLiteral("Subtotal: ") + fmt::money2(document.data().subtotal), body},
+                                 {QStringLiteral("Discount: ") + fmt::money2(document.data().discount), body},
+                                 {QStringLiteral("Total: ") + fmt::money2(document.data().total), totalFont}};
+    totalsWidth = 0;
     for (const TextLine& line : totals)
         totalsWidth = std::max(totalsWidth, canvas.metrics(line.font).horizontalAdvance(line.text));
     totalsWidth = std::min(totalsWidth, width);
-    const double ruleSpace = canvas.pt(8);
+    ruleSpace = canvas.pt(8);
     double totalsHeight = 2 * ruleSpace;
     for (const TextLine& line : totals)
         totalsHeight += canvas.textHeight(line.text, line.font, totalsWidth);
-    const QString poweredBy = QStringLiteral("Powered by Quorvel Pharmacy Management System");
-    const double footerHeight = canvas.textHeight(brand.thankYouLine, body, width) + canvas.pt(10) +
+    footerHeight = canvas.textHeight(brand.thankYouLine, body, width) + canvas.pt(10) +
                                 canvas.textHeight(poweredBy, note, width);
     const double tailHeight = canvas.pt(20) + totalsHeight + canvas.pt(20) + footerHeight;
 
-    const QString continuation = QStringLiteral("%1 (continued)").arg(left.first());
+    continuation = QStringLiteral("%1 (continued)").arg(left.first());
     const double continuationHeight = canvas.textHeight(continuation, note, width) + canvas.pt(10);
-    const QFont pageNumberFont = PageCanvas::font(9);
+    pageNumberFont = PageCanvas::font(9);
     const double pageBand = canvas.metrics(pageNumberFont).height() + canvas.pt(8);
 
     auto paginate = [&](double band) {
-        QList<PageSlice> pages;
+        QList<PageSlice> slices;
         const int n = table.rowCount();
         double available = canvas.height() - band - introHeight;
         int next = 0;
         while (true) {
             const int last = n == 0 ? 0 : next + table.rowsThatFit(next, available);
             if (last < n) {
-                pages.append({next, last, false});
+                slices.append({next, last, false});
                 next = last;
             } else if (sliceHeight(next, last) + tailHeight <= available) {
-                pages.append({next, last, true});
+                slices.append({next, last, true});
                 break;
             } else if (last - next > 1) {
                 // Keep the last line with the totals rather than leave them alone on a page.
-                pages.append({next, last - 1, false});
+                slices.append({next, last - 1, false});
                 next = last - 1;
             } else {
-                pages.append({next, last, false});
-                pages.append({last, last, true});
+                slices.append({next, last, false});
+                slices.append({last, last, true});
                 break;
             }
             available = canvas.height() - band - continuationHeight;
         }
-        return pages;
+        return slices;
     };
-    QList<PageSlice> pages = paginate(0);
+    pages = paginate(0);
     if (pages.size() > 1)
         pages = paginate(pageBand);
-    const double bottom = canvas.height() - (pages.size() > 1 ? pageBand : 0);
+    bottom = canvas.height() - (pages.size() > 1 ? pageBand : 0);
+}
 
-    for (int p = 0; p < pages.size(); ++p) {
+void ReceiptPages::paintPage(PageCanvas& canvas, int p) const
+{
+    QPainter& painter = canvas.painter();
+    {
         const PageSlice& page = pages[p];
-        if (p > 0)
-            canvas.newPage();
         double y = 0;
         if (p == 0) {
             if (!logoSize.isEmpty()) {
@@ -271,4 +300,9 @@ void ReceiptDocument::paint(QPagedPaintDevice& device) const
             painter.setPen(Qt::black);
         }
     }
+}
+
+std::unique_ptr<DocumentPages> ReceiptDocument::layOut(const PageMetrics& metrics, WorkProgress*) const
+{
+    return std::make_unique<ReceiptPages>(*this, metrics);
 }

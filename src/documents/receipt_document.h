@@ -73,7 +73,7 @@ public:
     QStringList leftBlockLines() const;
     QStringList rightBlockLines() const;
 
-    void paint(QPagedPaintDevice& device) const override;
+    std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics, WorkProgress* progress = nullptr) const override;
 
 private:
     ReceiptData m_data;

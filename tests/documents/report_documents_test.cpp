@@ -58,7 +58,8 @@ private Q_SLOTS:
     {
         TableReportDocument report(QStringLiteral("Stock Analysis Report"),
                                    QStringLiteral("Generated: 14/01/2025 10:30"),
-                                   {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}, {});
+                                   {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"},
+                                   QList<QStringList>{});
         const QByteArray pdf = report.pdfBytes();
         QCOMPARE(readers::pdfPageCount(pdf), 1);
         QVERIFY(readers::inOrder(readers::pdfText(pdf),
