@@ -3,6 +3,7 @@
 #include "database/change_set.h"
 #include "database/connection.h"
 #include "database/period_index.h"
+#include "util/memory.h"
 
 #include <QHash>
 #include <QObject>
@@ -200,6 +201,9 @@ public:
         } else if (r.kind == Result::Append) {
             for (const T& row : std::as_const(r.rows))
                 changes.inserted.append(liveRowId(row));
+            // Exactly the room needed: a list read in slices ends with no spare capacity (a large
+            // block grows in place, without copying).
+            m_rows.reserve(m_rows.size() + r.rows.size());
             m_rows.append(std::move(r.rows));
         } else {
             for (qint64 id : r.removed) {
@@ -267,6 +271,9 @@ private:
             slice->kind = first ? Result::Reset : Result::Append;
             emit(slice);
         }
+        // Reading a long list leaves much freed memory behind on this thread; hand it back.
+        if (m_members.size() >= size_t(nextSlices))
+            releaseFreedMemory();
     }
 
     void patch(Connection& c, const std::vector<qint64>& ids, const Emit& emit)

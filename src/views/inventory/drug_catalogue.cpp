@@ -26,6 +26,7 @@ void DrugCatalogue::setDrugs(const QList<Drug>& drugs, qint64 expiringBoundSecs)
     for (const Drug& drug : drugs)
         m_own.append(DrugListRow::of(drug));
     m_hasDelivery = true;
+    rebuildEntries();
     rebuild();
 }
 
@@ -38,17 +39,35 @@ void DrugCatalogue::setFilter(const DrugFilter& filter)
     rebuild();
 }
 
-bool DrugCatalogue::inTab(Tab tab, const DrugListRow& row) const
+DrugCatalogue::Entry DrugCatalogue::entryOf(const DrugListRow& row) const
 {
-    switch (tab) {
-    case Tab::All:
+    quint8 tabs = 1 << int(Tab::All);
+    if (row.drug.quantity <= StockRules::lowStockUnits)
+        tabs |= 1 << int(Tab::LowStock);
+    if (row.expiryMsecs / 1000 <= m_expiringBound)
+        tabs |= 1 << int(Tab::Expiring);
+    return {row.key.text + row.key.batchStart, row.drug.categoryId, tabs};
+}
+
+void DrugCatalogue::rebuildEntries()
+{
+    const QList<DrugListRow>& list = rows();
+    m_entries.clear();
+    m_entries.reserve(size_t(list.size()));
+    for (const DrugListRow& row : list)
+        m_entries.push_back(entryOf(row));
+}
+
+bool DrugCatalogue::matches(qsizetype position) const
+{
+    const Entry& entry = m_entries[size_t(position)];
+    if (m_filter.categoryId && entry.categoryId != *m_filter.categoryId)
+        return false;
+    if (m_needle.isEmpty())
         return true;
-    case Tab::LowStock:
-        return row.drug.quantity <= StockRules::lowStockUnits;
-    case Tab::Expiring:
-        return row.expiryMsecs / 1000 <= m_expiringBound;
-    }
-    return false;
+    if (m_needle.contains('\n')) // could match across two fields: test field by field
+        return drugMatches(rows()[position].drug, rows()[position].key, m_filter, m_needle);
+    return findIn(entry.key, m_needle) != nullptr;
 }
 
 void DrugCatalogue::rebuild()
@@ -56,20 +75,39 @@ void DrugCatalogue::rebuild()
     m_markedAt = Clock::now().toMSecsSinceEpoch();
     for (auto& visible : m_visible)
         visible.clear();
-    const QList<DrugListRow>& list = rows();
+    const qsizetype count = qsizetype(m_entries.size());
     if (m_filter.isEmpty())
-        m_visible[size_t(Tab::All)].reserve(size_t(list.size()));
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const DrugListRow& row = list[i];
-        if (!drugMatches(row.drug, row.key, m_filter, m_needle))
+        m_visible[size_t(Tab::All)].reserve(size_t(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!matches(i))
             continue;
-        m_visible[size_t(Tab::All)].push_back(i);
-        if (inTab(Tab::LowStock, row))
-            m_visible[size_t(Tab::LowStock)].push_back(i);
-        if (inTab(Tab::Expiring, row))
-            m_visible[size_t(Tab::Expiring)].push_back(i);
+        const quint8 tabs = m_entries[size_t(i)].tabs;
+        for (size_t tab = 0; tab < 3; ++tab) {
+            if (tabs & (1 << tab))
+                m_visible[tab].push_back(i);
+        }
     }
     Q_EMIT rowsReset();
+}
+
+void DrugCatalogue::append(qsizetype from)
+{
+    const QList<DrugListRow>& list = rows();
+    std::vector<qsizetype> added[3];
+    m_entries.reserve(size_t(list.size()));
+    for (qsizetype i = from; i < list.size(); ++i) {
+        m_entries.push_back(entryOf(list[i]));
+        if (!matches(i))
+            continue;
+        for (size_t tab = 0; tab < 3; ++tab) {
+            if (m_entries.back().tabs & (1 << tab))
+                added[tab].push_back(i);
+        }
+    }
+    Q_EMIT aboutToAppend(qsizetype(added[0].size()), qsizetype(added[1].size()), qsizetype(added[2].size()));
+    for (size_t tab = 0; tab < 3; ++tab)
+        m_visible[tab].insert(m_visible[tab].end(), added[tab].begin(), added[tab].end());
+    Q_EMIT appended();
 }
 
 qsizetype DrugCatalogue::positionOf(qint64 id) const
@@ -85,7 +123,15 @@ void DrugCatalogue::onDelivery(const QList<DrugListRow>& rows, const RowChanges&
     m_live = &rows;
     const bool first = !m_hasDelivery;
     m_hasDelivery = true;
+    const qsizetype known = qsizetype(m_entries.size());
+    if (!first && !changes.reset && changes.removed.isEmpty() && changes.updated.isEmpty() &&
+        !changes.inserted.isEmpty() && known + changes.inserted.size() == rows.size() &&
+        rows[known].drug.id == changes.inserted.first()) {
+        append(known); // the next slice of a long list
+        return;
+    }
     if (first || changes.reset || !changes.inserted.isEmpty() || !changes.removed.isEmpty()) {
+        rebuildEntries();
         rebuild(); // positions shifted: find every tab's rows again
         return;
     }
@@ -96,10 +142,10 @@ void DrugCatalogue::onDelivery(const QList<DrugListRow>& rows, const RowChanges&
         const qsizetype at = positionOf(id);
         if (at < 0)
             continue;
-        const DrugListRow& row = rows[at];
-        const bool matches = drugMatches(row.drug, row.key, m_filter, m_needle);
+        m_entries[size_t(at)] = entryOf(rows[at]); // the record and its key were replaced
+        const bool shown = matches(at);
         for (size_t tab = 0; tab < 3; ++tab) {
-            const bool now = matches && inTab(Tab(tab), row);
+            const bool now = shown && (m_entries[size_t(at)].tabs & (1 << tab));
             const bool was = std::binary_search(m_visible[tab].begin(), m_visible[tab].end(), at);
             if (now != was) {
                 rebuild();

@@ -42,12 +42,27 @@ Q_SIGNALS:
     void rowsReset();
     // Only these rows' contents changed (positions in the list); every tab keeps its rows.
     void rowsUpdated(const QList<qsizetype>& positions);
+    // Rows came at the end of the list (a long list arrives in slices): each tab is about to gain
+    // that many rows at its end, then has them.
+    void aboutToAppend(qsizetype all, qsizetype lowStock, qsizetype expiring);
+    void appended();
 
 private:
+    // What filtering needs of one row, side by side for all rows: a keystroke walks these and the
+    // search keys, not the 400-byte records.
+    struct Entry {
+        const char* key = nullptr; // the inventory's part of the row's search key
+        qint64 categoryId = 0;
+        quint8 tabs = 0; // bit 1: low stock, bit 2: expiring
+    };
+
     const QList<DrugListRow>& rows() const { return m_live ? *m_live : m_own; }
     void onDelivery(const QList<DrugListRow>& rows, const RowChanges& changes);
-    bool inTab(Tab tab, const DrugListRow& row) const;
+    Entry entryOf(const DrugListRow& row) const;
+    void rebuildEntries();
+    bool matches(qsizetype position) const;
     void rebuild();
+    void append(qsizetype from);
     qsizetype positionOf(qint64 id) const;
 
     const QList<DrugListRow>* m_live = nullptr; // the live query's list (patched in place)
@@ -58,5 +73,6 @@ private:
     qint64 m_expiringBound = 0;
     qint64 m_markedAt = 0;
     bool m_hasDelivery = false;
+    std::vector<Entry> m_entries; // parallel to rows()
     std::vector<qsizetype> m_visible[3];
 };

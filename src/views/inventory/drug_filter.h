@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // What narrows the rows of the inventory tabs: the search text and the chosen category.
@@ -19,20 +20,27 @@ struct DrugFilter {
 };
 
 // The texts the drug searches look into, lower-cased once per delivery (on the database worker)
-// into one UTF-8 buffer: "barcode\nbatch\nname\ngeneric". The inventory searches the batch number,
+// into one UTF-8 text: "barcode\nbatch\nname\ngeneric". The inventory searches the batch number,
 // the name and the generic name; the sales screen the barcode, the batch number and the name. Each
-// is one contiguous part of the buffer, and a search text without a line break cannot match across
-// two fields, so a keystroke costs one substring search per drug.
+// is one contiguous part of the text, and a search text without a line break cannot match across
+// two fields, so a keystroke costs one substring search per drug. The texts of many keys share
+// blocks, written one after the other in the order the drugs are read: a search over 100,000
+// drugs walks memory in order, and a key costs its bytes only.
 struct DrugSearchKey {
-    QByteArray text;
-    int batchStart = 0; // the inventory's part is [batchStart, end)
-    int nameEnd = 0;    // the sales screen's part is [0, nameEnd)
+    std::shared_ptr<const char[]> block; // keeps the text alive
+    const char* text = "";               // NUL-terminated, inside the block
+    int batchStart = 0;                  // the inventory's part is [batchStart, end)
+    int nameEnd = 0;                     // the sales screen's part is [0, nameEnd)
 
+    // Written into the calling thread's current block.
     static DrugSearchKey of(const Drug& drug);
-    // The needle is the search text lower-cased, in UTF-8 (lowered once for all rows).
+    // The needle is searchNeedle() of the search text (lowered once for all rows), NUL-terminated.
     bool inventoryContains(QByteArrayView needle) const;
     bool salesContains(QByteArrayView needle) const;
 };
+
+// The first occurrence of the needle (searchNeedle()) in the NUL-terminated text, or null.
+const char* findIn(const char* haystack, QByteArrayView needle);
 
 // The search text as the keys hold it: lower-cased UTF-8.
 QByteArray searchNeedle(const QString& search);

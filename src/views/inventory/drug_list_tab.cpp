@@ -188,6 +188,7 @@ DrugListTab::DrugListTab(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, const
         restoreCurrent();
         updatePage();
     });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DrugListTab::updatePage);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (!m_resetting)
             m_currentId = current.isValid() ? std::optional(m_model->drugAt(current.row()).id) : std::nullopt;

@@ -22,6 +22,16 @@ DrugTableModel::DrugTableModel(DrugCatalogue* catalogue, DrugCatalogue::Tab tab,
         endResetModel();
     });
     connect(m_catalogue, &DrugCatalogue::rowsUpdated, this, &DrugTableModel::onRowsUpdated);
+    connect(m_catalogue, &DrugCatalogue::aboutToAppend, this, [this](qsizetype all, qsizetype low, qsizetype expiring) {
+        const qsizetype count = m_tab == DrugCatalogue::Tab::All ? all : m_tab == DrugCatalogue::Tab::LowStock ? low : expiring;
+        m_appending = count > 0;
+        if (m_appending)
+            beginInsertRows({}, rowCount(), rowCount() + int(count) - 1);
+    });
+    connect(m_catalogue, &DrugCatalogue::appended, this, [this] {
+        if (std::exchange(m_appending, false))
+            endInsertRows();
+    });
 }
 
 void DrugTableModel::setDrugs(const QList<Drug>& drugs)

@@ -63,4 +63,5 @@ private:
 
     DrugCatalogue* m_catalogue;
     DrugCatalogue::Tab m_tab;
+    bool m_appending = false;
 };

@@ -67,7 +67,7 @@ void DrugSearchModel::setSearchText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    m_needle = text.toLower().toUtf8();
+    m_needle = searchNeedle(text);
     refilter();
 }
 

@@ -94,6 +94,40 @@ private Q_SLOTS:
         QCOMPARE(idsOf(low), QList<qint64>{cipro.id});
         QCOMPARE(low.index(0, DrugTableModel::Quantity).data().toString(), QStringLiteral("1"));
     }
+
+    // A long catalogue arrives in slices: the first rows show at once, the rest are appended to
+    // each tab (no reset), and the tabs end as a fresh read would make them.
+    void aLongListIsAppendedSliceBySlice()
+    {
+        TestEnvironment env;
+        const qint64 expiry = now.addYears(1).toSecsSinceEpoch();
+        env.exec(QStringLiteral(
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                     "INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
+                     "reorder_level, expiry_date, supplier, unit, created_at, updated_at) "
+                     "SELECT 'Drug ' || i, 1, 'B' || i, 100, 150, i % 40, 10, ?, 'Acme Supplies', 'piece', ?, ? FROM n"),
+                 {expiry, expiry, expiry});
+
+        DrugCatalogue catalogue;
+        DrugTableModel all(&catalogue, DrugCatalogue::Tab::All);
+        DrugTableModel low(&catalogue, DrugCatalogue::Tab::LowStock);
+        QAbstractItemModelTester allTester(&all, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester lowTester(&low, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy reset(&all, &QAbstractItemModel::modelReset);
+        QSignalSpy appended(&all, &QAbstractItemModel::rowsInserted);
+        catalogue.listen(drugListRows(env.db().watchAllDrugs()), now.addDays(30).toSecsSinceEpoch());
+        QVERIFY(waitUntil([&] { return all.rowCount() == 2500; }));
+        QCOMPARE(reset.count(), 1); // the first slice only
+        QVERIFY(appended.count() >= 1);
+
+        QCOMPARE(qint64(low.rowCount()), env.scalar(QStringLiteral("SELECT COUNT(*) FROM drugs WHERE quantity <= 10")).toLongLong());
+        QCOMPARE(low.drugAt(low.rowCount() - 1).id, env.scalar(QStringLiteral("SELECT MAX(id) FROM drugs WHERE quantity <= 10")).toLongLong());
+
+        // A search over the whole list finds rows of the last slice too.
+        catalogue.setFilter({QStringLiteral("drug 2499"), std::nullopt});
+        QCOMPARE(all.rowCount(), 1);
+        QCOMPARE(all.drugAt(0).name, QStringLiteral("Drug 2499"));
+    }
 };
 
 QTEST_MAIN(DrugCatalogueTest)
