@@ -187,7 +187,7 @@ void DocumentPreviewDialog::request(int index)
     m_pending.insert(key);
     future.then(this, [this, index, width, key](const QImage& image) {
         m_pending.remove(key);
-        ++m_painted;
+        m_paintedPages.insert(index);
         if (width != m_imageWidth || std::abs(index - m_current) > 2)
             return; // the window was resized or the user went on meanwhile
         m_images.insert(index, image);

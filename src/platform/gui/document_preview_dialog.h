@@ -38,8 +38,8 @@ public:
     int pageCount() const;
     int currentPage() const { return m_current; } // from 0
     void showPage(int index);
-    // How many page images have been painted so far (each page once per size).
-    int paintedPages() const { return m_painted; }
+    // How many different pages have been painted so far.
+    int paintedPages() const { return int(m_paintedPages.size()); }
     // The image of the current page, once painted.
     QImage currentImage() const;
 
@@ -66,7 +66,7 @@ private:
     QHash<int, QImage> m_images; // a few pages around the current one
     QSet<quint64> m_pending; // page and width of the images being painted
     int m_current = 0;
-    int m_painted = 0;
+    QSet<int> m_paintedPages;
     int m_imageWidth = 0;
 
     QScrollArea* m_scroll = nullptr;

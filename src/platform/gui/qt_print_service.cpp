@@ -58,8 +58,9 @@ void writePdfFile(const PrintableDocument& document, const DocumentPages& pages,
 
 const QString QtPrintService::pdfFilter = QStringLiteral("PDF files (*.pdf)");
 
-QtPrintService::QtPrintService(FileDialogs& dialogs, OfferToOpen offerToOpen)
-    : m_dialogs(dialogs), m_offerToOpen(offerToOpen ? std::move(offerToOpen) : OfferToOpen(askToOpen))
+QtPrintService::QtPrintService(FileDialogs& dialogs, OfferToOpen offerToOpen, int previewPageLimit)
+    : m_dialogs(dialogs), m_offerToOpen(offerToOpen ? std::move(offerToOpen) : OfferToOpen(askToOpen)),
+      m_previewPageLimit(previewPageLimit)
 {
 }
 
@@ -82,7 +83,7 @@ QFuture<void> QtPrintService::printAndPreview(const QString& jobName, std::share
                     return;
                 }
                 const std::shared_ptr<const DocumentPages> pages = *laidOut;
-                if (pages->pageCount() > previewPageLimit) {
+                if (pages->pageCount() > m_previewPageLimit) {
                     // Too long to leaf through or print: straight to a file.
                     const std::optional<QString> path =
                         m_dialogs.saveFile(QStringLiteral("Save PDF (%1 pages)").arg(pages->pageCount()),
