@@ -58,6 +58,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,14 @@ double memoryMiB(const char* field)
             return line.mid(int(std::strlen(field)) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return -1;
+}
+
+// Bytes handed out by malloc and not freed yet, in MiB: what the process holds, without what the
+// allocator keeps aside.
+double heapMiB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / 1048576.0;
 }
 
 // The longest gap between the ticks of a 1 ms timer on the user-interface thread: how long the
@@ -124,15 +133,18 @@ private:
     qint64 m_worst = 0;
 };
 
-// Runs the event loop until the condition holds (or the time is up).
+// Runs the event loop until the condition holds (or the time is up). It sleeps between events
+// (a 5 ms timer wakes it), so that it takes no CPU from what it measures.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30 * 60 * 1000)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer wake;
+    wake.start(5);
     while (!condition()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -296,6 +308,7 @@ private:
     {
         StallMeter stall;
         const double rss = memoryMiB("VmRSS:");
+        const double heap = heapMiB();
         QElapsedTimer clock;
         clock.start();
         const double cpu = processCpuMs();
@@ -311,7 +324,9 @@ private:
         r.cpu.push_back(processCpuMs() - cpu);
         r.stall = stall.stop();
         settle(db());
-        r.note = QStringLiteral("catalogue %1 MiB").arg(memoryMiB("VmRSS:") - rss, 0, 'f', 1);
+        r.note = QStringLiteral("catalogue %1 MiB (heap in use +%2 MiB)")
+                     .arg(memoryMiB("VmRSS:") - rss, 0, 'f', 1)
+                     .arg(heapMiB() - heap, 0, 'f', 1);
     }
 
     void typeInto(QWidget* field, int key, const QString& text)
@@ -361,6 +376,19 @@ private:
         }
         r.stall = stall.stop();
         r.note = QStringLiteral("%1 drugs, 3 tabs").arg(m_drugCount);
+#ifndef QUORVEL_BENCH_BASELINE
+        // The share of the filtering itself (one pass for the three tabs), without the views.
+        std::vector<double> filter;
+        DrugCatalogue* catalogue = tab->model()->catalogue();
+        for (const QString& text : {QStringLiteral("a"), QStringLiteral("am"), QStringLiteral("amo"), QStringLiteral("amox"),
+                                    QStringLiteral("amo"), QStringLiteral("am"), QStringLiteral("a"), QString()}) {
+            const double ui = threadCpuMs();
+            catalogue->setFilter({text, std::nullopt});
+            filter.push_back(threadCpuMs() - ui);
+        }
+        std::sort(filter.begin(), filter.end());
+        r.note += QStringLiteral("; the filter pass alone %1 ms").arg(filter[filter.size() / 2], 0, 'f', 2);
+#endif
     }
 
     // The same filter written plainly: lower-case UTF-8 keys in a vector, one substring search per
