@@ -14,18 +14,6 @@ namespace {
 constexpr double BodyPt = 12;
 constexpr double NotePt = 10;
 
-QString textOr(const QVariantMap& map, const char* key, const QString& fallback)
-{
-    const auto it = map.constFind(QString::fromLatin1(key));
-    return it == map.constEnd() ? fallback : it->toString();
-}
-
-bool switchOn(const QVariantMap& map, const char* key, bool fallback)
-{
-    const auto it = map.constFind(QString::fromLatin1(key));
-    return it == map.constEnd() ? fallback : it->toBool();
-}
-
 bool blank(const QString& text)
 {
     return text.trimmed().isEmpty();
@@ -46,22 +34,21 @@ struct PageSlice {
 
 } // namespace
 
-ReceiptBranding ReceiptBranding::fromSettings(const QVariantMap& company, const QVariantMap& receipt,
+ReceiptBranding ReceiptBranding::fromSettings(const CompanySettings& company, const ReceiptSettings& receipt,
                                               const QImage& logo)
 {
     ReceiptBranding b;
-    b.companyName = textOr(company, "companyName", b.companyName);
-    b.address = textOr(company, "address", b.address);
-    if (company.contains(QStringLiteral("phone")))
-        b.phoneLine = QStringLiteral("Tel: ") + company.value(QStringLiteral("phone")).toString();
-    b.email = textOr(company, "email", b.email);
-    if (switchOn(receipt, "printSlogan", true))
-        b.slogan = textOr(company, "slogan", QString());
-    if (switchOn(receipt, "printTin", false) && !blank(textOr(company, "tin", QString())))
-        b.tinLine = QStringLiteral("TIN: ") + textOr(company, "tin", QString());
-    if (switchOn(receipt, "printLogo", true))
+    b.companyName = company.companyName;
+    b.address = company.address;
+    b.phoneLine = QStringLiteral("Tel: ") + company.phone;
+    b.email = company.email;
+    if (receipt.printSlogan)
+        b.slogan = company.slogan;
+    if (receipt.printTin && !blank(company.tin))
+        b.tinLine = QStringLiteral("TIN: ") + company.tin;
+    if (receipt.printLogo)
         b.logo = logo;
-    b.thankYouLine = textOr(receipt, "receiptFooter", b.thankYouLine);
+    b.thankYouLine = receipt.receiptFooter;
     return b;
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/print_service.h"
+#include "services/settings_groups.h"
 #include "services/settings_service.h"
 
 #include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <optional>
 
 struct ReceiptLine {
@@ -30,11 +30,10 @@ struct ReceiptBranding {
     QImage logo;     // printed above the name when not null
     QString thankYouLine = QStringLiteral("Thank you for choosing Quorvel Pharmacy!");
 
-    // From the maps of SettingsService::getCompanySettings and getReceiptSettings: name,
-    // address, "Tel: " + phone and e-mail always; the slogan, the TIN and the logo only when
-    // their switches ("printSlogan", "printTin", "printLogo") are on; the receipt footer in place
-    // of the thank-you line. Missing entries keep the defaults above.
-    static ReceiptBranding fromSettings(const QVariantMap& company, const QVariantMap& receipt,
+    // From the pharmacy's company and receipt settings: name, address, "Tel: " + phone and e-mail
+    // always; the slogan, the TIN and the logo only when their switches are on; the receipt footer
+    // in place of the thank-you line.
+    static ReceiptBranding fromSettings(const CompanySettings& company, const ReceiptSettings& receipt,
                                         const QImage& logo = {});
 };
 

@@ -7,6 +7,7 @@
 #include "platform/print_service.h"
 #include "services/auth_service.h"
 #include "services/auto_backup.h"
+#include "services/settings_service.h"
 
 namespace {
 AppContext* current = nullptr;
@@ -21,6 +22,7 @@ AppContext::AppContext(Platform platform) : m_platform(std::move(platform)), m_p
 AppContext::~AppContext()
 {
     m_autoBackup.reset();
+    m_settings.reset();
     m_auth.reset();
     m_database.reset();
     if (current == this)
@@ -51,9 +53,16 @@ AuthService& AppContext::auth()
     return *m_auth;
 }
 
+SettingsService& AppContext::settings()
+{
+    if (!m_settings)
+        m_settings = std::make_unique<SettingsService>(preferences());
+    return *m_settings;
+}
+
 AutoBackup& AppContext::autoBackup()
 {
     if (!m_autoBackup)
-        m_autoBackup = std::make_unique<AutoBackup>(database(), folders(), preferences());
+        m_autoBackup = std::make_unique<AutoBackup>(database(), folders(), preferences(), settings());
     return *m_autoBackup;
 }

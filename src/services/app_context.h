@@ -10,6 +10,7 @@ class FileDialogs;
 class Folders;
 class PreferenceStore;
 class PrintService;
+class SettingsService;
 
 // The application-wide objects every screen reaches: the database, the session, and the
 // platform seams. main() (or a test) creates exactly one and it stays current until destroyed.
@@ -33,6 +34,8 @@ public:
     AppDatabase& database();
     // Created on first use from the database and the preference store.
     AuthService& auth();
+    // Created on first use from the preference store: the settings groups, kept current.
+    SettingsService& settings();
     // Created on first use; main() starts it after seeding.
     AutoBackup& autoBackup();
 
@@ -45,6 +48,7 @@ private:
     Platform m_platform;
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<AuthService> m_auth;
+    std::unique_ptr<SettingsService> m_settings;
     std::unique_ptr<AutoBackup> m_autoBackup;
     AppContext* m_previous = nullptr;
 };

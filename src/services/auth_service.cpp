@@ -9,7 +9,6 @@ namespace {
 const QString userIdKey = QStringLiteral("userId");
 const QString usernameKey = QStringLiteral("username");
 const QString roleKey = QStringLiteral("role");
-const QString adminRole = QStringLiteral("Admin");
 } // namespace
 
 AuthService::AuthService(AppDatabase& database, PreferenceStore& preferences, QObject* parent)
@@ -17,24 +16,42 @@ AuthService::AuthService(AppDatabase& database, PreferenceStore& preferences, QO
 {
 }
 
-bool AuthService::isAdmin() const { return m_currentUser && m_currentUser->role == adminRole; }
-
-bool AuthService::roleHasPermission(const QString& role, const QString& permission)
+Permissions AuthService::permissions(Role role)
 {
-    if (role == adminRole)
-        return true;
-    if (role == QLatin1String("Cashier"))
-        return permission == QLatin1String("sales") || permission == QLatin1String("view_inventory") ||
-               permission == QLatin1String("view_reports");
-    if (role == QLatin1String("Stock Manager"))
-        return permission == QLatin1String("inventory") || permission == QLatin1String("view_sales") ||
-               permission == QLatin1String("view_reports");
-    return false;
+    switch (role) {
+    case Role::Admin:
+        return Permissions::fromInt(~Permissions::Int(0)); // every permission, also those added later
+    case Role::Cashier:
+        return Permission::Sales | Permission::ViewInventory | Permission::ViewReports;
+    case Role::StockManager:
+        return Permission::Inventory | Permission::ViewSales | Permission::ViewReports;
+    }
+    return {};
 }
 
-bool AuthService::hasPermission(const QString& permission) const
+std::optional<Role> AuthService::role() const
 {
-    return m_currentUser && m_isAuthenticated && roleHasPermission(m_currentUser->role, permission);
+    if (!m_currentUser || !m_isAuthenticated)
+        return std::nullopt;
+    return AccessRights::roleNamed(m_currentUser->role);
+}
+
+bool AuthService::isAdmin() const
+{
+    return m_currentUser && AccessRights::roleNamed(m_currentUser->role) == Role::Admin;
+}
+
+bool AuthService::hasPermission(Permission permission) const
+{
+    const std::optional<Role> current = role();
+    return current && permissions(*current).testFlag(permission);
+}
+
+bool AuthService::hasPermission(const QString& key) const
+{
+    if (const std::optional<Permission> permission = AccessRights::permissionWithKey(key))
+        return hasPermission(*permission);
+    return role() == Role::Admin;
 }
 
 void AuthService::signOutLocally()

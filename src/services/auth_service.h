@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/records.h"
+#include "services/access_rights.h"
 
 #include <QFuture>
 #include <QObject>
@@ -25,10 +26,16 @@ public:
 
     const std::optional<User>& currentUser() const { return m_currentUser; }
     bool isAuthenticated() const { return m_isAuthenticated; }
+    // The signed-in user's role; none when signed out or when the stored role is no known one.
+    std::optional<Role> role() const;
     bool isAdmin() const;
-    bool hasPermission(const QString& permission) const;
+    bool hasPermission(Permission permission) const;
+    // The keyed form ("sales", "view_reports", ...): a key that names no permission is held by the
+    // administrator alone.
+    bool hasPermission(const QString& key) const;
 
-    static bool roleHasPermission(const QString& role, const QString& permission);
+    // The one table of what each role may do.
+    static Permissions permissions(Role role);
 
 Q_SIGNALS:
     // Emitted after every announced change of the session; receivers run synchronously, in the

@@ -16,8 +16,10 @@ namespace {
 constexpr qint64 secondsPerDay = 24 * 60 * 60;
 }
 
-AutoBackup::AutoBackup(AppDatabase& database, Folders& folders, PreferenceStore& preferences, QObject* parent)
-    : QObject(parent), m_database(database), m_folders(folders), m_preferences(preferences)
+AutoBackup::AutoBackup(AppDatabase& database, Folders& folders, PreferenceStore& preferences,
+                       const SettingsService& settings, QObject* parent)
+    : QObject(parent), m_database(database), m_folders(folders), m_preferences(preferences),
+      m_settings(settings)
 {
     m_timer.setInterval(checkIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { runIfDue(); });
@@ -31,19 +33,18 @@ void AutoBackup::start()
 
 bool AutoBackup::isDue() const
 {
-    QVariantMap system;
-    try {
-        system = SettingsService::getSystemSettings(m_preferences).result();
-    } catch (const std::exception&) {
+    return isDue(m_settings.system(), BackupService::lastBackup(m_preferences), Clock::now());
+}
+
+bool AutoBackup::isDue(const SystemSettings& settings, const std::optional<QDateTime>& last,
+                       const QDateTime& now)
+{
+    if (!settings.autoBackup)
         return false;
-    }
-    if (!system.value(QStringLiteral("autoBackup")).toBool())
-        return false;
-    const qint64 days = qMax<qint64>(1, system.value(QStringLiteral("backupFrequency")).toLongLong());
-    const std::optional<QDateTime> last = BackupService::lastBackup(m_preferences);
+    const qint64 days = qMax<qint64>(1, settings.backupFrequency);
     if (!last)
         return true;
-    const qint64 age = last->secsTo(Clock::now());
+    const qint64 age = last->secsTo(now);
     // A last backup far in the future means the clock was wrong then; waiting for it would stop
     // automatic backups for as long.
     return age >= days * secondsPerDay || age < -secondsPerDay;
@@ -54,7 +55,7 @@ QFuture<QString> AutoBackup::runIfDue()
     if (m_running || !isDue())
         return futures::ready(QString());
     m_running = true;
-    const QString location = m_preferences.readString(SettingsService::backupLocationKey).value_or(QString());
+    const QString location = m_settings.system().backupLocation;
     auto promise = std::make_shared<QPromise<QString>>();
     promise->start();
     BackupService service(m_database, m_folders);

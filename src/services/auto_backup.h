@@ -1,5 +1,8 @@
 #pragma once
 
+#include "services/settings_groups.h"
+
+#include <QDateTime>
 #include <QFuture>
 #include <QObject>
 #include <QString>
@@ -9,9 +12,10 @@
 class AppDatabase;
 class Folders;
 class PreferenceStore;
+class SettingsService;
 
-// Automatic backups. While "auto_backup" is saved on, a backup is made whenever the last one
-// (BackupService::lastBackupKey, manual or automatic) is at least "backup_frequency" days old:
+// Automatic backups. While the saved system settings ask for them, a backup is made whenever the
+// last one (BackupService::lastBackupKey, manual or automatic) is at least the backup frequency old:
 // checked at start-up, every few minutes while the application runs, and when the settings are
 // saved. They go to the saved backup location (or the standard backup folder) under a file-name
 // prefix of their own, so that only the newest keepCount automatic backups are kept and no manual
@@ -25,7 +29,7 @@ public:
     static QString fileNamePrefix() { return QStringLiteral("pharmacy_autobackup_"); }
 
     AutoBackup(AppDatabase& database, Folders& folders, PreferenceStore& preferences,
-               QObject* parent = nullptr);
+               const SettingsService& settings, QObject* parent = nullptr);
 
     // Checks at once and then every checkIntervalMs.
     void start();
@@ -33,6 +37,9 @@ public:
 
     // Whether the saved settings ask for a backup now.
     bool isDue() const;
+    // Whether these settings ask for a backup at `now`, the last one having been made at `last`.
+    static bool isDue(const SystemSettings& settings, const std::optional<QDateTime>& last,
+                      const QDateTime& now);
     // Makes a backup when one is due and then removes the automatic backups beyond keepCount
     // from its folder. Gives the new file's path, or an empty text when none was due or one is
     // still being made. A failure is written to the console, emitted and fails the future.
@@ -49,6 +56,7 @@ private:
     AppDatabase& m_database;
     Folders& m_folders;
     PreferenceStore& m_preferences;
+    const SettingsService& m_settings;
     QTimer m_timer;
     bool m_running = false;
 };

@@ -1,137 +1,269 @@
 #include "services/settings_service.h"
 
 #include "platform/preference_store.h"
+#include "util/console.h"
 #include "util/futures.h"
+
+#include <QScopeGuard>
+#include <variant>
 
 namespace {
 
-enum class Kind { Text, Flag, Integer };
-
-struct Key {
+// One stored setting: its preference key, its key in the group's map (none for a setting kept
+// beside the group), the member it fills and its default.
+template <class Group> struct Key {
     const char* preference;
     const char* mapKey;
-    Kind kind;
+    std::variant<QString Group::*, bool Group::*, qint64 Group::*> member;
     QVariant fallback;
 };
 
-const QList<Key>& companyKeys()
+template <class... F> struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// The key table: every stored setting of the three groups, in the order they are read and written.
+const QList<Key<CompanySettings>>& companyKeys()
 {
-    static const QList<Key> keys{
-        {"company_name", "companyName", Kind::Text, QStringLiteral("Quorvel Pharmacy")},
-        {"company_address", "address", Kind::Text, QStringLiteral("P.O. Box 123, Kampala, Uganda")},
-        {"company_phone", "phone", Kind::Text, QStringLiteral("+256 700 123 456")},
-        {"company_email", "email", Kind::Text, SettingsService::defaultCompanyEmail},
-        {"company_tin", "tin", Kind::Text, QStringLiteral("UG1234567890")},
-        {"company_registration", "registration", Kind::Text, QStringLiteral("BN123456789")},
-        {"company_slogan", "slogan", Kind::Text, QStringLiteral("Your Health, Our Priority")}};
+    using C = CompanySettings;
+    static const QList<Key<C>> keys{
+        {"company_name", "companyName", &C::companyName, QStringLiteral("Quorvel Pharmacy")},
+        {"company_address", "address", &C::address, QStringLiteral("P.O. Box 123, Kampala, Uganda")},
+        {"company_phone", "phone", &C::phone, QStringLiteral("+256 700 123 456")},
+        {"company_email", "email", &C::email, SettingsService::defaultCompanyEmail},
+        {"company_tin", "tin", &C::tin, QStringLiteral("UG1234567890")},
+        {"company_registration", "registration", &C::registration, QStringLiteral("BN123456789")},
+        {"company_slogan", "slogan", &C::slogan, QStringLiteral("Your Health, Our Priority")}};
     return keys;
 }
 
-const QList<Key>& systemKeys()
+const QList<Key<SystemSettings>>& systemKeys()
 {
-    static const QList<Key> keys{{"currency", "currency", Kind::Text, QStringLiteral("UGX")},
-                                 {"date_format", "dateFormat", Kind::Text, QStringLiteral("DD/MM/YYYY")},
-                                 {"theme", "theme", Kind::Text, QStringLiteral("Light")},
-                                 {"notifications", "notifications", Kind::Flag, true},
-                                 {"auto_backup", "autoBackup", Kind::Flag, false},
-                                 {"backup_frequency", "backupFrequency", Kind::Integer, qint64(7)}};
+    using S = SystemSettings;
+    static const QList<Key<S>> keys{
+        {"currency", "currency", &S::currency, QStringLiteral("UGX")},
+        {"date_format", "dateFormat", &S::dateFormat, QStringLiteral("DD/MM/YYYY")},
+        {"theme", "theme", &S::theme, QStringLiteral("Light")},
+        {"notifications", "notifications", &S::notifications, true},
+        {"auto_backup", "autoBackup", &S::autoBackup, false},
+        {"backup_frequency", "backupFrequency", &S::backupFrequency, qint64(7)},
+        {"backup_location", nullptr, &S::backupLocation, QString()}};
     return keys;
 }
 
-const QList<Key>& receiptKeys()
+const QList<Key<ReceiptSettings>>& receiptKeys()
 {
-    static const QList<Key> keys{
-        {"print_logo", "printLogo", Kind::Flag, true},
-        {"print_slogan", "printSlogan", Kind::Flag, true},
-        {"print_tin", "printTin", Kind::Flag, false},
-        {"receipt_footer", "receiptFooter", Kind::Text, QStringLiteral("Thank you for your purchase!")}};
+    using R = ReceiptSettings;
+    static const QList<Key<R>> keys{{"print_logo", "printLogo", &R::printLogo, true},
+                                    {"print_slogan", "printSlogan", &R::printSlogan, true},
+                                    {"print_tin", "printTin", &R::printTin, false},
+                                    {"receipt_footer", "receiptFooter", &R::receiptFooter,
+                                     QStringLiteral("Thank you for your purchase!")}};
     return keys;
 }
 
-QFuture<QVariantMap> readGroup(PreferenceStore& store, const QList<Key>& keys)
+template <class Group> Group defaults(const QList<Key<Group>>& keys)
+{
+    Group group;
+    for (const Key<Group>& key : keys) {
+        std::visit(Overloaded{[&](QString Group::*m) { group.*m = key.fallback.toString(); },
+                              [&](bool Group::*m) { group.*m = key.fallback.toBool(); },
+                              [&](qint64 Group::*m) { group.*m = key.fallback.toLongLong(); }},
+                   key.member);
+    }
+    return group;
+}
+
+// A missing key yields its default. Throws PreferenceError when the store cannot be read.
+template <class Group> Group readGroup(const PreferenceStore& store, const QList<Key<Group>>& keys)
+{
+    Group group;
+    for (const Key<Group>& key : keys) {
+        const QString name = QString::fromLatin1(key.preference);
+        std::visit(Overloaded{[&](QString Group::*m) {
+                                  group.*m = store.readString(name).value_or(key.fallback.toString());
+                              },
+                              [&](bool Group::*m) {
+                                  group.*m = store.readBool(name).value_or(key.fallback.toBool());
+                              },
+                              [&](qint64 Group::*m) {
+                                  group.*m = store.readInt(name).value_or(key.fallback.toLongLong());
+                              }},
+                   key.member);
+    }
+    return group;
+}
+
+template <class Group> QVariantMap toMap(const Group& group, const QList<Key<Group>>& keys)
+{
+    QVariantMap map;
+    for (const Key<Group>& key : keys) {
+        if (!key.mapKey)
+            continue;
+        std::visit(
+            [&](auto Group::*m) {
+                map.insert(QString::fromLatin1(key.mapKey), QVariant::fromValue(group.*m));
+            },
+            key.member);
+    }
+    return map;
+}
+
+enum class Part { Group, Beside };
+
+// Writes the group's keys (or the settings kept beside it) in table order; a failure throws and
+// leaves the earlier keys written.
+template <class Group>
+void writeGroup(PreferenceStore& store, const QList<Key<Group>>& keys, const Group& group, Part part)
+{
+    for (const Key<Group>& key : keys) {
+        if ((key.mapKey != nullptr) != (part == Part::Group))
+            continue;
+        const QString name = QString::fromLatin1(key.preference);
+        std::visit(Overloaded{[&](QString Group::*m) { store.writeString(name, group.*m); },
+                              [&](bool Group::*m) { store.writeBool(name, group.*m); },
+                              [&](qint64 Group::*m) { store.writeInt(name, group.*m); }},
+                   key.member);
+    }
+}
+
+template <class Group> QFuture<QVariantMap> mapOf(PreferenceStore& store, const QList<Key<Group>>& keys)
 {
     try {
-        QVariantMap map;
-        for (const Key& key : keys) {
-            const QString name = QString::fromLatin1(key.preference);
-            QVariant value;
-            switch (key.kind) {
-            case Kind::Text:
-                if (auto v = store.readString(name))
-                    value = *v;
-                break;
-            case Kind::Flag:
-                if (auto v = store.readBool(name))
-                    value = *v;
-                break;
-            case Kind::Integer:
-                if (auto v = store.readInt(name))
-                    value = *v;
-                break;
-            }
-            map.insert(QString::fromLatin1(key.mapKey), value.isValid() ? value : key.fallback);
-        }
-        return futures::ready(map);
+        return futures::ready(toMap(readGroup(store, keys), keys));
     } catch (const std::exception& e) {
         return futures::failed<QVariantMap>(DatabaseError(QString::fromStdString(e.what())));
     }
 }
 
-// Writes the values in the group's key order; a failure leaves the earlier keys written.
-QFuture<void> writeGroup(PreferenceStore& store, const QList<Key>& keys, const QVariantList& values)
+QList<SettingsService*>& liveServices()
 {
-    try {
-        for (int i = 0; i < keys.size(); ++i) {
-            const QString name = QString::fromLatin1(keys[i].preference);
-            switch (keys[i].kind) {
-            case Kind::Text:
-                store.writeString(name, values[i].toString());
-                break;
-            case Kind::Flag:
-                store.writeBool(name, values[i].toBool());
-                break;
-            case Kind::Integer:
-                store.writeInt(name, values[i].toLongLong());
-                break;
-            }
-        }
-        return futures::readyVoid();
-    } catch (const std::exception& e) {
-        return futures::failed<void>(DatabaseError(QString::fromStdString(e.what())));
-    }
+    static QList<SettingsService*> services;
+    return services;
 }
 
 } // namespace
 
-QFuture<QVariantMap> SettingsService::getCompanySettings(PreferenceStore& store) { return readGroup(store, companyKeys()); }
-QFuture<QVariantMap> SettingsService::getSystemSettings(PreferenceStore& store) { return readGroup(store, systemKeys()); }
-QFuture<QVariantMap> SettingsService::getReceiptSettings(PreferenceStore& store) { return readGroup(store, receiptKeys()); }
+SettingsService::SettingsService(PreferenceStore& store, QObject* parent) : QObject(parent), m_store(store)
+{
+    liveServices().append(this);
+    reload();
+}
+
+SettingsService::~SettingsService()
+{
+    liveServices().removeOne(this);
+}
+
+void SettingsService::reload()
+{
+    try {
+        m_company = readGroup(m_store, companyKeys());
+        m_system = readGroup(m_store, systemKeys());
+        m_receipt = readGroup(m_store, receiptKeys());
+    } catch (const std::exception& e) {
+        console::line(QStringLiteral("Error reading the settings: ") + QString::fromStdString(e.what()));
+    }
+}
+
+void SettingsService::storeWritten(PreferenceStore& store)
+{
+    const QList<SettingsService*> services = liveServices();
+    for (SettingsService* service : services) {
+        if (&service->m_store == &store) {
+            service->reload();
+            Q_EMIT service->changed();
+        }
+    }
+}
+
+void SettingsService::save(const CompanySettings& company, const SystemSettings& system,
+                           const ReceiptSettings& receipt)
+{
+    // Whatever part was written, every instance shows the store as it now is.
+    const auto announce = qScopeGuard([this] { storeWritten(m_store); });
+    writeGroup(m_store, companyKeys(), company, Part::Group);
+    writeGroup(m_store, systemKeys(), system, Part::Group);
+    writeGroup(m_store, receiptKeys(), receipt, Part::Group);
+    writeGroup(m_store, systemKeys(), system, Part::Beside);
+}
+
+CompanySettings SettingsService::defaultCompany()
+{
+    return defaults(companyKeys());
+}
+SystemSettings SettingsService::defaultSystem()
+{
+    return defaults(systemKeys());
+}
+ReceiptSettings SettingsService::defaultReceipt()
+{
+    return defaults(receiptKeys());
+}
+
+QFuture<QVariantMap> SettingsService::getCompanySettings(PreferenceStore& store)
+{
+    return mapOf(store, companyKeys());
+}
+QFuture<QVariantMap> SettingsService::getSystemSettings(PreferenceStore& store)
+{
+    return mapOf(store, systemKeys());
+}
+QFuture<QVariantMap> SettingsService::getReceiptSettings(PreferenceStore& store)
+{
+    return mapOf(store, receiptKeys());
+}
+
+namespace {
+
+template <class Group>
+QFuture<void> saveOne(PreferenceStore& store, const QList<Key<Group>>& keys, const Group& group, Part part)
+{
+    QFuture<void> result = futures::readyVoid();
+    try {
+        writeGroup(store, keys, group, part);
+    } catch (const std::exception& e) {
+        result = futures::failed<void>(DatabaseError(QString::fromStdString(e.what())));
+    }
+    return result;
+}
+
+} // namespace
 
 QFuture<void> SettingsService::saveCompanySettings(PreferenceStore& store, const QString& companyName,
                                                    const QString& address, const QString& phone, const QString& email,
                                                    const QString& tin, const QString& registration,
                                                    const QString& slogan)
 {
-    return writeGroup(store, companyKeys(), {companyName, address, phone, email, tin, registration, slogan});
+    const CompanySettings company{companyName, address, phone, email, tin, registration, slogan};
+    QFuture<void> result = saveOne(store, companyKeys(), company, Part::Group);
+    storeWritten(store);
+    return result;
 }
 
 QFuture<void> SettingsService::saveSystemSettings(PreferenceStore& store, const QString& currency,
                                                   const QString& dateFormat, const QString& theme, bool notifications,
                                                   bool autoBackup, qint64 backupFrequency)
 {
-    return writeGroup(store, systemKeys(), {currency, dateFormat, theme, notifications, autoBackup, backupFrequency});
+    const SystemSettings system{currency, dateFormat, theme, notifications, autoBackup, backupFrequency, {}};
+    QFuture<void> result = saveOne(store, systemKeys(), system, Part::Group);
+    storeWritten(store);
+    return result;
 }
 
 QFuture<void> SettingsService::saveReceiptSettings(PreferenceStore& store, bool printLogo, bool printSlogan,
                                                    bool printTin, const QString& receiptFooter)
 {
-    return writeGroup(store, receiptKeys(), {printLogo, printSlogan, printTin, receiptFooter});
+    const ReceiptSettings receipt{printLogo, printSlogan, printTin, receiptFooter};
+    QFuture<void> result = saveOne(store, receiptKeys(), receipt, Part::Group);
+    storeWritten(store);
+    return result;
 }
 
 QFuture<QString> SettingsService::getBackupLocation(PreferenceStore& store)
 {
     try {
-        return futures::ready(store.readString(backupLocationKey).value_or(QString()));
+        return futures::ready(readGroup(store, systemKeys()).backupLocation);
     } catch (const std::exception& e) {
         return futures::failed<QString>(DatabaseError(QString::fromStdString(e.what())));
     }
@@ -139,10 +271,9 @@ QFuture<QString> SettingsService::getBackupLocation(PreferenceStore& store)
 
 QFuture<void> SettingsService::saveBackupLocation(PreferenceStore& store, const QString& folder)
 {
-    try {
-        store.writeString(backupLocationKey, folder);
-        return futures::readyVoid();
-    } catch (const std::exception& e) {
-        return futures::failed<void>(DatabaseError(QString::fromStdString(e.what())));
-    }
+    SystemSettings system;
+    system.backupLocation = folder;
+    QFuture<void> result = saveOne(store, systemKeys(), system, Part::Beside);
+    storeWritten(store);
+    return result;
 }

@@ -1,16 +1,42 @@
 #pragma once
 
+#include "services/settings_groups.h"
+
 #include <QFuture>
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
 
 class PreferenceStore;
 
-// The company, system and receipt settings groups in the preference store. Each read gives the
-// whole group with a default for every missing key; each save writes every key of its group.
-class SettingsService final {
+// The company, system and receipt settings groups in the preference store.
+//
+// An instance (AppContext::settings()) reads the groups once and keeps them current: every save
+// through the service, by an instance or by the static operations below, updates every instance
+// over the same store and emits changed() once the save is over. The receipt, the automatic backup
+// and the settings screen read the typed groups from it.
+//
+// The static operations read a whole group as a map with a default for every missing key and write
+// every key of a group, as the settings screen's load and save always did.
+class SettingsService final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsService)
 public:
-    SettingsService() = delete;
+    explicit SettingsService(PreferenceStore& store, QObject* parent = nullptr);
+    ~SettingsService() override;
+
+    const CompanySettings& company() const { return m_company; }
+    const SystemSettings& system() const { return m_system; }
+    const ReceiptSettings& receipt() const { return m_receipt; }
+
+    // Writes the company, system and receipt groups and the backup location, in this order. The
+    // first failure ends the save with a PreferenceError; what was written before it stays.
+    void save(const CompanySettings& company, const SystemSettings& system, const ReceiptSettings& receipt);
+
+    // What a group holds before its first save.
+    static CompanySettings defaultCompany();
+    static SystemSettings defaultSystem();
+    static ReceiptSettings defaultReceipt();
 
     static QFuture<QVariantMap> getCompanySettings(PreferenceStore& store);
     static QFuture<QVariantMap> getSystemSettings(PreferenceStore& store);
@@ -26,10 +52,24 @@ public:
                                              const QString& receiptFooter);
 
     // The folder that automatic backups go to; an empty text means the standard backup folder.
-    // Saved with the other groups by "Save All Settings".
-    static inline const QString backupLocationKey = QStringLiteral("backup_location");
+    // Kept beside the system group (SystemSettings::backupLocation), saved by "Save All Settings".
     static QFuture<QString> getBackupLocation(PreferenceStore& store);
     static QFuture<void> saveBackupLocation(PreferenceStore& store, const QString& folder);
 
     static inline const QString defaultCompanyEmail = QStringLiteral("info@quorvelpharmacy.co.ug");
+
+Q_SIGNALS:
+    // The groups were saved (completely or in part); company(), system() and receipt() hold the new
+    // values.
+    void changed();
+
+private:
+    // Reads every group again after a write to the store and announces it.
+    static void storeWritten(PreferenceStore& store);
+    void reload();
+
+    PreferenceStore& m_store;
+    CompanySettings m_company;
+    SystemSettings m_system;
+    ReceiptSettings m_receipt;
 };

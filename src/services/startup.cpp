@@ -2,6 +2,7 @@
 
 #include "database/app_database.h"
 #include "database/seeding.h"
+#include "services/access_rights.h"
 #include "util/console.h"
 #include "util/futures.h"
 
@@ -45,15 +46,17 @@ QFuture<void> createDefaultUsers(AppDatabase& database, const InitialPasswords& 
                 return c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = ?)"), {role})
                            .toLongLong() != 0;
             };
-            const bool hasCashier = hasRole(QStringLiteral("Cashier"));
-            const bool hasStockManager = hasRole(QStringLiteral("Stock Manager"));
+            const QString cashierRole = AccessRights::roleName(Role::Cashier);
+            const QString stockManagerRole = AccessRights::roleName(Role::StockManager);
+            const bool hasCashier = hasRole(cashierRole);
+            const bool hasStockManager = hasRole(stockManagerRole);
             if (!hasCashier) {
                 ops::createUser(c, UsersCompanion{.username = QStringLiteral("cashier"),
                                                   .password = ops::hashPassword(passwords.cashier),
                                                   .fullName = QStringLiteral("Kelmo Cashier"),
                                                   .email = seeding::cashierEmail,
                                                   .phone = QStringLiteral("+233240000002"),
-                                                  .role = QStringLiteral("Cashier"),
+                                                  .role = cashierRole,
                                                   .isActive = true});
                 console::line(QStringLiteral("✅ Cashier user created: cashier"));
             }
@@ -63,7 +66,7 @@ QFuture<void> createDefaultUsers(AppDatabase& database, const InitialPasswords& 
                                                   .fullName = QStringLiteral("Ravia Stock Manager"),
                                                   .email = seeding::stockManagerEmail,
                                                   .phone = QStringLiteral("+233240000003"),
-                                                  .role = QStringLiteral("Stock Manager"),
+                                                  .role = stockManagerRole,
                                                   .isActive = true});
                 console::line(QStringLiteral("✅ Stock Manager user created: stockmanager"));
             }

@@ -1,5 +1,7 @@
 #include "views/navigator.h"
 
+#include "widgets/navigation_request.h"
+
 #include <QStackedLayout>
 
 namespace {
@@ -42,6 +44,38 @@ bool Navigator::isRetired(const QWidget* widget)
             return true;
     }
     return false;
+}
+
+bool Navigator::isOnTop(const QWidget* widget)
+{
+    const Navigator* navigator = of(widget);
+    if (!navigator)
+        return true;
+    const QWidget* top = navigator->currentScreen();
+    return top && (top == widget || top->isAncestorOf(widget));
+}
+
+bool Navigator::event(QEvent* event)
+{
+    if (event->type() == NavigationRequest::eventType()) {
+        auto* request = static_cast<NavigationRequest*>(event);
+        request->accept();
+        follow(request->source(), request->route());
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void Navigator::follow(const QWidget* source, const QString& route)
+{
+    // Back to the screen the source's screen was opened over (the dashboard, typically) rather than
+    // a new copy of it: nothing pops the screens below, so every copy would stay alive, hidden.
+    const QStringList stack = routeStack();
+    if (stack.size() >= 2 && stack.at(stack.size() - 2) == route && source &&
+        currentScreen()->isAncestorOf(source))
+        pop();
+    else
+        replace(route);
 }
 
 QWidget* Navigator::build(const QString& route)

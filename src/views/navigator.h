@@ -20,6 +20,10 @@ class QStackedLayout;
 // between asks Navigator::isRetired(this) before it acts ("act only if still shown"). Only the top
 // screen is visible; the screens below a pushed one stay alive (their live queries keep running).
 //
+// The navigator answers the NavigationRequest that a screen's sidebar raises: it goes back to the
+// screen below when that is the route chosen from a screen opened over it, and replaces the
+// screen otherwise.
+//
 // Tests can host a screen in a real navigator without MyApp:
 //     Navigator nav(routes::createScreen); nav.replace(QStringLiteral("/inventory"));
 class Navigator final : public QWidget {
@@ -52,9 +56,15 @@ public:
     // True once the widget's screen has left the stack (replaced or popped), even before it is
     // deleted.
     static bool isRetired(const QWidget* widget);
+    // True while the widget's screen is the top screen of its navigator, or while the widget is in
+    // no navigator at all (a screen standing alone in a test).
+    static bool isOnTop(const QWidget* widget);
 
 Q_SIGNALS:
     void currentRouteChanged(const QString& route);
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     struct Entry {
@@ -64,6 +74,7 @@ private:
     QWidget* build(const QString& route);
     void retire(QWidget* screen);
     void showTop();
+    void follow(const QWidget* source, const QString& route);
 
     ScreenFactory m_factory;
     QStackedLayout* m_stack = nullptr;

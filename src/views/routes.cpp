@@ -2,7 +2,6 @@
 
 #include "views/auth/auth_wrapper.h"
 #include "views/auth/login_screen.h"
-#include "views/placeholder_screen.h"
 
 // One include per main screen, each under its own marker, so that screens added in parallel
 // merge cleanly.

@@ -1,20 +1,25 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
-// What a screen shows, and nothing else (no header, no sidebar), to a user whose role may not use
-// it: a large red icon, a heading and one line, centred.
+// What a screen shows instead of itself to a user whose role may not use it: a large red symbol,
+// a heading and one line, centred, and nothing else (no header, no sidebar).
+struct DeniedText {
+    QString line;
+    QString heading = QStringLiteral("Access Denied");
+    QString icon = QStringLiteral("block"); // a theme icon name
+};
+
 class AccessDeniedPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AccessDeniedPage)
 public:
-    explicit AccessDeniedPage(const QString& line, const QString& heading = QStringLiteral("Access Denied"),
-                              QWidget* parent = nullptr);
+    explicit AccessDeniedPage(const DeniedText& text, QWidget* parent = nullptr);
 
-    QString heading() const { return m_heading; }
-    QString line() const { return m_line; }
+    QString heading() const { return m_text.heading; }
+    QString line() const { return m_text.line; }
 
 private:
-    QString m_heading;
-    QString m_line;
+    DeniedText m_text;
 };

@@ -1,9 +1,9 @@
 #include "widgets/screen_scaffold.h"
 
 #include "config/app_theme.h"
-#include "views/navigator.h"
 #include "widgets/elided_label.h"
 #include "widgets/navigation_drawer.h"
+#include "widgets/navigation_request.h"
 #include "widgets/sidebar_navigation.h"
 
 #include <QHBoxLayout>
@@ -12,7 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ScreenScaffold::ScreenScaffold(const QString& title, const QString& currentRoute, QWidget* parent)
+ScreenScaffold::ScreenScaffold(const QString& title, const QString& currentRoute, AuthService* session,
+                               QWidget* parent)
     : QWidget(parent), m_title(title)
 {
     setObjectName(QStringLiteral("screenScaffold"));
@@ -23,7 +24,8 @@ ScreenScaffold::ScreenScaffold(const QString& title, const QString& currentRoute
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    m_sidebar = new SidebarNavigation(currentRoute, [this](const QString& route) { onSidebarChosen(route); });
+    m_sidebar = new SidebarNavigation(currentRoute, session,
+                                      [this](const QString& route) { onSidebarChosen(route); });
     m_sidebarSlot = new QWidget(this);
     m_sidebarSlot->setObjectName(QStringLiteral("sidebarSlot"));
     auto* slotLayout = new QVBoxLayout(m_sidebarSlot);
@@ -162,14 +164,5 @@ void ScreenScaffold::onSidebarChosen(const QString& route)
     }
     if (route == currentRoute())
         return;
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator)
-        return;
-    // Back to the screen this one was opened over (the dashboard, typically) rather than a new copy
-    // of it: nothing pops the screens below, so every copy would stay alive, hidden, for good.
-    const QStringList stack = navigator->routeStack();
-    if (stack.size() >= 2 && stack.at(stack.size() - 2) == route && navigator->currentScreen()->isAncestorOf(this))
-        navigator->pop();
-    else
-        navigator->replace(route);
+    NavigationRequest::raise(this, route);
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+class AuthService;
 class QHBoxLayout;
 class ElidedLabel;
 class QToolButton;
@@ -26,8 +27,8 @@ class SidebarNavigation;
 //
 // Typical use in a screen's constructor:
 //
-//     auto* scaffold = new ScreenScaffold(QStringLiteral("Inventory Management"),
-//                                         QStringLiteral("/inventory"), this);
+//     auto* scaffold = new ScreenScaffold(QStringLiteral("Inventory Management"), routes::inventory,
+//                                         &AppContext::instance().auth(), this);
 //     auto* add = new QPushButton(AppTheme::icon("add", Qt::white), QStringLiteral("Add Drug"));
 //     scaffold->addHeaderWidget(add);
 //     scaffold->setContent(myContent);
@@ -35,8 +36,8 @@ class SidebarNavigation;
 //     layout->setContentsMargins({});
 //     layout->addWidget(scaffold);
 //
-// Navigation: without a handler, choosing an entry whose route differs from currentRoute()
-// replaces the current screen by that route (Navigator::of(this)->replace(route)); choosing the
+// Navigation: without a handler, choosing an entry whose route differs from currentRoute() raises
+// a NavigationRequest for that route, which the navigator hosting the screen answers; choosing the
 // current route does nothing (besides closing the drawer). The dashboard sets its own handler
 // (it pushes screens on top of itself).
 class ScreenScaffold final : public QWidget {
@@ -49,7 +50,9 @@ public:
     static constexpr int narrowWidth = 768; // at this width or less the sidebar is in the drawer
     static constexpr int contentPadding = 24; // suggested padding of a screen's content
 
-    ScreenScaffold(const QString& title, const QString& currentRoute, QWidget* parent = nullptr);
+    // The sidebar shows what the session's role may open; without a session, only what everyone may.
+    ScreenScaffold(const QString& title, const QString& currentRoute, AuthService* session,
+                   QWidget* parent = nullptr);
     ~ScreenScaffold() override;
 
     // The screen's content under the header; the scaffold takes ownership (replacing any earlier

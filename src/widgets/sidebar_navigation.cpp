@@ -1,7 +1,6 @@
 #include "widgets/sidebar_navigation.h"
 
 #include "config/app_theme.h"
-#include "services/app_context.h"
 #include "services/auth_service.h"
 #include "widgets/elided_label.h"
 
@@ -93,11 +92,6 @@ private:
 
 namespace {
 
-AuthService* authService()
-{
-    return AppContext::exists() ? &AppContext::instance().auth() : nullptr;
-}
-
 // Lines up with the header bar of the screens beside the sidebar.
 constexpr int headerHeight = 70;
 
@@ -122,8 +116,9 @@ QWidget* dividerLine(QWidget* parent, int height = 1) { return new DividerLine(h
 
 } // namespace
 
-SidebarNavigation::SidebarNavigation(const QString& currentRoute, NavigateHandler onNavigate, QWidget* parent)
-    : QWidget(parent), m_currentRoute(currentRoute), m_onNavigate(std::move(onNavigate))
+SidebarNavigation::SidebarNavigation(const QString& currentRoute, AuthService* session,
+                                     NavigateHandler onNavigate, QWidget* parent)
+    : QWidget(parent), m_currentRoute(currentRoute), m_session(session), m_onNavigate(std::move(onNavigate))
 {
     setObjectName(QStringLiteral("sidebar"));
     setAccessibleName(QStringLiteral("Navigation"));
@@ -146,8 +141,8 @@ SidebarNavigation::SidebarNavigation(const QString& currentRoute, NavigateHandle
     root->addWidget(dividerLine(this));
     root->addWidget(buildUserBox());
 
-    if (AuthService* auth = authService())
-        connect(auth, &AuthService::changed, this, &SidebarNavigation::rebuild);
+    if (m_session)
+        connect(m_session, &AuthService::changed, this, &SidebarNavigation::rebuild);
     rebuild();
 }
 
@@ -245,25 +240,24 @@ void SidebarNavigation::rebuild()
     m_dividers.clear();
     m_dividerBefore.clear();
 
-    const AuthService* auth = authService();
-    const bool admin = auth && auth->isAdmin();
+    const AuthService* auth = m_session;
     struct Item {
         const char* icon;
         const char* label;
         const char* route;
-        bool shown;
+        std::optional<Permission> permission; // none: offered to everybody
         bool divider;
     };
     const Item items[] = {
-        {"dashboard", "Dashboard", "/dashboard", true, false},
-        {"inventory_2", "Inventory", "/inventory", auth && auth->hasPermission(QStringLiteral("inventory")), false},
-        {"point_of_sale", "Sales", "/sales", auth && auth->hasPermission(QStringLiteral("sales")), false},
-        {"assessment", "Reports", "/reports", true, false},
-        {"people", "Users", "/users", admin, false},
-        {"settings", "Settings", "/settings", admin, true},
+        {"dashboard", "Dashboard", "/dashboard", std::nullopt, false},
+        {"inventory_2", "Inventory", "/inventory", Permission::Inventory, false},
+        {"point_of_sale", "Sales", "/sales", Permission::Sales, false},
+        {"assessment", "Reports", "/reports", std::nullopt, false},
+        {"people", "Users", "/users", Permission::ManageUsers, false},
+        {"settings", "Settings", "/settings", Permission::ManageSettings, true},
     };
     for (const Item& item : items) {
-        if (!item.shown)
+        if (item.permission && !(auth && auth->hasPermission(*item.permission)))
             continue;
         const QString route = QString::fromLatin1(item.route);
         if (item.divider) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+class AuthService;
 class QLabel;
 class QVBoxLayout;
 class ElidedLabel;
@@ -24,8 +25,9 @@ public:
 
     static constexpr int fixedWidth = 260;
 
-    explicit SidebarNavigation(const QString& currentRoute, NavigateHandler onNavigate = {},
-                               QWidget* parent = nullptr);
+    // Follows the session: its role decides the entries; null shows only what everyone may open.
+    SidebarNavigation(const QString& currentRoute, AuthService* session, NavigateHandler onNavigate = {},
+                      QWidget* parent = nullptr);
 
     // The route whose entry is shown as selected (exact match; none when no entry has it).
     QString currentRoute() const { return m_currentRoute; }
@@ -55,6 +57,7 @@ private:
                                       const QString& route);
 
     QString m_currentRoute;
+    AuthService* m_session = nullptr;
     NavigateHandler m_onNavigate;
     QVBoxLayout* m_entriesLayout = nullptr;
     QList<SidebarEntry*> m_entries;

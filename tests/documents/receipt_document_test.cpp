@@ -157,17 +157,17 @@ private Q_SLOTS:
     {
         QFETCH(bool, printSlogan);
         QFETCH(bool, printTin);
-        const QVariantMap company{{"companyName", "Kisenyi Chemists"},
-                                  {"address", "Plot 4\nKisenyi Road"},
-                                  {"phone", "+256 700 123 456"},
-                                  {"email", "shop@kisenyi.ug"},
-                                  {"tin", "UG1234567890"},
-                                  {"registration", "BN1"},
-                                  {"slogan", "Your Health, Our Priority"}};
-        const QVariantMap receipt{{"printLogo", true},
-                                  {"printSlogan", printSlogan},
-                                  {"printTin", printTin},
-                                  {"receiptFooter", "Get well soon!"}};
+        const CompanySettings company{.companyName = "Kisenyi Chemists",
+                                      .address = "Plot 4\nKisenyi Road",
+                                      .phone = "+256 700 123 456",
+                                      .email = "shop@kisenyi.ug",
+                                      .tin = "UG1234567890",
+                                      .registration = "BN1",
+                                      .slogan = "Your Health, Our Priority"};
+        const ReceiptSettings receipt{.printLogo = true,
+                                      .printSlogan = printSlogan,
+                                      .printTin = printTin,
+                                      .receiptFooter = "Get well soon!"};
         QImage logo(120, 60, QImage::Format_RGB32);
         logo.fill(QColor(0x2E, 0x7D, 0x32));
         ReceiptData data = cartOfThreeAt1500();

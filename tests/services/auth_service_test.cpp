@@ -176,9 +176,18 @@ private Q_SLOTS:
             env.exec("UPDATE users SET role = ? WHERE username = 'admin'", {role});
             env.signInAs("admin");
         }
-        for (const QString key : {"sales", "view_sales", "inventory", "view_inventory", "view_reports", "anything"})
+        for (const QString key :
+             {"sales", "view_sales", "inventory", "view_inventory", "view_reports", "anything"}) {
             QCOMPARE(env.auth().hasPermission(key), granted.contains(key));
+            // The typed question gives the same answer as the keyed one.
+            if (const std::optional<Permission> permission = AccessRights::permissionWithKey(key))
+                QCOMPARE(env.auth().hasPermission(*permission), granted.contains(key));
+        }
         QCOMPARE(env.auth().isAdmin(), role == QLatin1String("Admin"));
+        // The screens only administrators may open.
+        for (const Permission adminOnly : {Permission::ManageUsers, Permission::ManageSettings})
+            QCOMPARE(env.auth().hasPermission(adminOnly), role == QLatin1String("Admin"));
+        QCOMPARE(env.auth().role(), AccessRights::roleNamed(role));
     }
 };
 

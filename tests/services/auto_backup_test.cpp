@@ -76,7 +76,7 @@ private Q_SLOTS:
         if (lastAgoSeconds != -1)
             BackupService::recordLastBackup(env.preferences(), now.addSecs(-lastAgoSeconds));
 
-        AutoBackup autoBackup(env.db(), env.context().folders(), env.preferences());
+        AutoBackup autoBackup(env.db(), env.context().folders(), env.preferences(), env.context().settings());
         QCOMPARE(autoBackup.isDue(), made);
         const QString path = TestEnvironment::wait(autoBackup.runIfDue());
         const QString folder = QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups");
@@ -107,7 +107,7 @@ private Q_SLOTS:
         touch(QDir(chosen).filePath("pharmacy_backup_20250101_080000.db"));
         touch(QDir(chosen).filePath("notes.txt"));
 
-        AutoBackup autoBackup(env.db(), env.context().folders(), env.preferences());
+        AutoBackup autoBackup(env.db(), env.context().folders(), env.preferences(), env.context().settings());
         QSignalSpy made(&autoBackup, &AutoBackup::backupMade);
         const QString path = TestEnvironment::wait(autoBackup.runIfDue());
         QCOMPARE(path, QDir(chosen).filePath("pharmacy_autobackup_20250902_143000.db"));
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QStringList console;
         console::setSink([&](const QString& line) { console << line; });
 
-        AutoBackup autoBackup(env.db(), env.context().folders(), env.preferences());
+        AutoBackup autoBackup(env.db(), env.context().folders(), env.preferences(), env.context().settings());
         QSignalSpy failed(&autoBackup, &AutoBackup::backupFailed);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, TestEnvironment::wait(autoBackup.runIfDue()));
         QCOMPARE(failed.size(), 1);
@@ -154,7 +154,7 @@ private Q_SLOTS:
         TestEnvironment env;
         env.seed();
         saveSystem(env, true, 7);
-        AutoBackup autoBackup(env.db(), env.context().folders(), env.preferences());
+        AutoBackup autoBackup(env.db(), env.context().folders(), env.preferences(), env.context().settings());
         QFuture<QString> first = autoBackup.runIfDue();
         QCOMPARE(TestEnvironment::wait(autoBackup.runIfDue()), QString());
         QVERIFY(!TestEnvironment::wait(first).isEmpty());

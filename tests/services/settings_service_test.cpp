@@ -4,6 +4,7 @@
 #include "services/settings_service.h"
 #include "support/test_environment.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 class SettingsServiceTest : public QObject {
@@ -66,12 +67,53 @@ private Q_SLOTS:
         QCOMPARE(system["autoBackup"].toBool(), true);
     }
 
+    // The application's instance reads the groups once and follows every save through the service:
+    // its own and those of the group operations, each announced once.
+    void instanceKeepsTheGroupsCurrent()
+    {
+        TestEnvironment env;
+        SettingsService& settings = env.context().settings();
+        QCOMPARE(settings.company(), SettingsService::defaultCompany());
+        QCOMPARE(settings.system().backupFrequency, 7);
+        QCOMPARE(settings.system().backupLocation, QString());
+        QVERIFY(settings.receipt().printLogo);
+        QSignalSpy changed(&settings, &SettingsService::changed);
+
+        TestEnvironment::wait(SettingsService::saveSystemSettings(env.preferences(), "KES", "YYYY-MM-DD",
+                                                                  "Dark", false, true, 3));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(settings.system().currency, QStringLiteral("KES"));
+        QVERIFY(settings.system().autoBackup);
+
+        CompanySettings company = settings.company();
+        company.slogan.clear();
+        SystemSettings system = settings.system();
+        system.backupLocation = QStringLiteral("/media/usb/backups");
+        ReceiptSettings receipt = settings.receipt();
+        receipt.receiptFooter = QStringLiteral("Get well soon");
+        settings.save(company, system, receipt);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(settings.company().slogan, QString());
+        QCOMPARE(settings.system(), system);
+        QCOMPARE(settings.receipt().receiptFooter, QStringLiteral("Get well soon"));
+        QCOMPARE(TestEnvironment::wait(SettingsService::getBackupLocation(env.preferences())),
+                 QStringLiteral("/media/usb/backups"));
+        // The group maps keep their keys: the location is kept beside the system group.
+        QCOMPARE(TestEnvironment::wait(SettingsService::getSystemSettings(env.preferences())).size(), 6);
+    }
+
     void unwritableStoreFailsTheSave()
     {
         TestEnvironment env;
         PreferenceStore readOnly("/proc/quorvel-cannot-write.ini");
         QVERIFY_THROWS_EXCEPTION(DatabaseError, TestEnvironment::wait(SettingsService::saveCompanySettings(
                                                     readOnly, "a", "b", "c", "d", "e", "f", "g")));
+        SettingsService settings(readOnly);
+        QSignalSpy changed(&settings, &SettingsService::changed);
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, settings.save(SettingsService::defaultCompany(),
+                                                                SettingsService::defaultSystem(),
+                                                                SettingsService::defaultReceipt()));
+        QCOMPARE(changed.size(), 1); // what was written before the failure is announced all the same
     }
 };
 

@@ -7,7 +7,6 @@
 #include "views/auth/login_screen.h"
 #include "views/my_app.h"
 #include "views/navigator.h"
-#include "views/placeholder_screen.h"
 #include "views/routes.h"
 #include "widgets/screen_scaffold.h"
 #include "widgets/sidebar_navigation.h"

@@ -1,6 +1,5 @@
 #include "support/test_environment.h"
 #include "views/navigator.h"
-#include "views/placeholder_screen.h"
 #include "views/routes.h"
 #include "widgets/navigation_drawer.h"
 #include "widgets/screen_scaffold.h"
@@ -53,7 +52,8 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         QFETCH(bool, narrow);
-        ScreenScaffold scaffold(QStringLiteral("Inventory Management"), QStringLiteral("/inventory"));
+        ScreenScaffold scaffold(QStringLiteral("Inventory Management"), QStringLiteral("/inventory"),
+                                &m_env->auth());
         scaffold.resize(width, 700);
         scaffold.show();
         QVERIFY(QTest::qWaitForWindowExposed(&scaffold));
@@ -71,7 +71,8 @@ private Q_SLOTS:
 
     void crossingTheLineMovesTheSidebar()
     {
-        ScreenScaffold scaffold(QStringLiteral("Reports & Analytics"), QStringLiteral("/reports"));
+        ScreenScaffold scaffold(QStringLiteral("Reports & Analytics"), QStringLiteral("/reports"),
+                                &m_env->auth());
         QList<bool> changes;
         connect(&scaffold, &ScreenScaffold::narrowChanged, this, [&](bool narrow) { changes << narrow; });
         scaffold.resize(1000, 700);
@@ -91,7 +92,7 @@ private Q_SLOTS:
 
     void drawerClosesBeforeTheHandlerRuns()
     {
-        ScreenScaffold scaffold(QStringLiteral("User Management"), QStringLiteral("/users"));
+        ScreenScaffold scaffold(QStringLiteral("User Management"), QStringLiteral("/users"), &m_env->auth());
         QStringList chosen;
         QList<bool> drawerOpenDuringHandler;
         scaffold.setNavigateHandler([&](const QString& route) {
@@ -113,7 +114,7 @@ private Q_SLOTS:
 
     void menuButtonAndTitleAreNamed()
     {
-        ScreenScaffold scaffold(QStringLiteral("Point of Sale"), QStringLiteral("/sales"));
+        ScreenScaffold scaffold(QStringLiteral("Point of Sale"), QStringLiteral("/sales"), &m_env->auth());
         QCOMPARE(scaffold.menuButton()->accessibleName(), scaffold.menuButton()->toolTip());
         QVERIFY(!scaffold.menuButton()->toolTip().isEmpty());
         QCOMPARE(scaffold.findChild<QLabel*>(QStringLiteral("headerTitle"))->text(), QStringLiteral("Point of Sale"));

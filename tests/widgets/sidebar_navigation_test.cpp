@@ -62,7 +62,7 @@ private Q_SLOTS:
         QFETCH(bool, divider);
         if (!user.isEmpty())
             m_env->signInAs(user);
-        SidebarNavigation sidebar(QStringLiteral("/dashboard"));
+        SidebarNavigation sidebar(QStringLiteral("/dashboard"), &m_env->auth());
         QCOMPARE(sidebar.entryLabels(), labels);
         QCOMPARE(sidebar.entryRoutes(), routes);
         QCOMPARE(sidebar.hasDividerBefore(QStringLiteral("/settings")), divider);
@@ -79,7 +79,7 @@ private Q_SLOTS:
 
     void entriesAreRebuiltWhenTheSessionChanges()
     {
-        SidebarNavigation sidebar(QStringLiteral("/reports"));
+        SidebarNavigation sidebar(QStringLiteral("/reports"), &m_env->auth());
         QCOMPARE(sidebar.entryRoutes().size(), 2);
         QCOMPARE(sidebar.userName(), QStringLiteral("User"));
         m_env->signInAs(QStringLiteral("admin"));
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QFETCH(QString, currentRoute);
         QFETCH(QString, selected);
         m_env->signInAs(QStringLiteral("admin"));
-        SidebarNavigation sidebar(currentRoute);
+        SidebarNavigation sidebar(currentRoute, &m_env->auth());
         QCOMPARE(sidebar.selectedRoute(), selected);
         sidebar.setCurrentRoute(QStringLiteral("/users"));
         QCOMPARE(sidebar.selectedRoute(), QStringLiteral("/users"));
@@ -117,7 +117,8 @@ private Q_SLOTS:
     {
         m_env->signInAs(QStringLiteral("cashier"));
         QStringList chosen;
-        SidebarNavigation sidebar(QStringLiteral("/sales"), [&](const QString& route) { chosen << route; });
+        SidebarNavigation sidebar(QStringLiteral("/sales"), &m_env->auth(),
+                                  [&](const QString& route) { chosen << route; });
         sidebar.resize(260, 700);
         sidebar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
@@ -140,7 +141,7 @@ private Q_SLOTS:
         TestEnvironment::wait(m_env->db().createUser(user));
         QVERIFY(TestEnvironment::wait(m_env->auth().login(QStringLiteral("longname"), QStringLiteral("pw-for-test"))));
 
-        SidebarNavigation sidebar(QStringLiteral("/dashboard"));
+        SidebarNavigation sidebar(QStringLiteral("/dashboard"), &m_env->auth());
         sidebar.resize(260, 700);
         sidebar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sidebar));

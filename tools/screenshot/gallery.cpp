@@ -1,6 +1,7 @@
 #include "screenshot/gallery.h"
 
 #include "config/app_theme.h"
+#include "services/app_context.h"
 #include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
 #include "widgets/stat_card.h"
@@ -38,7 +39,8 @@ QPushButton* button(const QString& text, const QString& kind, const QString& ico
 
 QWidget* createThemeGallery()
 {
-    auto* scaffold = new ScreenScaffold(QStringLiteral("Theme Gallery"), QStringLiteral("/dashboard"));
+    auto* scaffold = new ScreenScaffold(QStringLiteral("Theme Gallery"), QStringLiteral("/dashboard"),
+                                        AppContext::exists() ? &AppContext::instance().auth() : nullptr);
     scaffold->addHeaderWidget(button(QStringLiteral("Add Drug"), {}, QStringLiteral("add")));
 
     auto* content = new QWidget;

@@ -55,7 +55,7 @@ DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
 
-    m_scaffold = new ScreenScaffold(QStringLiteral("Dashboard"), routes::dashboard, this);
+    m_scaffold = new ScreenScaffold(QStringLiteral("Dashboard"), routes::dashboard, &auth(), this);
     m_scaffold->setNavigateHandler([this](const QString& route) { navigate(route); });
     m_scaffold->addHeaderWidget(buildHeaderUserBox());
 
@@ -205,16 +205,16 @@ QFrame* DashboardScreen::buildQuickActionsCard()
         QString icon;
         QRgb color;
         QString route;
-        QString permission; // empty: offered to everybody (the target screen decides access)
+        std::optional<Permission> permission; // none: offered to everybody (the target screen decides access)
     };
     const Action actions[] = {
         {QStringLiteral("New Sale"), QStringLiteral("point_of_sale"), 0xFF2E7D32, routes::sales,
-         QStringLiteral("sales")},
+         Permission::Sales},
         {QStringLiteral("Add Drug"), QStringLiteral("add_circle"), 0xFF1976D2, routes::inventory,
-         QStringLiteral("inventory")},
+         Permission::Inventory},
         {QStringLiteral("View Reports"), QStringLiteral("assessment"), 0xFFFF9800, routes::reports,
-         QString()},
-        {QStringLiteral("Manage Users"), QStringLiteral("people"), 0xFF2196F3, routes::users, QString()},
+         std::nullopt},
+        {QStringLiteral("Manage Users"), QStringLiteral("people"), 0xFF2196F3, routes::users, std::nullopt},
     };
     for (const Action& action : actions) {
         const QString route = action.route;
@@ -289,8 +289,8 @@ void DashboardScreen::refreshUser()
     m_userBox->setAccessibleName(name);
     m_banner->setUserName(name);
     for (int i = 0; i < m_actionRows.size(); ++i) {
-        const QString& permission = m_actionPermissions[i];
-        m_actionRows[i]->setVisible(permission.isEmpty() || auth().hasPermission(permission));
+        const std::optional<Permission>& permission = m_actionPermissions[i];
+        m_actionRows[i]->setVisible(!permission || auth().hasPermission(*permission));
     }
 }
 

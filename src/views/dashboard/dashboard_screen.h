@@ -1,8 +1,11 @@
 #pragma once
 
+#include "services/access_rights.h"
+
 #include <QDate>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -88,7 +91,7 @@ private:
     SalesOverviewChart* m_chart = nullptr;
     QFrame* m_quickActions = nullptr;
     QList<QuickActionButton*> m_actionRows;
-    QList<QString> m_actionPermissions; // per row: the permission it needs, empty for none
+    QList<std::optional<Permission>> m_actionPermissions; // per row: the permission it needs, if any
 
     // The figures are read for one calendar day; a new day starts new queries.
     QDate m_day;

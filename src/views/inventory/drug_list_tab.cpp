@@ -163,7 +163,8 @@ DrugListTab::DrugListTab(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, const
     m_table = new DrugTableView(card);
     m_table->setModel(m_model);
     cardLayout->addWidget(m_table);
-    m_pages->addWidget(card);
+    m_tablePage = card;
+    m_pages->addWidget(m_tablePage);
 
     m_emptyPage = new QWidget(m_pages);
     auto* emptyLayout = new QVBoxLayout(m_emptyPage);
@@ -240,5 +241,5 @@ void DrugListTab::updatePage()
     else if (m_model->rowCount() == 0)
         m_pages->setCurrentWidget(m_emptyPage);
     else
-        m_pages->setCurrentIndex(1);
+        m_pages->setCurrentWidget(m_tablePage);
 }

@@ -75,6 +75,7 @@ private:
     DrugTableModel* m_model = nullptr;
     DrugTableView* m_table = nullptr;
     QStackedWidget* m_pages = nullptr;
+    QWidget* m_tablePage = nullptr;
     ProgressRing* m_progress = nullptr;
     QWidget* m_loadingPage = nullptr;
     QWidget* m_emptyPage = nullptr;

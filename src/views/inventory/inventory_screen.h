@@ -1,63 +1,28 @@
 #pragma once
 
-#include "database/records.h"
-#include "views/inventory/drug_filter.h"
-
-#include <QList>
 #include <QWidget>
-#include <optional>
 
-class AppDatabase;
-class DrugCatalogue;
+class AccessGate;
 class DrugListTab;
-class QComboBox;
-class QLineEdit;
-class QStackedWidget;
-class QTabBar;
-class QVBoxLayout;
+class InventoryPage;
 class ScreenScaffold;
 
-// The drug catalogue ("/inventory"): three live tabs (all drugs, low stock, expiring soon) that
-// refresh by themselves after every sale or edit, a search over name, batch and generic name, a
-// category drop-down that narrows all three tabs, the drug editor and the delete confirmation.
-// Users whose role lacks the "inventory" permission see only the access-denied page.
+// The drug catalogue ("/inventory"), for users who may manage it (InventoryPage); everyone else
+// sees only the access-denied page. The page is built when the permission is granted and dropped
+// when it is taken away.
 class InventoryScreen final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InventoryScreen)
 public:
-    static inline const QString allCategories = QStringLiteral("All");
-
     explicit InventoryScreen(QWidget* parent = nullptr);
 
-    // The tab of a key: "all", "low_stock" or "expiring" (null on the access-denied page).
+    bool isAccessDenied() const;
+    // The page while access is granted, else null; the same for what follows.
+    InventoryPage* page() const;
+    // The tab of a key: "all", "low_stock" or "expiring".
     DrugListTab* drugsTab(const QString& key) const;
-    ScreenScaffold* scaffold() const { return m_scaffold; }
-    bool isAccessDenied() const { return m_scaffold == nullptr; }
+    ScreenScaffold* scaffold() const;
 
 private:
-    void applyAccess();
-    QWidget* buildInventory();
-    QWidget* buildFilterRow();
-    DrugListTab* buildDrugsTable(AppDatabase& database, const QString& key);
-    void fillCategories(const QList<DrugCategory>& categories);
-    void onCategoryChosen(int index);
-    void applyFilter();
-
-    void showAddDrugDialog();
-    void showEditDrugDialog(const Drug& drug);
-    void showDrugDialog(std::optional<Drug> drug);
-    void showDeleteConfirmation(const Drug& drug);
-
-    QVBoxLayout* m_root = nullptr;
-    QWidget* m_body = nullptr;
-    std::optional<bool> m_allowed;
-    ScreenScaffold* m_scaffold = nullptr;
-    QTabBar* m_tabBar = nullptr;
-    QStackedWidget* m_tabViews = nullptr;
-    QLineEdit* m_search = nullptr;
-    QComboBox* m_category = nullptr;
-    DrugCatalogue* m_catalogue = nullptr;
-    QList<DrugListTab*> m_tabs;
-    QList<DrugCategory> m_categories;
-    QString m_selectedCategory = allCategories;
+    AccessGate* m_gate = nullptr;
 };

@@ -37,7 +37,8 @@ ReportView::ReportView(QWidget* parent) : QWidget(parent)
     loadingLayout->addStretch(1);
     loadingLayout->addWidget(ring, 0, Qt::AlignCenter);
     loadingLayout->addStretch(1);
-    m_stack->addWidget(loading);
+    m_loadingPage = loading;
+    m_stack->addWidget(m_loadingPage);
 
     m_scroll = new QScrollArea(m_stack);
     m_scroll->setObjectName(QStringLiteral("viewScroll"));
@@ -52,7 +53,7 @@ ReportView::ReportView(QWidget* parent) : QWidget(parent)
     m_column->setSpacing(24);
     m_scroll->setWidget(page);
     m_stack->addWidget(m_scroll);
-    m_stack->setCurrentIndex(0);
+    m_stack->setCurrentWidget(m_loadingPage);
 }
 
 void ReportView::setPeriod(const ReportPeriod& period)
@@ -68,7 +69,7 @@ void ReportView::setPeriod(const ReportPeriod& period)
 
 bool ReportView::isLoading() const
 {
-    return m_stack->currentIndex() == 0;
+    return m_stack->currentWidget() == m_loadingPage;
 }
 
 bool ReportView::isRefreshing() const
@@ -80,7 +81,7 @@ void ReportView::showDelivered()
 {
     m_hasContent = true;
     m_refreshBar->hide();
-    m_stack->setCurrentIndex(1);
+    m_stack->setCurrentWidget(m_scroll);
     Q_EMIT delivered();
 }
 
@@ -88,7 +89,7 @@ void ReportView::showFailed()
 {
     m_hasContent = false;
     m_refreshBar->hide();
-    m_stack->setCurrentIndex(0);
+    m_stack->setCurrentWidget(m_loadingPage);
 }
 
 void ReportView::showEvent(QShowEvent* event)

@@ -54,6 +54,7 @@ private:
     bool m_started = false;
     bool m_hasContent = false;
     QStackedWidget* m_stack = nullptr;
+    QWidget* m_loadingPage = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_column = nullptr;
     QProgressBar* m_refreshBar = nullptr;

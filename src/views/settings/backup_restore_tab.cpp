@@ -149,7 +149,6 @@ QWidget* BackupRestoreTab::buildAutomaticBackup()
     controls->setSpacing(16);
     m_frequency = settingsForm::choiceBox(settingsChoices::backupFrequencies(),
                                           QStringLiteral("backupFrequencyChoice"));
-    settingsForm::selectValue(m_frequency, qint64(7));
 
     m_location = new QLineEdit;
     m_location->setObjectName(QStringLiteral("backupLocationField"));
@@ -172,10 +171,7 @@ QWidget* BackupRestoreTab::buildAutomaticBackup()
     m_clearLocation->setToolTip(QStringLiteral("Use the standard backup folder"));
     m_clearLocation->setAccessibleName(QStringLiteral("Use the standard backup folder"));
     m_clearLocation->hide();
-    connect(m_clearLocation, &QToolButton::clicked, this, [this] {
-        setLocation(QString());
-        Q_EMIT backupLocationChosen(QString());
-    });
+    connect(m_clearLocation, &QToolButton::clicked, this, [this] { setLocation(QString()); });
     auto* locationRow = new QWidget;
     auto* locationLayout = new QHBoxLayout(locationRow);
     locationLayout->setContentsMargins(0, 0, 0, 0);
@@ -199,14 +195,7 @@ QWidget* BackupRestoreTab::buildAutomaticBackup()
     m_autoControls->hide();
     body->addWidget(m_autoControls);
 
-    connect(m_autoBackup, &ToggleSwitch::toggled, this, [this](bool on) {
-        m_autoControls->setVisible(on);
-        Q_EMIT autoBackupToggled(on);
-    });
-    connect(m_frequency, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
-            Q_EMIT backupFrequencyChosen(m_frequency->itemData(index).toLongLong());
-    });
+    connect(m_autoBackup, &ToggleSwitch::toggled, m_autoControls, &QWidget::setVisible);
     return card;
 }
 
@@ -237,14 +226,22 @@ QWidget* BackupRestoreTab::buildRestore()
     return card;
 }
 
-void BackupRestoreTab::showAutoBackup(bool on, qint64 frequencyDays, const QString& location)
+void BackupRestoreTab::load(const SystemSettings& system)
 {
-    const QSignalBlocker blockSwitch(m_autoBackup);
-    const QSignalBlocker blockFrequency(m_frequency);
-    m_autoBackup->setChecked(on);
-    m_autoControls->setVisible(on);
-    settingsForm::selectValue(m_frequency, frequencyDays);
-    setLocation(location);
+    m_autoBackup->setChecked(system.autoBackup);
+    m_autoControls->setVisible(system.autoBackup);
+    m_loadedFrequency = system.backupFrequency;
+    settingsForm::selectValue(m_frequency, system.backupFrequency);
+    setLocation(system.backupLocation);
+}
+
+void BackupRestoreTab::collect(SystemSettings& system) const
+{
+    system.autoBackup = m_autoBackup->isChecked();
+    // A loaded frequency that no entry offers stays as it was until an entry is chosen.
+    system.backupFrequency =
+        m_frequency->currentIndex() >= 0 ? m_frequency->currentData().toLongLong() : m_loadedFrequency;
+    system.backupLocation = m_location->property("folder").toString();
 }
 
 QString BackupRestoreTab::lastBackupLine() const
@@ -284,7 +281,6 @@ void BackupRestoreTab::selectBackupLocation()
     if (!folder)
         return;
     setLocation(*folder);
-    Q_EMIT backupLocationChosen(*folder);
 }
 
 void BackupRestoreTab::createBackup()

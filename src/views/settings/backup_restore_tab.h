@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/settings_groups.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -25,17 +27,15 @@ public:
     explicit BackupRestoreTab(QWidget* parent = nullptr);
     ~BackupRestoreTab() override;
 
-    // Shows the automatic-backup part of the screen's state (after loading).
-    void showAutoBackup(bool on, qint64 frequencyDays, const QString& location);
+    // The automatic-backup part of the system group: switch, frequency and folder.
+    void load(const SystemSettings& system);
+    void collect(SystemSettings& system) const;
     bool isBusy() const { return m_busy; }
     QString lastBackupLine() const;
     // The confirmation dialog while it is open (tests), else null.
     QDialog* confirmationDialog() const;
 
 Q_SIGNALS:
-    void autoBackupToggled(bool on);
-    void backupFrequencyChosen(qint64 days);
-    void backupLocationChosen(const QString& folder);
     // A backup or restore started (true) or ended (false).
     void busyChanged(bool busy);
 
@@ -56,6 +56,7 @@ private:
     void endBusy();
     void pollProgress();
 
+    qint64 m_loadedFrequency = 0;
     std::shared_ptr<BackupProgress> m_progress;
     bool m_busy = false;
     QString m_action;

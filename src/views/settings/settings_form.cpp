@@ -39,6 +39,11 @@ private:
 
 } // namespace
 
+int textHeight(const QWidget* field, int lines)
+{
+    return lines * QFontMetrics(field->font()).lineSpacing() + 22;
+}
+
 QLabel* text(const QString& content, const QString& style, QWidget* parent)
 {
     auto* label = new QLabel(content, parent);

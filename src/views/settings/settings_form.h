@@ -31,6 +31,8 @@ QComboBox* choiceBox(const QList<SettingsChoice>& choices, const QString& object
 void selectValue(QComboBox* box, const QVariant& value);
 // The page of a tab: the content, padded, in a vertical scroll area.
 QScrollArea* scrollingPage(QWidget* content);
+// Height of a plain-text field showing the given number of lines.
+int textHeight(const QWidget* field, int lines);
 // A label with one of the theme's text styles ("caption", "secondary", "title", ...).
 QLabel* text(const QString& text, const QString& style, QWidget* parent = nullptr);
 

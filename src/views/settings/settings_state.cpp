@@ -1,61 +1,11 @@
 #include "views/settings/settings_state.h"
 
+#include "services/settings_service.h"
 #include "util/formatting.h"
 
-namespace {
-
-void take(const QVariantMap& map, const char* key, QString& into)
+SettingsState SettingsState::initial()
 {
-    const auto it = map.constFind(QLatin1String(key));
-    if (it != map.constEnd())
-        into = it->toString();
-}
-
-void take(const QVariantMap& map, const char* key, bool& into)
-{
-    const auto it = map.constFind(QLatin1String(key));
-    if (it != map.constEnd())
-        into = it->toBool();
-}
-
-void take(const QVariantMap& map, const char* key, qint64& into)
-{
-    const auto it = map.constFind(QLatin1String(key));
-    bool ok = false;
-    const qint64 value = it != map.constEnd() ? it->toLongLong(&ok) : 0;
-    if (ok)
-        into = value;
-}
-
-} // namespace
-
-void SettingsState::applyCompany(const QVariantMap& company)
-{
-    take(company, "companyName", companyName);
-    take(company, "address", address);
-    take(company, "phone", phone);
-    take(company, "email", email);
-    take(company, "tin", tin);
-    take(company, "registration", registration);
-    take(company, "slogan", slogan);
-}
-
-void SettingsState::applySystem(const QVariantMap& system)
-{
-    take(system, "currency", currency);
-    take(system, "dateFormat", dateFormat);
-    take(system, "theme", theme);
-    take(system, "notifications", notifications);
-    take(system, "autoBackup", autoBackup);
-    take(system, "backupFrequency", backupFrequency);
-}
-
-void SettingsState::applyReceipt(const QVariantMap& receipt)
-{
-    take(receipt, "printLogo", printLogo);
-    take(receipt, "printSlogan", printSlogan);
-    take(receipt, "printTin", printTin);
-    take(receipt, "receiptFooter", receiptFooter);
+    return {CompanySettings{}, SettingsService::defaultSystem(), SettingsService::defaultReceipt()};
 }
 
 namespace settingsChoices {
@@ -108,15 +58,17 @@ QList<ReceiptPreviewLine> receiptPreviewLines(const SettingsState& state, const 
 {
     using Kind = ReceiptPreviewLine::Kind;
     QList<ReceiptPreviewLine> lines;
-    if (state.printLogo)
+    const CompanySettings& company = state.company;
+    const ReceiptSettings& receipt = state.receipt;
+    if (receipt.printLogo)
         lines.append({Kind::Logo, {}});
-    lines.append({Kind::CompanyName, state.companyName});
-    if (state.printSlogan && !state.slogan.isEmpty())
-        lines.append({Kind::Slogan, state.slogan});
-    lines.append({Kind::Address, state.address});
-    lines.append({Kind::Phone, QStringLiteral("Tel: ") + state.phone});
-    if (state.printTin && !state.tin.isEmpty())
-        lines.append({Kind::Tin, QStringLiteral("TIN: ") + state.tin});
+    lines.append({Kind::CompanyName, company.companyName});
+    if (receipt.printSlogan && !company.slogan.isEmpty())
+        lines.append({Kind::Slogan, company.slogan});
+    lines.append({Kind::Address, company.address});
+    lines.append({Kind::Phone, QStringLiteral("Tel: ") + company.phone});
+    if (receipt.printTin && !company.tin.isEmpty())
+        lines.append({Kind::Tin, QStringLiteral("TIN: ") + company.tin});
     lines.append({Kind::Rule, {}});
     lines.append({Kind::Heading, QStringLiteral("SALES RECEIPT")});
     lines.append({Kind::ReceiptNumber, QStringLiteral("Receipt #: 000123")});
@@ -124,8 +76,8 @@ QList<ReceiptPreviewLine> receiptPreviewLines(const SettingsState& state, const 
     lines.append({Kind::Rule, {}});
     lines.append({Kind::Items, QStringLiteral("Items preview...")});
     lines.append({Kind::Rule, {}});
-    if (!state.receiptFooter.isEmpty())
-        lines.append({Kind::Footer, state.receiptFooter});
+    if (!receipt.receiptFooter.isEmpty())
+        lines.append({Kind::Footer, receipt.receiptFooter});
     return lines;
 }
 

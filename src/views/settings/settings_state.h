@@ -1,41 +1,23 @@
 #pragma once
 
+#include "services/settings_groups.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
+#include <QVariant>
 #include <optional>
 
-// What the settings screen holds between loading and "Save All Settings", with the values it
-// shows before the saved groups arrive. Plain data: every change on the screen lands here and the
+// What the settings screen holds between loading and "Save All Settings". Before the saved groups
+// arrive the company texts are empty and the other groups hold their defaults. Plain data: the
 // receipt preview is built from it.
 struct SettingsState {
-    // Company group: seven empty texts until loaded.
-    QString companyName;
-    QString address;
-    QString phone;
-    QString email;
-    QString tin;
-    QString registration;
-    QString slogan;
-    // System group.
-    QString currency = QStringLiteral("UGX");
-    QString dateFormat = QStringLiteral("DD/MM/YYYY");
-    QString theme = QStringLiteral("Light");
-    bool notifications = true;
-    bool autoBackup = false;
-    qint64 backupFrequency = 7;
-    QString backupLocation; // empty: the standard backup folder
-    // Receipt group.
-    bool printLogo = true;
-    bool printSlogan = true;
-    bool printTin = false;
-    QString receiptFooter = QStringLiteral("Thank you for your purchase!");
+    CompanySettings company;
+    SystemSettings system;
+    ReceiptSettings receipt;
 
-    // Take the maps of SettingsService::get...Settings; a missing entry keeps the current value.
-    void applyCompany(const QVariantMap& company);
-    void applySystem(const QVariantMap& system);
-    void applyReceipt(const QVariantMap& receipt);
+    // The state of a screen that has loaded nothing yet.
+    static SettingsState initial();
 };
 
 // One entry of a choice: the text shown and the value stored.

@@ -1,6 +1,7 @@
 #include "views/users/add_user_dialog.h"
 
 #include "database/app_database.h"
+#include "services/access_rights.h"
 #include "views/users/user_directory.h"
 #include "views/users/user_form_rules.h"
 
@@ -19,7 +20,7 @@ AddUserDialog::AddUserDialog(QWidget* parent)
         addTextField(QStringLiteral("Full Name *"), QStringLiteral("fullNameField"), QStringLiteral("badge"));
     m_email = addTextField(QStringLiteral("Email *"), QStringLiteral("emailField"), QStringLiteral("email"));
     m_phone = addTextField(QStringLiteral("Phone *"), QStringLiteral("phoneField"), QStringLiteral("phone"));
-    m_role = addRoleChoice(users::cashierRole);
+    m_role = addRoleChoice(AccessRights::roleName(Role::Cashier));
 }
 
 void AddUserDialog::submit()

@@ -1,20 +1,29 @@
 #include "views/users/user_directory.h"
 
+#include "services/access_rights.h"
+
+using AccessRights::roleName;
+
 namespace users {
 
 QStringList roles()
 {
-    return {adminRole, cashierRole, stockManagerRole};
+    return {roleName(Role::Admin), roleName(Role::Cashier), roleName(Role::StockManager)};
 }
 
 QRgb roleColor(const QString& role)
 {
-    if (role == adminRole)
+    const std::optional<Role> known = AccessRights::roleNamed(role);
+    if (!known)
+        return unknownRoleColor;
+    switch (*known) {
+    case Role::Admin:
         return 0xFFF44336;
-    if (role == cashierRole)
+    case Role::Cashier:
         return 0xFF2E7D32;
-    if (role == stockManagerRole)
+    case Role::StockManager:
         return 0xFF1976D2;
+    }
     return unknownRoleColor;
 }
 
@@ -40,17 +49,17 @@ QList<User> filterUsers(const QList<User>& users, bool active, const QString& se
 QList<RoleDescription> roleDescriptions()
 {
     return {
-        {adminRole,
+        {roleName(Role::Admin),
          QStringLiteral("admin_panel_settings"),
          {QStringLiteral("Full system access"), QStringLiteral("User management"),
           QStringLiteral("System configuration"), QStringLiteral("Database backup/restore"),
           QStringLiteral("View all reports"), QStringLiteral("Manage all modules")}},
-        {cashierRole,
+        {roleName(Role::Cashier),
          QStringLiteral("point_of_sale"),
          {QStringLiteral("Process sales"), QStringLiteral("Generate receipts"),
           QStringLiteral("View own sales"), QStringLiteral("View inventory (read-only)"),
           QStringLiteral("Basic reports access")}},
-        {stockManagerRole,
+        {roleName(Role::StockManager),
          QStringLiteral("inventory"),
          {QStringLiteral("Manage inventory"), QStringLiteral("Add/edit/delete drugs"),
           QStringLiteral("Stock adjustments"), QStringLiteral("View stock reports"),

@@ -11,10 +11,6 @@
 // and the fixed description of the roles.
 namespace users {
 
-inline const QString adminRole = QStringLiteral("Admin");
-inline const QString cashierRole = QStringLiteral("Cashier");
-inline const QString stockManagerRole = QStringLiteral("Stock Manager");
-
 // The roles an account can be given, in the order the dialogs offer them.
 QStringList roles();
 

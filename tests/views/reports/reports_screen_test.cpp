@@ -160,7 +160,7 @@ private Q_SLOTS:
         QFETCH(bool, activityRestricted);
         m_env->signInAs(user);
         ReportsScreen* screen = open();
-        QVERIFY(!screen->isShowingAccessDenied());
+        QVERIFY(!screen->isAccessDenied());
         QCOMPARE(tabLabels(screen->tabs()), tabs);
         QCOMPARE(screen->views().size(), tabs.size());
         QCOMPARE(screen->findChild<ScreenScaffold*>()->title(), QStringLiteral("Reports & Analytics"));
@@ -186,7 +186,7 @@ private Q_SLOTS:
     void accessPageUntilSomebodySignsIn()
     {
         ReportsScreen* screen = open();
-        QVERIFY(screen->isShowingAccessDenied());
+        QVERIFY(screen->isAccessDenied());
         QVERIFY(!screen->findChild<ScreenScaffold*>());
         QVERIFY(!screen->findChild<QTabWidget*>());
         QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("accessDeniedHeading"))->text(),
@@ -196,13 +196,13 @@ private Q_SLOTS:
 
         // The screen follows the session.
         m_env->signInAs(QStringLiteral("admin"));
-        QVERIFY(waitUntil([&] { return !screen->isShowingAccessDenied(); }));
+        QVERIFY(waitUntil([&] { return !screen->isAccessDenied(); }));
         QCOMPARE(screen->tabs()->count(), 5);
         screen->tabs()->setCurrentIndex(3);
         TestEnvironment::wait(m_env->auth().logout());
-        QVERIFY(waitUntil([&] { return screen->isShowingAccessDenied(); }));
+        QVERIFY(waitUntil([&] { return screen->isAccessDenied(); }));
         m_env->signInAs(QStringLiteral("cashier"));
-        QVERIFY(waitUntil([&] { return !screen->isShowingAccessDenied(); }));
+        QVERIFY(waitUntil([&] { return !screen->isAccessDenied(); }));
         QCOMPARE(screen->tabs()->count(), 4);
         QCOMPARE(screen->tabs()->currentIndex(), 3); // the tab choice outlives the rebuild
     }

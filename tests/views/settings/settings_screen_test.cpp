@@ -65,7 +65,7 @@ class SettingsScreenTest : public QObject {
         }
         m_nav->replace(routes::settings);
         auto* screen = qobject_cast<SettingsScreen*>(m_nav->currentScreen());
-        if (screen && !screen->isShowingNotice())
+        if (screen && !screen->isAccessDenied())
             waitUntil([screen] { return screen->isLoaded(); });
         return screen;
     }
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QFETCH(QString, username);
         env().signInAs(username);
         SettingsScreen* screen = open();
-        QVERIFY(screen->isShowingNotice());
+        QVERIFY(screen->isAccessDenied());
         QVERIFY(!screen->tabs()); // nothing of the settings was even built
         const QStringList texts = [screen] {
             QStringList out;
@@ -313,7 +313,7 @@ private Q_SLOTS:
                  qPrintable(MessageBar::lastText()));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QCOMPARE(env().count("activity_logs"), rows);
-        QCOMPARE(screen->state().companyName, QStringLiteral("Kept on screen"));
+        QCOMPARE(screen->state().company.companyName, QStringLiteral("Kept on screen"));
         QVERIFY(child<QPushButton>(screen, "saveSettingsButton")->isEnabled());
     }
 

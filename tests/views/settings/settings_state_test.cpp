@@ -1,17 +1,20 @@
 // The receipt preview's lines and the "Last backup" line, from the screen's state alone.
+#include "platform/preference_store.h"
+#include "services/settings_service.h"
 #include "views/settings/settings_state.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 SettingsState filledState()
 {
-    SettingsState s;
-    s.companyName = QStringLiteral("Kampala Road Pharmacy");
-    s.address = QStringLiteral("Plot 4, Kampala Road");
-    s.phone = QStringLiteral("+256 772 000 111");
-    s.slogan = QStringLiteral("Care you can count on");
+    SettingsState s = SettingsState::initial();
+    s.company.companyName = QStringLiteral("Kampala Road Pharmacy");
+    s.company.address = QStringLiteral("Plot 4, Kampala Road");
+    s.company.phone = QStringLiteral("+256 772 000 111");
+    s.company.slogan = QStringLiteral("Care you can count on");
     return s;
 }
 
@@ -67,12 +70,12 @@ private Q_SLOTS:
         QFETCH(QString, footer);
         QFETCH(QStringList, expected);
         SettingsState s = filledState();
-        s.printLogo = printLogo;
-        s.printSlogan = printSlogan;
-        s.printTin = printTin;
-        s.tin = tin;
-        s.slogan = slogan;
-        s.receiptFooter = footer;
+        s.receipt.printLogo = printLogo;
+        s.receipt.printSlogan = printSlogan;
+        s.receipt.printTin = printTin;
+        s.company.tin = tin;
+        s.company.slogan = slogan;
+        s.receipt.receiptFooter = footer;
         QStringList shown;
         for (const ReceiptPreviewLine& line : receiptPreviewLines(s, now)) {
             if (line.kind == ReceiptPreviewLine::Kind::Logo)
@@ -85,23 +88,33 @@ private Q_SLOTS:
         QCOMPARE(shown, expected);
     }
 
-    // A group read from the store replaces what it holds; a missing entry keeps the screen's value,
-    // and an empty text stays empty.
+    // A group read from the store replaces what the screen holds; a missing entry gives the
+    // default (the value a screen shows before loading), and an empty text stays empty.
     void groupsFillTheState()
     {
-        SettingsState s;
-        s.applyCompany({{"companyName", "A"}, {"slogan", ""}});
-        QCOMPARE(s.companyName, QStringLiteral("A"));
-        QCOMPARE(s.slogan, QString());
-        s.applySystem({{"currency", "KES"}, {"notifications", false}, {"backupFrequency", qint64(14)}});
-        QCOMPARE(s.currency, QStringLiteral("KES"));
-        QCOMPARE(s.dateFormat, QStringLiteral("DD/MM/YYYY"));
-        QVERIFY(!s.notifications);
-        QCOMPARE(s.backupFrequency, 14);
-        s.applyReceipt({{"printTin", true}, {"receiptFooter", ""}});
-        QVERIFY(s.printTin);
-        QVERIFY(s.printLogo);
-        QCOMPARE(s.receiptFooter, QString());
+        QTemporaryDir home;
+        PreferenceStore store(home.filePath("preferences.ini"));
+        store.writeString("company_name", "A");
+        store.writeString("company_slogan", "");
+        store.writeString("currency", "KES");
+        store.writeBool("notifications", false);
+        store.writeInt("backup_frequency", 14);
+        store.writeBool("print_tin", true);
+        store.writeString("receipt_footer", "");
+        const SettingsService settings(store);
+        SettingsState s = SettingsState::initial();
+        s.company = settings.company();
+        s.system = settings.system();
+        s.receipt = settings.receipt();
+        QCOMPARE(s.company.companyName, QStringLiteral("A"));
+        QCOMPARE(s.company.slogan, QString());
+        QCOMPARE(s.system.currency, QStringLiteral("KES"));
+        QCOMPARE(s.system.dateFormat, QStringLiteral("DD/MM/YYYY"));
+        QVERIFY(!s.system.notifications);
+        QCOMPARE(s.system.backupFrequency, 14);
+        QVERIFY(s.receipt.printTin);
+        QVERIFY(s.receipt.printLogo);
+        QCOMPARE(s.receipt.receiptFooter, QString());
     }
 
     void choicesStoreTheirCodes()

@@ -149,13 +149,13 @@ private Q_SLOTS:
         if (!username.isEmpty())
             m_env->signInAs(username);
         open();
-        QCOMPARE(screen()->isShowingAccessNotice(), !admin);
+        QCOMPARE(screen()->isAccessDenied(), !admin);
         QCOMPARE(screen()->findChild<SidebarNavigation*>() != nullptr, admin);
         QCOMPARE(screen()->findChild<QPushButton*>("addUserButton") != nullptr, admin);
         if (!admin) {
-            QCOMPARE(screen()->findChild<QLabel*>("accessNoticeTitle")->text(),
+            QCOMPARE(screen()->findChild<QLabel*>("accessDeniedHeading")->text(),
                      QStringLiteral("Admin Access Only"));
-            QCOMPARE(screen()->findChild<QLabel*>("accessNoticeText")->text(),
+            QCOMPARE(screen()->findChild<QLabel*>("accessDeniedLine")->text(),
                      QStringLiteral("User management is restricted to administrators"));
         }
     }
@@ -164,14 +164,14 @@ private Q_SLOTS:
     {
         m_env->signInAs("admin");
         open();
-        QVERIFY(!screen()->isShowingAccessNotice());
+        QVERIFY(!screen()->isAccessDenied());
         click(screen()->findChild<QPushButton*>("addUserButton"));
         QVERIFY(dialog<AddUserDialog>());
         TestEnvironment::wait(m_env->auth().logout());
-        QVERIFY(screen()->isShowingAccessNotice());
+        QVERIFY(screen()->isAccessDenied());
         QVERIFY(waitUntil([&] { return !m_nav->findChild<DialogOverlay*>(); })); // its dialog went with it
         m_env->signInAs("admin");
-        QVERIFY(!screen()->isShowingAccessNotice());
+        QVERIFY(!screen()->isAccessDenied());
         QCOMPARE(screen()->searchField()->text(), QString()); // afresh
     }
 

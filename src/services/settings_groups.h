@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// The three settings groups as the application uses them. SettingsService builds them from its one
+// key table, which is the only place where their stored keys and defaults live: a group made here
+// holds blank values (empty texts, off, 0); SettingsService::defaultCompany() and the others give
+// the defaults.
+
+struct CompanySettings {
+    QString companyName;
+    QString address; // may hold line breaks
+    QString phone;
+    QString email;
+    QString tin;
+    QString registration;
+    QString slogan;
+
+    friend bool operator==(const CompanySettings&, const CompanySettings&) = default;
+};
+
+struct SystemSettings {
+    QString currency;   // a three-letter code: "UGX", "KES", ...
+    QString dateFormat; // "DD/MM/YYYY", "MM/DD/YYYY" or "YYYY-MM-DD"
+    QString theme;      // "Light", "Dark" or "System"; stored only, the look stays light
+    bool notifications = false;
+    bool autoBackup = false;
+    qint64 backupFrequency = 0; // days between automatic backups
+    QString backupLocation;     // the folder of automatic backups; empty: the standard backup folder
+
+    friend bool operator==(const SystemSettings&, const SystemSettings&) = default;
+};
+
+struct ReceiptSettings {
+    bool printLogo = false;
+    bool printSlogan = false;
+    bool printTin = false;
+    QString receiptFooter;
+
+    friend bool operator==(const ReceiptSettings&, const ReceiptSettings&) = default;
+};

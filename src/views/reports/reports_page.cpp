@@ -1,0 +1,97 @@
+#include "views/reports/reports_page.h"
+
+#include "config/app_theme.h"
+#include "services/app_context.h"
+#include "util/clock.h"
+#include "views/reports/activity_logs_view.h"
+#include "views/reports/best_sellers_view.h"
+#include "views/reports/date_range_dialog.h"
+#include "views/reports/period_chip.h"
+#include "views/reports/profit_loss_view.h"
+#include "views/reports/sales_overview_view.h"
+#include "views/reports/stock_analysis_view.h"
+#include "views/routes.h"
+#include "widgets/screen_scaffold.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+ReportsPage::ReportsPage(const ReportPeriod& period, int tabIndex, bool admin, QWidget* parent)
+    : QWidget(parent), m_period(period)
+{
+    setObjectName(QStringLiteral("reportsPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new ScreenScaffold(QStringLiteral("Reports & Analytics"), routes::reports,
+                                    &AppContext::instance().auth(), this);
+    layout->addWidget(m_scaffold);
+    m_chip = new PeriodChip;
+    m_chip->setLabel(m_period.label());
+    connect(m_chip, &PeriodChip::chosen, this, &ReportsPage::selectDateRange);
+    m_scaffold->addHeaderWidget(m_chip);
+
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("reportTabs"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->tabBar()->setObjectName(QStringLiteral("reportTabBar"));
+    m_tabs->tabBar()->setExpanding(false);
+    m_tabs->tabBar()->setUsesScrollButtons(true);
+    m_tabs->tabBar()->setDrawBase(false);
+    m_tabs->tabBar()->setAutoFillBackground(true);
+    m_tabs->setStyleSheet(QStringLiteral("QTabWidget::tab-bar { left: 0; } QTabBar { background: white; }"));
+
+    // The tab list and the view list come from the same question, so they always match.
+    auto addView = [this](ReportView* view, const QString& label) {
+        view->setPeriod(m_period);
+        m_views.append(view);
+        // "&" would mark a mnemonic in a tab's text; "&&" shows it as written.
+        const int index =
+            m_tabs->addTab(view, QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        m_tabs->tabBar()->setAccessibleTabName(index, label);
+    };
+    addView(new SalesOverviewView, QStringLiteral("Sales Overview"));
+    if (admin)
+        addView(new ProfitLossView, QStringLiteral("Profit & Loss"));
+    addView(new StockAnalysisView, QStringLiteral("Stock Analysis"));
+    addView(new BestSellersView, QStringLiteral("Best Sellers"));
+    addView(new ActivityLogsView(admin), QStringLiteral("Activity Logs"));
+    m_tabs->setCurrentIndex(qBound(0, tabIndex, m_tabs->count() - 1));
+
+    m_scaffold->setContent(m_tabs);
+}
+
+void ReportsPage::selectDateRange(const QString& value)
+{
+    if (value == report_period::customValue) {
+        showDateRangePicker();
+        return;
+    }
+    if (const std::optional<ReportPeriod> chosen = report_period::forPreset(value, Clock::now()))
+        applyPeriod(*chosen);
+}
+
+void ReportsPage::showDateRangePicker()
+{
+    if (m_picker) {
+        m_picker->raise();
+        return;
+    }
+    const QPair<QDate, QDate> days = report_period::pickerDays(m_period);
+    m_picker = new DateRangeDialog(report_period::firstSelectableDay(), Clock::today(), days.first,
+                                   days.second, this);
+    m_picker->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_picker, &QDialog::accepted, this, [this, picker = m_picker] {
+        applyPeriod(ReportPeriod::custom(picker->startDay(), picker->endDay()));
+    });
+    m_picker->open();
+}
+
+void ReportsPage::applyPeriod(const ReportPeriod& period)
+{
+    m_period = period;
+    m_chip->setLabel(m_period.label());
+    for (ReportView* view : std::as_const(m_views))
+        view->setPeriod(m_period);
+    Q_EMIT periodChanged(m_period);
+}

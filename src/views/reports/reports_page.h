@@ -1,0 +1,49 @@
+#pragma once
+
+#include "views/reports/report_period.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class DateRangeDialog;
+class PeriodChip;
+class QTabWidget;
+class ReportView;
+class ScreenScaffold;
+
+// The analytics of a chosen period in tabs (five for administrators, four for everybody else,
+// "Profit & Loss" being theirs alone), under a header with the period chip. A period choice
+// passes the new bounds to every view, which reads again, and is announced to the screen.
+class ReportsPage final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReportsPage)
+public:
+    // Opens on the given period and tab; `admin` decides the tab list.
+    ReportsPage(const ReportPeriod& period, int tabIndex, bool admin, QWidget* parent = nullptr);
+
+    const ReportPeriod& period() const { return m_period; }
+    QTabWidget* tabs() const { return m_tabs; }
+    PeriodChip* periodChip() const { return m_chip; }
+    const QList<ReportView*>& views() const { return m_views; }
+    ScreenScaffold* scaffold() const { return m_scaffold; }
+    // The open custom range picker, if any.
+    DateRangeDialog* rangePicker() const { return m_picker; }
+
+Q_SIGNALS:
+    void periodChanged(const ReportPeriod& period);
+
+private:
+    // Applies a period choice by its menu value; "Custom" opens the picker, anything else unknown
+    // changes nothing.
+    void selectDateRange(const QString& value);
+    void showDateRangePicker();
+    void applyPeriod(const ReportPeriod& period);
+
+    ReportPeriod m_period;
+    ScreenScaffold* m_scaffold = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    PeriodChip* m_chip = nullptr;
+    QList<ReportView*> m_views;
+    QPointer<DateRangeDialog> m_picker;
+};

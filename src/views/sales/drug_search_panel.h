@@ -1,0 +1,61 @@
+#pragma once
+
+#include "database/records.h"
+#include "views/inventory/drug_list_row.h"
+
+#include <QWidget>
+
+class DrugSearchModel;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+
+// The search of the sales screen: the search field and, while it holds a text, the box of matching
+// drugs from the live catalogue (a spinner until the catalogue has arrived, "No drugs found" when
+// nothing matches) with a note when only the first matches are listed. Up/Down in the field move
+// the list's cursor, Enter takes its drug, a scanned barcode plus Enter takes the scanned drug at
+// once, Escape empties the field. A drug with stock is chosen with its + button or a double-click.
+class DrugSearchPanel final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DrugSearchPanel)
+public:
+    explicit DrugSearchPanel(QWidget* parent = nullptr);
+
+    // A delivery of the live list of every drug (patched in place with the rows a write changed);
+    // the search runs again over it.
+    void setRows(const QList<DrugListRow>& rows, const RowChanges& changes);
+    void showLoadError(const QString& error);
+    void clearSearch();
+    // Puts the cursor in the search field with its text selected, for the next scan or search.
+    void focusSearch();
+
+    QLineEdit* searchField() const { return m_search; }
+    QListView* resultsView() const { return m_results; }
+    DrugSearchModel* model() const { return m_model; }
+
+Q_SIGNALS:
+    void drugChosen(const Drug& drug);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The pages of the results box.
+    enum class ResultsPage { Loading, Results, NoMatch };
+
+    QFrame* buildResultsBox();
+    void showPage(ResultsPage page);
+    void onSearchChanged();
+    void onSearchEntered();
+    void updateResults();
+    void moveCursor(int step);
+
+    QLineEdit* m_search = nullptr;
+    QFrame* m_resultsBox = nullptr;
+    QStackedWidget* m_resultsPages = nullptr;
+    QListView* m_results = nullptr;
+    QLabel* m_note = nullptr;
+    DrugSearchModel* m_model = nullptr;
+};

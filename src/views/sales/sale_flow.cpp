@@ -1,0 +1,125 @@
+#include "views/sales/sale_flow.h"
+
+#include "database/operations_sales.h"
+#include "platform/print_service.h"
+#include "services/app_context.h"
+#include "services/auth_service.h"
+#include "services/company_logo.h"
+#include "services/settings_service.h"
+#include "util/clock.h"
+#include "util/futures.h"
+#include "views/navigator.h"
+#include "widgets/message_bar.h"
+
+#include <QPromise>
+#include <QWidget>
+
+namespace {
+const QString saleErrorPrefix = QStringLiteral("Error processing sale: ");
+}
+
+SaleFlow::SaleFlow(QWidget* screen) : QObject(screen), m_screen(screen) {}
+
+bool SaleFlow::isStillShown() const
+{
+    return Navigator::isOnTop(m_screen);
+}
+
+void SaleFlow::reportFailure(const QString& error)
+{
+    MessageBar::show(m_screen, saleErrorPrefix + error, MessageBar::Kind::Error);
+}
+
+void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals)
+{
+    if (m_recording)
+        return;
+    const std::optional<User>& cashier = AppContext::instance().auth().currentUser();
+    if (!cashier) {
+        reportFailure(QStringLiteral("No user is signed in"));
+        return;
+    }
+    const SaleDraft draft = checkout::buildSaleDraft(cart, entries, cashier->id, Clock::now());
+    const ReceiptData receipt = receiptOf(cart, entries, totals);
+    m_recording = true;
+    futures::observe(
+        recordSale(AppContext::instance().database(), draft), this,
+        [this, receipt](const Sale& sale) {
+            if (!isStillShown()) {
+                m_recording = false;
+                return;
+            }
+            MessageBar::show(m_screen, QStringLiteral("Sale completed successfully!"),
+                             MessageBar::Kind::Success);
+            ReceiptData stored = receipt;
+            stored.sale = ReceiptData::StoredSale{sale.receiptNumber, sale.saleDate};
+            futures::observe(
+                printReceipt(std::move(stored)), this,
+                [this] {
+                    m_recording = false;
+                    if (isStillShown())
+                        Q_EMIT saleFinished();
+                },
+                [this](const QString& error) {
+                    // The sale is stored; the cart stays so that its receipt can be printed again.
+                    m_recording = false;
+                    if (isStillShown())
+                        reportFailure(error);
+                });
+        },
+        [this](const QString& error) {
+            m_recording = false;
+            if (isStillShown())
+                reportFailure(error);
+        });
+}
+
+void SaleFlow::printPreview(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals)
+{
+    printReceipt(receiptOf(cart, entries, totals));
+}
+
+ReceiptData SaleFlow::receiptOf(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals)
+{
+    ReceiptData data;
+    data.customerName = entries.customerName;
+    data.customerPhone = entries.customerPhone;
+    data.paymentMethod = entries.paymentMethod;
+    if (const std::optional<User>& user = AppContext::instance().auth().currentUser())
+        data.cashierName = user->fullName;
+    for (const CartItem& line : cart.items())
+        data.lines.append({line.drugName, line.quantity, line.unitPrice, line.totalPrice});
+    data.subtotal = totals.subtotal;
+    data.discount = totals.discount;
+    data.total = totals.total;
+    return data;
+}
+
+QFuture<void> SaleFlow::printReceipt(ReceiptData data)
+{
+    AppContext& context = AppContext::instance();
+    const SettingsService& settings = context.settings();
+    // The logo kept by the settings screen: a small PNG, quick to read here.
+    data.branding = ReceiptBranding::fromSettings(settings.company(), settings.receipt(),
+                                                  CompanyLogo::load(context.folders()));
+    const QString jobName = ReceiptDocument::jobName(data);
+    QFuture<void> job;
+    try {
+        job = context.printService().printAndPreview(
+            jobName, std::make_shared<const ReceiptDocument>(std::move(data)));
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture(std::current_exception());
+    }
+    // Not tied to the screen: the service's own end settles the call.
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    job.then([promise](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return promise->future();
+}

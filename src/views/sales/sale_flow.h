@@ -1,0 +1,48 @@
+#pragma once
+
+#include "documents/receipt_document.h"
+#include "views/sales/cart.h"
+
+#include <QFuture>
+#include <QObject>
+
+class QWidget;
+
+// The road of a sale from "Complete Sale" to the next customer: record the sale all-or-nothing,
+// announce it, hand its receipt to the print and preview service and, once that is closed, clear
+// the counter (saleFinished). Every step after the recording acts only while the screen is still
+// shown (the top screen of its navigator); the flow is a child of the screen and its pending steps
+// end with it.
+class SaleFlow final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SaleFlow)
+public:
+    explicit SaleFlow(QWidget* screen);
+
+    // From the recording of a sale until its receipt is closed: a second sale would store the
+    // same cart twice.
+    bool isRecording() const { return m_recording; }
+
+    // Records the sale of the cart with the checkout's entries and totals (already checked), then
+    // prints its receipt: the receipt shows what was recorded, whatever happens to the cart meanwhile.
+    void completeSale(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals);
+    // Prints the receipt of the cart as it stands, as a preview: nothing is stored and the cart
+    // stays. The preview's own failures are not reported.
+    void printPreview(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals);
+
+Q_SIGNALS:
+    // The sale is stored and its receipt closed while the screen is still shown.
+    void saleFinished();
+
+private:
+    // The receipt of the cart, signed by the signed-in user; the branding is added when printing.
+    static ReceiptData receiptOf(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals);
+    // Adds the pharmacy's branding and hands the receipt to the print service; the future ends
+    // when the service has been closed.
+    QFuture<void> printReceipt(ReceiptData data);
+    bool isStillShown() const;
+    void reportFailure(const QString& error);
+
+    QWidget* m_screen;
+    bool m_recording = false;
+};

@@ -1,0 +1,85 @@
+#include "views/settings/system_settings_tab.h"
+
+#include "views/settings/settings_form.h"
+#include "widgets/toggle_switch.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QVBoxLayout>
+
+namespace {
+
+QString chosenValue(const QComboBox* box, const QString& fallback)
+{
+    return box->currentIndex() >= 0 ? box->currentData().toString() : fallback;
+}
+
+} // namespace
+
+SystemSettingsTab::SystemSettingsTab(QWidget* parent) : QWidget(parent)
+{
+    using settingsForm::labeled;
+    setObjectName(QStringLiteral("systemSettingsTab"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    column->addWidget(
+        settingsForm::pageHeading(QStringLiteral("System Preferences"),
+                                  QStringLiteral("Configure system-wide settings and preferences")));
+
+    // A choice card: the drop-down under its label, not wider than a choice needs.
+    auto choiceCard = [](const QString& title, const QString& icon, const QString& label, QComboBox* box) {
+        QVBoxLayout* body = nullptr;
+        QFrame* card = settingsForm::card(title, icon, body);
+        box->setMaximumWidth(420);
+        body->addWidget(labeled(label, box));
+        body->addStretch(1);
+        return card;
+    };
+    m_currency = settingsForm::choiceBox(settingsChoices::currencies(), QStringLiteral("currencyChoice"));
+    m_dateFormat =
+        settingsForm::choiceBox(settingsChoices::dateFormats(), QStringLiteral("dateFormatChoice"));
+    m_theme = settingsForm::choiceBox(settingsChoices::themes(), QStringLiteral("themeChoice"));
+
+    QVBoxLayout* body = nullptr;
+    QFrame* notifications =
+        settingsForm::card(QStringLiteral("Notifications"), QStringLiteral("notifications"), body);
+    m_notifications = new ToggleSwitch;
+    m_notifications->setObjectName(QStringLiteral("notificationsSwitch"));
+    body->addWidget(settingsForm::switchRow(QStringLiteral("Enable Notifications"),
+                                            QStringLiteral("Receive alerts for low stock and expiring drugs"),
+                                            m_notifications));
+    body->addStretch(1);
+
+    // Two cards a row on a wide window, one under the other on a narrow one.
+    constexpr int cardsStackBelow = 760;
+    column->addWidget(new settingsForm::ResponsiveRow(
+        {choiceCard(QStringLiteral("Currency Settings"), QStringLiteral("attach_money"),
+                    QStringLiteral("Default Currency"), m_currency),
+         choiceCard(QStringLiteral("Date & Time"), QStringLiteral("calendar_today"),
+                    QStringLiteral("Date Format"), m_dateFormat)},
+        cardsStackBelow, {}));
+    column->addWidget(
+        new settingsForm::ResponsiveRow({choiceCard(QStringLiteral("Appearance"), QStringLiteral("palette"),
+                                                    QStringLiteral("Theme"), m_theme),
+                                         notifications},
+                                        cardsStackBelow, {}));
+}
+
+void SystemSettingsTab::load(const SystemSettings& system)
+{
+    m_loaded = system;
+    settingsForm::selectValue(m_currency, system.currency);
+    settingsForm::selectValue(m_dateFormat, system.dateFormat);
+    settingsForm::selectValue(m_theme, system.theme);
+    m_notifications->setChecked(system.notifications);
+}
+
+void SystemSettingsTab::collect(SystemSettings& system) const
+{
+    // A loaded value that no entry offers stays as it was until an entry is chosen.
+    system.currency = chosenValue(m_currency, m_loaded.currency);
+    system.dateFormat = chosenValue(m_dateFormat, m_loaded.dateFormat);
+    system.theme = chosenValue(m_theme, m_loaded.theme);
+    system.notifications = m_notifications->isChecked();
+}
