@@ -29,6 +29,11 @@ shot sales --role cashier --route /sales \
   --enter "searchField=Salbutamol Inhaler" --set "customerNameField=Sarah Namuli"
 shot reports-sales --role admin --route /reports --tab "Sales Overview"
 shot reports-best-sellers --role admin --route /reports --tab "Best Sellers"
+shot reports-stock-movements --role admin --route /reports --tab "Stock Movements"
+shot deliveries --role stockmanager --route /deliveries --enter "deliveryReference=INV-2231" \
+  --enter "deliveryDrugSearch=Amoxicillin 500mg" --keys "deliveryQuantity=120|"
+shot stock-take --role stockmanager --route /stock-take --keys "stockTakeTable=240|1195|"
+shot stock-card --role stockmanager --route /inventory --stock-card AMX-2401
 shot users --role admin --route /users
 shot settings --role admin --route /settings
 shot settings-backup --role admin --route /settings --tab "Backup & Restore"

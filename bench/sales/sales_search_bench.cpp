@@ -52,11 +52,16 @@ private Q_SLOTS:
         QListView view;
         view.setModel(&model);
         view.setUniformItemSizes(true);
-        view.setItemDelegate(new TileDelegate({QStringLiteral("medication"), QColor(Qt::darkGreen),
-                                               DrugSearchModel::SubtitleRole, DrugSearchModel::ExpiredRole,
-                                               QStringLiteral("Expired"), -1, DrugSearchModel::CanAddRole,
-                                               QStringLiteral("add"), QColor(Qt::darkGreen)},
-                                              &view));
+        TileDelegate::Look look;
+        look.iconName = QStringLiteral("medication");
+        look.iconColor = QColor(Qt::darkGreen);
+        look.subtitleRole = DrugSearchModel::SubtitleRole;
+        look.badgeRole = DrugSearchModel::BadgeRole;
+        look.badgeColorRole = DrugSearchModel::BadgeColorRole;
+        look.buttonRole = DrugSearchModel::CanAddRole;
+        look.buttonIcon = QStringLiteral("add");
+        look.buttonColor = QColor(Qt::darkGreen);
+        view.setItemDelegate(new TileDelegate(look, &view));
         view.resize(500, 150);
         view.show();
         bool flip = false;

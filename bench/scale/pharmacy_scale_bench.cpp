@@ -9,6 +9,7 @@
 #include "database/seeding.h"
 #include "database/operations_sales.h"
 #include "database/report_queries.h"
+#include "database/stock_queries.h"
 #include "documents/export_names.h"
 #include "documents/table_report_document.h"
 #include "documents/xlsx_report.h"
@@ -207,6 +208,7 @@ public:
         reports(QStringLiteral("1 year"), m_year);
         reports(QStringLiteral("10 years"), m_all);
         stockAndActivity();
+        stockCardAndMovements();
         exports();
         stall();
     }
@@ -590,6 +592,101 @@ private:
                                                  a.add(st, 3), a.add(st, 4), a.add(st, 5), a.add(st, 6), a.add(st, 7)};
                      }).items.size());
             });
+    }
+
+    // ---- stock card and movements ----
+    struct RawMovement {
+        long long id, drugId, quantity, previousStock, newStock, userId, movementDate;
+        raw::Text type, reason, userName, drugName, batchNumber;
+        double buyingPrice;
+    };
+
+    static RawMovement rawMovement(sqlite3_stmt* s, raw::Arena& a)
+    {
+        return {raw::integer(s, 0), raw::integer(s, 1),  raw::integer(s, 3),  raw::integer(s, 4),
+                raw::integer(s, 5), raw::integer(s, 7),  raw::integer(s, 8),  a.add(s, 2),
+                a.add(s, 6),        a.add(s, 9),         a.add(s, 10),        a.add(s, 11),
+                raw::real(s, 12)};
+    }
+
+    // The batch with the most movements, topped up to `wanted` with adjustments spread over the
+    // years of the file (the bench works on a copy), so that its card is as long as a best seller's
+    // after ten years.
+    long long busiestBatch(long long wanted)
+    {
+        sqlite3_stmt* s = m_raw.statement(
+            "SELECT drug_id, COUNT(*) FROM stock_movements GROUP BY drug_id ORDER BY COUNT(*) DESC LIMIT 1");
+        m_raw.step(s);
+        const long long drug = raw::integer(s, 0);
+        const long long have = raw::integer(s, 1);
+        sqlite3_reset(s);
+        if (have >= wanted)
+            return drug;
+        m_raw.exec("BEGIN");
+        s = m_raw.statement("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, new_stock, "
+                            "reason, user_id, movement_date) VALUES (?, 'ADJUSTMENT', 0, 0, 0, 'Count correction', 1, ?)");
+        const long long first = toEpochSeconds(m_all.start), span = toEpochSeconds(m_all.end) - first;
+        for (long long i = 0; i < wanted - have; ++i) {
+            sqlite3_reset(s);
+            sqlite3_bind_int64(s, 1, drug);
+            sqlite3_bind_int64(s, 2, first + span * i / (wanted - have));
+            m_raw.step(s);
+        }
+        m_raw.exec("COMMIT");
+        return drug;
+    }
+
+    void stockCardAndMovements()
+    {
+        if (!m_harness.wanted(QStringLiteral("stock card of a batch with 10000 movements")) &&
+            !m_harness.wanted(QStringLiteral("movements report over 10 years")))
+            return;
+        const long long drug = busiestBatch(10000);
+        const StockQueries stock(m_db);
+        m_harness.compare(
+            QStringLiteral("stock card of a batch with 10000 movements"),
+            [&] { keep(size_t(firstDelivery(stock.watchStockCard(drug)).value(0).lines.size())); },
+            [&] {
+                sqlite3_stmt* s = m_raw.statement("SELECT * FROM drugs WHERE id = ?");
+                sqlite3_bind_int64(s, 1, drug);
+                keep(raw::rows<raw::Drug>(m_raw, s, raw::drug).items.size());
+                s = m_raw.statement(
+                    "SELECT m.*, u.full_name, d.name, d.batch_number, d.buying_price FROM stock_movements m "
+                    "LEFT JOIN drugs d ON d.id = m.drug_id LEFT JOIN users u ON u.id = m.user_id "
+                    "WHERE m.drug_id = ? ORDER BY m.movement_date, m.id");
+                sqlite3_bind_int64(s, 1, drug);
+                keep(raw::rows<RawMovement>(m_raw, s, rawMovement).items.size());
+            },
+            QStringLiteral("every movement in date order, with user names and the agreement line"));
+
+        const qint64 start = toEpochSeconds(m_all.start), end = toEpochSeconds(m_all.end);
+        m_harness.compare(
+            QStringLiteral("movements report over 10 years"),
+            [&] {
+                keep(size_t(firstDelivery(stock.watchMovementsReport(m_all.start, m_all.end, {}, 100))
+                                .value(0)
+                                .totals.movements));
+            },
+            [&] {
+                sqlite3_stmt* s = m_raw.statement(
+                    "SELECT m.movement_type, COUNT(*), SUM(m.quantity), SUM(m.quantity * COALESCE(d.buying_price, 0)) "
+                    "FROM stock_movements m LEFT JOIN drugs d ON d.id = m.drug_id "
+                    "WHERE m.movement_date >= ? AND m.movement_date <= ? GROUP BY m.movement_type");
+                sqlite3_bind_int64(s, 1, start);
+                sqlite3_bind_int64(s, 2, end);
+                long long count = 0;
+                while (m_raw.step(s))
+                    count += raw::integer(s, 1);
+                s = m_raw.statement(
+                    "SELECT m.*, u.full_name, d.name, d.batch_number, d.buying_price FROM stock_movements m "
+                    "LEFT JOIN drugs d ON d.id = m.drug_id LEFT JOIN users u ON u.id = m.user_id "
+                    "WHERE m.movement_date >= ? AND m.movement_date <= ? "
+                    "ORDER BY m.movement_date DESC, m.id DESC LIMIT 100");
+                sqlite3_bind_int64(s, 1, start);
+                sqlite3_bind_int64(s, 2, end);
+                keep(size_t(count) + raw::rows<RawMovement>(m_raw, s, rawMovement).items.size());
+            },
+            QStringLiteral("units and value in, out and adjusted, and the newest 100 movements"));
     }
 
     // ---- exports ----

@@ -1,5 +1,7 @@
 #include "config/app_theme.h"
 
+#include "widgets/focus_ring.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
@@ -433,4 +435,6 @@ void AppTheme::lightTheme()
     QApplication::setPalette(pal);
 
     app->setStyleSheet(styleSheet());
+    // Focus shown by a ring of its own (the style sheet keeps buttons' dotted focus frames off).
+    FocusRing::install();
 }

@@ -6,11 +6,17 @@
 // Errors travel as exceptions carrying the text that screens show after their own prefix.
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    explicit DatabaseError(const QString& text, int sqliteCode = 0)
+        : std::runtime_error(text.toStdString()), m_text(text), m_sqliteCode(sqliteCode)
+    {
+    }
     const QString& text() const { return m_text; }
+    // SQLite's extended result code when SQLite reported the error, else 0.
+    int sqliteCode() const { return m_sqliteCode; }
 
 private:
     QString m_text;
+    int m_sqliteCode = 0;
 };
 
 // A partial record refused by the validation layer; nothing was written.

@@ -26,6 +26,8 @@ inline QString voidOfSale(qint64 saleId) { return QStringLiteral("Void of Sale #
 inline QString delivery(const QString& reference) { return QStringLiteral("Delivery %1").arg(reference); }
 inline QString stockTake(const QDate& day) { return QStringLiteral("Stock take %1").arg(day.toString(QStringLiteral("dd/MM/yyyy"))); }
 inline const QString openingStock = QStringLiteral("Opening stock");
+// Units that an imported catalogue file adds to a batch the catalogue already holds.
+inline const QString addedByImport = QStringLiteral("Added by import");
 inline const QString editedInDrugEditor = QStringLiteral("Edited in drug editor");
 inline const QString expired = QStringLiteral("Expired");
 inline const QString damaged = QStringLiteral("Damaged");

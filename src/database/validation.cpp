@@ -4,9 +4,9 @@
 
 namespace validation {
 
-void check(const TableInfo& table, const FieldValues& values, bool isInsert, const QString& companionText)
+QStringList failures(const TableInfo& table, const FieldValues& values, bool isInsert)
 {
-    QStringList failures;
+    QStringList lines;
     for (int i = 0; i < table.columns.size(); ++i) {
         const ColumnInfo& column = table.columns[i];
         const std::optional<QVariant>& value = i < values.size() ? values[i] : std::nullopt;
@@ -26,11 +26,20 @@ void check(const TableInfo& table, const FieldValues& values, bool isInsert, con
                 message = QStringLiteral("Must at most be %1 characters long.").arg(*column.maxLength);
         }
         if (!message.isEmpty())
-            failures << QStringLiteral("• ") + column.field + QStringLiteral(": ") + message + QLatin1Char('\n');
+            lines << column.field + QStringLiteral(": ") + message;
     }
-    if (!failures.isEmpty())
-        throw ValidationError(QStringLiteral("Sorry, ") + companionText +
-                              QStringLiteral(" cannot be used for that because: \n") + failures.join(QString()));
+    return lines;
+}
+
+void check(const TableInfo& table, const FieldValues& values, bool isInsert, const QString& companionText)
+{
+    const QStringList lines = failures(table, values, isInsert);
+    if (lines.isEmpty())
+        return;
+    QString text = QStringLiteral("Sorry, ") + companionText + QStringLiteral(" cannot be used for that because: \n");
+    for (const QString& line : lines)
+        text += QStringLiteral("• ") + line + QLatin1Char('\n');
+    throw ValidationError(text);
 }
 
 } // namespace validation

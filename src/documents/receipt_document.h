@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/print_service.h"
+#include "services/receipt_paper.h"
 #include "services/settings_groups.h"
 #include "services/settings_service.h"
 
@@ -15,6 +16,12 @@ struct ReceiptLine {
     qint64 quantity = 0;
     double unitPrice = 0;
     double totalPrice = 0;
+};
+
+// A further amount row under the total ("Refunded", "Balance due" ...).
+struct ReceiptAmount {
+    QString label; // printed as "<label>: "
+    double amount = 0;
 };
 
 // The company lines at the top of the receipt and the thank-you line at its foot. The defaults
@@ -37,7 +44,9 @@ struct ReceiptBranding {
                                         const QImage& logo = {});
 };
 
-// Everything a receipt shows, read from the sales screen at the moment of printing.
+// Everything a receipt shows, read from the sales screen (or a stored sale) at the moment of
+// printing. The same document prints sales receipts, their copies and refund slips: a title, mark
+// lines under it, and extra rows and notes under the totals.
 struct ReceiptData {
     struct StoredSale {
         QString receiptNumber;
@@ -53,28 +62,52 @@ struct ReceiptData {
     double discount = 0;
     double total = 0;
     ReceiptBranding branding;
+
+    QString title = QStringLiteral("SALES RECEIPT");
+    // Printed bold in a frame under the title, one per line: "COPY", "Reprinted 15/12/2026 10:30",
+    // "VOID" ...
+    QStringList marks;
+    // Cash handed over by the customer: "Tendered: " and "Change: " (tendered minus total) follow
+    // the total.
+    std::optional<double> tendered;
+    QList<ReceiptAmount> extraAmounts; // further rows under the total (and the change)
+    QStringList notes;                 // lines above the footer: a reason, the original receipt ...
 };
 
-// The sales receipt: A4 portrait, 2 cm margins. A receipt whose lines do not fit on one page
-// continues its item table on further pages (heading row repeated) with the totals and the footer
-// after the last line, so no sold item is ever left off.
+// The sales receipt on the chosen paper. One layout serves all three: the heading block, the
+// title and its marks, the sale's details, the items, the totals, the notes and the footer.
+//
+// A4: portrait, 2 cm margins; the sale's details in two blocks (left and right), the items in a
+// bordered table with the amounts written as the shortest decimal ("UGX 2500.0"), the footer at
+// the bottom of the page. A receipt whose lines do not fit on one page continues its item table
+// on further pages (heading row repeated) with the totals and the footer after the last line, so
+// no sold item is ever left off.
+//
+// 80 mm and 58 mm rolls: one continuous page as tall as the receipt, small fonts made for thermal
+// printers, everything in one column; each item is its name over "<qty> x <price>" and its total,
+// and every amount on the receipt has the same form ("UGX 1,500").
 class ReceiptDocument final : public PrintableDocument {
 public:
     // A preview takes its date from Clock::now() here, once, so that every repaint agrees.
-    explicit ReceiptDocument(ReceiptData data);
+    explicit ReceiptDocument(ReceiptData data, ReceiptPaper paper = ReceiptPaper::A4);
 
     // "Receipt_" + the receipt number, or "Receipt_Preview".
     static QString jobName(const ReceiptData& data);
     QString jobName() const { return jobName(m_data); }
 
     const ReceiptData& data() const { return m_data; }
-    // The texts of the two blocks under the heading, in order.
+    ReceiptPaper paper() const { return m_paper; }
+    // The texts of the sale's details under the heading: the left block, then the right block.
     QStringList leftBlockLines() const;
     QStringList rightBlockLines() const;
 
+    // A4, or the roll's width by the height of this receipt (measured once, at construction).
+    QPageLayout pageLayout() const override;
     std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics, WorkProgress* progress = nullptr) const override;
 
 private:
     ReceiptData m_data;
+    ReceiptPaper m_paper;
     QDateTime m_printedAt;
+    double m_rollHeightMm = 0;
 };

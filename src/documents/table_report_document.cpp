@@ -108,6 +108,14 @@ void TableReportDocument::setColumnAlignment(int column, Qt::Alignment alignment
         m_alignments[column] = alignment;
 }
 
+QPageLayout TableReportDocument::pageLayout() const
+{
+    QPageLayout layout = PrintableDocument::pageLayout();
+    if (m_landscape)
+        layout.setOrientation(QPageLayout::Landscape);
+    return layout;
+}
+
 std::unique_ptr<DocumentPages> TableReportDocument::layOut(const PageMetrics& metrics, WorkProgress* progress) const
 {
     QList<PagedTable::Column> columns;

@@ -20,6 +20,11 @@ public:
 
     // Numbers read better aligned to the right; every column is left-aligned unless set here.
     void setColumnAlignment(int column, Qt::Alignment alignment);
+    // Tables of many columns (movements with their reasons and users) read better across a
+    // landscape page than wrapped letter by letter in a portrait one.
+    void setLandscape(bool landscape) { m_landscape = landscape; }
+
+    QPageLayout pageLayout() const override;
 
     const QString& title() const { return m_title; }
     const QString& line() const { return m_line; }
@@ -34,4 +39,5 @@ private:
     QStringList m_header;
     QList<Qt::Alignment> m_alignments;
     std::shared_ptr<const TextTable> m_rows;
+    bool m_landscape = false;
 };

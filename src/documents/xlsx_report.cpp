@@ -18,6 +18,8 @@ namespace {
 QByteArray cellText(const QString& text)
 {
     QByteArray utf8 = text.toUtf8();
+    // The writer takes C strings and XML cannot hold NUL: a NUL would silently cut off the rest.
+    utf8.removeIf([](char c) { return c == '\0'; });
     if (utf8.size() > XlsxReport::MaxTextBytes) {
         qsizetype cut = XlsxReport::MaxTextBytes;
         while (cut > 0 && (uchar(utf8[cut]) & 0xC0) == 0x80)
@@ -110,6 +112,9 @@ struct XlsxReportWriter::Book {
     std::unique_ptr<Workbook> workbook;
     lxw_worksheet* sheet = nullptr;
     lxw_format* bold = nullptr;
+    lxw_format* dateFormat = nullptr;
+    lxw_format* dateTimeFormat = nullptr;
+    int dateColumn = -1;
     int columns = 0;
     QList<qsizetype> widths;
     bool widthsSet = false;
@@ -126,13 +131,16 @@ struct XlsxReportWriter::Book {
         if (widthsSet)
             return;
         widthsSet = true;
+        if (dateColumn >= 0 && dateColumn < columns)
+            widths[dateColumn] = std::max<qsizetype>(widths[dateColumn], 19); // dd/mm/yyyy hh:mm:ss
         for (int c = 0; c < columns; ++c)
             worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
                                  double(std::clamp<qsizetype>(widths[c] + 2, 8, 60)), nullptr);
     }
 };
 
-XlsxReportWriter::XlsxReportWriter(const QString& path, const QString& sheetName, const QStringList& header)
+XlsxReportWriter::XlsxReportWriter(const QString& path, const QString& sheetName, const QStringList& header,
+                                   Options options)
     : m_book(std::make_unique<Book>())
 {
     Book& b = *m_book;
@@ -140,7 +148,7 @@ XlsxReportWriter::XlsxReportWriter(const QString& path, const QString& sheetName
     b.workbook = std::make_unique<Workbook>(path, b.tempDir);
     if (!b.workbook->get())
         throw ExportError(QStringLiteral("Cannot create the workbook"));
-    if (!workbook_add_worksheet(b.workbook->get(), "Sheet1"))
+    if (options.blankFirstSheet && !workbook_add_worksheet(b.workbook->get(), "Sheet1"))
         throw ExportError(QStringLiteral("Cannot add the worksheet Sheet1"));
     const QByteArray name = XlsxReport::safeSheetName(sheetName).toUtf8();
     b.sheet = workbook_add_worksheet(b.workbook->get(), name.constData());
@@ -153,6 +161,11 @@ XlsxReportWriter::XlsxReportWriter(const QString& path, const QString& sheetName
     worksheet_freeze_panes(b.sheet, 1, 0);
     b.bold = workbook_add_format(b.workbook->get());
     format_set_bold(b.bold);
+    b.dateColumn = options.dateColumn;
+    b.dateFormat = workbook_add_format(b.workbook->get());
+    format_set_num_format(b.dateFormat, "dd/mm/yyyy");
+    b.dateTimeFormat = workbook_add_format(b.workbook->get());
+    format_set_num_format(b.dateTimeFormat, "dd/mm/yyyy hh:mm:ss");
     for (int c = 0; c < b.columns; ++c)
         b.check(worksheet_write_string(b.sheet, 0, lxw_col_t(c), cellText(header[c]).constData(), b.bold));
 }
@@ -179,9 +192,12 @@ void XlsxReportWriter::addRow(const XlsxRow& row)
             b.check(worksheet_write_number(b.sheet, sheetRow, lxw_col_t(c), double(*count), nullptr));
         } else {
             const double value = std::get<double>(cell);
+            lxw_format* format = nullptr;
+            if (c == b.dateColumn)
+                format = value == std::floor(value) ? b.dateFormat : b.dateTimeFormat;
             // A spreadsheet has no NaN or infinity; write the figure as text rather than a broken file.
             if (std::isfinite(value))
-                b.check(worksheet_write_number(b.sheet, sheetRow, lxw_col_t(c), value, nullptr));
+                b.check(worksheet_write_number(b.sheet, sheetRow, lxw_col_t(c), value, format));
             else
                 b.check(worksheet_write_string(b.sheet, sheetRow, lxw_col_t(c),
                                                fmt::shortestDouble(value).toUtf8().constData(), nullptr));
@@ -214,7 +230,8 @@ QByteArray XlsxReport::toBytes(const std::function<void(qint64, qint64)>& progre
         throw ExportError(QStringLiteral("Cannot create a temporary folder: ") + dir.errorString());
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     {
-        XlsxReportWriter writer(path, m_sheetName, m_header);
+        XlsxReportWriter writer(path, m_sheetName, m_header,
+                                {m_layout == Layout::BlankFirstSheet, m_dateColumn});
         const qint64 step = std::max<qint64>(1, total / 100);
         for (qint64 r = 0; r < total; ++r) {
             writer.addRow(m_rows[r]);

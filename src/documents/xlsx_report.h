@@ -18,8 +18,17 @@ using XlsxRow = QList<XlsxCell>;
 // memory holds one row, however long the report. The sheets are those of XlsxReport.
 class XlsxReportWriter final {
 public:
+    struct Options {
+        bool blankFirstSheet = true; // "Sheet1" empty before the report sheet (the reports' workbooks)
+        int dateColumn = -1;         // see XlsxReport::setDateColumn
+    };
+
     // Opens the workbook at the path; throws ExportError when it cannot.
-    XlsxReportWriter(const QString& path, const QString& sheetName, const QStringList& header);
+    XlsxReportWriter(const QString& path, const QString& sheetName, const QStringList& header, Options options);
+    XlsxReportWriter(const QString& path, const QString& sheetName, const QStringList& header)
+        : XlsxReportWriter(path, sheetName, header, Options{})
+    {
+    }
     ~XlsxReportWriter();
     Q_DISABLE_COPY_MOVE(XlsxReportWriter)
 
@@ -40,8 +49,17 @@ private:
 // half a million rows stay quick and small in memory.
 class XlsxReport final {
 public:
+    enum class Layout {
+        BlankFirstSheet, // "Sheet1" empty, then the report sheet: the reports' workbooks
+        SingleSheet,     // the data sheet alone, so that it is the sheet programs open first
+    };
+
     XlsxReport(QString sheetName, QStringList header, QList<XlsxRow> rows = {});
 
+    void setLayout(Layout layout) { m_layout = layout; }
+    // Amounts in this column are serial dates (days since 1900, the time of day as the fraction):
+    // they are shown "dd/mm/yyyy", or "dd/mm/yyyy hh:mm:ss" when they have a time.
+    void setDateColumn(int column) { m_dateColumn = column; }
     void addRow(XlsxRow row) { m_rows.append(std::move(row)); }
     const QString& sheetName() const { return m_sheetName; }
     const QStringList& header() const { return m_header; }
@@ -65,4 +83,6 @@ private:
     QString m_sheetName;
     QStringList m_header;
     QList<XlsxRow> m_rows;
+    Layout m_layout = Layout::BlankFirstSheet;
+    int m_dateColumn = -1;
 };

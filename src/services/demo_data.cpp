@@ -3,7 +3,9 @@
 #include "database/app_database.h"
 #include "database/operations.h"
 #include "database/operations_sales.h"
+#include "database/operations_stock.h"
 #include "database/operations_users.h"
+#include "database/stock_rules.h"
 #include "database/seeding.h"
 #include "services/drug_catalogue.h"
 #include "util/clock.h"
@@ -14,6 +16,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace demo {
@@ -72,11 +75,33 @@ struct PlannedDrug {
     qint64 finalQuantity = 0;
     qint64 expiry = 0; // epoch seconds
     qint64 sold = 0;
+    qint64 delivered = 0;
+    qint64 adjusted = 0; // units taken away by adjustments
 };
 
 struct PlannedLine {
     int drug;
     qint64 quantity;
+};
+
+// A supplier's delivery: units for planned drugs, and now and then a new batch of one of them.
+struct PlannedDelivery {
+    qint64 seconds = 0;
+    QString reference;
+    std::vector<PlannedLine> lines;
+    struct NewBatch {
+        int drug; // the drug the batch copies
+        qint64 quantity;
+        DeliveryLine::NewBatch batch;
+    };
+    std::vector<NewBatch> newBatches;
+};
+
+struct PlannedAdjustment {
+    qint64 seconds = 0;
+    int drug = 0;
+    qint64 units = 0; // taken away
+    QString reason;
 };
 
 struct PlannedSale {
@@ -227,6 +252,105 @@ public:
         return out;
     }
 
+    // Deliveries every ten days or so, one supplier each, and a few adjustments (breakages, a
+    // return, count corrections). Each drug's opening stock is then what is left today, plus all
+    // that was sold or taken away, less all that was delivered; a delivery never brings more than
+    // is sold after it, so the stock never runs below today's figure on the way.
+    void stockEvents(std::vector<PlannedDrug>& drugs, const std::vector<PlannedSale>& sales,
+                     std::vector<PlannedDelivery>& deliveries, std::vector<PlannedAdjustment>& adjustments)
+    {
+        const QDate today = m_now.date();
+        const qint64 now = m_now.toSecsSinceEpoch();
+        // Units each drug sells after a moment: from the sales in order.
+        std::vector<std::vector<std::pair<qint64, qint64>>> salesOf(drugs.size()); // (seconds, units)
+        for (const PlannedSale& sale : sales) {
+            for (const PlannedLine& line : sale.lines)
+                salesOf[size_t(line.drug)].push_back({sale.msecs / 1000, line.quantity});
+        }
+        auto soldAfter = [&](int drug, qint64 seconds) {
+            qint64 units = 0;
+            for (const auto& [when, quantity] : salesOf[size_t(drug)])
+                units += when > seconds ? quantity : 0;
+            return units;
+        };
+        QStringList suppliers;
+        for (const PlannedDrug& d : drugs) {
+            if (!suppliers.contains(*d.row.supplier))
+                suppliers.append(*d.row.supplier);
+        }
+        std::sort(suppliers.begin(), suppliers.end());
+
+        for (int day = 6, n = 0; day < salesDays - 1; day += 9 + int(m_random.below(4)), ++n) {
+            PlannedDelivery delivery;
+            const qint64 dayStart = Clock::startOfDay(today.addDays(day + 1 - salesDays)).toSecsSinceEpoch();
+            delivery.seconds = dayStart + 10 * 3600 + m_random.between(0, 90) * 60;
+            if (delivery.seconds >= now)
+                break;
+            const QString supplier = suppliers[n % suppliers.size()];
+            delivery.reference = (n % 3 == 2 ? QStringLiteral("DN-") : QStringLiteral("INV-")) +
+                                 QString::number(24000 + 137 * n + m_random.below(100));
+            for (int i = 0; i < int(drugs.size()) && delivery.lines.size() < 7; ++i) {
+                if (*drugs[size_t(i)].row.supplier == supplier && soldAfter(i, delivery.seconds) >= 4)
+                    delivery.lines.push_back({i, 0});
+            }
+            if (!delivery.lines.empty())
+                deliveries.push_back(std::move(delivery));
+        }
+        // Quantities from the last delivery back, so that every delivery fits the sales after it.
+        std::vector<qint64> deliveredLater(drugs.size(), 0);
+        for (auto delivery = deliveries.rbegin(); delivery != deliveries.rend(); ++delivery) {
+            for (PlannedLine& line : delivery->lines) {
+                const qint64 room = soldAfter(line.drug, delivery->seconds) - deliveredLater[size_t(line.drug)];
+                qint64 quantity = qint64(double(room) * (0.5 + 0.4 * m_random.unit()));
+                if (quantity >= 20)
+                    quantity -= quantity % 10; // suppliers deliver in round numbers
+                line.quantity = quantity;
+                deliveredLater[size_t(line.drug)] += quantity;
+            }
+            delivery->lines.erase(std::remove_if(delivery->lines.begin(), delivery->lines.end(),
+                                                 [](const PlannedLine& l) { return l.quantity <= 0; }),
+                                  delivery->lines.end());
+        }
+        deliveries.erase(std::remove_if(deliveries.begin(), deliveries.end(),
+                                        [](const PlannedDelivery& d) { return d.lines.empty(); }),
+                         deliveries.end());
+        // The latest delivery also brings fresh batches of the two best sellers.
+        if (!deliveries.empty()) {
+            PlannedDelivery& last = deliveries.back();
+            const QDate expiry = today.addDays(540);
+            for (int featuredDrug : {0, 1}) {
+                const PlannedDrug& d = drugs[size_t(featuredDrug)];
+                last.newBatches.push_back(
+                    {featuredDrug, featuredDrug == 0 ? 300 : 2000,
+                     DeliveryLine::NewBatch{d.batch.left(4) + QStringLiteral("2512"), Clock::startOfDay(expiry),
+                                            *d.row.buyingPrice, *d.row.sellingPrice}});
+            }
+        }
+        for (const PlannedDelivery& delivery : deliveries) {
+            for (const PlannedLine& line : delivery.lines)
+                drugs[size_t(line.drug)].delivered += line.quantity;
+        }
+
+        static const char* const reasons[] = {"Damaged", "Damaged", "Damaged", "Count correction",
+                                              "Returned to supplier"};
+        for (int i = 0; i < 14; ++i) {
+            PlannedAdjustment adjustment;
+            adjustment.drug = int(m_random.below(drugs.size()));
+            const int day = int(m_random.between(3, salesDays - 2));
+            adjustment.seconds = Clock::startOfDay(today.addDays(day + 1 - salesDays)).toSecsSinceEpoch() +
+                                 m_random.between(16 * 3600, 19 * 3600);
+            adjustment.units = m_random.between(1, 4);
+            adjustment.reason = QString::fromLatin1(m_random.pick(reasons));
+            if (adjustment.seconds < now) {
+                drugs[size_t(adjustment.drug)].adjusted += adjustment.units;
+                adjustments.push_back(adjustment);
+            }
+        }
+        // The timeline takes each list in date order.
+        std::stable_sort(adjustments.begin(), adjustments.end(),
+                         [](const PlannedAdjustment& a, const PlannedAdjustment& b) { return a.seconds < b.seconds; });
+    }
+
     // A discount of 3 to 10 per cent in whole hundreds, on a sale big enough to bargain over.
     double discountFor(double total)
     {
@@ -312,41 +436,85 @@ void addAccounts(Connection& c, qint64 adminId, const QDateTime& now)
     }
 }
 
-void writeSales(Connection& c, Planner& planner, const std::vector<PlannedDrug>& drugs,
-                const std::vector<qint64>& drugIds, const std::vector<PlannedSale>& sales, qint64 cashierId)
+// One sale as the checkout records it: sale, lines, lowered stock and one movement per line.
+void writeSale(Connection& c, Planner& planner, const std::vector<PlannedDrug>& drugs,
+               const std::vector<qint64>& drugIds, const PlannedSale& planned, qint64 cashierId)
 {
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(planned.msecs);
+    SaleDraft draft;
+    double total = 0;
+    for (const PlannedLine& line : planned.lines) {
+        const PlannedDrug& drug = drugs[size_t(line.drug)];
+        SaleItemsCompanion item;
+        item.drugId = drugIds[size_t(line.drug)];
+        item.drugName = drug.name;
+        item.batchNumber = drug.batch;
+        item.quantity = line.quantity;
+        item.unitPrice = drug.price;
+        item.totalPrice = drug.price * double(line.quantity);
+        item.createdAt = when;
+        total += drug.price * double(line.quantity);
+        draft.items.append(item);
+    }
+    const double discount = planned.discounted ? planner.discountFor(total) : 0.0;
+    draft.sale.receiptNumber = QStringLiteral("RCP") + QString::number(planned.msecs);
+    draft.sale.totalAmount = total;
+    draft.sale.discount = discount;
+    draft.sale.finalAmount = total - discount;
+    draft.sale.paymentMethod = planned.payment;
+    draft.sale.customerName = planned.customerName;
+    draft.sale.customerPhone = planned.customerPhone;
+    draft.sale.cashierId = cashierId;
+    draft.sale.saleDate = when;
+    ops::recordSale(c, draft);
+}
+
+// Sales, deliveries and adjustments in the order they happened, each through the application's
+// own operation, its rows then moved back to their moment.
+void writeTimeline(Connection& c, Planner& planner, const std::vector<PlannedDrug>& drugs,
+                   std::vector<qint64>& drugIds, const std::vector<PlannedSale>& sales,
+                   const std::vector<PlannedDelivery>& deliveries, const std::vector<PlannedAdjustment>& adjustments,
+                   qint64 cashierId, qint64 stockManagerId)
+{
+    size_t sale = 0, delivery = 0, adjustment = 0;
     qint64 movementMark = lastId(c, QStringLiteral("stock_movements"));
-    for (const PlannedSale& planned : sales) {
-        const QDateTime when = QDateTime::fromMSecsSinceEpoch(planned.msecs);
-        SaleDraft draft;
-        double total = 0;
-        for (const PlannedLine& line : planned.lines) {
-            const PlannedDrug& drug = drugs[size_t(line.drug)];
-            SaleItemsCompanion item;
-            item.drugId = drugIds[size_t(line.drug)];
-            item.drugName = drug.name;
-            item.batchNumber = drug.batch;
-            item.quantity = line.quantity;
-            item.unitPrice = drug.price;
-            item.totalPrice = drug.price * double(line.quantity);
-            item.createdAt = when;
-            total += drug.price * double(line.quantity);
-            draft.items.append(item);
-        }
-        const double discount = planned.discounted ? planner.discountFor(total) : 0.0;
-        draft.sale.receiptNumber = QStringLiteral("RCP") + QString::number(planned.msecs);
-        draft.sale.totalAmount = total;
-        draft.sale.discount = discount;
-        draft.sale.finalAmount = total - discount;
-        draft.sale.paymentMethod = planned.payment;
-        draft.sale.customerName = planned.customerName;
-        draft.sale.customerPhone = planned.customerPhone;
-        draft.sale.cashierId = cashierId;
-        draft.sale.saleDate = when;
-        // The checkout's own recording: sale, lines, lowered stock and one movement per line.
-        ops::recordSale(c, draft);
+    auto moveBack = [&](const QDateTime& when) {
         backDate(c, QStringLiteral("stock_movements"), QStringLiteral("movement_date"), movementMark, when);
         movementMark = lastId(c, QStringLiteral("stock_movements"));
+    };
+    constexpr qint64 never = std::numeric_limits<qint64>::max();
+    for (;;) {
+        const qint64 nextSale = sale < sales.size() ? sales[sale].msecs / 1000 : never;
+        const qint64 nextDelivery = delivery < deliveries.size() ? deliveries[delivery].seconds : never;
+        const qint64 nextAdjustment = adjustment < adjustments.size() ? adjustments[adjustment].seconds : never;
+        const qint64 next = std::min({nextSale, nextDelivery, nextAdjustment});
+        if (next == never)
+            break;
+        if (next == nextDelivery) {
+            const PlannedDelivery& planned = deliveries[delivery++];
+            const QDateTime when = QDateTime::fromSecsSinceEpoch(planned.seconds);
+            DeliveryDraft draft{planned.reference, {}};
+            for (const PlannedLine& line : planned.lines)
+                draft.lines.append({drugIds[size_t(line.drug)], line.quantity, std::nullopt});
+            for (const PlannedDelivery::NewBatch& batch : planned.newBatches)
+                draft.lines.append({drugIds[size_t(batch.drug)], batch.quantity, batch.batch});
+            const qint64 drugMark = lastId(c, QStringLiteral("drugs"));
+            ops::receiveDelivery(c, draft, stockManagerId);
+            backDate(c, QStringLiteral("drugs"), QStringLiteral("created_at"), drugMark, when);
+            backDate(c, QStringLiteral("drugs"), QStringLiteral("updated_at"), drugMark, when);
+            moveBack(when);
+        } else if (next == nextAdjustment) {
+            const PlannedAdjustment& planned = adjustments[adjustment++];
+            ops::adjustStock(c,
+                             StockAdjustment{drugIds[size_t(planned.drug)], StockAdjustment::Mode::Subtract,
+                                             planned.units, planned.reason},
+                             stockManagerId);
+            moveBack(QDateTime::fromSecsSinceEpoch(planned.seconds));
+        } else {
+            const PlannedSale& planned = sales[sale++];
+            writeSale(c, planner, drugs, drugIds, planned, cashierId);
+            moveBack(QDateTime::fromMSecsSinceEpoch(planned.msecs));
+        }
     }
 }
 
@@ -396,6 +564,10 @@ Summary summarize(Connection& c, const QDateTime& now)
     s.sales = countOf(c, QStringLiteral("SELECT COUNT(*) FROM sales"));
     s.saleItems = countOf(c, QStringLiteral("SELECT COUNT(*) FROM sale_items"));
     s.stockMovements = countOf(c, QStringLiteral("SELECT COUNT(*) FROM stock_movements"));
+    s.deliveries = countOf(c, QStringLiteral("SELECT COUNT(DISTINCT reason) FROM stock_movements WHERE reason LIKE 'Delivery %'"));
+    s.deliveryLines = countOf(c, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reason LIKE 'Delivery %'"));
+    s.adjustments = countOf(c, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE movement_type = ?"),
+                            {StockRules::MovementType::adjustment});
     s.activityRows = countOf(c, QStringLiteral("SELECT COUNT(*) FROM activity_logs"));
     s.lowStock = countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE quantity <= 10"));
     s.expiringSoon = countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE expiry_date > ? AND expiry_date <= ?"),
@@ -424,9 +596,16 @@ Summary write(Connection& c, quint64 seed, const QDateTime& now)
     if (adminId == 0 || cashierId == 0)
         throw DatabaseError(QStringLiteral("The seeded accounts are missing; start the application once first"));
 
+    qint64 stockManagerId = accountId(c, QStringLiteral("stockmanager"));
+    if (stockManagerId == 0)
+        stockManagerId = adminId;
+
     Planner planner(seed, now);
     std::vector<PlannedDrug> drugs = planner.drugs(categoryIds);
     const std::vector<PlannedSale> sales = planner.sales(drugs);
+    std::vector<PlannedDelivery> deliveries;
+    std::vector<PlannedAdjustment> adjustments;
+    planner.stockEvents(drugs, sales, deliveries, adjustments);
 
     // The seeded accounts are as old as the pharmacy's records, not as the demo.
     const QDateTime opened = Clock::startOfDay(now.date().addDays(-salesDays - 7));
@@ -435,11 +614,14 @@ Summary write(Connection& c, quint64 seed, const QDateTime& now)
     std::vector<qint64> drugIds;
     drugIds.reserve(drugs.size());
     for (PlannedDrug& d : drugs) {
-        d.row.quantity = d.finalQuantity + d.sold;
+        d.row.quantity = d.finalQuantity + d.sold + d.adjusted - d.delivered;
         d.row.updatedAt = *d.row.createdAt;
-        drugIds.push_back(ops::createDrug(c, d.row).id);
+        // Entered with its opening stock, as the drug editor records it.
+        const qint64 movementMark = lastId(c, QStringLiteral("stock_movements"));
+        drugIds.push_back(ops::addDrug(c, d.row, stockManagerId).id);
+        backDate(c, QStringLiteral("stock_movements"), QStringLiteral("movement_date"), movementMark, *d.row.createdAt);
     }
-    writeSales(c, planner, drugs, drugIds, sales, cashierId);
+    writeTimeline(c, planner, drugs, drugIds, sales, deliveries, adjustments, cashierId, stockManagerId);
     addActivity(c, now, adminId, cashierId, accountId(c, QStringLiteral("stockmanager")));
     return summarize(c, now);
 }
@@ -465,6 +647,10 @@ QStringList describe(const Summary& s)
             .arg(s.firstSaleDay.toString(Qt::ISODate), s.lastSaleDay.toString(Qt::ISODate))
             .arg(s.saleItems)
             .arg(s.stockMovements),
+        QStringLiteral("Deliveries: %1 with %2 lines; adjustments: %3")
+            .arg(s.deliveries)
+            .arg(s.deliveryLines)
+            .arg(s.adjustments),
         QStringLiteral("Accounts: %1").arg(s.users),
         QStringLiteral("Activity log rows: %1").arg(s.activityRows),
     };

@@ -8,9 +8,11 @@
 class AppDatabase;
 
 // A believable small pharmacy for trying the application out and for screenshots: a few hundred
-// drugs over the ten default categories (some low in stock, some expiring or expired), about three
-// months of sales by the seeded cashier with their items and stock movements, two more accounts and
-// a little activity log. Everything is dated relative to Clock::today() and drawn from a fixed seed,
+// drugs over the ten default categories (some low in stock, some expiring or expired), each entered
+// with its opening stock, about three months of sales by the seeded cashier with their items and
+// stock movements, supplier deliveries every ten days or so and a few adjustments by the stock
+// manager (so every batch's stock card explains its stock), two more accounts and a little
+// activity log. Everything is dated relative to Clock::today() and drawn from a fixed seed,
 // so the same day gives the same pharmacy.
 namespace demo {
 
@@ -25,6 +27,9 @@ struct Summary {
     qint64 sales = 0;
     qint64 saleItems = 0;
     qint64 stockMovements = 0;
+    qint64 deliveries = 0;
+    qint64 deliveryLines = 0;
+    qint64 adjustments = 0;
     qint64 activityRows = 0;
     qint64 lowStock = 0;     // 10 units or fewer, as the dashboard counts them
     qint64 expiringSoon = 0; // within the next 30 days

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/receipt_paper.h"
+
 #include <QString>
 
 // The three settings groups as the application uses them. SettingsService builds them from its one
@@ -27,6 +29,7 @@ struct SystemSettings {
     bool autoBackup = false;
     qint64 backupFrequency = 0; // days between automatic backups
     QString backupLocation;     // the folder of automatic backups; empty: the standard backup folder
+    qint64 idleLockMinutes = 0; // the screen locks after this long without input; 0: never
 
     friend bool operator==(const SystemSettings&, const SystemSettings&) = default;
 };
@@ -36,6 +39,10 @@ struct ReceiptSettings {
     bool printSlogan = false;
     bool printTin = false;
     QString receiptFooter;
+    // Kept beside the group (saved by "Save All Settings", not part of the group's map):
+    ReceiptPaper paper = ReceiptPaper::A4;
+    bool printWithoutPreview = false; // "Complete Sale" prints straight to the receipt printer
+    QString printerName;              // the receipt printer; empty: the system's default printer
 
     friend bool operator==(const ReceiptSettings&, const ReceiptSettings&) = default;
 };

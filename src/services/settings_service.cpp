@@ -14,7 +14,7 @@ namespace {
 template <class Group> struct Key {
     const char* preference;
     const char* mapKey;
-    std::variant<QString Group::*, bool Group::*, qint64 Group::*> member;
+    std::variant<QString Group::*, bool Group::*, qint64 Group::*, ReceiptPaper Group::*> member;
     QVariant fallback;
 };
 
@@ -47,7 +47,8 @@ const QList<Key<SystemSettings>>& systemKeys()
         {"notifications", "notifications", &S::notifications, true},
         {"auto_backup", "autoBackup", &S::autoBackup, false},
         {"backup_frequency", "backupFrequency", &S::backupFrequency, qint64(7)},
-        {"backup_location", nullptr, &S::backupLocation, QString()}};
+        {"backup_location", nullptr, &S::backupLocation, QString()},
+        {"idle_lock_minutes", nullptr, &S::idleLockMinutes, qint64(15)}};
     return keys;
 }
 
@@ -58,8 +59,17 @@ const QList<Key<ReceiptSettings>>& receiptKeys()
                                     {"print_slogan", "printSlogan", &R::printSlogan, true},
                                     {"print_tin", "printTin", &R::printTin, false},
                                     {"receipt_footer", "receiptFooter", &R::receiptFooter,
-                                     QStringLiteral("Thank you for your purchase!")}};
+                                     QStringLiteral("Thank you for your purchase!")},
+                                    {"receipt_paper", nullptr, &R::paper, receipt_paper::key(ReceiptPaper::A4)},
+                                    {"print_without_preview", nullptr, &R::printWithoutPreview, false},
+                                    {"receipt_printer", nullptr, &R::printerName, QString()}};
     return keys;
+}
+
+// A stored paper this version does not know reads as A4.
+ReceiptPaper paperOf(const QString& key)
+{
+    return receipt_paper::fromKey(key).value_or(ReceiptPaper::A4);
 }
 
 template <class Group> Group defaults(const QList<Key<Group>>& keys)
@@ -68,7 +78,8 @@ template <class Group> Group defaults(const QList<Key<Group>>& keys)
     for (const Key<Group>& key : keys) {
         std::visit(Overloaded{[&](QString Group::*m) { group.*m = key.fallback.toString(); },
                               [&](bool Group::*m) { group.*m = key.fallback.toBool(); },
-                              [&](qint64 Group::*m) { group.*m = key.fallback.toLongLong(); }},
+                              [&](qint64 Group::*m) { group.*m = key.fallback.toLongLong(); },
+                              [&](ReceiptPaper Group::*m) { group.*m = paperOf(key.fallback.toString()); }},
                    key.member);
     }
     return group;
@@ -88,6 +99,9 @@ template <class Group> Group readGroup(const PreferenceStore& store, const QList
                               },
                               [&](qint64 Group::*m) {
                                   group.*m = store.readInt(name).value_or(key.fallback.toLongLong());
+                              },
+                              [&](ReceiptPaper Group::*m) {
+                                  group.*m = paperOf(store.readString(name).value_or(key.fallback.toString()));
                               }},
                    key.member);
     }
@@ -100,11 +114,13 @@ template <class Group> QVariantMap toMap(const Group& group, const QList<Key<Gro
     for (const Key<Group>& key : keys) {
         if (!key.mapKey)
             continue;
-        std::visit(
-            [&](auto Group::*m) {
-                map.insert(QString::fromLatin1(key.mapKey), QVariant::fromValue(group.*m));
-            },
-            key.member);
+        std::visit(Overloaded{[&](ReceiptPaper Group::*m) {
+                                  map.insert(QString::fromLatin1(key.mapKey), receipt_paper::key(group.*m));
+                              },
+                              [&](auto Group::*m) {
+                                  map.insert(QString::fromLatin1(key.mapKey), QVariant::fromValue(group.*m));
+                              }},
+                   key.member);
     }
     return map;
 }
@@ -122,7 +138,8 @@ void writeGroup(PreferenceStore& store, const QList<Key<Group>>& keys, const Gro
         const QString name = QString::fromLatin1(key.preference);
         std::visit(Overloaded{[&](QString Group::*m) { store.writeString(name, group.*m); },
                               [&](bool Group::*m) { store.writeBool(name, group.*m); },
-                              [&](qint64 Group::*m) { store.writeInt(name, group.*m); }},
+                              [&](qint64 Group::*m) { store.writeInt(name, group.*m); },
+                              [&](ReceiptPaper Group::*m) { store.writeString(name, receipt_paper::key(group.*m)); }},
                    key.member);
     }
 }
@@ -186,6 +203,7 @@ void SettingsService::save(const CompanySettings& company, const SystemSettings&
     writeGroup(m_store, systemKeys(), system, Part::Group);
     writeGroup(m_store, receiptKeys(), receipt, Part::Group);
     writeGroup(m_store, systemKeys(), system, Part::Beside);
+    writeGroup(m_store, receiptKeys(), receipt, Part::Beside);
 }
 
 CompanySettings SettingsService::defaultCompany()
@@ -271,7 +289,13 @@ QFuture<QString> SettingsService::getBackupLocation(PreferenceStore& store)
 
 QFuture<void> SettingsService::saveBackupLocation(PreferenceStore& store, const QString& folder)
 {
+    // The other settings kept beside the group are written as they are.
     SystemSettings system;
+    try {
+        system = readGroup(store, systemKeys());
+    } catch (const std::exception& e) {
+        return futures::failed<void>(DatabaseError(QString::fromStdString(e.what())));
+    }
     system.backupLocation = folder;
     QFuture<void> result = saveOne(store, systemKeys(), system, Part::Beside);
     storeWritten(store);

@@ -29,7 +29,8 @@ public:
     const SystemSettings& system() const { return m_system; }
     const ReceiptSettings& receipt() const { return m_receipt; }
 
-    // Writes the company, system and receipt groups and the backup location, in this order. The
+    // Writes the company, system and receipt groups, then the settings kept beside them (the backup
+    // location; the receipt paper, print without preview and the receipt printer), in this order. The
     // first failure ends the save with a PreferenceError; what was written before it stays.
     void save(const CompanySettings& company, const SystemSettings& system, const ReceiptSettings& receipt);
 

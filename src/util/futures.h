@@ -8,6 +8,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPromise>
+#include <QThreadPool>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -71,6 +72,28 @@ T waitFor(QFuture<T> future)
             throw DatabaseError(QStringLiteral("The operation was cancelled"));
         return future.result();
     }
+}
+
+// Runs fn() on a pool thread; its result, or the exception it throws, lands in the future.
+template <class F>
+auto onPool(F fn) -> QFuture<std::invoke_result_t<F>>
+{
+    using T = std::invoke_result_t<F>;
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, fn = std::move(fn)]() mutable {
+        try {
+            if constexpr (std::is_void_v<T>)
+                fn();
+            else
+                promise->addResult(fn());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
 }
 
 // A future that is already done with the given value.

@@ -23,9 +23,13 @@
 // settings:
 #include "views/settings/settings_screen.h"
 
+// deliveries and stock take:
+#include "views/deliveries/deliveries_screen.h"
+#include "views/stock_take/stock_take_screen.h"
+
 namespace routes {
 
-QStringList all() { return {root, login, dashboard, inventory, sales, reports, users, settings}; }
+QStringList all() { return {root, login, dashboard, inventory, sales, reports, users, settings, deliveries, stockTake}; }
 
 QWidget* createScreen(const QString& route)
 {
@@ -52,6 +56,12 @@ QWidget* createScreen(const QString& route)
 
     if (route == settings)
         return new SettingsScreen;
+
+    if (route == deliveries)
+        return new DeliveriesScreen;
+
+    if (route == stockTake)
+        return new StockTakeScreen;
 
     return nullptr;
 }

@@ -17,6 +17,8 @@ inline const QString sales = QStringLiteral("/sales");
 inline const QString reports = QStringLiteral("/reports");
 inline const QString users = QStringLiteral("/users");
 inline const QString settings = QStringLiteral("/settings");
+inline const QString deliveries = QStringLiteral("/deliveries");
+inline const QString stockTake = QStringLiteral("/stock-take");
 
 // Every route of the table, in table order.
 QStringList all();

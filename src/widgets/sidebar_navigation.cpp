@@ -251,6 +251,8 @@ void SidebarNavigation::rebuild()
     const Item items[] = {
         {"dashboard", "Dashboard", "/dashboard", std::nullopt, false},
         {"inventory_2", "Inventory", "/inventory", Permission::Inventory, false},
+        {"local_shipping", "Deliveries", "/deliveries", Permission::Inventory, false},
+        {"warehouse", "Stock Take", "/stock-take", Permission::Inventory, false},
         {"point_of_sale", "Sales", "/sales", Permission::Sales, false},
         {"assessment", "Reports", "/reports", std::nullopt, false},
         {"people", "Users", "/users", Permission::ManageUsers, false},

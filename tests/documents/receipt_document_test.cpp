@@ -186,6 +186,97 @@ private Q_SLOTS:
         QCOMPARE(text.contains("TIN: UG1234567890"), printTin);
         QVERIFY(!text.contains("Thank you for choosing"));
     }
+
+    // Thermal rolls: one page exactly the roll's width and as tall as the receipt, every amount
+    // in the same grouped form, tendered and change under the total.
+    void rollReceipts_data()
+    {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<double>("widthPt");
+        QTest::newRow("80 mm") << int(ReceiptPaper::Roll80) << 80 / 25.4 * 72;
+        QTest::newRow("58 mm") << int(ReceiptPaper::Roll58) << 58 / 25.4 * 72;
+    }
+    void rollReceipts()
+    {
+        QFETCH(int, paper);
+        QFETCH(double, widthPt);
+        ReceiptData data = cartOfThreeAt1500();
+        data.sale = ReceiptData::StoredSale{QStringLiteral("RCP1736500000000"), QDateTime(QDate(2025, 1, 10), QTime(9, 5))};
+        data.customerName = QStringLiteral("Jane Namuli");
+        data.cashierName = QStringLiteral("John Okello");
+        data.lines.append({QStringLiteral("Amoxicillin 250mg capsules, box of 100 (blister packs)"), 12, 1250.5, 15006});
+        data.subtotal = 19506;
+        data.discount = 6;
+        data.total = 19500;
+        data.tendered = 20000;
+        const ReceiptDocument receipt(data, ReceiptPaper(paper));
+        QCOMPARE(receipt.paper(), ReceiptPaper(paper));
+
+        const QByteArray pdf = receipt.pdfBytes();
+        if (const QString folder = qEnvironmentVariable("QUORVEL_EXPORT_PREVIEW"); !folder.isEmpty())
+            readers::pdfToPng(pdf, folder + QStringLiteral("/receipt-") + QString::fromLatin1(QTest::currentDataTag()).remove(' '), 200);
+        QCOMPARE(readers::pdfPageCount(pdf), 1);
+        const QSizeF size = readers::pdfPageSize(pdf);
+        QVERIFY2(qAbs(size.width() - widthPt) < 1, qPrintable(QString::number(size.width())));
+        QVERIFY2(size.height() > 1.2 * widthPt && size.height() < 3 * widthPt, qPrintable(QString::number(size.height())));
+
+        const QString text = readers::pdfText(pdf);
+        QString missing;
+        QVERIFY2(readers::inOrder(text,
+                                  {"Quorvel Pharmacy Ltd", "SALES RECEIPT", "Receipt #: RCP1736500000000",
+                                   "Date: 10/01/2025 09:05", "Customer: Jane Namuli", "Payment: Cash",
+                                   "Served by: John Okello", "Paracetamol 500mg", "3 x UGX 1,500", "UGX 4,500",
+                                   "Amoxicillin 250mg", "12 x UGX 1,250.5", "UGX 15,006", "Subtotal:",
+                                   "UGX 19,506", "Discount:", "UGX 6", "Total:", "UGX 19,500", "Tendered:",
+                                   "UGX 20,000", "Change:", "UGX 500", "Thank you for choosing", "Powered by"},
+                                  &missing),
+                 qPrintable(missing + "\n" + text));
+        // One form of amount throughout: no ungrouped figures with ".0" as on the A4 table.
+        QVERIFY2(!text.contains(QLatin1String(".0 ")) && !text.contains(QLatin1String("1500.0")), qPrintable(text));
+    }
+
+    void aLongCartMakesALongerRoll()
+    {
+        ReceiptData shortCart = cartOfThreeAt1500();
+        ReceiptData longCart = cartOfThreeAt1500();
+        for (int i = 0; i < 60; ++i)
+            longCart.lines.append({QStringLiteral("Drug %1").arg(i), 1, 100, 100});
+        const double shortHeight = readers::pdfPageSize(ReceiptDocument(shortCart, ReceiptPaper::Roll80).pdfBytes()).height();
+        const QByteArray longPdf = ReceiptDocument(longCart, ReceiptPaper::Roll80).pdfBytes();
+        QCOMPARE(readers::pdfPageCount(longPdf), 1);
+        QVERIFY(readers::pdfPageSize(longPdf).height() > shortHeight + 60 * 15);
+        QVERIFY(readers::pdfText(longPdf).contains(QLatin1String("Drug 59")));
+    }
+
+    // Copies and refund slips print through the same document: a title of their own, marks under
+    // it, extra amounts under the total and notes above the footer, on every paper.
+    void marksAndExtraLines_data()
+    {
+        QTest::addColumn<int>("paper");
+        QTest::newRow("A4") << int(ReceiptPaper::A4);
+        QTest::newRow("80 mm") << int(ReceiptPaper::Roll80);
+        QTest::newRow("58 mm") << int(ReceiptPaper::Roll58);
+    }
+    void marksAndExtraLines()
+    {
+        QFETCH(int, paper);
+        ReceiptData data = cartOfThreeAt1500();
+        data.sale = ReceiptData::StoredSale{QStringLiteral("RCP42"), QDateTime(QDate(2025, 1, 10), QTime(9, 5))};
+        data.title = QStringLiteral("REFUND SLIP");
+        data.marks = {QStringLiteral("COPY"), QStringLiteral("Reprinted 14/01/2025 10:30")};
+        data.extraAmounts = {{QStringLiteral("Refunded"), 1500}};
+        data.notes = {QStringLiteral("Reason: damaged pack"), QStringLiteral("Original receipt: RCP41")};
+        const QString text = textOf(ReceiptDocument(data, ReceiptPaper(paper)));
+        QString missing;
+        QVERIFY2(readers::inOrder(text,
+                                  {"REFUND SLIP", "COPY", "Reprinted 14/01/2025", "Receipt #: RCP42",
+                                   "Paracetamol 500mg", "Total:", "Refunded:", "UGX 1,500", "Reason: damaged pack",
+                                   "Original receipt: RCP41", "Powered by"},
+                                  &missing),
+                 qPrintable(missing + "\n" + text));
+        QVERIFY(!text.contains(QLatin1String("SALES RECEIPT")));
+        QVERIFY(!text.contains(QLatin1String("Tendered")));
+    }
 };
 
 QTEST_MAIN(ReceiptDocumentTest)

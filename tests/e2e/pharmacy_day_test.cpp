@@ -417,7 +417,8 @@ private Q_SLOTS:
                                  QStringLiteral("System Administrator")),
                    "the dashboard greets the administrator");
         DAY_VERIFY(m_day->find(QStringLiteral("Today's Sales")), "the dashboard shows today's sales");
-        QCOMPARE(m_day->sidebarEntries(), (QStringList{"Dashboard", "Inventory", "Sales", "Reports", "Users", "Settings"}));
+        QCOMPARE(m_day->sidebarEntries(),
+                 (QStringList{"Dashboard", "Inventory", "Deliveries", "Stock Take", "Sales", "Reports", "Users", "Settings"}));
 
         step(QStringLiteral("1. administrator adds a drug"));
         DAY_VERIFY(m_day->go(QStringLiteral("Inventory"), QStringLiteral("Inventory Management")), "inventory opens");
@@ -516,7 +517,9 @@ private Q_SLOTS:
         auto quantityOf = [&](const QString& drug) {
             QWidget* line = m_day->find(drug);
             QWidget* quantity = line ? m_day->find(QStringLiteral("Quantity"), line) : nullptr;
-            return quantity ? descriptionOf(quantity) : QString();
+            // The quantity is a field the cashier can type into: its value is what a reader hears.
+            QAccessibleInterface* face = quantity ? QAccessible::queryAccessibleInterface(quantity) : nullptr;
+            return face ? face->text(QAccessible::Value) : QString();
         };
         QCOMPARE(quantityOf(cetirizine), QStringLiteral("3"));
         QCOMPARE(quantityOf(paracetamol), QStringLiteral("2"));
@@ -549,7 +552,7 @@ private Q_SLOTS:
         DAY_VERIFY(m_day->signIn(QStringLiteral("stockmanager"), InitialPasswords::defaults().stockManager,
                                  QStringLiteral("Ravia Stock Manager")),
                    "the dashboard greets the stock manager");
-        QCOMPARE(m_day->sidebarEntries(), (QStringList{"Dashboard", "Inventory", "Reports"}));
+        QCOMPARE(m_day->sidebarEntries(), (QStringList{"Dashboard", "Inventory", "Deliveries", "Stock Take", "Reports"}));
         DAY_VERIFY(m_day->go(QStringLiteral("Inventory"), QStringLiteral("Inventory Management")), "inventory opens");
         const TableText drugs = m_day->table(QStringLiteral("Drugs"), [](const TableText& t) {
             return cell(t, cetirizine, QStringLiteral("Quantity")) == QLatin1String("57") &&

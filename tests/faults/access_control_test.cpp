@@ -57,8 +57,8 @@ struct Expectation {
     QStringList sidebar; // entry routes; empty: no sidebar
 };
 
-const QStringList allEntries{routes::dashboard, routes::inventory, routes::sales,
-                             routes::reports,   routes::users,     routes::settings};
+const QStringList allEntries{routes::dashboard, routes::inventory, routes::deliveries, routes::stockTake,
+                             routes::sales,     routes::reports,   routes::users,      routes::settings};
 
 // What each role sees on each route. Admin-only material sits in the "admin" lists, so it counts
 // as refused for every other role (see refusedOn).
@@ -70,7 +70,8 @@ Expectation expectationFor(const QString& route, const QString& role)
     const bool nobody = role == QLatin1String("nobody");
     const QStringList sidebar = admin     ? allEntries
                                 : cashier ? QStringList{routes::dashboard, routes::sales, routes::reports}
-                                : stock   ? QStringList{routes::dashboard, routes::inventory, routes::reports}
+                                : stock   ? QStringList{routes::dashboard, routes::inventory, routes::deliveries,
+                                                          routes::stockTake, routes::reports}
                                           : QStringList{routes::dashboard, routes::reports};
     const QStringList denied{QStringLiteral("Access Denied")};
     if (route == routes::dashboard) {
@@ -92,6 +93,17 @@ Expectation expectationFor(const QString& route, const QString& role)
                     sidebar};
         return {denied + QStringList{"You do not have permission to manage inventory"}, {}};
     }
+    if (route == routes::deliveries) {
+        if (admin || stock)
+            return {{"Receive Delivery", "Supplier Document", "Add Line (disabled)", "Receive Delivery (disabled)"},
+                    sidebar};
+        return {denied + QStringList{"You do not have permission to receive deliveries"}, {}};
+    }
+    if (route == routes::stockTake) {
+        if (admin || stock)
+            return {{"Stock Take", "Post Counts (disabled)", "Export Excel (disabled)"}, sidebar};
+        return {denied + QStringList{"You do not have permission to take stock"}, {}};
+    }
     if (route == routes::sales) {
         if (admin || cashier)
             return {{"Point of Sale", "Search", "Sales History", "Complete Sale (disabled)", "New Sale"}, sidebar};
@@ -101,7 +113,7 @@ Expectation expectationFor(const QString& route, const QString& role)
         if (nobody)
             return {denied + QStringList{"You do not have permission to view reports"}, {}};
         QStringList shown{"Reports & Analytics", "Export PDF", "Export Excel", "tab:Sales Overview",
-                          "tab:Stock Analysis", "tab:Best Sellers", "tab:Activity Logs"};
+                          "tab:Stock Analysis", "tab:Best Sellers", "tab:Activity Logs", "tab:Stock Movements"};
         if (admin)
             shown << "tab:Profit & Loss" << "System Activity Logs";
         else
@@ -326,20 +338,25 @@ private Q_SLOTS:
         }
     }
 
-    // A session stored by an earlier run is restored at start-up only for an account that still
-    // exists and is active; otherwise the sign-in screen stays and nobody is signed in.
+    // A session stored by an earlier run never signs anyone in by itself: a sealed session of an
+    // account that still exists and is active locks the window for that person's password; any
+    // other leaves the sign-in screen. Either way nobody is signed in.
     void storedSessionAtStartUp_data()
     {
         QTest::addColumn<QString>("account");
-        QTest::addColumn<bool>("restored");
-        QTest::newRow("active") << "active" << true;
-        QTest::newRow("deactivated") << "deactivated" << false;
-        QTest::newRow("deleted") << "deleted" << false;
+        QTest::addColumn<bool>("sealed");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("active") << "active" << true << true;
+        QTest::newRow("active, not sealed") << "active" << false << false;
+        QTest::newRow("password reset since") << "password reset" << true << false;
+        QTest::newRow("deactivated") << "deactivated" << true << false;
+        QTest::newRow("deleted") << "deleted" << true << false;
     }
     void storedSessionAtStartUp()
     {
         QFETCH(QString, account);
-        QFETCH(bool, restored);
+        QFETCH(bool, sealed);
+        QFETCH(bool, locked);
         QStringList console;
         console::setSink([&console](const QString& line) { console << line; });
         auto restoreSink = qScopeGuard([] { console::setSink({}); });
@@ -348,30 +365,37 @@ private Q_SLOTS:
                     "VALUES ('temp.clerk', ?, 'Temp Clerk', 'temp@pharmacy.ug', '+256700000009', 'Cashier', 1, 0)",
                     {QString(64, QLatin1Char('a'))});
         const qint64 userId = m_env->scalar("SELECT id FROM users WHERE username = 'temp.clerk'").toLongLong();
+        const User clerk = *TestEnvironment::wait(m_env->db().getUserById(userId));
         if (account == QLatin1String("deactivated"))
             m_env->exec("UPDATE users SET is_active = 0 WHERE id = ?", {userId});
         else if (account == QLatin1String("deleted"))
             m_env->exec("DELETE FROM users WHERE id = ?", {userId});
+        else if (account == QLatin1String("password reset"))
+            m_env->exec("UPDATE users SET password = ? WHERE id = ?", {QString(64, QLatin1Char('b')), userId});
         // What the earlier run's sign-in left in the preference store.
         m_env->preferences().writeInt(QStringLiteral("userId"), userId);
         m_env->preferences().writeString(QStringLiteral("username"), QStringLiteral("temp.clerk"));
         m_env->preferences().writeString(QStringLiteral("role"), QStringLiteral("Cashier"));
+        if (sealed)
+            m_env->preferences().writeString(QStringLiteral("sessionSeal"), AuthService::sessionSeal(clerk));
 
         MyApp app;
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         auto* start = qobject_cast<AuthWrapper*>(app.navigator()->currentScreen());
         QVERIFY(start);
-        if (restored) {
-            QVERIFY(waitUntil([&] { return start->isShowingDashboard(); }));
-            QCOMPARE(m_env->auth().currentUser()->username, QStringLiteral("temp.clerk"));
-            return;
+        if (locked) {
+            QVERIFY(waitUntil([&] { return app.isShowingLock(); }));
+            QCOMPARE(m_env->auth().lockedUser()->username, QStringLiteral("temp.clerk"));
+            QVERIFY(!app.navigator()->isVisible());
+        } else {
+            // The restore's one read of the users has been answered once a later job is through.
+            QCoreApplication::processEvents();
+            TestEnvironment::wait(m_env->db().run([](Connection&) {}));
+            QCoreApplication::processEvents();
+            QVERIFY(!app.isShowingLock());
+            QVERIFY(qobject_cast<LoginScreen*>(start->currentScreen()));
         }
-        // The restore's one read of the users has been answered once a later job is through.
-        QCoreApplication::processEvents();
-        TestEnvironment::wait(m_env->db().run([](Connection&) {}));
-        QCoreApplication::processEvents();
-        QVERIFY(qobject_cast<LoginScreen*>(start->currentScreen()));
         QVERIFY(!start->isShowingDashboard());
         QVERIFY(!m_env->auth().isAuthenticated());
         QVERIFY(!m_env->auth().currentUser());

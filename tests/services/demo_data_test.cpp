@@ -1,6 +1,7 @@
 // The demo pharmacy: believable and self-consistent on any day and hour, the same for the same day,
 // and never written over a pharmacy's real business.
 #include "services/demo_data.h"
+#include "database/stock_queries.h"
 #include "services/auth_service.h"
 #include "services/demo_installation.h"
 #include "services/startup.h"
@@ -66,7 +67,11 @@ private Q_SLOTS:
         QCOMPARE(s.drugs, env.count("drugs"));
         QCOMPARE(s.sales, env.count("sales"));
         QCOMPARE(s.saleItems, env.count("sale_items"));
-        QCOMPARE(s.stockMovements, s.saleItems);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM stock_movements WHERE reason LIKE 'Sale #%'").toLongLong(), s.saleItems);
+        QVERIFY(s.deliveries >= 5 && s.deliveryLines > s.deliveries && s.adjustments > 0);
+        QCOMPARE(s.stockMovements, s.saleItems + s.deliveryLines + s.adjustments +
+                                       env.scalar("SELECT COUNT(*) FROM stock_movements WHERE reason = 'Opening stock'")
+                                           .toLongLong());
         QVERIFY2(s.drugs >= 200 && s.drugs <= 500, qPrintable(QString::number(s.drugs)));
         QVERIFY2(s.sales >= 1000 && s.sales <= 5000, qPrintable(QString::number(s.sales)));
         QVERIFY(s.saleItems > s.sales);
@@ -114,21 +119,37 @@ private Q_SLOTS:
                             "i.quantity AND m.movement_date = s.sale_date AND m.user_id = s.cashier_id)")
                      .toInt(),
                  0);
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM stock_movements WHERE new_stock <> previous_stock - quantity "
-                            "OR new_stock < 0")
+        // Every movement moves the stock by its own figure, by the stock manager unless it is a sale,
+        // and nothing happens after now.
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM stock_movements WHERE new_stock < 0 OR movement_date > ? OR "
+                            "new_stock <> previous_stock + CASE movement_type WHEN 'OUT' THEN -quantity ELSE quantity "
+                            "END OR (movement_type <> 'OUT' AND user_id <> 3)",
+                            {now})
                      .toInt(),
                  0);
+        // Each batch's card, in date order, starts from nothing, has no gap and ends on today's stock.
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM stock_movements m WHERE m.previous_stock <> COALESCE("
-                            "(SELECT p.new_stock FROM stock_movements p WHERE p.drug_id = m.drug_id AND p.id < m.id "
-                            "ORDER BY p.id DESC LIMIT 1), (SELECT d.quantity + (SELECT SUM(a.quantity) FROM "
-                            "stock_movements a WHERE a.drug_id = d.id) FROM drugs d WHERE d.id = m.drug_id))")
+                            "(SELECT p.new_stock FROM stock_movements p WHERE p.drug_id = m.drug_id AND "
+                            "(p.movement_date < m.movement_date OR (p.movement_date = m.movement_date AND p.id < m.id)) "
+                            "ORDER BY p.movement_date DESC, p.id DESC LIMIT 1), 0)")
                      .toInt(),
                  0);
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM drugs d WHERE d.quantity < 0 OR d.quantity <> COALESCE("
-                            "(SELECT m.new_stock FROM stock_movements m WHERE m.drug_id = d.id ORDER BY m.id DESC "
-                            "LIMIT 1), d.quantity)")
+                            "(SELECT m.new_stock FROM stock_movements m WHERE m.drug_id = d.id "
+                            "ORDER BY m.movement_date DESC, m.id DESC LIMIT 1), 0)")
                      .toInt(),
                  0);
+        // A best seller's card tells its whole story: opening stock, deliveries, sales, and it agrees.
+        const qint64 amoxil = env.scalar("SELECT id FROM drugs WHERE batch_number = 'AMX-2401'").toLongLong();
+        const StockCard card = TestEnvironment::wait(StockQueries(env.db()).getStockCard(amoxil));
+        QCOMPARE(card.lines.first().movement.reason, std::optional<QString>("Opening stock"));
+        QVERIFY(std::any_of(card.lines.begin(), card.lines.end(), [](const MovementLine& l) {
+            return l.movement.reason.value_or(QString()).startsWith("Delivery ");
+        }));
+        QVERIFY(stockCardGaps(card).isEmpty());
+        QCOMPARE(stockAgreement(card).kind, StockAgreement::Kind::Agrees);
+        // The latest delivery brought a fresh batch of it.
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM drugs WHERE name = 'Amoxicillin 500mg'").toInt(), 2);
     }
 
     void sameDaySamePharmacy()
@@ -154,7 +175,9 @@ private Q_SLOTS:
         const CommandResult r = runCommand(env.documentsDir());
         QCOMPARE(r.status, 0);
         QVERIFY(r.err.isEmpty());
-        QVERIFY2(r.out.contains(QStringLiteral("Drugs: 300")), qPrintable(r.out));
+        // The catalogue's 300 batches and the two fresh ones of the latest delivery.
+        QVERIFY2(r.out.contains(QStringLiteral("Drugs: 302")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("Deliveries: ")), qPrintable(r.out));
 
         // An ordinary installation: the next start opens it, the seeded cashier signs in and
         // finds the sales made under that account.

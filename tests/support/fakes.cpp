@@ -7,6 +7,18 @@
 #include <QPromise>
 #include <QTest>
 
+QFuture<void> FakePrintService::print(const QString& jobName, std::shared_ptr<const PrintableDocument> document,
+                                      const QString& printerName)
+{
+    const qsizetype before = jobs.size();
+    QFuture<void> done = printAndPreview(jobName, std::move(document));
+    if (jobs.size() > before) {
+        jobs.last().previewed = false;
+        jobs.last().printer = printerName;
+    }
+    return done;
+}
+
 QFuture<void> FakePrintService::printAndPreview(const QString& jobName, std::shared_ptr<const PrintableDocument> document)
 {
     auto promise = std::make_shared<QPromise<void>>();

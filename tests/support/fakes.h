@@ -49,15 +49,23 @@ private:
     QQueue<QString> m_answers;
 };
 
-// Keeps every job's name and PDF bytes. Completes at once unless holdOpen is set, in which case
-// the job stays open until closeAll().
+// Keeps every job's name and PDF bytes, and the printer of a job printed without the preview.
+// Completes at once unless holdOpen is set, in which case the job stays open until closeAll().
 class FakePrintService final : public PrintService {
 public:
     struct Job {
         QString name;
         QByteArray pdf;
+        bool previewed = true;
+        QString printer; // the printer asked for, when printed without the preview
     };
     QFuture<void> printAndPreview(const QString& jobName, std::shared_ptr<const PrintableDocument> document) override;
+    QFuture<void> print(const QString& jobName, std::shared_ptr<const PrintableDocument> document,
+                        const QString& printerName) override;
+    QStringList printerNames() const override { return printers; }
+    QString defaultPrinterName() const override { return printers.value(0); }
+
+    QStringList printers{QStringLiteral("Office A4"), QStringLiteral("Counter Receipts")};
     void closeAll();
     // Makes the next job fail with this text instead of opening.
     void failNext(const QString& error) { m_nextError = error; }

@@ -37,10 +37,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("routes");
         QTest::addColumn<bool>("divider");
         QTest::newRow("admin") << QStringLiteral("admin")
-                               << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Inventory"), QStringLiteral("Sales"),
-                                              QStringLiteral("Reports"), QStringLiteral("Users"), QStringLiteral("Settings")}
-                               << QStringList{QStringLiteral("/dashboard"), QStringLiteral("/inventory"), QStringLiteral("/sales"),
-                                              QStringLiteral("/reports"), QStringLiteral("/users"), QStringLiteral("/settings")}
+                               << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Inventory"),
+                                              QStringLiteral("Deliveries"), QStringLiteral("Stock Take"),
+                                              QStringLiteral("Sales"), QStringLiteral("Reports"), QStringLiteral("Users"),
+                                              QStringLiteral("Settings")}
+                               << QStringList{QStringLiteral("/dashboard"), QStringLiteral("/inventory"),
+                                              QStringLiteral("/deliveries"), QStringLiteral("/stock-take"),
+                                              QStringLiteral("/sales"), QStringLiteral("/reports"), QStringLiteral("/users"),
+                                              QStringLiteral("/settings")}
                                << true;
         QTest::newRow("cashier") << QStringLiteral("cashier")
                                  << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Sales"), QStringLiteral("Reports")}
@@ -48,8 +52,10 @@ private Q_SLOTS:
                                  << false;
         QTest::newRow("stock manager")
             << QStringLiteral("stockmanager")
-            << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Inventory"), QStringLiteral("Reports")}
-            << QStringList{QStringLiteral("/dashboard"), QStringLiteral("/inventory"), QStringLiteral("/reports")} << false;
+            << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Inventory"), QStringLiteral("Deliveries"),
+                           QStringLiteral("Stock Take"), QStringLiteral("Reports")}
+            << QStringList{QStringLiteral("/dashboard"), QStringLiteral("/inventory"), QStringLiteral("/deliveries"),
+                           QStringLiteral("/stock-take"), QStringLiteral("/reports")} << false;
         QTest::newRow("nobody") << QString() << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Reports")}
                                 << QStringList{QStringLiteral("/dashboard"), QStringLiteral("/reports")} << false;
     }
@@ -83,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(sidebar.entryRoutes().size(), 2);
         QCOMPARE(sidebar.userName(), QStringLiteral("User"));
         m_env->signInAs(QStringLiteral("admin"));
-        QCOMPARE(sidebar.entryRoutes().size(), 6);
+        QCOMPARE(sidebar.entryRoutes().size(), 8);
         QCOMPARE(sidebar.userRole(), QStringLiteral("Admin"));
         QCOMPARE(sidebar.selectedRoute(), QStringLiteral("/reports"));
         TestEnvironment::wait(m_env->auth().logout());

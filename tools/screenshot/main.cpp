@@ -6,14 +6,17 @@
 //   quorvel-screenshot --route /sales --enter searchField=Amox --set searchField=para --out sales.png
 //   quorvel-screenshot --route /reports --tab "Best Sellers" --out best-sellers.png
 //   quorvel-screenshot --route /users --tab 2 --out roles.png
+//   quorvel-screenshot --route /stock-take --keys "stockTakeTable=240|1195|" --out stock-take.png
+//   quorvel-screenshot --route /inventory --stock-card AMX-2401 --out stock-card.png
 //   quorvel-screenshot --gallery --out theme.png
 //
 // It seeds a temporary documents folder and preference file exactly like a first start, adds the
 // demo pharmacy that `quorvel-pharmacy --demo-data` writes (services/demo_data.h), signs in as the
 // chosen role (or nobody), opens the route in the real MyApp window, waits for entrance animations
-// and live queries, and grabs the window.
+// and live queries, and grabs the window with any dialog open over it.
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/records.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
 #include "platform/preference_store.h"
@@ -26,10 +29,13 @@
 #include "util/futures.h"
 #include "views/my_app.h"
 #include "views/navigator.h"
+#include "views/stock/stock_card_dialog.h"
 #include "widgets/screen_scaffold.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QPainter>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -56,6 +62,12 @@ public:
     {
         return futures::readyVoid();
     }
+    QFuture<void> print(const QString&, std::shared_ptr<const PrintableDocument>, const QString&) override
+    {
+        return futures::readyVoid();
+    }
+    QStringList printerNames() const override { return {QStringLiteral("Counter Receipts")}; }
+    QString defaultPrinterName() const override { return {}; }
 };
 
 void settle(int ms)
@@ -66,6 +78,25 @@ void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(5);
+    }
+}
+
+// Types into the widget as a keyboard would, each character a key press; "|" presses Enter. The
+// keys go to whatever holds the focus after each one (an editor a table opened, for instance).
+void typeKeys(QWidget* widget, const QString& keys)
+{
+    widget->setFocus();
+    settle(50);
+    for (const QChar ch : keys) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : widget;
+        const bool enter = ch == QLatin1Char('|');
+        const int key = enter ? int(Qt::Key_Return) : int(ch.toUpper().unicode());
+        const QString text = enter ? QStringLiteral("\r") : QString(ch);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendEvent(target, &release);
+        settle(enter ? 60 : 10);
     }
 }
 
@@ -121,8 +152,15 @@ int main(int argc, char* argv[])
                                          QStringLiteral("Type text into the line edit with that object name and press "
                                                         "Enter (repeatable, in order, before --set)."),
                                          QStringLiteral("objectName=text"));
+    const QCommandLineOption keysOption(QStringLiteral("keys"),
+                                        QStringLiteral("Type into the widget with that object name key by key; \"|\" "
+                                                       "presses Enter (repeatable, after --enter)."),
+                                        QStringLiteral("objectName=keys"));
+    const QCommandLineOption stockCardOption(QStringLiteral("stock-card"),
+                                             QStringLiteral("Open the stock card of the batch with that number."),
+                                             QStringLiteral("batch"));
     parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption, scaleOption,
-                       galleryOption, setOption, clickOption, tabOption, enterOption});
+                       galleryOption, setOption, clickOption, tabOption, enterOption, keysOption, stockCardOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
@@ -189,6 +227,23 @@ int main(int argc, char* argv[])
         QCoreApplication::sendEvent(field, &release);
         settle(100);
     }
+    for (const QString& assignment : parser.values(keysOption)) {
+        const QString name = assignment.section(QLatin1Char('='), 0, 0);
+        auto* widget = window.findChild<QWidget*>(name);
+        if (!widget)
+            return fail(QStringLiteral("No widget named ") + name);
+        typeKeys(widget, assignment.section(QLatin1Char('='), 1));
+    }
+    if (parser.isSet(stockCardOption)) {
+        const QString batch = parser.value(stockCardOption);
+        const auto id = futures::waitFor(context.database().run([batch](Connection& c) {
+            return c.scalar(QStringLiteral("SELECT id FROM drugs WHERE batch_number = ? ORDER BY id LIMIT 1"), {batch});
+        }));
+        if (id.isNull())
+            return fail(QStringLiteral("No batch ") + batch);
+        StockCardDialog::open(id.toLongLong(), window.navigator()->currentScreen());
+        settle(300);
+    }
     for (const QString& text : parser.values(tabOption)) {
         bool isIndex = false;
         text.toInt(&isIndex);
@@ -236,6 +291,16 @@ int main(int argc, char* argv[])
     shot.setDevicePixelRatio(scale);
     shot.fill(Qt::white);
     window.render(&shot);
+    // Dialogs are windows of their own: paint each open one where it stands over the window.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(top);
+        if (!dialog || !dialog->isVisible())
+            continue;
+        QPainter painter(&shot);
+        painter.fillRect(QRect(QPoint(0, 0), window.size()), QColor(0, 0, 0, 80));
+        painter.end();
+        dialog->render(&shot, dialog->geometry().topLeft() - window.geometry().topLeft());
+    }
     if (!shot.save(parser.value(outOption)))
         return fail(QStringLiteral("Cannot write ") + parser.value(outOption));
     std::printf("%s: %s as %s, %dx%d\n", qPrintable(parser.value(outOption)),

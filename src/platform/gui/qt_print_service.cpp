@@ -4,12 +4,14 @@
 #include "platform/file_dialogs.h"
 #include "platform/gui/document_preview_dialog.h"
 #include "platform/gui/progress_task.h"
+#include "util/futures.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPromise>
 #include <QPushButton>
 #include <QSaveFile>
@@ -141,4 +143,32 @@ QFuture<void> QtPrintService::printAndPreview(const QString& jobName, std::share
             pdfErrorPrefix);
     });
     return future;
+}
+
+QFuture<void> QtPrintService::print(const QString& jobName, std::shared_ptr<const PrintableDocument> document,
+                                    const QString& printerName)
+{
+    const QString name = printerName.isEmpty() ? QPrinterInfo::defaultPrinterName() : printerName;
+    if (name.isEmpty())
+        return futures::failed<void>(PrintError(QStringLiteral("No printer is set up on this computer")));
+    if (!QPrinterInfo::availablePrinterNames().contains(name))
+        return futures::failed<void>(PrintError(QStringLiteral("The printer \"%1\" is not available").arg(name)));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(name);
+    printer.setDocName(jobName);
+    printer.setPageLayout(document->pageLayout());
+    document->paint(printer);
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+        return futures::failed<void>(PrintError(QStringLiteral("The printer \"%1\" did not take the job").arg(name)));
+    return futures::readyVoid();
+}
+
+QStringList QtPrintService::printerNames() const
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString QtPrintService::defaultPrinterName() const
+{
+    return QPrinterInfo::defaultPrinterName();
 }

@@ -7,12 +7,13 @@
 class FileDialogs;
 class QWidget;
 
-// The print and preview service: the document is laid out off the user-interface thread (with a
+// Qt's printing. Preview: the document is laid out off the user-interface thread (with a
 // progress dialog when that takes a while), then shown in a preview that paints only the pages
 // it shows, from where the user prints or saves it. A document too long to leaf through
 // (more than 300 pages, a year of sales) goes straight to a PDF file the user
 // chooses, written page by page with a progress bar and Cancel, and the service then offers to
 // open it. The call completes when the service is done, whatever the user did there.
+// Printing straight to a named printer needs no dialog.
 class QtPrintService final : public PrintService {
 public:
     static constexpr int defaultPreviewPageLimit = 300;
@@ -24,6 +25,10 @@ public:
                             int previewPageLimit = defaultPreviewPageLimit);
 
     QFuture<void> printAndPreview(const QString& jobName, std::shared_ptr<const PrintableDocument> document) override;
+    QFuture<void> print(const QString& jobName, std::shared_ptr<const PrintableDocument> document,
+                        const QString& printerName) override;
+    QStringList printerNames() const override;
+    QString defaultPrinterName() const override;
 
     static const QString pdfFilter;
 

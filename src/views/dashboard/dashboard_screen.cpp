@@ -78,8 +78,9 @@ DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent)
     connect(&auth(), &AuthService::changed, this, &DashboardScreen::refreshUser);
     refreshUser();
 
-    applyWidth(m_scaffold->isNarrow());
+    applyWidth();
     connect(m_scaffold, &ScreenScaffold::narrowChanged, this, &DashboardScreen::applyWidth);
+    m_scroll->installEventFilter(this);
 
     listenToFigures();
     m_dayTimer = new QTimer(this);
@@ -294,13 +295,29 @@ void DashboardScreen::refreshUser()
     }
 }
 
-void DashboardScreen::applyWidth(bool narrow)
+bool DashboardScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    m_tiles->setArrangement(narrow ? 2 : 4, narrow ? narrowTileRatio : wideTileRatio);
-    m_quickActions->setVisible(!narrow);
+    // The content's own width decides, not the window's: beside the sidebar a window just over
+    // the drawer's line leaves the content only about 500 px.
+    if (watched == m_scroll && event->type() == QEvent::Resize)
+        applyWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DashboardScreen::applyWidth()
+{
+    // Until the content is shown its width means nothing yet: the window's width decides alone.
+    const bool compact =
+        m_scaffold->isNarrow() || (m_scroll->isVisible() && m_scroll->width() < compactContentWidth);
+    if (m_compactKnown && compact == m_compact)
+        return;
+    m_compactKnown = true;
+    m_compact = compact;
+    m_tiles->setArrangement(compact ? 2 : 4, compact ? narrowTileRatio : wideTileRatio);
+    m_quickActions->setVisible(!compact);
     // On a narrow window the header keeps the button's icon only; its tooltip and accessible
     // name still say what it does.
-    m_signOut->setText(narrow ? QString() : QStringLiteral("Sign Out"));
+    m_signOut->setText(compact ? QString() : QStringLiteral("Sign Out"));
 }
 
 void DashboardScreen::navigate(const QString& route)
@@ -323,6 +340,7 @@ void DashboardScreen::showEvent(QShowEvent* event)
     // and the figures follow the day if it changed meanwhile.
     m_scaffold->setCurrentRoute(routes::dashboard);
     followTheDay();
+    applyWidth();
 }
 
 void DashboardScreen::signOut()

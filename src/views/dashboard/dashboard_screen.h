@@ -35,6 +35,9 @@ public:
     // Tile ratios (visible width to height): one row of four on a wide window, two by two otherwise.
     static constexpr double wideTileRatio = 1.5;
     static constexpr double narrowTileRatio = 1.2;
+    // Content narrower than this (a small window beside the sidebar) is laid out as on a narrow
+    // window: tiles two by two, no quick actions card, the sign-out button as an icon.
+    static constexpr int compactContentWidth = 600;
 
     explicit DashboardScreen(QWidget* parent = nullptr);
     ~DashboardScreen() override;
@@ -60,6 +63,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildHeaderUserBox();
@@ -71,7 +75,9 @@ private:
     void listenToFigures();
     void followTheDay();
     void refreshUser();
-    void applyWidth(bool narrow);
+    void applyWidth();
+    bool m_compact = false;
+    bool m_compactKnown = false;
     void navigate(const QString& route);
     void openOnTop(const QString& route);
     void signOut();

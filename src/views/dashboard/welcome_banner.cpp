@@ -16,7 +16,10 @@ constexpr int iconSize = 96;
 WelcomeBanner::WelcomeBanner(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("welcomeBanner"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As tall as the greeting needs at the banner's width: a long name on a small window wraps.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(28, 24, 28 + iconSize, 24);

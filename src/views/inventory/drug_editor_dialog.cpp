@@ -2,15 +2,19 @@
 
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/operations_stock.h"
 #include "services/app_context.h"
+#include "services/auth_service.h"
 #include "util/clock.h"
 #include "util/formatting.h"
 #include "util/futures.h"
 #include "views/inventory/expiry_date_picker.h"
+#include "views/stock/stock_card_dialog.h"
 #include "widgets/message_bar.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +65,16 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent) : 
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(24, 0, 24, 0);
+    if (isEditing()) {
+        m_stockCard = new QPushButton(AppTheme::icon(QStringLiteral("history"), QColor::fromRgb(AppTheme::primary), 18),
+                                      QStringLiteral("Stock Card"), this);
+        m_stockCard->setObjectName(QStringLiteral("stockCardButton"));
+        m_stockCard->setAccessibleName(QStringLiteral("Stock Card"));
+        m_stockCard->setProperty("kind", QStringLiteral("text"));
+        m_stockCard->setAutoDefault(false);
+        connect(m_stockCard, &QPushButton::clicked, this, [this] { StockCardDialog::open(m_drug->id, this); });
+        buttons->addWidget(m_stockCard);
+    }
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -83,6 +97,7 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent) : 
     m_genericName->setText(start.genericName);
     m_batchNumber->setText(start.batchNumber);
     m_quantity->setText(start.quantity);
+    m_openedQuantity = start.quantity;
     m_reorderLevel->setText(start.reorderLevel);
     m_buyingPrice->setText(start.buyingPrice);
     m_sellingPrice->setText(start.sellingPrice);
@@ -174,7 +189,7 @@ QWidget* DrugEditorDialog::buildForm()
             {fieldGroup(QStringLiteral("Batch Number *"), m_batchNumber, DrugForm::Field::BatchNumber), 1}});
 
     // Whole numbers: only the digits can be typed.
-    const QRegularExpression digits(QStringLiteral("[0-9]*"));
+    const QRegularExpression digits(DrugForm::wholeNumberPattern());
     m_quantity = lineEdit(QStringLiteral("quantityField"), QString());
     m_quantity->setValidator(new QRegularExpressionValidator(digits, m_quantity));
     m_quantity->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -243,7 +258,30 @@ void DrugEditorDialog::openDatePicker()
         m_expiryDate = Clock::startOfDay(day);
         setExpiryDate(*m_expiryDate);
     });
+    // Back where the picker was opened, so that typing and Tab go on in the form.
+    connect(picker, &QDialog::finished, this, [this] { m_expiry->setFocus(Qt::OtherFocusReason); });
     picker->open();
+}
+
+void DrugEditorDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the focused button, and "Add Drug" / "Update" from a field (a form that does
+    // not pass shows its messages). An Enter that a dialog opened over this one left unhandled
+    // is not this form's.
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    QWidget* focus = focusWidget();
+    QWidget* owner = focus;
+    while (owner && !qobject_cast<QDialog*>(owner))
+        owner = owner->parentWidget();
+    if (enter && owner == this) {
+        if (auto* button = qobject_cast<QPushButton*>(focus))
+            button->click();
+        else
+            m_save->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 DrugForm DrugEditorDialog::entries() const
@@ -299,7 +337,13 @@ void DrugEditorDialog::save()
     }
     if (std::holds_alternative<DrugForm::Unreadable>(outcome))
         return; // nothing written, the entries stay as typed
-    const DrugsCompanion companion = std::get<DrugsCompanion>(outcome);
+    DrugsCompanion companion = std::get<DrugsCompanion>(outcome);
+    // A quantity left as it was opened is not written: a sale since then keeps its units, and only
+    // a typed change becomes an adjustment.
+    if (isEditing() && m_quantity->text() == m_openedQuantity)
+        companion.quantity.reset();
+    const std::optional<User>& user = AppContext::instance().auth().currentUser();
+    const qint64 userId = user ? user->id : 0;
 
     AppDatabase& database = AppContext::instance().database();
     // One press, one write: a second press while the first is on its way would add the drug twice.
@@ -310,7 +354,7 @@ void DrugEditorDialog::save()
     };
     if (isEditing()) {
         futures::observe(
-            database.updateDrug(companion, m_drug->id), this,
+            editDrug(database, companion, m_drug->id, userId), this,
             [this](bool) {
                 MessageBar::show(this, QStringLiteral("Drug updated successfully"), MessageBar::Kind::Success);
                 accept();
@@ -318,7 +362,7 @@ void DrugEditorDialog::save()
             onError);
     } else {
         futures::observe(
-            database.createDrug(companion), this,
+            addDrug(database, companion, userId), this,
             [this](const Drug&) {
                 MessageBar::show(this, QStringLiteral("Drug added successfully"), MessageBar::Kind::Success);
                 accept();

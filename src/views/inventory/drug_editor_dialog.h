@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/records.h"
-#include "views/inventory/drug_form.h"
+#include "services/drug_form.h"
 
 #include <QDialog>
 #include <QHash>
@@ -15,9 +15,10 @@ class QScrollArea;
 class ExpiryDatePicker;
 
 // The drug editor: "Add New Drug" without a drug, "Edit Drug" with one. It checks the entries when
-// the save button is pressed, builds one DrugsCompanion from them (DrugForm) and saves it with
-// createDrug or updateDrug; the inventory lists refresh through their live queries. It closes only
-// after a successful save.
+// the save button is pressed, builds one DrugsCompanion from them (DrugForm) and saves it with its
+// stock movement ("Opening stock" for a new drug with stock, an adjustment for a changed quantity);
+// the inventory lists refresh through their live queries. It closes only after a successful save.
+// In edit mode it also opens the batch's stock card.
 class DrugEditorDialog final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrugEditorDialog)
@@ -33,6 +34,10 @@ public:
     QString fieldMessage(DrugForm::Field field) const;
     QPushButton* saveButton() const { return m_save; }
     QPushButton* expiryButton() const { return m_expiry; }
+    QPushButton* stockCardButton() const { return m_stockCard; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* buildForm();
@@ -62,6 +67,8 @@ private:
     QLineEdit* m_supplier = nullptr;
     QLineEdit* m_supplierContact = nullptr;
     QPushButton* m_save = nullptr;
+    QPushButton* m_stockCard = nullptr;
+    QString m_openedQuantity;
     QScrollArea* m_scroll = nullptr;
     QHash<int, QLabel*> m_messages;      // by DrugForm::Field
     QHash<int, QWidget*> m_checkedFields; // by DrugForm::Field

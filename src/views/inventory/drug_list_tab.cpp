@@ -8,17 +8,19 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 namespace {
 
 // Smallest comfortable width of each column (Name stays the widest); spare room goes to Name and Supplier.
-constexpr std::array<int, DrugTableModel::ColumnCount> minimumWidths{200, 92, 80, 62, 104, 104, 100, 100, 84};
+constexpr std::array<int, DrugTableModel::ColumnCount> minimumWidths{200, 92, 80, 62, 104, 104, 100, 100, 120};
 
 } // namespace
 
@@ -60,6 +62,8 @@ DrugTableView::DrugTableView(QWidget* parent) : QTableView(parent)
             Q_EMIT editRequested(row);
         else if (action == DrugTableDelegate::Action::Delete)
             Q_EMIT deleteRequested(row);
+        else if (action == DrugTableDelegate::Action::StockCard)
+            Q_EMIT stockCardRequested(row);
     });
 }
 
@@ -89,14 +93,24 @@ void DrugTableView::contextMenuEvent(QContextMenuEvent* event)
     const int row = index.isValid() ? index.row() : (currentIndex().isValid() ? currentIndex().row() : -1);
     if (row < 0)
         return;
-    selectRow(row);
+    if (!selectionModel()->isRowSelected(row, QModelIndex()))
+        selectRow(row);
     QMenu menu(this);
+    QAction* card = menu.addAction(AppTheme::icon(QStringLiteral("history"), QColor::fromRgb(AppTheme::primary)),
+                                   QStringLiteral("Stock Card"));
+    QAction* adjust = menu.addAction(AppTheme::icon(QStringLiteral("sync"), QColor::fromRgb(AppTheme::warning)),
+                                     QStringLiteral("Adjust Stock…"));
+    menu.addSeparator();
     QAction* edit = menu.addAction(AppTheme::icon(QStringLiteral("edit"), QColor::fromRgb(AppTheme::secondary)),
                                    QStringLiteral("Edit"));
     QAction* remove = menu.addAction(AppTheme::icon(QStringLiteral("delete"), QColor::fromRgb(AppTheme::error)),
                                      QStringLiteral("Delete"));
     QAction* chosen = menu.exec(event->globalPos());
-    if (chosen == edit)
+    if (chosen == card)
+        Q_EMIT stockCardRequested(row);
+    else if (chosen == adjust)
+        Q_EMIT adjustRequested(row);
+    else if (chosen == edit)
         Q_EMIT editRequested(row);
     else if (chosen == remove)
         Q_EMIT deleteRequested(row);
@@ -186,7 +200,9 @@ DrugListTab::DrugListTab(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, const
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_resetting = true; });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         m_resetting = false;
+        const QSet<qint64> chosen = m_chosenIds;
         restoreCurrent();
+        reselect(chosen);
         updatePage();
     });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &DrugListTab::updatePage);
@@ -197,7 +213,49 @@ DrugListTab::DrugListTab(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, const
     connect(m_table, &DrugTableView::editRequested, this, [this](int row) { Q_EMIT editRequested(m_model->drugAt(row)); });
     connect(m_table, &DrugTableView::deleteRequested, this,
             [this](int row) { Q_EMIT deleteRequested(m_model->drugAt(row)); });
+    connect(m_table, &DrugTableView::stockCardRequested, this,
+            [this](int row) { Q_EMIT stockCardRequested(m_model->drugAt(row)); });
+    connect(m_table, &DrugTableView::adjustRequested, this,
+            [this](int row) { Q_EMIT adjustRequested(m_model->drugAt(row)); });
+    // The model reads the new rows already when it announces a reset: remember the chosen rows
+    // as they are chosen, not then.
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_resetting || m_table->selectionMode() != QAbstractItemView::ExtendedSelection)
+            return;
+        m_chosenIds.clear();
+        for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
+            m_chosenIds.insert(m_model->drugAt(index.row()).id);
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DrugListTab::selectionChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DrugListTab::selectionChanged);
     updatePage();
+}
+
+void DrugListTab::setMultiSelection(bool multiple)
+{
+    m_table->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QList<Drug> DrugListTab::selectedDrugs() const
+{
+    QList<Drug> drugs;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
+        drugs.append(m_model->drugAt(index.row()));
+    std::sort(drugs.begin(), drugs.end(), [](const Drug& a, const Drug& b) { return a.id < b.id; });
+    return drugs;
+}
+
+void DrugListTab::reselect(const QSet<qint64>& drugIds)
+{
+    // Rows chosen for the write-off stay chosen when a sale elsewhere refreshes the list.
+    if (drugIds.size() < 2)
+        return;
+    QItemSelection selection;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (drugIds.contains(m_model->drugAt(row).id))
+            selection.select(m_model->index(row, 0), m_model->index(row, DrugTableModel::ColumnCount - 1));
+    }
+    m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void DrugListTab::setFilter(const DrugFilter& filter)

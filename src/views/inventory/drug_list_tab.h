@@ -4,6 +4,7 @@
 #include "views/inventory/drug_catalogue.h"
 #include "views/inventory/drug_filter.h"
 
+#include <QSet>
 #include <QTableView>
 #include <QWidget>
 #include <optional>
@@ -32,6 +33,8 @@ public:
 Q_SIGNALS:
     void editRequested(int row);
     void deleteRequested(int row);
+    void stockCardRequested(int row);
+    void adjustRequested(int row);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,6 +61,9 @@ public:
 
     // Sets the catalogue's filter, which every tab sharing it follows.
     void setFilter(const DrugFilter& filter);
+    // Several rows may be chosen at once (the expiry write-off); otherwise one.
+    void setMultiSelection(bool multiple);
+    QList<Drug> selectedDrugs() const;
 
     Page page() const;
     QString emptyText() const;
@@ -67,10 +73,14 @@ public:
 Q_SIGNALS:
     void editRequested(const Drug& drug);
     void deleteRequested(const Drug& drug);
+    void stockCardRequested(const Drug& drug);
+    void adjustRequested(const Drug& drug);
+    void selectionChanged();
 
 private:
     void updatePage();
     void restoreCurrent();
+    void reselect(const QSet<qint64>& drugIds);
 
     DrugTableModel* m_model = nullptr;
     DrugTableView* m_table = nullptr;
@@ -83,5 +93,6 @@ private:
     // The drug of the current row, followed as the user moves, so that a refresh after a sale
     // elsewhere keeps the user on it.
     std::optional<qint64> m_currentId;
+    QSet<qint64> m_chosenIds; // the rows chosen when several may be
     bool m_resetting = false;
 };

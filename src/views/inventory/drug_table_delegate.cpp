@@ -13,12 +13,26 @@ namespace {
 
 QColor actionColor(DrugTableDelegate::Action action)
 {
-    return QColor::fromRgb(action == DrugTableDelegate::Action::Edit ? AppTheme::secondary : AppTheme::error);
+    switch (action) {
+    case DrugTableDelegate::Action::Edit:
+        return QColor::fromRgb(AppTheme::secondary);
+    case DrugTableDelegate::Action::StockCard:
+        return QColor::fromRgb(AppTheme::primary);
+    default:
+        return QColor::fromRgb(AppTheme::error);
+    }
 }
 
 QString actionIcon(DrugTableDelegate::Action action)
 {
-    return action == DrugTableDelegate::Action::Edit ? QStringLiteral("edit") : QStringLiteral("delete");
+    switch (action) {
+    case DrugTableDelegate::Action::Edit:
+        return QStringLiteral("edit");
+    case DrugTableDelegate::Action::StockCard:
+        return QStringLiteral("history");
+    default:
+        return QStringLiteral("delete");
+    }
 }
 
 } // namespace
@@ -29,13 +43,16 @@ QRect DrugTableDelegate::actionRect(const QRect& cell, Action action)
 {
     const int top = cell.top() + (cell.height() - actionSize) / 2;
     // The icon inside the first button lines up with the column heading's text.
-    const int left = cell.left() + columnGap / 2 - 6 + (action == Action::Delete ? actionSize + 4 : 0);
+    int slot = 0;
+    while (slot < int(std::size(shownActions)) - 1 && shownActions[slot] != action)
+        ++slot;
+    const int left = cell.left() + columnGap / 2 - 6 + slot * (actionSize + 4);
     return {left, top, actionSize, actionSize};
 }
 
 DrugTableDelegate::Action DrugTableDelegate::actionAt(const QRect& cell, const QPoint& pos)
 {
-    for (Action action : {Action::Edit, Action::Delete}) {
+    for (Action action : shownActions) {
         if (actionRect(cell, action).contains(pos))
             return action;
     }
@@ -49,6 +66,8 @@ QString DrugTableDelegate::actionText(Action action)
         return QStringLiteral("Edit");
     case Action::Delete:
         return QStringLiteral("Delete");
+    case Action::StockCard:
+        return QStringLiteral("Stock Card");
     case Action::None:
         break;
     }
@@ -131,7 +150,7 @@ void DrugTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 void DrugTableDelegate::paintActions(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->setRenderHint(QPainter::Antialiasing);
-    for (Action action : {Action::Edit, Action::Delete}) {
+    for (Action action : shownActions) {
         const QRect button = actionRect(option.rect, action);
         const QColor color = actionColor(action);
         if (m_hovered == index && m_hoveredAction == action) {

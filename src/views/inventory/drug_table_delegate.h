@@ -3,7 +3,7 @@
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
-// Paints the inventory table's cells (name over generic name, marked quantity and expiry, the two
+// Paints the inventory table's cells (name over generic name, marked quantity and expiry, the
 // row actions) and turns clicks on the action icons into signals. The actions are painted, not
 // widgets, so that a table of 100,000 drugs costs nothing per row; keyboard and assistive users
 // reach the same actions through the table's keys and context menu.
@@ -11,7 +11,9 @@ class DrugTableDelegate final : public QStyledItemDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrugTableDelegate)
 public:
-    enum class Action { None, Edit, Delete };
+    enum class Action { None, Edit, Delete, StockCard };
+    // The icons of an Actions cell, left to right.
+    static constexpr Action shownActions[] = {Action::StockCard, Action::Edit, Action::Delete};
 
     static constexpr int columnGap = 12;  // between the texts of two columns
     static constexpr int sideMargin = 12; // before the first column and after the last
@@ -22,7 +24,7 @@ public:
     // Where an action's icon button sits inside an Actions cell.
     static QRect actionRect(const QRect& cell, Action action);
     static Action actionAt(const QRect& cell, const QPoint& pos);
-    static QString actionText(Action action); // "Edit", "Delete"
+    static QString actionText(Action action); // "Stock Card", "Edit", "Delete"
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

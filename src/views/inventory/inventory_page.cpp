@@ -5,17 +5,25 @@
 #include "database/stock_rules.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "platform/file_dialogs.h"
+#include "views/inventory/catalogue_export_flow.h"
+#include "views/inventory/catalogue_import_dialog.h"
 #include "views/inventory/delete_drug_dialog.h"
 #include "views/inventory/drug_editor_dialog.h"
 #include "views/inventory/drug_list_tab.h"
 #include "util/clock.h"
 #include "views/routes.h"
+#include "views/stock/adjust_stock_dialog.h"
+#include "views/stock/stock_card_dialog.h"
+#include "views/stock/write_off_dialog.h"
+#include "util/clock.h"
 #include "widgets/screen_scaffold.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -52,6 +60,7 @@ QWidget* InventoryPage::buildInventory()
 {
     m_scaffold = new ScreenScaffold(QStringLiteral("Inventory Management"), routes::inventory,
                                     &AppContext::instance().auth());
+    m_scaffold->addHeaderWidget(buildTransferButtons());
     auto* add =
         new QPushButton(AppTheme::icon(QStringLiteral("add"), Qt::white, 20), QStringLiteral("Add Drug"));
     add->setObjectName(QStringLiteral("addDrugButton"));
@@ -104,6 +113,7 @@ QWidget* InventoryPage::buildInventory()
     viewsLayout->addWidget(m_tabViews);
     column->addWidget(viewsBox, 1);
     connect(m_tabBar, &QTabBar::currentChanged, m_tabViews, &QStackedWidget::setCurrentIndex);
+    connect(m_tabBar, &QTabBar::currentChanged, this, &InventoryPage::updateWriteOff);
 
     // Categories for the drop-down; only "All" is offered until they arrive.
     database.watchAllCategories().listen(
@@ -111,6 +121,51 @@ QWidget* InventoryPage::buildInventory()
 
     m_scaffold->setContent(content);
     return m_scaffold;
+}
+
+QWidget* InventoryPage::buildTransferButtons()
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const QColor green = QColor::fromRgb(AppTheme::primary);
+    auto* import = new QPushButton(AppTheme::icon(QStringLiteral("upload"), green, 20), QStringLiteral("Import"), box);
+    import->setObjectName(QStringLiteral("importDrugsButton"));
+    import->setProperty("kind", QStringLiteral("outlined"));
+    import->setAccessibleName(QStringLiteral("Import"));
+    import->setToolTip(QStringLiteral("Import drugs from a CSV file or an Excel workbook"));
+    connect(import, &QPushButton::clicked, this, &InventoryPage::showImportDialog);
+    row->addWidget(import);
+
+    auto* exportButton = new QPushButton(AppTheme::icon(QStringLiteral("download"), green, 20), QStringLiteral("Export"), box);
+    exportButton->setObjectName(QStringLiteral("exportDrugsButton"));
+    exportButton->setProperty("kind", QStringLiteral("outlined"));
+    exportButton->setAccessibleName(QStringLiteral("Export"));
+    auto* menu = new QMenu(exportButton);
+    menu->setObjectName(QStringLiteral("exportDrugsMenu"));
+    using catalogueExportFlow::Format;
+    auto addExport = [this, menu](const QString& text, const char* name, Format format, bool filtered) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, format, filtered] {
+            catalogueExportFlow::start(m_scaffold, format, filtered ? std::optional(m_filter) : std::nullopt);
+        });
+        return action;
+    };
+    addExport(QStringLiteral("All Drugs as Excel (.xlsx)"), "exportAllXlsx", Format::Xlsx, false);
+    addExport(QStringLiteral("All Drugs as CSV"), "exportAllCsv", Format::Csv, false);
+    menu->addSeparator();
+    QAction* filteredXlsx = addExport(QStringLiteral("Filtered Drugs as Excel (.xlsx)"), "exportFilteredXlsx", Format::Xlsx, true);
+    QAction* filteredCsv = addExport(QStringLiteral("Filtered Drugs as CSV"), "exportFilteredCsv", Format::Csv, true);
+    // The filtered entries mean something only while a search or a category narrows the rows.
+    connect(menu, &QMenu::aboutToShow, this, [this, filteredXlsx, filteredCsv] {
+        filteredXlsx->setEnabled(!m_filter.isEmpty());
+        filteredCsv->setEnabled(!m_filter.isEmpty());
+    });
+    exportButton->setMenu(menu);
+    row->addWidget(exportButton);
+    return box;
 }
 
 QWidget* InventoryPage::buildFilterRow()
@@ -137,8 +192,19 @@ QWidget* InventoryPage::buildFilterRow()
     m_category->addItem(allCategories);
     connect(m_category, &QComboBox::currentIndexChanged, this, &InventoryPage::onCategoryChosen);
 
+    // Expired batches chosen on the "Expiring Soon" tab leave the shelf in one step.
+    m_writeOff = new QPushButton(AppTheme::icon(QStringLiteral("delete_outline"), Qt::white, 18),
+                                 QStringLiteral("Write Off Expired"), row);
+    m_writeOff->setObjectName(QStringLiteral("writeOffButton"));
+    m_writeOff->setAccessibleName(QStringLiteral("Write Off Expired"));
+    m_writeOff->setToolTip(QStringLiteral("Select expired batches in the list (Ctrl or Shift for several)"));
+    m_writeOff->setProperty("kind", QStringLiteral("danger"));
+    m_writeOff->hide();
+    connect(m_writeOff, &QPushButton::clicked, this, &InventoryPage::showWriteOff);
+
     layout->addWidget(m_search, 2);
     layout->addWidget(m_category, 1);
+    layout->addWidget(m_writeOff);
     return row;
 }
 
@@ -154,6 +220,17 @@ DrugListTab* InventoryPage::buildDrugsTable(AppDatabase& database, const QString
     tab->setObjectName(QStringLiteral("drugsTab_") + key);
     connect(tab, &DrugListTab::editRequested, this, &InventoryPage::showEditDrugDialog);
     connect(tab, &DrugListTab::deleteRequested, this, &InventoryPage::showDeleteConfirmation);
+    connect(tab, &DrugListTab::stockCardRequested, this,
+            [this](const Drug& drug) { StockCardDialog::open(drug.id, m_scaffold); });
+    connect(tab, &DrugListTab::adjustRequested, this, [this](const Drug& drug) {
+        auto* dialog = new AdjustStockDialog(drug, m_scaffold);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
+    if (key == QLatin1String("expiring")) {
+        tab->setMultiSelection(true);
+        connect(tab, &DrugListTab::selectionChanged, this, &InventoryPage::updateWriteOff);
+    }
     m_tabs.append(tab);
     return tab;
 }
@@ -198,6 +275,7 @@ void InventoryPage::applyFilter()
         if (category.name == m_selectedCategory)
             filter.categoryId = category.id;
     }
+    m_filter = filter;
     for (DrugListTab* tab : std::as_const(m_tabs))
         tab->setFilter(filter);
 }
@@ -219,9 +297,43 @@ void InventoryPage::showDrugDialog(std::optional<Drug> drug)
     dialog->open();
 }
 
+void InventoryPage::showImportDialog()
+{
+    const auto path = AppContext::instance().fileDialogs().openFile(
+        QStringLiteral("Import Drugs"), QStringLiteral("Spreadsheets (*.csv *.xlsx *.txt);;All Files (*)"));
+    if (!path)
+        return;
+    auto* dialog = new CatalogueImportDialog(*path, m_scaffold);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
 void InventoryPage::showDeleteConfirmation(const Drug& drug)
 {
     auto* dialog = new DeleteDrugDialog(drug, m_scaffold);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+QList<Drug> InventoryPage::expiredSelection() const
+{
+    const DrugListTab* tab = drugsTab(QStringLiteral("expiring"));
+    return tab ? WriteOffDialog::writableOff(tab->selectedDrugs(), Clock::now()) : QList<Drug>{};
+}
+
+void InventoryPage::updateWriteOff()
+{
+    const bool expiringShown = m_tabViews->currentWidget() == drugsTab(QStringLiteral("expiring"));
+    m_writeOff->setVisible(expiringShown);
+    m_writeOff->setEnabled(!expiredSelection().isEmpty());
+}
+
+void InventoryPage::showWriteOff()
+{
+    const QList<Drug> batches = expiredSelection();
+    if (batches.isEmpty())
+        return;
+    auto* dialog = new WriteOffDialog(batches, m_scaffold);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -183,6 +183,7 @@ void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_
             auto document = std::make_shared<TableReportDocument>(pdf.title, pdf.line, header, std::move(table));
             for (int column : pdf.rightAligned)
                 document->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+            document->setLandscape(pdf.landscape);
             return document;
         },
         [guard, jobName = pdf.jobName](const Document& document) { pdfDocument(guard, document, jobName); });

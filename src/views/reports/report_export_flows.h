@@ -29,6 +29,7 @@ struct PdfTable {
     QString line; // the period line, or the stock report's generation line
     QString jobName;
     QList<int> rightAligned; // columns of figures
+    bool landscape = false;
 };
 void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
               const PdfTable& pdf);

@@ -6,6 +6,7 @@
 #include "views/reports/report_figures.h"
 
 #include <limits>
+#include <optional>
 
 namespace report_exports {
 namespace {
@@ -109,6 +110,27 @@ private:
     ReportTable m_table;
 };
 
+// Rows made at once from one read of the database, when they are first asked for (on the pool
+// thread, which waits for the worker there).
+class LaterSource final : public RowSource {
+public:
+    explicit LaterSource(std::function<ReportTable()> read) : m_read(std::move(read)) {}
+    QStringList header() const override { return table().header; }
+    qint64 count() override { return table().rows.size(); }
+    QList<ReportRow> next() override { return std::exchange(table().rows, {}); }
+
+private:
+    ReportTable& table() const
+    {
+        if (!m_table)
+            m_table = m_read();
+        return *m_table;
+    }
+
+    std::function<ReportTable()> m_read;
+    mutable std::optional<ReportTable> m_table;
+};
+
 } // namespace
 
 std::shared_ptr<RowSource> salesWorkbook(AppDatabase& database, const ReportPeriod& period, int slice)
@@ -132,6 +154,11 @@ std::shared_ptr<RowSource> stockPdf(AppDatabase& database, const QDateTime& now,
 }
 
 std::shared_ptr<RowSource> ready(ReportTable table) { return std::make_shared<ReadySource>(std::move(table)); }
+
+std::shared_ptr<RowSource> later(std::function<ReportTable()> read)
+{
+    return std::make_shared<LaterSource>(std::move(read));
+}
 
 ReportTable readAll(RowSource& source, WorkProgress* progress)
 {

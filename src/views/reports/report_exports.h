@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class AppDatabase;
@@ -38,6 +39,9 @@ std::shared_ptr<RowSource> stockWorkbook(AppDatabase& database, const QDateTime&
 std::shared_ptr<RowSource> stockPdf(AppDatabase& database, const QDateTime& now, int slice = defaultSlice);
 // Rows already at hand (the best sellers' twenty).
 std::shared_ptr<RowSource> ready(ReportTable table);
+// Rows made by one call, run on the pool thread when the rows are first asked for (it may wait
+// for the database worker).
+std::shared_ptr<RowSource> later(std::function<ReportTable()> read);
 
 // Every row at once; stops with WorkCancelled when the progress is cancelled.
 ReportTable readAll(RowSource& source, WorkProgress* progress = nullptr);

@@ -10,6 +10,7 @@
 #include "views/reports/profit_loss_view.h"
 #include "views/reports/sales_overview_view.h"
 #include "views/reports/stock_analysis_view.h"
+#include "views/reports/stock_movements_view.h"
 #include "views/routes.h"
 #include "widgets/screen_scaffold.h"
 
@@ -56,6 +57,7 @@ ReportsPage::ReportsPage(const ReportPeriod& period, int tabIndex, bool admin, Q
     addView(new StockAnalysisView, QStringLiteral("Stock Analysis"));
     addView(new BestSellersView, QStringLiteral("Best Sellers"));
     addView(new ActivityLogsView(admin), QStringLiteral("Activity Logs"));
+    addView(new StockMovementsView, QStringLiteral("Stock Movements"));
     m_tabs->setCurrentIndex(qBound(0, tabIndex, m_tabs->count() - 1));
 
     m_scaffold->setContent(m_tabs);

@@ -12,7 +12,7 @@ class QTabWidget;
 class ReportView;
 class ScreenScaffold;
 
-// The analytics of a chosen period in tabs (five for administrators, four for everybody else,
+// The analytics of a chosen period in tabs (six for administrators, five for everybody else,
 // "Profit & Loss" being theirs alone), under a header with the period chip. A period choice
 // passes the new bounds to every view, which reads again, and is announced to the screen.
 class ReportsPage final : public QWidget {

@@ -58,6 +58,16 @@ QString SummaryCard::value() const
     return m_value->fullText();
 }
 
+void SummaryCard::setCaption(const QString& caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    m_captionLabel->setFullText(caption);
+    refreshAccessibleText();
+    updateGeometry();
+}
+
 void SummaryCard::setValue(const QString& value)
 {
     if (value == m_value->fullText())

@@ -22,6 +22,7 @@ public:
     QColor accent() const { return m_accent; }
 
     void setValue(const QString& value);
+    void setCaption(const QString& caption);
     void setAccent(const QColor& accent);
     void setIcon(const QString& iconName);
 

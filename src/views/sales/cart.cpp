@@ -1,32 +1,93 @@
 #include "views/sales/cart.h"
 
+#include "services/batch_order.h"
 #include "util/formatting.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 const QString Cart::notEnoughStockMessage = QStringLiteral("Not enough stock available");
 const QString Cart::emptyCartMessage = QStringLiteral("Cart is empty");
 
+CartItem* Cart::lineOf(const Drug& batch)
+{
+    for (CartItem& line : m_items)
+        if (line.drugId == batch.id && line.batchNumber == batch.batchNumber)
+            return &line;
+    return nullptr;
+}
+
+void Cart::appendLine(const Drug& batch, qint64 quantity)
+{
+    m_items.append(CartItem{.drugId = batch.id,
+                            .drugName = batch.name,
+                            .batchNumber = batch.batchNumber,
+                            .quantity = quantity,
+                            .unitPrice = batch.sellingPrice,
+                            .totalPrice = double(quantity) * batch.sellingPrice,
+                            .availableStock = batch.quantity,
+                            .expiryDate = batch.expiryDate});
+}
+
 Cart::AddOutcome Cart::addToCart(const Drug& drug)
 {
-    for (CartItem& line : m_items) {
-        if (line.drugId != drug.id || line.batchNumber != drug.batchNumber)
-            continue;
-        if (line.quantity >= drug.quantity)
+    if (CartItem* line = lineOf(drug)) {
+        if (line->quantity >= drug.quantity)
             return AddOutcome::NotEnoughStock;
-        ++line.quantity;
-        line.totalPrice = double(line.quantity) * line.unitPrice;
+        ++line->quantity;
+        line->totalPrice = double(line->quantity) * line->unitPrice;
         return AddOutcome::Added;
     }
-    m_items.append(CartItem{.drugId = drug.id,
-                            .drugName = drug.name,
-                            .batchNumber = drug.batchNumber,
-                            .quantity = 1,
-                            .unitPrice = drug.sellingPrice,
-                            .totalPrice = drug.sellingPrice,
-                            .availableStock = drug.quantity});
+    appendLine(drug, 1);
     return AddOutcome::Added;
+}
+
+std::optional<Drug> Cart::addFirstExpiring(QList<Drug> batches, const QDateTime& now)
+{
+    fefo::sort(batches, now);
+    for (const Drug& batch : std::as_const(batches)) {
+        if (batch.quantity < 1)
+            continue;
+        if (addToCart(batch) == AddOutcome::Added)
+            return batch;
+    }
+    return std::nullopt;
+}
+
+qint64 Cart::setQuantity(qsizetype position, qint64 quantity, QList<Drug> batches, const QDateTime& now)
+{
+    if (position < 0 || position >= m_items.size())
+        return 0;
+    if (quantity <= 0) {
+        removeFromCart(position);
+        return 0;
+    }
+    CartItem& line = m_items[position];
+    const qint64 own = std::min(quantity, line.availableStock);
+    line.quantity = std::max<qint64>(own, 1);
+    line.totalPrice = double(line.quantity) * line.unitPrice;
+    qint64 rest = quantity - own;
+    const qint64 lineDrug = line.drugId;
+    fefo::sort(batches, now);
+    for (const Drug& batch : std::as_const(batches)) {
+        if (rest <= 0)
+            break;
+        if (batch.id == lineDrug || fefo::isExpired(batch, now) || batch.quantity < 1)
+            continue;
+        if (CartItem* other = lineOf(batch)) {
+            const qint64 room = std::max<qint64>(0, std::min(other->availableStock, batch.quantity) - other->quantity);
+            const qint64 taken = std::min(rest, room);
+            other->quantity += taken;
+            other->totalPrice = double(other->quantity) * other->unitPrice;
+            rest -= taken;
+        } else {
+            const qint64 taken = std::min(rest, batch.quantity);
+            appendLine(batch, taken);
+            rest -= taken;
+        }
+    }
+    return rest;
 }
 
 void Cart::updateQuantity(qsizetype position, qint64 quantity)
@@ -84,6 +145,24 @@ QString discountRefusal(const CartTotals& totals)
     if (totals.discount > totals.subtotal)
         return QStringLiteral("Discount cannot be more than the subtotal (%1)")
             .arg(fmt::money2(totals.subtotal));
+    return {};
+}
+
+std::optional<double> parseTendered(const QString& text)
+{
+    return parseDiscount(text);
+}
+
+QString tenderedRefusal(const QString& tenderedText, const CartTotals& totals)
+{
+    if (tenderedText.trimmed().isEmpty())
+        return {};
+    const std::optional<double> tendered = parseTendered(tenderedText);
+    if (!tendered)
+        return QStringLiteral("Amount tendered is not a number");
+    if (*tendered < totals.total)
+        return QStringLiteral("Amount tendered (%1) is less than the total (%2)")
+            .arg(fmt::money2(*tendered), fmt::money2(totals.total));
     return {};
 }
 

@@ -18,6 +18,7 @@ struct CartItem {
     double unitPrice = 0;
     double totalPrice = 0;
     qint64 availableStock = 0; // upper bound of the line's quantity controls
+    QDateTime expiryDate;      // the batch's expiry, shown on the line
 
     bool operator==(const CartItem&) const = default;
 };
@@ -36,6 +37,7 @@ struct CheckoutEntries {
     QString paymentMethod = QStringLiteral("Cash");
     QString customerName;
     QString customerPhone;
+    QString tenderedText; // cash handed over, optional; printed with the change, never stored
 
     bool operator==(const CheckoutEntries&) const = default;
 };
@@ -57,6 +59,15 @@ public:
 
     // One more unit of the drug, judged against the stock the live list delivers now.
     AddOutcome addToCart(const Drug& drug);
+    // One more unit of a drug kept in several batches, first expiry first out: the batches (as the
+    // live list has them, in any order) are tried in that order, and the first that has stock and
+    // whose line has room gets the unit, on a line of its own. Gives that batch, or none when every
+    // batch is at its limit.
+    std::optional<Drug> addFirstExpiring(QList<Drug> batches, const QDateTime& now);
+    // A typed quantity for a line. Beyond the line's stock the rest continues on the drug's other
+    // batches that have not expired (`batches`, as the live list has them), first expiry first,
+    // one line each. Gives the units for which no stock was found (0 when all were placed).
+    qint64 setQuantity(qsizetype position, qint64 quantity, QList<Drug> batches, const QDateTime& now);
     // A quantity of 0 or less removes the line; above the line's captured stock nothing changes.
     void updateQuantity(qsizetype position, qint64 quantity);
     void removeFromCart(qsizetype position);
@@ -65,6 +76,9 @@ public:
     CartTotals calculateTotals(const QString& discountText) const;
 
 private:
+    CartItem* lineOf(const Drug& batch);
+    void appendLine(const Drug& batch, qint64 quantity);
+
     QList<CartItem> m_items;
 };
 
@@ -78,6 +92,12 @@ std::optional<double> parseDiscount(const QString& text);
 // Why "Complete Sale" must refuse these totals, or an empty text when they may be stored. A sale
 // is never stored with a negative discount or with a discount above its subtotal.
 QString discountRefusal(const CartTotals& totals);
+
+// The cash tendered, read like the discount; none when the entry is empty or unreadable.
+std::optional<double> parseTendered(const QString& text);
+// Why a cash sale cannot be completed with this tendered entry (unreadable, or less than the
+// total), or an empty text. An empty entry is fine: the amount tendered is optional.
+QString tenderedRefusal(const QString& tenderedText, const CartTotals& totals);
 
 // "RCP" followed by the milliseconds since 1970 of the moment.
 QString receiptNumber(const QDateTime& moment);

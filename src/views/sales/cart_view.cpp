@@ -3,12 +3,14 @@
 #include "config/app_theme.h"
 #include "views/sales/cart_line_tile.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -46,7 +48,7 @@ CartView::CartView(QWidget* parent) : QWidget(parent)
     m_clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; } QPushButton:hover { background: %2; }")
                                .arg(QColor::fromRgb(AppTheme::error).name(),
                                     AppTheme::css(AppTheme::tint(AppTheme::error, 0.08))));
-    m_clear->setToolTip(QStringLiteral("Clear Cart (F4)"));
+    m_clear->setToolTip(QStringLiteral("Clear Cart: empties the cart and the checkout entries (F4)"));
     m_clear->setAccessibleName(QStringLiteral("Clear Cart"));
     m_clear->setFocusPolicy(Qt::TabFocus);
     connect(m_clear, &QPushButton::clicked, this, &CartView::clearRequested);
@@ -62,6 +64,8 @@ CartView::CartView(QWidget* parent) : QWidget(parent)
     linesScroll->setWidgetResizable(true);
     linesScroll->setFrameShape(QFrame::NoFrame);
     linesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The lines take the focus themselves; the scroll area is no Tab stop of its own.
+    linesScroll->setFocusPolicy(Qt::NoFocus);
     linesScroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_lines = new QWidget(linesScroll);
@@ -107,7 +111,14 @@ void CartView::setLinesMinimumHeight(int height)
 
 void CartView::showItems(const QList<CartItem>& items)
 {
+    qsizetype focusedLine = -1;
+    const QWidget* focus = QApplication::focusWidget();
+    for (qsizetype i = 0; i < m_tiles.size(); ++i)
+        if (focus && (m_tiles[i] == focus || m_tiles[i]->isAncestorOf(focus)))
+            focusedLine = i;
+
     // The cart is short (a counter sale), so its tiles are simply rebuilt.
+    m_tiles.clear();
     while (m_linesLayout->count() > 1) {
         QLayoutItem* item = m_linesLayout->takeAt(0);
         if (QWidget* widget = item->widget()) {
@@ -127,9 +138,44 @@ void CartView::showItems(const QList<CartItem>& items)
         connect(tile, &CartLineTile::increaseRequested, this,
                 [this, i, quantity] { Q_EMIT quantityChangeRequested(i, quantity + 1); });
         connect(tile, &CartLineTile::removeRequested, this, [this, i] { Q_EMIT removeRequested(i); });
+        connect(tile, &CartLineTile::quantityEntered, this,
+                [this, i](qint64 typed) { Q_EMIT quantityEntered(i, typed); });
+        connect(tile, &CartLineTile::neighbourRequested, this, [this, i](int step) {
+            if (i + step >= 0 && i + step < m_tiles.size())
+                focusLine(i + step);
+        });
         m_linesLayout->insertWidget(int(i), tile);
+        // Shown now rather than when the layout next runs: the next key may already be for it.
+        tile->show();
+        m_tiles.append(tile);
     }
     m_heading->setText(QStringLiteral("Cart Items (%1)").arg(items.size()));
     m_clear->setVisible(!items.isEmpty());
     m_pages->setCurrentIndex(static_cast<int>(items.isEmpty() ? Page::Empty : Page::Lines));
+    chainTabOrder();
+    if (focusedLine >= 0 && !focusLine(focusedLine))
+        Q_EMIT focusLeft();
+}
+
+bool CartView::focusLine(qsizetype index)
+{
+    if (m_tiles.isEmpty())
+        return false;
+    CartLineTile* tile = m_tiles[std::clamp<qsizetype>(index, 0, m_tiles.size() - 1)];
+    tile->setFocus(Qt::OtherFocusReason);
+    if (auto* scroll = qobject_cast<QScrollArea*>(m_pages->widget(static_cast<int>(Page::Lines))))
+        scroll->ensureWidgetVisible(tile, 0, 8);
+    return true;
+}
+
+void CartView::chainTabOrder()
+{
+    QWidget* previous = m_tabBefore;
+    for (CartLineTile* tile : std::as_const(m_tiles)) {
+        if (previous)
+            QWidget::setTabOrder(previous, tile);
+        previous = tile;
+    }
+    if (previous)
+        QWidget::setTabOrder(previous, m_clear);
 }

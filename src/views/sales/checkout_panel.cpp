@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -16,8 +17,10 @@ namespace {
 struct PaymentSegment {
     const char* value;
     const char* label;
+    const char* key;
 };
-constexpr PaymentSegment paymentSegments[] = {{"Cash", "Cash"}, {"Mobile Money", "Mobile"}, {"Card", "Card"}};
+constexpr PaymentSegment paymentSegments[] = {
+    {"Cash", "Cash", "F6"}, {"Mobile Money", "Mobile", "F7"}, {"Card", "Card", "F8"}};
 
 QString hex(QRgb rgb) { return QColor::fromRgb(rgb).name(); }
 
@@ -73,39 +76,74 @@ CheckoutPanel::CheckoutPanel(QWidget* parent) : QFrame(parent)
     AppTheme::makeCard(this, 2);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(6);
+    layout->setContentsMargins(20, 18, 20, 18);
+    layout->setSpacing(8);
 
     auto* heading = new QLabel(QStringLiteral("Checkout"), this);
     heading->setObjectName(QStringLiteral("checkoutHeading"));
     heading->setFont(AppTheme::font(20, 600));
     heading->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(hex(AppTheme::textPrimary)));
     layout->addWidget(heading);
-    layout->addSpacing(12);
 
-    m_customerName = field(QStringLiteral("customerNameField"), this);
+    m_entriesScroll = new QScrollArea(this);
+    m_entriesScroll->setObjectName(QStringLiteral("checkoutEntriesScroll"));
+    m_entriesScroll->setWidgetResizable(true);
+    m_entriesScroll->setFrameShape(QFrame::NoFrame);
+    m_entriesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_entriesScroll->setFocusPolicy(Qt::NoFocus);
+    m_entriesScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"));
+    m_entriesScroll->setWidget(buildEntries());
+    layout->addWidget(m_entriesScroll, 1);
+
+    m_summary = buildSummary();
+    layout->addWidget(m_summary);
+
+    setMinimumWidth(minimumWidth);
+    showTotals({});
+    setCartHasLines(false);
+}
+
+QWidget* CheckoutPanel::buildEntries()
+{
+    auto* entries = new QWidget;
+    entries->setObjectName(QStringLiteral("checkoutEntries"));
+    auto* layout = new QVBoxLayout(entries);
+    // Room for the fields' focus borders at the edges of the scroll area.
+    layout->setContentsMargins(2, 4, 6, 4);
+    layout->setSpacing(4);
+
+    m_customerName = field(QStringLiteral("customerNameField"), entries);
     m_customerName->setPlaceholderText(QStringLiteral("Walk-in Customer"));
-    layout->addWidget(fieldLabel(QStringLiteral("Customer Name (Optional)"), m_customerName, this));
+    layout->addWidget(fieldLabel(QStringLiteral("Customer Name (Optional)"), m_customerName, entries));
     layout->addWidget(m_customerName);
-    layout->addSpacing(8);
+    layout->addSpacing(6);
 
-    m_customerPhone = field(QStringLiteral("customerPhoneField"), this);
+    m_customerPhone = field(QStringLiteral("customerPhoneField"), entries);
     m_customerPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    layout->addWidget(fieldLabel(QStringLiteral("Customer Phone (Optional)"), m_customerPhone, this));
+    layout->addWidget(fieldLabel(QStringLiteral("Customer Phone (Optional)"), m_customerPhone, entries));
     layout->addWidget(m_customerPhone);
-    layout->addSpacing(8);
+    layout->addSpacing(6);
 
-    auto* paymentLabel = new QLabel(QStringLiteral("Payment Method"), this);
+    auto* paymentHeading = new QHBoxLayout;
+    auto* paymentLabel = new QLabel(QStringLiteral("Payment Method"), entries);
     paymentLabel->setFont(AppTheme::font(13, 500));
     paymentLabel->setStyleSheet(QStringLiteral("color: %1;").arg(hex(AppTheme::textSecondary)));
-    layout->addWidget(paymentLabel);
-    auto* segments = new QFrame(this);
+    auto* paymentKeys = new QLabel(QStringLiteral("F6 · F7 · F8"), entries);
+    paymentKeys->setObjectName(QStringLiteral("paymentKeysHint"));
+    paymentKeys->setFont(AppTheme::font(12));
+    paymentKeys->setStyleSheet(QStringLiteral("color: %1;").arg(hex(AppTheme::textHint)));
+    paymentHeading->addWidget(paymentLabel);
+    paymentHeading->addStretch(1);
+    paymentHeading->addWidget(paymentKeys);
+    layout->addLayout(paymentHeading);
+    auto* segments = new QFrame(entries);
     segments->setObjectName(QStringLiteral("paymentSegments"));
     segments->setAccessibleName(QStringLiteral("Payment Method"));
     segments->setStyleSheet(
         QStringLiteral("#paymentSegments { border: 1px solid %1; border-radius: 10px; background: white; }"
                        "#paymentSegments QPushButton { background: transparent; color: %2; border: none; border-radius: 8px;"
-                       " padding: 7px 8px; font-weight: 500; }"
+                       " padding: 7px 6px; font-weight: 500; }"
                        "#paymentSegments QPushButton:hover { background: %3; }"
                        "#paymentSegments QPushButton:checked { background: %1; color: white; font-weight: 600; }")
             .arg(hex(AppTheme::primary), hex(AppTheme::textPrimary), AppTheme::css(AppTheme::tint(AppTheme::primary, 0.08))));
@@ -115,49 +153,88 @@ CheckoutPanel::CheckoutPanel(QWidget* parent) : QFrame(parent)
     m_payment = new QButtonGroup(this);
     m_payment->setExclusive(true);
     for (const PaymentSegment& segment : paymentSegments) {
-        auto* button = new QPushButton(QString::fromLatin1(segment.label), segments);
-        button->setObjectName(QStringLiteral("payment") + QString::fromLatin1(segment.label));
+        const QString label = QString::fromLatin1(segment.label);
+        auto* button = new QPushButton(label, segments);
+        button->setObjectName(QStringLiteral("payment") + label);
         button->setProperty("paymentMethod", QString::fromLatin1(segment.value));
         button->setCheckable(true);
-        button->setAccessibleName(QString::fromLatin1(segment.label));
+        button->setAccessibleName(label);
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(label, QString::fromLatin1(segment.key)));
         button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::TabFocus);
         m_payment->addButton(button);
         segmentsLayout->addWidget(button, 1);
     }
     m_payment->buttons().first()->setChecked(true);
+    connect(m_payment, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool checked) {
+        if (!checked)
+            return;
+        const bool cash = this->entries().paymentMethod == QLatin1String("Cash");
+        m_tenderedBox->setVisible(cash);
+        showChange();
+    });
     layout->addWidget(segments);
-    layout->addSpacing(8);
+    layout->addSpacing(6);
 
-    m_discount = field(QStringLiteral("discountField"), this);
+    m_discount = field(QStringLiteral("discountField"), entries);
     // Decimal keyboard, no character filter: whatever cannot be read counts as no discount.
     m_discount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_discount->setText(QStringLiteral("0"));
-    layout->addWidget(fieldLabel(QStringLiteral("Discount (UGX)"), m_discount, this));
+    layout->addWidget(fieldLabel(QStringLiteral("Discount (UGX)"), m_discount, entries));
     layout->addWidget(m_discount);
     connect(m_discount, &QLineEdit::textChanged, this, &CheckoutPanel::discountEdited);
-    layout->addSpacing(12);
 
-    auto* divider = new QFrame(this);
+    // Cash only: what the customer handed over, for the change (printed, never stored).
+    m_tenderedBox = new QWidget(entries);
+    auto* tenderedLayout = new QVBoxLayout(m_tenderedBox);
+    tenderedLayout->setContentsMargins(0, 6, 0, 0);
+    tenderedLayout->setSpacing(4);
+    m_tendered = field(QStringLiteral("tenderedField"), m_tenderedBox);
+    m_tendered->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_tendered->setPlaceholderText(QStringLiteral("Optional: for the change"));
+    tenderedLayout->addWidget(fieldLabel(QStringLiteral("Amount Tendered (UGX)"), m_tendered, m_tenderedBox));
+    tenderedLayout->addWidget(m_tendered);
+    connect(m_tendered, &QLineEdit::textChanged, this, [this] {
+        markTendered(QString());
+        showChange();
+    });
+    layout->addWidget(m_tenderedBox);
+    layout->addStretch(1);
+    return entries;
+}
+
+QWidget* CheckoutPanel::buildSummary()
+{
+    auto* summary = new QWidget(this);
+    summary->setObjectName(QStringLiteral("checkoutSummary"));
+    auto* layout = new QVBoxLayout(summary);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    m_breakdown = new QWidget(summary);
+    auto* breakdown = new QVBoxLayout(m_breakdown);
+    breakdown->setContentsMargins(0, 0, 0, 4);
+    breakdown->setSpacing(4);
+    auto* divider = new QFrame(m_breakdown);
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(hex(AppTheme::border)));
-    layout->addWidget(divider);
-    layout->addSpacing(10);
-
-    m_subtotal = buildTotalRow(QStringLiteral("Subtotal"), 0, false, this);
+    breakdown->addWidget(divider);
+    breakdown->addSpacing(4);
+    m_subtotal = buildTotalRow(QStringLiteral("Subtotal"), 0, false, m_breakdown);
     m_subtotal.amount->setObjectName(QStringLiteral("subtotalAmount"));
-    layout->addWidget(m_subtotal.row);
-    m_discountRow = buildTotalRow(QStringLiteral("Discount"), 0, true, this);
+    breakdown->addWidget(m_subtotal.row);
+    m_discountRow = buildTotalRow(QStringLiteral("Discount"), 0, true, m_breakdown);
     m_discountRow.amount->setObjectName(QStringLiteral("discountAmount"));
-    layout->addWidget(m_discountRow.row);
-    layout->addSpacing(10);
+    breakdown->addWidget(m_discountRow.row);
+    layout->addWidget(m_breakdown);
 
-    auto* totalBox = new QFrame(this);
+    auto* totalBox = new QFrame(summary);
     totalBox->setObjectName(QStringLiteral("totalBox"));
     totalBox->setStyleSheet(QStringLiteral("#totalBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
                                 .arg(AppTheme::css(AppTheme::tint(AppTheme::primary, 0.08)),
                                      AppTheme::css(AppTheme::tint(AppTheme::primary, 0.25))));
     auto* totalLayout = new QHBoxLayout(totalBox);
-    totalLayout->setContentsMargins(16, 14, 16, 14);
+    totalLayout->setContentsMargins(14, 10, 14, 10);
     auto* totalLabel = new QLabel(QStringLiteral("Total Amount"), totalBox);
     totalLabel->setFont(AppTheme::font(16, 600));
     totalLabel->setStyleSheet(QStringLiteral("color: %1;").arg(hex(AppTheme::textPrimary)));
@@ -171,33 +248,53 @@ CheckoutPanel::CheckoutPanel(QWidget* parent) : QFrame(parent)
     totalLayout->addWidget(m_total);
     layout->addWidget(totalBox);
 
-    layout->addStretch(1);
-    layout->addSpacing(16);
+    m_change = buildTotalRow(QStringLiteral("Change"), 0, false, summary);
+    m_change.amount->setObjectName(QStringLiteral("changeAmount"));
+    m_change.row->setVisible(false);
+    layout->addWidget(m_change.row);
+    layout->addSpacing(8);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    m_complete = new QPushButton(AppTheme::icon(QStringLiteral("check_circle"), Qt::white, 20), QStringLiteral("Complete Sale"), this);
+    buttons->setSpacing(10);
+    // The keys are part of the labels: a cashier learns them by looking.
+    m_complete = new QPushButton(AppTheme::icon(QStringLiteral("check_circle"), Qt::white, 20),
+                                 QStringLiteral("Complete Sale  F9"), summary);
     m_complete->setObjectName(QStringLiteral("completeSaleButton"));
     m_complete->setToolTip(QStringLiteral("Complete Sale (F9)"));
     m_complete->setAccessibleName(QStringLiteral("Complete Sale"));
     m_complete->setMinimumHeight(46);
     m_complete->setCursor(Qt::PointingHandCursor);
-    m_print = new QPushButton(AppTheme::icon(QStringLiteral("print"), QColor::fromRgb(AppTheme::primary), 20), QStringLiteral("Print"), this);
+    m_print = new QPushButton(AppTheme::icon(QStringLiteral("print"), QColor::fromRgb(AppTheme::primary), 20),
+                              QStringLiteral("Print  Ctrl+P"), summary);
     m_print->setObjectName(QStringLiteral("printButton"));
     m_print->setProperty("kind", QStringLiteral("outlined"));
     m_print->setToolTip(QStringLiteral("Print a preview receipt of the cart (Ctrl+P)"));
     m_print->setAccessibleName(QStringLiteral("Print"));
     m_print->setMinimumHeight(46);
     m_print->setCursor(Qt::PointingHandCursor);
-    buttons->addWidget(m_complete, 2);
-    buttons->addWidget(m_print, 1);
+    for (QPushButton* button : {m_complete, m_print}) {
+        button->setStyleSheet(QStringLiteral("QPushButton { padding-left: 10px; padding-right: 10px; }"));
+        button->setFocusPolicy(Qt::TabFocus);
+    }
+    buttons->addWidget(m_complete, 3);
+    buttons->addWidget(m_print, 2);
     layout->addLayout(buttons);
     connect(m_complete, &QPushButton::clicked, this, &CheckoutPanel::completeRequested);
     connect(m_print, &QPushButton::clicked, this, &CheckoutPanel::printRequested);
+    return summary;
+}
 
-    setFixedWidth(panelWidth);
-    showTotals({});
-    setCartHasLines(false);
+void CheckoutPanel::dockSummary(QBoxLayout* elsewhere)
+{
+    if (elsewhere) {
+        m_summary->setParent(nullptr);
+        elsewhere->addWidget(m_summary);
+    } else if (m_summary->parentWidget() != this) {
+        m_summary->setParent(this);
+        static_cast<QBoxLayout*>(layout())->addWidget(m_summary);
+    }
+    m_breakdown->setVisible(!elsewhere);
+    m_summary->show();
 }
 
 CheckoutEntries CheckoutPanel::entries() const
@@ -208,6 +305,8 @@ CheckoutEntries CheckoutPanel::entries() const
     entries.customerPhone = m_customerPhone->text();
     if (QAbstractButton* checked = m_payment->checkedButton())
         entries.paymentMethod = checked->property("paymentMethod").toString();
+    if (entries.paymentMethod == QLatin1String("Cash"))
+        entries.tenderedText = m_tendered->text();
     return entries;
 }
 
@@ -216,7 +315,13 @@ void CheckoutPanel::setEntries(const CheckoutEntries& entries)
     m_customerName->setText(entries.customerName);
     m_customerPhone->setText(entries.customerPhone);
     m_discount->setText(entries.discountText);
-    if (QPushButton* button = paymentButton(entries.paymentMethod))
+    m_tendered->setText(entries.tenderedText);
+    choosePayment(entries.paymentMethod);
+}
+
+void CheckoutPanel::choosePayment(const QString& method)
+{
+    if (QPushButton* button = paymentButton(method))
         button->setChecked(true);
 }
 
@@ -231,10 +336,22 @@ QPushButton* CheckoutPanel::paymentButton(const QString& method) const
 
 void CheckoutPanel::showTotals(const CartTotals& totals)
 {
+    m_totals = totals;
     setTotalRowAmount(m_subtotal, totals.subtotal);
     setTotalRowAmount(m_discountRow, -totals.discount);
     m_total->setText(fmt::money2(totals.total));
     m_total->setAccessibleName(QStringLiteral("Total Amount: ") + m_total->text());
+    showChange();
+}
+
+void CheckoutPanel::showChange()
+{
+    const CheckoutEntries current = entries();
+    const std::optional<double> tendered = checkout::parseTendered(current.tenderedText);
+    const bool shown = tendered && *tendered >= m_totals.total && m_totals.total > 0;
+    m_change.row->setVisible(shown);
+    if (shown)
+        setTotalRowAmount(m_change, *tendered - m_totals.total);
 }
 
 void CheckoutPanel::setCartHasLines(bool hasLines)
@@ -247,4 +364,10 @@ void CheckoutPanel::markDiscount(const QString& refusal)
 {
     AppTheme::setError(m_discount, !refusal.isEmpty());
     m_discount->setToolTip(refusal);
+}
+
+void CheckoutPanel::markTendered(const QString& refusal)
+{
+    AppTheme::setError(m_tendered, !refusal.isEmpty());
+    m_tendered->setToolTip(refusal);
 }

@@ -4,18 +4,24 @@
 
 #include <QFrame>
 
+class QBoxLayout;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
-// The checkout card at the right of the sales screen: customer entries, the payment method as a
-// three-way segmented choice, the discount entry, the totals, "Complete Sale" and "Print".
+// The checkout card of the sales screen: the customer entries, the payment method as a three-way
+// segmented choice, the discount and (for cash) the amount tendered, then the summary: subtotal,
+// discount, total, the change, "Complete Sale" and "Print". The entries scroll when the window is
+// short; the summary never does, so the total and "Complete Sale" stay in sight. On a narrow
+// window the screen may dock the summary elsewhere (a bar at the foot of the screen).
 class CheckoutPanel final : public QFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CheckoutPanel)
 public:
-    static constexpr int panelWidth = 400;
+    static constexpr int preferredWidth = 400;
+    static constexpr int minimumWidth = 300;
 
     // One totals row: the label at the left, "UGX " and the absolute amount ("#,###.##") at the
     // right; grey and dark, or orange both when it is the discount.
@@ -37,16 +43,27 @@ public:
     void setCartHasLines(bool hasLines);
     // Marks the discount entry red (with the reason as its tooltip) or clears the mark.
     void markDiscount(const QString& refusal);
+    void markTendered(const QString& refusal);
+    // Chooses the payment method by its value ("Cash", "Mobile Money", "Card").
+    void choosePayment(const QString& method);
+
+    // The summary (totals and buttons): in the card, or in the given layout of another widget.
+    QWidget* summary() const { return m_summary; }
+    // Elsewhere the summary is compact: the total and the buttons, without subtotal and discount
+    // (the discount stays in its field).
+    void dockSummary(QBoxLayout* elsewhere);
 
     QLineEdit* customerNameField() const { return m_customerName; }
     QLineEdit* customerPhoneField() const { return m_customerPhone; }
     QLineEdit* discountField() const { return m_discount; }
+    QLineEdit* tenderedField() const { return m_tendered; }
     QPushButton* paymentButton(const QString& method) const;
     QPushButton* completeButton() const { return m_complete; }
     QPushButton* printButton() const { return m_print; }
     QLabel* subtotalAmount() const { return m_subtotal.amount; }
     QLabel* discountAmount() const { return m_discountRow.amount; }
     QLabel* totalAmount() const { return m_total; }
+    QLabel* changeAmount() const { return m_change.amount; }
 
 Q_SIGNALS:
     void discountEdited();
@@ -54,13 +71,24 @@ Q_SIGNALS:
     void printRequested();
 
 private:
+    QWidget* buildEntries();
+    QWidget* buildSummary();
+    void showChange();
+
+    QScrollArea* m_entriesScroll = nullptr;
     QLineEdit* m_customerName = nullptr;
     QLineEdit* m_customerPhone = nullptr;
     QLineEdit* m_discount = nullptr;
+    QWidget* m_tenderedBox = nullptr;
+    QLineEdit* m_tendered = nullptr;
     QButtonGroup* m_payment = nullptr;
+    QWidget* m_summary = nullptr;
+    QWidget* m_breakdown = nullptr; // divider, subtotal and discount
     TotalRow m_subtotal;
     TotalRow m_discountRow;
+    TotalRow m_change;
     QLabel* m_total = nullptr;
     QPushButton* m_complete = nullptr;
     QPushButton* m_print = nullptr;
+    CartTotals m_totals;
 };

@@ -1,8 +1,11 @@
 #include "views/sales/drug_search_model.h"
 
+#include "services/batch_order.h"
 #include "util/clock.h"
 #include "util/formatting.h"
 
+#include <QColor>
+#include <QHash>
 #include <algorithm>
 
 DrugSearchModel::DrugSearchModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -16,8 +19,11 @@ bool DrugSearchModel::matches(const Drug& drug, const QString& text)
 
 QString DrugSearchModel::subtitle(const Drug& drug)
 {
-    return QStringLiteral("Batch: %1 | Stock: %2 | UGX %3")
-        .arg(drug.batchNumber, QString::number(drug.quantity), fmt::shortestDouble(drug.sellingPrice));
+    const QString expiry =
+        drug.expiryDate.isValid() ? fmt::date(drug.expiryDate, fmt::pattern::Date) : QStringLiteral("none");
+    return QStringLiteral("Batch: %1 | Expiry: %2 | Stock: %3 %4 | UGX %5")
+        .arg(drug.batchNumber, expiry, QString::number(drug.quantity), drug.unit,
+             fmt::shortestDouble(drug.sellingPrice));
 }
 
 void DrugSearchModel::setDrugs(const QList<Drug>& drugs)
@@ -55,8 +61,16 @@ void DrugSearchModel::setRows(const QList<DrugListRow>& rows, const RowChanges& 
             refilter();
             return;
         }
-        if (was && match - m_matches.begin() < maxShown)
-            shown.append(int(match - m_matches.begin()));
+        if (was) {
+            const auto row = std::find(m_rows.begin(), m_rows.end(), position);
+            if (row != m_rows.end())
+                shown.append(int(row - m_rows.begin()));
+        }
+    }
+    // An edited expiry may move a batch within its drug's group.
+    if (!shown.isEmpty() && shownRows() != m_rows) {
+        refilter();
+        return;
     }
     for (int row : std::as_const(shown))
         Q_EMIT dataChanged(index(row), index(row));
@@ -84,32 +98,65 @@ void DrugSearchModel::refilter()
 {
     beginResetModel();
     m_matches.clear();
+    m_rows.clear();
     if (!m_text.isEmpty()) {
         const qsizetype count = drugs().size();
         for (qsizetype i = 0; i < count; ++i)
             if (matchesAt(i))
                 m_matches.push_back(i);
+        m_rows = shownRows();
     }
     m_matchCount = int(m_matches.size());
     endResetModel();
 }
 
-const Drug& DrugSearchModel::drugAt(int row) const { return drugs()[m_matches.at(size_t(row))].drug; }
-
-std::optional<Drug> DrugSearchModel::scannedDrug(const QString& text) const
+std::vector<qsizetype> DrugSearchModel::shownRows() const
 {
-    if (text.isEmpty())
-        return std::nullopt;
-    std::optional<Drug> found;
-    for (const DrugListRow& row : drugs()) {
-        const Drug& drug = row.drug;
-        if (!drug.barcode || *drug.barcode != text || drug.quantity < 1)
-            continue;
-        if (found)
-            return std::nullopt; // two batches under one code: the cashier picks the batch
-        found = drug;
+    std::vector<qsizetype> rows(m_matches.begin(), m_matches.begin() + std::min<size_t>(m_matches.size(), maxShown));
+    // The shown rows are few: a hash of names over them costs next to nothing per keystroke.
+    const QList<DrugListRow>& list = drugs();
+    QHash<QString, int> firstRow;
+    for (int row = 0; row < int(rows.size()); ++row) {
+        const QString& name = list[rows[size_t(row)]].drug.name;
+        if (!firstRow.contains(name))
+            firstRow.insert(name, row);
     }
-    return found;
+    if (firstRow.size() == qsizetype(rows.size()))
+        return rows;
+    const QDateTime now = Clock::now();
+    std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
+        const Drug& first = list[a].drug;
+        const Drug& second = list[b].drug;
+        const int groupA = firstRow.value(first.name);
+        const int groupB = firstRow.value(second.name);
+        if (groupA != groupB)
+            return groupA < groupB;
+        return fefo::before(first, second, now);
+    });
+    return rows;
+}
+
+const Drug& DrugSearchModel::drugAt(int row) const { return drugs()[m_rows.at(size_t(row))].drug; }
+
+QList<Drug> DrugSearchModel::batchesWhere(const std::function<bool(const Drug&)>& test) const
+{
+    QList<Drug> batches;
+    for (const DrugListRow& row : drugs())
+        if (test(row.drug))
+            batches.append(row.drug);
+    return batches;
+}
+
+QList<Drug> DrugSearchModel::batchesWithBarcode(const QString& barcode) const
+{
+    if (barcode.isEmpty())
+        return {};
+    return batchesWhere([&barcode](const Drug& drug) { return drug.barcode && *drug.barcode == barcode; });
+}
+
+QList<Drug> DrugSearchModel::batchesOf(const QString& name) const
+{
+    return batchesWhere([&name](const Drug& drug) { return drug.name == name; });
 }
 
 int DrugSearchModel::firstAddableRow() const
@@ -123,7 +170,7 @@ int DrugSearchModel::firstAddableRow() const
 
 int DrugSearchModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(std::min<size_t>(m_matches.size(), maxShown));
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant DrugSearchModel::data(const QModelIndex& index, int role) const
@@ -136,8 +183,8 @@ QVariant DrugSearchModel::data(const QModelIndex& index, int role) const
         return drug.name;
     case Qt::AccessibleTextRole: {
         QString text = drug.name + QStringLiteral(", ") + subtitle(drug);
-        if (data(index, ExpiredRole).toBool())
-            text += QStringLiteral(", Expired");
+        if (const QString badge = data(index, BadgeRole).toString(); !badge.isEmpty())
+            text += QStringLiteral(", ") + badge;
         return text;
     }
     case Qt::ToolTipRole:
@@ -147,7 +194,15 @@ QVariant DrugSearchModel::data(const QModelIndex& index, int role) const
     case SubtitleRole:
         return subtitle(drug);
     case ExpiredRole:
-        return drug.expiryDate.isValid() && drug.expiryDate < Clock::now();
+        return fefo::isExpired(drug, Clock::now());
+    case BadgeRole: {
+        const QDateTime now = Clock::now();
+        return fefo::isExpired(drug, now)     ? QStringLiteral("Expired")
+               : fefo::expiresSoon(drug, now) ? QStringLiteral("Expires soon")
+                                              : QString();
+    }
+    case BadgeColorRole:
+        return QColor::fromRgb(fefo::isExpired(drug, Clock::now()) ? 0xFFF44336 : 0xFFFF9800);
     case CanAddRole:
         return drug.quantity >= 1;
     default:

@@ -1,6 +1,8 @@
 #include "views/sales/drug_search_panel.h"
 
 #include "config/app_theme.h"
+#include "services/gs1_code.h"
+#include "util/clock.h"
 #include "util/formatting.h"
 #include "views/sales/drug_search_model.h"
 #include "views/sales/tile_delegate.h"
@@ -110,8 +112,8 @@ QFrame* DrugSearchPanel::buildResultsBox()
     look.iconName = QStringLiteral("medication");
     look.iconColor = QColor::fromRgb(AppTheme::primary);
     look.subtitleRole = DrugSearchModel::SubtitleRole;
-    look.badgeRole = DrugSearchModel::ExpiredRole;
-    look.badgeText = QStringLiteral("Expired");
+    look.badgeRole = DrugSearchModel::BadgeRole;
+    look.badgeColorRole = DrugSearchModel::BadgeColorRole;
     look.buttonRole = DrugSearchModel::CanAddRole;
     look.buttonIcon = QStringLiteral("add");
     look.buttonColor = QColor::fromRgb(AppTheme::primary);
@@ -143,8 +145,19 @@ bool DrugSearchPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_search && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // A GS1 scanner ends variable fields with the group separator (Ctrl+]); the field takes no
+        // control characters, so it gets the separator's visible symbol instead.
+        if (key->text() == QString(gs1::groupSeparator) ||
+            (key->key() == Qt::Key_BracketRight && key->modifiers().testFlag(Qt::ControlModifier))) {
+            m_search->insert(QString(gs1::separatorSymbol));
+            return true;
+        }
         if (m_resultsBox->isVisible() && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
             moveCursor(key->key() == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+        if (!m_resultsBox->isVisible() && key->key() == Qt::Key_Up) {
+            Q_EMIT cartFocusRequested();
             return true;
         }
         if (key->key() == Qt::Key_Escape && !m_search->text().isEmpty()) {
@@ -231,8 +244,9 @@ void DrugSearchPanel::onSearchEntered()
     if (text.isEmpty())
         return;
     // A scanner types the whole code and presses Enter: its drug goes straight into the cart.
-    if (const std::optional<Drug> scanned = m_model->scannedDrug(text)) {
-        Q_EMIT drugChosen(*scanned);
+    if (!m_model->batchesWithBarcode(text).isEmpty() ||
+        Gs1Reading::read(text, Clock::today()).kind != Gs1Reading::Kind::NotGs1) {
+        Q_EMIT codeEntered(text);
         return;
     }
     const QModelIndex current = m_results->currentIndex();

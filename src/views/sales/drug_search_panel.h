@@ -15,8 +15,9 @@ class QStackedWidget;
 // The search of the sales screen: the search field and, while it holds a text, the box of matching
 // drugs from the live catalogue (a spinner until the catalogue has arrived, "No drugs found" when
 // nothing matches) with a note when only the first matches are listed. Up/Down in the field move
-// the list's cursor, Enter takes its drug, a scanned barcode plus Enter takes the scanned drug at
-// once, Escape empties the field. A drug with stock is chosen with its + button or a double-click.
+// the list's cursor, Enter takes its drug, a scanned barcode or GS1 code plus Enter is handed on
+// as a code at once, Escape empties the field, Up with no results open goes to the cart. A drug
+// with stock is chosen with its + button or a double-click.
 class DrugSearchPanel final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrugSearchPanel)
@@ -37,6 +38,10 @@ public:
 
 Q_SIGNALS:
     void drugChosen(const Drug& drug);
+    // Enter on a text that is some drug's barcode or a GS1 code (as a scanner sends it).
+    void codeEntered(const QString& code);
+    // Up in the field while no results are open: the cashier wants the cart's last line.
+    void cartFocusRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

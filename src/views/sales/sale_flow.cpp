@@ -1,11 +1,9 @@
 #include "views/sales/sale_flow.h"
 
 #include "database/operations_sales.h"
-#include "platform/print_service.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
-#include "services/company_logo.h"
-#include "services/settings_service.h"
+#include "services/receipt_printer.h"
 #include "util/clock.h"
 #include "util/futures.h"
 #include "views/navigator.h"
@@ -54,7 +52,7 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
             ReceiptData stored = receipt;
             stored.sale = ReceiptData::StoredSale{sale.receiptNumber, sale.saleDate};
             futures::observe(
-                printReceipt(std::move(stored)), this,
+                ReceiptPrinter::print(std::move(stored)), this,
                 [this] {
                     m_recording = false;
                     if (isStillShown())
@@ -76,7 +74,7 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
 
 void SaleFlow::printPreview(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals)
 {
-    printReceipt(receiptOf(cart, entries, totals));
+    ReceiptPrinter::print(receiptOf(cart, entries, totals), ReceiptPrinter::Route::Preview);
 }
 
 ReceiptData SaleFlow::receiptOf(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals)
@@ -92,34 +90,7 @@ ReceiptData SaleFlow::receiptOf(const Cart& cart, const CheckoutEntries& entries
     data.subtotal = totals.subtotal;
     data.discount = totals.discount;
     data.total = totals.total;
+    if (entries.paymentMethod == QLatin1String("Cash"))
+        data.tendered = checkout::parseTendered(entries.tenderedText);
     return data;
-}
-
-QFuture<void> SaleFlow::printReceipt(ReceiptData data)
-{
-    AppContext& context = AppContext::instance();
-    const SettingsService& settings = context.settings();
-    // The logo kept by the settings screen: a small PNG, quick to read here.
-    data.branding = ReceiptBranding::fromSettings(settings.company(), settings.receipt(),
-                                                  CompanyLogo::load(context.folders()));
-    const QString jobName = ReceiptDocument::jobName(data);
-    QFuture<void> job;
-    try {
-        job = context.printService().printAndPreview(
-            jobName, std::make_shared<const ReceiptDocument>(std::move(data)));
-    } catch (...) {
-        return QtFuture::makeExceptionalFuture(std::current_exception());
-    }
-    // Not tied to the screen: the service's own end settles the call.
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    job.then([promise](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return promise->future();
 }

@@ -9,8 +9,8 @@
 class QWidget;
 
 // The road of a sale from "Complete Sale" to the next customer: record the sale all-or-nothing,
-// announce it, hand its receipt to the print and preview service and, once that is closed, clear
-// the counter (saleFinished). Every step after the recording acts only while the screen is still
+// announce it, print its receipt as the settings say (the preview, or straight to the receipt
+// printer) and, once that is done, clear the counter (saleFinished). Every step after the recording acts only while the screen is still
 // shown (the top screen of its navigator); the flow is a child of the screen and its pending steps
 // end with it.
 class SaleFlow final : public QObject {
@@ -26,8 +26,8 @@ public:
     // Records the sale of the cart with the checkout's entries and totals (already checked), then
     // prints its receipt: the receipt shows what was recorded, whatever happens to the cart meanwhile.
     void completeSale(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals);
-    // Prints the receipt of the cart as it stands, as a preview: nothing is stored and the cart
-    // stays. The preview's own failures are not reported.
+    // Shows the receipt of the cart as it stands in the print preview (whatever the settings say):
+    // nothing is stored and the cart stays. The preview's own failures are not reported.
     void printPreview(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals);
 
 Q_SIGNALS:
@@ -37,9 +37,6 @@ Q_SIGNALS:
 private:
     // The receipt of the cart, signed by the signed-in user; the branding is added when printing.
     static ReceiptData receiptOf(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals);
-    // Adds the pharmacy's branding and hands the receipt to the print service; the future ends
-    // when the service has been closed.
-    QFuture<void> printReceipt(ReceiptData data);
     bool isStillShown() const;
     void reportFailure(const QString& error);
 

@@ -3,23 +3,38 @@
 #include "config/app_theme.h"
 #include "database/app_database.h"
 #include "services/app_context.h"
+#include "services/batch_order.h"
 #include "util/clock.h"
 #include "util/formatting.h"
 #include "views/routes.h"
+#include "views/sales/cart_line_tile.h"
 #include "views/sales/cart_view.h"
 #include "views/sales/checkout_panel.h"
+#include "views/sales/counter_scan.h"
+#include "views/sales/drug_search_model.h"
 #include "views/sales/drug_search_panel.h"
 #include "views/sales/sale_flow.h"
 #include "views/sales/sales_history_dialog.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/dialog_overlay.h"
 #include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
 
 #include <QBoxLayout>
+#include <QEvent>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
+
+namespace {
+// Below this width of the content the checkout goes under the cart: two columns need room for a
+// readable cart line beside a checkout of its least width.
+constexpr int twoColumnWidth = 700;
+} // namespace
 
 SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
 {
@@ -33,49 +48,64 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
                                     &AppContext::instance().auth(), this);
     root->addWidget(m_scaffold);
 
-    auto* newSale = new QPushButton(AppTheme::icon(QStringLiteral("add_shopping_cart"), Qt::white, 20),
-                                    QStringLiteral("New Sale"), m_scaffold);
-    newSale->setObjectName(QStringLiteral("newSaleButton"));
-    newSale->setProperty("kind", QStringLiteral("secondary"));
-    newSale->setToolTip(QStringLiteral("Start a new sale: empties the cart and the checkout entries (F4)"));
-    newSale->setAccessibleName(QStringLiteral("New Sale"));
-    newSale->setFocusPolicy(Qt::TabFocus);
-    auto* history =
+    m_newSale = new QPushButton(AppTheme::icon(QStringLiteral("add_shopping_cart"), Qt::white, 20),
+                                QStringLiteral("New Sale  F4"), m_scaffold);
+    m_newSale->setObjectName(QStringLiteral("newSaleButton"));
+    m_newSale->setProperty("kind", QStringLiteral("secondary"));
+    m_newSale->setToolTip(QStringLiteral("Start a new sale: empties the cart and the checkout entries (F4)"));
+    m_newSale->setAccessibleName(QStringLiteral("New Sale"));
+    m_newSale->setFocusPolicy(Qt::TabFocus);
+    m_history =
         new QPushButton(AppTheme::icon(QStringLiteral("history"), QColor::fromRgb(AppTheme::primary), 20),
                         QStringLiteral("Sales History"), m_scaffold);
-    history->setObjectName(QStringLiteral("salesHistoryButton"));
-    history->setProperty("kind", QStringLiteral("outlined"));
-    history->setToolTip(QStringLiteral("Today's sales"));
-    history->setAccessibleName(QStringLiteral("Sales History"));
-    history->setFocusPolicy(Qt::TabFocus);
-    m_scaffold->addHeaderWidget(newSale);
-    m_scaffold->addHeaderWidget(history);
-    connect(newSale, &QPushButton::clicked, this, &SalesPage::clearCart);
-    connect(history, &QPushButton::clicked, this, &SalesPage::showSalesHistory);
+    m_history->setObjectName(QStringLiteral("salesHistoryButton"));
+    m_history->setProperty("kind", QStringLiteral("outlined"));
+    m_history->setToolTip(QStringLiteral("Today's sales"));
+    m_history->setAccessibleName(QStringLiteral("Sales History"));
+    m_history->setFocusPolicy(Qt::TabFocus);
+    m_scaffold->addHeaderWidget(m_newSale);
+    m_scaffold->addHeaderWidget(m_history);
+    connect(m_newSale, &QPushButton::clicked, this, &SalesPage::askToClearCart);
+    connect(m_history, &QPushButton::clicked, this, &SalesPage::showSalesHistory);
 
-    auto* scroll = new QScrollArea(m_scaffold);
-    scroll->setObjectName(QStringLiteral("salesScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(
+    auto* content = new QWidget(m_scaffold);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    m_scroll = new QScrollArea(content);
+    m_scroll->setObjectName(QStringLiteral("salesScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto* page = new QWidget(scroll);
-    m_body = new QBoxLayout(QBoxLayout::LeftToRight, page);
-    m_body->setContentsMargins(ScreenScaffold::contentPadding, ScreenScaffold::contentPadding,
-                               ScreenScaffold::contentPadding, ScreenScaffold::contentPadding);
-    m_body->setSpacing(ScreenScaffold::contentPadding);
-    m_body->addWidget(buildLeftPanel(), 1);
+    auto* page = new QWidget(m_scroll);
+    m_columns = new QBoxLayout(QBoxLayout::LeftToRight, page);
+    m_columns->setContentsMargins(ScreenScaffold::contentPadding, ScreenScaffold::contentPadding,
+                                  ScreenScaffold::contentPadding, ScreenScaffold::contentPadding);
+    m_columns->setSpacing(ScreenScaffold::contentPadding);
+    m_columns->addWidget(buildLeftPanel(), 1);
     m_checkout = new CheckoutPanel(page);
-    m_body->addWidget(m_checkout, 0);
-    scroll->setWidget(page);
-    m_scaffold->setContent(scroll);
+    m_columns->addWidget(m_checkout, 0);
+    m_scroll->setWidget(page);
+    contentLayout->addWidget(m_scroll, 1);
+
+    // On a narrow window: the checkout's summary, pinned under the scrolling page.
+    m_summaryBar = new QFrame(content);
+    m_summaryBar->setObjectName(QStringLiteral("checkoutSummaryBar"));
+    m_summaryBar->setStyleSheet(QStringLiteral("#checkoutSummaryBar { background: white; border-top: 1px solid %1; }")
+                                    .arg(QColor::fromRgb(AppTheme::border).name()));
+    auto* barLayout = new QVBoxLayout(m_summaryBar);
+    barLayout->setContentsMargins(ScreenScaffold::contentPadding, 10, ScreenScaffold::contentPadding, 12);
+    m_summaryBar->hide();
+    contentLayout->addWidget(m_summaryBar);
+    m_scaffold->setContent(content);
+    m_scroll->installEventFilter(this);
 
     connect(m_checkout, &CheckoutPanel::discountEdited, this, &SalesPage::calculateTotals);
     connect(m_checkout, &CheckoutPanel::completeRequested, this, &SalesPage::processSale);
     connect(m_checkout, &CheckoutPanel::printRequested, this, &SalesPage::printPreview);
-    connect(m_scaffold, &ScreenScaffold::narrowChanged, this, &SalesPage::adaptToWidth);
-    adaptToWidth(m_scaffold->isNarrow());
     buildShortcuts();
 
     // The same list of every drug as the inventory's, kept once and patched after each sale.
@@ -85,6 +115,7 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
             [this](const QString& error) { m_search->showLoadError(error); });
 
     calculateTotals();
+    chainTabOrder();
     setFocusProxy(m_search);
 }
 
@@ -94,16 +125,19 @@ QWidget* SalesPage::buildLeftPanel()
     panel->setObjectName(QStringLiteral("salesLeftPanel"));
     AppTheme::makeCard(panel, 2);
     auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
     m_search = new DrugSearchPanel(panel);
     connect(m_search, &DrugSearchPanel::drugChosen, this, &SalesPage::addToCart);
+    connect(m_search, &DrugSearchPanel::codeEntered, this, &SalesPage::addScanned);
+    connect(m_search, &DrugSearchPanel::cartFocusRequested, this, [this] { m_cartView->focusLine(m_cart.size() - 1); });
     layout->addWidget(m_search);
-    layout->addSpacing(4);
     m_cartView = new CartView(panel);
     connect(m_cartView, &CartView::quantityChangeRequested, this, &SalesPage::updateQuantity);
+    connect(m_cartView, &CartView::quantityEntered, this, &SalesPage::typeQuantity);
     connect(m_cartView, &CartView::removeRequested, this, &SalesPage::removeFromCart);
-    connect(m_cartView, &CartView::clearRequested, this, &SalesPage::clearCart);
+    connect(m_cartView, &CartView::clearRequested, this, &SalesPage::askToClearCart);
+    connect(m_cartView, &CartView::focusLeft, this, &SalesPage::focusSearch);
     layout->addWidget(m_cartView, 1);
     return panel;
 }
@@ -120,9 +154,32 @@ void SalesPage::buildShortcuts()
         if (!m_cart.isEmpty())
             printPreview();
     });
-    shortcut(QKeySequence(Qt::Key_F4), [this] { clearCart(); });
-    shortcut(QKeySequence(Qt::Key_F2), [this] { m_search->focusSearch(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { m_search->focusSearch(); });
+    shortcut(QKeySequence(Qt::Key_F4), [this] { askToClearCart(); });
+    shortcut(QKeySequence(Qt::Key_F2), [this] { focusSearch(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { focusSearch(); });
+    shortcut(QKeySequence(Qt::Key_F6), [this] { m_checkout->choosePayment(QStringLiteral("Cash")); });
+    shortcut(QKeySequence(Qt::Key_F7), [this] { m_checkout->choosePayment(QStringLiteral("Mobile Money")); });
+    shortcut(QKeySequence(Qt::Key_F8), [this] { m_checkout->choosePayment(QStringLiteral("Card")); });
+}
+
+void SalesPage::chainTabOrder()
+{
+    // Search, the cart's lines, "Clear Cart", the checkout from top to bottom, then the header.
+    m_cartView->setTabOrderAfter(m_search->searchField());
+    QList<QWidget*> chain{m_cartView->clearButton(),
+                          m_checkout->customerNameField(),
+                          m_checkout->customerPhoneField(),
+                          m_checkout->paymentButton(QStringLiteral("Cash")),
+                          m_checkout->paymentButton(QStringLiteral("Mobile Money")),
+                          m_checkout->paymentButton(QStringLiteral("Card")),
+                          m_checkout->discountField(),
+                          m_checkout->tenderedField(),
+                          m_checkout->completeButton(),
+                          m_checkout->printButton(),
+                          m_newSale,
+                          m_history};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void SalesPage::showEvent(QShowEvent* event)
@@ -135,18 +192,41 @@ void SalesPage::showEvent(QShowEvent* event)
     });
 }
 
-void SalesPage::adaptToWidth(bool narrow)
+bool SalesPage::eventFilter(QObject* watched, QEvent* event)
 {
-    // Beside the cart the checkout is 400 wide; on a narrow window it goes under the cart at the
-    // full width, and the page scrolls.
-    m_body->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    if (narrow) {
+    // The scroll area's width is the content's: the sidebar (or not) already taken away.
+    if (watched == m_scroll && event->type() == QEvent::Resize)
+        adaptToWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SalesPage::adaptToWidth()
+{
+    const int contentWidth = m_scroll->width() > 0 ? m_scroll->width() : width();
+    const bool stacked = contentWidth < twoColumnWidth;
+    if (!stacked) {
+        // The checkout takes two fifths of the width, between its least and its preferred width.
+        const int inner = contentWidth - 3 * ScreenScaffold::contentPadding;
+        m_checkout->setFixedWidth(
+            std::clamp(inner * 2 / 5, int(CheckoutPanel::minimumWidth), int(CheckoutPanel::preferredWidth)));
+    }
+    if (m_layoutKnown && stacked == m_stacked)
+        return;
+    m_layoutKnown = true;
+    m_stacked = stacked;
+    m_columns->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    if (stacked) {
         m_checkout->setMinimumWidth(0);
         m_checkout->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_checkout->dockSummary(static_cast<QBoxLayout*>(m_summaryBar->layout()));
+        m_summaryBar->show();
     } else {
-        m_checkout->setFixedWidth(CheckoutPanel::panelWidth);
+        m_checkout->dockSummary(nullptr);
+        m_summaryBar->hide();
     }
-    m_cartView->setLinesMinimumHeight(narrow ? 300 : 220);
+    m_cartView->setLinesMinimumHeight(stacked ? 260 : 120);
+    // Moving the summary to another parent put its buttons at the end of the Tab order.
+    chainTabOrder();
 }
 
 bool SalesPage::isRecording() const
@@ -154,20 +234,62 @@ bool SalesPage::isRecording() const
     return m_flow->isRecording();
 }
 
+void SalesPage::focusSearch()
+{
+    m_search->focusSearch();
+}
+
 // ---- cart ----
+
+QString SalesPage::batchNotice(const Drug& batch) const
+{
+    const QDateTime now = Clock::now();
+    if (fefo::isExpired(batch, now))
+        return QStringLiteral("Batch %1 of %2 expired on %3")
+            .arg(batch.batchNumber, batch.name, fmt::date(batch.expiryDate, fmt::pattern::Date));
+    if (fefo::expiresSoon(batch, now)) {
+        const qint64 days = now.date().daysTo(batch.expiryDate.date());
+        return QStringLiteral("Batch %1 of %2 expires on %3 (%4)")
+            .arg(batch.batchNumber, batch.name, fmt::date(batch.expiryDate, fmt::pattern::Date),
+                 days <= 0 ? QStringLiteral("today") : days == 1 ? QStringLiteral("tomorrow")
+                                                                 : QStringLiteral("in %1 days").arg(days));
+    }
+    return {};
+}
 
 void SalesPage::addToCart(const Drug& drug)
 {
     if (m_cart.addToCart(drug) == Cart::AddOutcome::NotEnoughStock) {
         MessageBar::show(this, Cart::notEnoughStockMessage);
-    } else if (drug.expiryDate.isValid() && drug.expiryDate < Clock::now()) {
+    } else if (const QString notice = batchNotice(drug); !notice.isEmpty()) {
         // Expired batches stay sellable, but the cashier must know what is going over the counter.
-        MessageBar::show(
-            this,
-            QStringLiteral("Batch %1 of %2 expired on %3")
-                .arg(drug.batchNumber, drug.name, fmt::date(drug.expiryDate, fmt::pattern::Date)),
-            MessageBar::Kind::Warning);
+        MessageBar::show(this, notice, MessageBar::Kind::Warning);
     }
+    m_search->clearSearch();
+    calculateTotals();
+}
+
+void SalesPage::addScanned(const QString& code)
+{
+    const ScanOutcome outcome = counter_scan::add(
+        m_cart, code,
+        [model = m_search->model()](const std::function<bool(const Drug&)>& test) { return model->batchesWhere(test); },
+        Clock::now());
+    if (outcome.kind == ScanOutcome::Kind::Refused) {
+        const bool noStock = outcome.message == Cart::notEnoughStockMessage;
+        MessageBar::show(this, outcome.message, noStock ? MessageBar::Kind::Default : MessageBar::Kind::Error);
+        // A code that named nothing stays in the field, to be looked at.
+        if (noStock)
+            m_search->clearSearch();
+        return;
+    }
+    QStringList notices;
+    if (!outcome.message.isEmpty())
+        notices << outcome.message;
+    if (const QString notice = batchNotice(*outcome.added); !notice.isEmpty())
+        notices << notice;
+    if (!notices.isEmpty())
+        MessageBar::show(this, notices.join(QStringLiteral(". ")), MessageBar::Kind::Warning);
     m_search->clearSearch();
     calculateTotals();
 }
@@ -178,10 +300,45 @@ void SalesPage::updateQuantity(qsizetype position, qint64 quantity)
     calculateTotals();
 }
 
+void SalesPage::typeQuantity(qsizetype position, qint64 quantity)
+{
+    if (position < 0 || position >= m_cart.size())
+        return;
+    const CartItem line = m_cart.items()[position];
+    const qint64 missing =
+        m_cart.setQuantity(position, quantity, m_search->model()->batchesOf(line.drugName), Clock::now());
+    if (missing > 0) {
+        MessageBar::show(this, Cart::notEnoughStockMessage + QStringLiteral(": %1 short").arg(missing));
+    } else if (quantity > 0 && m_cart.items()[position].quantity < quantity) {
+        MessageBar::show(this,
+                         QStringLiteral("%1: %2 from batch %3, the rest from the next batch")
+                             .arg(line.drugName)
+                             .arg(line.availableStock)
+                             .arg(line.batchNumber),
+                         MessageBar::Kind::Warning);
+    }
+    calculateTotals();
+}
+
 void SalesPage::removeFromCart(qsizetype position)
 {
     m_cart.removeFromCart(position);
     calculateTotals();
+}
+
+void SalesPage::askToClearCart()
+{
+    if (m_cart.isEmpty()) {
+        clearCart();
+        return;
+    }
+    auto* dialog = new ConfirmDialog(
+        QStringLiteral("Clear the cart?"),
+        QStringLiteral("The %1 in the cart and the checkout entries will be removed.")
+            .arg(m_cart.size() == 1 ? QStringLiteral("line") : QStringLiteral("%1 lines").arg(m_cart.size())),
+        QStringLiteral("Clear Cart"), this);
+    connect(dialog, &QDialog::accepted, this, &SalesPage::clearCart);
+    DialogOverlay::open(dialog, this);
 }
 
 void SalesPage::clearCart()
@@ -189,7 +346,13 @@ void SalesPage::clearCart()
     m_cart.clear();
     m_checkout->setEntries(CheckoutEntries{});
     m_checkout->markDiscount(QString());
+    m_checkout->markTendered(QString());
     calculateTotals();
+    // The next customer: the cursor waits in the search field (once any dialog has closed).
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            focusSearch();
+    });
 }
 
 void SalesPage::calculateTotals()
@@ -219,6 +382,11 @@ void SalesPage::processSale()
     const CartTotals totals = m_cart.calculateTotals(entries.discountText);
     if (const QString refusal = checkout::discountRefusal(totals); !refusal.isEmpty()) {
         m_checkout->markDiscount(refusal);
+        MessageBar::show(this, refusal, MessageBar::Kind::Error);
+        return;
+    }
+    if (const QString refusal = checkout::tenderedRefusal(entries.tenderedText, totals); !refusal.isEmpty()) {
+        m_checkout->markTendered(refusal);
         MessageBar::show(this, refusal, MessageBar::Kind::Error);
         return;
     }

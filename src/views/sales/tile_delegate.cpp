@@ -87,9 +87,22 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const int top = rect.center().y() - blockHeight / 2;
     int titleWidth = right - left;
 
-    const bool badge = m_look.badgeRole >= 0 && index.data(m_look.badgeRole).toBool();
+    // The badge: the role's text, or badgeText when the role holds true; red unless the colour
+    // role says otherwise.
+    QString badgeText;
+    if (m_look.badgeRole >= 0) {
+        const QVariant value = index.data(m_look.badgeRole);
+        badgeText = value.typeId() == QMetaType::QString ? value.toString()
+                    : value.toBool()                      ? m_look.badgeText
+                                                          : QString();
+    }
+    QColor badgeColor = QColor::fromRgb(AppTheme::error);
+    if (m_look.badgeColorRole >= 0)
+        if (const QColor color = index.data(m_look.badgeColorRole).value<QColor>(); color.isValid())
+            badgeColor = color;
+    const bool badge = !badgeText.isEmpty();
     const QFont badgeFont = AppTheme::font(11, 600);
-    const int badgeWidth = badge ? QFontMetrics(badgeFont).horizontalAdvance(m_look.badgeText) + 14 : 0;
+    const int badgeWidth = badge ? QFontMetrics(badgeFont).horizontalAdvance(badgeText) + 14 : 0;
     if (badge)
         titleWidth -= badgeWidth + 8;
     const QString title = titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, qMax(0, titleWidth));
@@ -100,11 +113,11 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         const int x = left + titleMetrics.horizontalAdvance(title) + 8;
         const QRect chip(x, top + (titleMetrics.height() - 18) / 2, badgeWidth, 18);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(AppTheme::tint(AppTheme::error, 0.12));
+        painter->setBrush(AppTheme::tint(badgeColor.rgba(), 0.12));
         painter->drawRoundedRect(chip, 9, 9);
         painter->setFont(badgeFont);
-        painter->setPen(QColor::fromRgb(AppTheme::error));
-        painter->drawText(chip, Qt::AlignCenter, m_look.badgeText);
+        painter->setPen(badgeColor);
+        painter->drawText(chip, Qt::AlignCenter, badgeText);
     }
     if (m_look.subtitleRole >= 0) {
         painter->setFont(subtitleFont);

@@ -4,7 +4,7 @@
 #include <QStyledItemDelegate>
 
 // Paints list rows as the tiles of the sales screen: a round tinted icon, a title with an optional
-// red badge, a grey subtitle, and at the end either a round action button or a bold trailing text.
+// coloured badge, a grey subtitle, and at the end either a round action button or a bold trailing text.
 // One widget per list instead of one per row keeps long result lists cheap to show.
 class TileDelegate final : public QStyledItemDelegate {
     Q_OBJECT
@@ -14,8 +14,9 @@ public:
         QString iconName;
         QColor iconColor;
         int subtitleRole = -1;
-        int badgeRole = -1;        // bool; when true the title carries badgeText in red
+        int badgeRole = -1;        // bool (true: badgeText) or the badge's own text, after the title
         QString badgeText;
+        int badgeColorRole = -1;   // QColor of the badge; red without it
         int trailingRole = -1;     // text drawn bold at the end
         int buttonRole = -1;       // bool enabled; when set a round button is drawn at the end
         QString buttonIcon;

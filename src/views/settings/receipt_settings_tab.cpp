@@ -1,14 +1,18 @@
 #include "views/settings/receipt_settings_tab.h"
 
 #include "config/app_theme.h"
+#include "platform/print_service.h"
+#include "services/app_context.h"
 #include "views/settings/receipt_preview.h"
 #include "views/settings/settings_form.h"
 #include "widgets/toggle_switch.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 ReceiptSettingsTab::ReceiptSettingsTab(QWidget* parent) : QWidget(parent)
 {
@@ -69,6 +73,47 @@ ReceiptSettingsTab::ReceiptSettingsTab(QWidget* parent) : QWidget(parent)
     body->addWidget(
         new settingsForm::ResponsiveRow({options, previewPanel}, previewStackBelow, Qt::AlignTop));
     column->addWidget(card);
+
+    QVBoxLayout* printing = nullptr;
+    QFrame* printingCard = settingsForm::card(QStringLiteral("Printing"), QStringLiteral("print"), printing);
+    m_paper = new QComboBox;
+    m_paper->setObjectName(QStringLiteral("receiptPaperBox"));
+    for (ReceiptPaper paper : receipt_paper::all())
+        m_paper->addItem(receipt_paper::label(paper), receipt_paper::key(paper));
+    m_paper->setToolTip(QStringLiteral("A4 sheets, or the roll of an 80 mm or 58 mm receipt printer"));
+    connect(m_paper, &QComboBox::currentIndexChanged, this, &ReceiptSettingsTab::edited);
+    m_printer = new QComboBox;
+    m_printer->setObjectName(QStringLiteral("receiptPrinterBox"));
+    m_printer->setToolTip(QStringLiteral("The printer that receipts go to without the preview"));
+    connect(m_printer, &QComboBox::currentIndexChanged, this, &ReceiptSettingsTab::edited);
+    printing->addWidget(new settingsForm::ResponsiveRow(
+        {settingsForm::labeled(QStringLiteral("Paper"), m_paper),
+         settingsForm::labeled(QStringLiteral("Receipt Printer"), m_printer)}));
+    m_withoutPreview = new ToggleSwitch;
+    m_withoutPreview->setObjectName(QStringLiteral("printWithoutPreviewSwitch"));
+    connect(m_withoutPreview, &ToggleSwitch::toggled, this, &ReceiptSettingsTab::edited);
+    printing->addWidget(settingsForm::switchRow(
+        QStringLiteral("Print without preview"),
+        QStringLiteral("Complete Sale sends the receipt straight to the receipt printer"), m_withoutPreview));
+    column->addWidget(printingCard);
+    loadPrinters(QString());
+}
+
+void ReceiptSettingsTab::loadPrinters(const QString& chosen)
+{
+    // The printers the system offers now; a saved printer that has gone stays listed, marked.
+    const QSignalBlocker block(m_printer);
+    m_printer->clear();
+    const PrintService& service = AppContext::instance().printService();
+    const QString systemDefault = service.defaultPrinterName();
+    m_printer->addItem(systemDefault.isEmpty() ? QStringLiteral("System default printer")
+                                               : QStringLiteral("System default printer (%1)").arg(systemDefault),
+                       QString());
+    for (const QString& name : service.printerNames())
+        m_printer->addItem(name, name);
+    if (!chosen.isEmpty() && m_printer->findData(chosen) < 0)
+        m_printer->addItem(QStringLiteral("%1 (not found)").arg(chosen), chosen);
+    m_printer->setCurrentIndex(std::max(0, m_printer->findData(chosen)));
 }
 
 void ReceiptSettingsTab::load(const ReceiptSettings& receipt)
@@ -83,10 +128,22 @@ void ReceiptSettingsTab::load(const ReceiptSettings& receipt)
         const QSignalBlocker blockFooter(m_footer);
         m_footer->setPlainText(receipt.receiptFooter);
     }
+    const QSignalBlocker blockPaper(m_paper);
+    const QSignalBlocker blockWithoutPreview(m_withoutPreview);
+    m_paper->setCurrentIndex(std::max(0, m_paper->findData(receipt_paper::key(receipt.paper))));
+    m_withoutPreview->setChecked(receipt.printWithoutPreview);
+    loadPrinters(receipt.printerName);
 }
 
 ReceiptSettings ReceiptSettingsTab::collect() const
 {
-    return {m_printLogo->isChecked(), m_printSlogan->isChecked(), m_printTin->isChecked(),
-            m_footer->toPlainText()};
+    ReceiptSettings receipt;
+    receipt.printLogo = m_printLogo->isChecked();
+    receipt.printSlogan = m_printSlogan->isChecked();
+    receipt.printTin = m_printTin->isChecked();
+    receipt.receiptFooter = m_footer->toPlainText();
+    receipt.paper = receipt_paper::fromKey(m_paper->currentData().toString()).value_or(ReceiptPaper::A4);
+    receipt.printWithoutPreview = m_withoutPreview->isChecked();
+    receipt.printerName = m_printer->currentData().toString();
+    return receipt;
 }

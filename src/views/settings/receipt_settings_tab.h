@@ -4,12 +4,14 @@
 
 #include <QWidget>
 
+class QComboBox;
 class QPlainTextEdit;
 class ReceiptPreview;
 class ToggleSwitch;
 
 // The "Receipt" tab of the settings screen: what a receipt prints (logo, slogan, TIN, footer) and
-// the preview of a receipt beside it. The screen draws the preview, since it also shows the
+// the preview of a receipt beside it; then how it is printed: the paper (A4 or a receipt
+// printer's roll), whether "Complete Sale" prints without the preview, and the receipt printer. The screen draws the preview, since it also shows the
 // company details of another tab.
 class ReceiptSettingsTab final : public QWidget {
     Q_OBJECT
@@ -20,14 +22,22 @@ public:
     void load(const ReceiptSettings& receipt);
     ReceiptSettings collect() const;
     ReceiptPreview* preview() const { return m_preview; }
+    QComboBox* paperBox() const { return m_paper; }
+    QComboBox* printerBox() const { return m_printer; }
+    ToggleSwitch* withoutPreviewSwitch() const { return m_withoutPreview; }
 
 Q_SIGNALS:
     void edited();
 
 private:
+    void loadPrinters(const QString& chosen);
+
     ToggleSwitch* m_printLogo = nullptr;
     ToggleSwitch* m_printSlogan = nullptr;
     ToggleSwitch* m_printTin = nullptr;
     QPlainTextEdit* m_footer = nullptr;
     ReceiptPreview* m_preview = nullptr;
+    QComboBox* m_paper = nullptr;
+    ToggleSwitch* m_withoutPreview = nullptr;
+    QComboBox* m_printer = nullptr;
 };

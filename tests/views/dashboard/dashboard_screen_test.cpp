@@ -21,6 +21,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -303,30 +304,38 @@ private Q_SLOTS:
     void layoutFollowsTheWidth_data()
     {
         QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("narrow");
-        QTest::newRow("1280") << 1280 << false;
-        QTest::newRow("769") << 769 << false;
-        QTest::newRow("768") << 768 << true;
-        QTest::newRow("700") << 700 << true;
+        QTest::addColumn<bool>("narrow");  // the sidebar in the drawer
+        QTest::addColumn<bool>("compact"); // tiles two by two, no quick actions
+        QTest::newRow("1280") << 1280 << false << false;
+        QTest::newRow("1024") << 1024 << false << false;
+        QTest::newRow("900") << 900 << false << false;
+        QTest::newRow("769") << 769 << false << true; // beside the sidebar: about 500 px of content
+        QTest::newRow("768") << 768 << true << true;
+        QTest::newRow("700") << 700 << true << true;
     }
     void layoutFollowsTheWidth()
     {
         QFETCH(int, width);
         QFETCH(bool, narrow);
+        QFETCH(bool, compact);
         // Built wide and then resized, so that the switch itself is what is checked.
         Host host(1280);
         host.navigator.resize(width, 800);
         QCoreApplication::processEvents();
         DashboardScreen& screen = *host.dashboard;
         QCOMPARE(screen.scaffold()->isNarrow(), narrow);
-        QCOMPARE(screen.quickActionsCard()->isVisible(), !narrow);
+        QCOMPARE(screen.quickActionsCard()->isVisible(), !compact);
         QCOMPARE(screen.scaffold()->menuButton()->isVisible(), narrow);
-        QCOMPARE(screen.tileGrid()->columns(), narrow ? 2 : 4);
+        QCOMPARE(screen.tileGrid()->columns(), compact ? 2 : 4);
+        // Nothing runs past the right edge: the page is no wider than what shows it.
+        auto* scroll = screen.findChild<QScrollArea*>(QStringLiteral("dashboardScroll"));
+        QVERIFY2(scroll->widget()->width() <= scroll->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
 
         const QRect sales = tileOf(screen.todaysSalesCard()), drugs = tileOf(screen.totalDrugsCard());
         const QRect low = tileOf(screen.lowStockCard()), expiring = tileOf(screen.expiringCard());
         QCOMPARE(drugs.top(), sales.top());
-        if (narrow) {
+        if (compact) {
             QVERIFY(low.top() > sales.bottom());
             QCOMPARE(expiring.top(), low.top());
             QCOMPARE(low.left(), sales.left());
@@ -337,13 +346,13 @@ private Q_SLOTS:
         QVERIFY(sales.right() < drugs.left());
         // The ratio holds wherever the tiles are wide enough for their content at that ratio.
         if (width == 1280 || width == 768) {
-            const double ratio = narrow ? DashboardScreen::narrowTileRatio : DashboardScreen::wideTileRatio;
+            const double ratio = compact ? DashboardScreen::narrowTileRatio : DashboardScreen::wideTileRatio;
             QVERIFY2(qAbs(double(sales.width()) / sales.height() - ratio) < 0.02,
                      qPrintable(QStringLiteral("%1x%2").arg(sales.width()).arg(sales.height())));
         }
         // The sign-out stays reachable by name in both headers.
         QCOMPARE(screen.signOutButton()->accessibleName(), QStringLiteral("Sign Out"));
-        QCOMPARE(screen.signOutButton()->text().isEmpty(), narrow);
+        QCOMPARE(screen.signOutButton()->text().isEmpty(), compact);
     }
 
     // Four tiles beside the sidebar on a small window: the figure shrinks before it is cut.

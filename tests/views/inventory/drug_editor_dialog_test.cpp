@@ -8,6 +8,7 @@
 #include "views/inventory/expiry_date_picker.h"
 #include "widgets/message_bar.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@ public:
     {
         AppTheme::lightTheme();
         env.seed();
+        env.signInAs(QStringLiteral("stockmanager"));
         host.resize(1100, 800);
         host.show();
     }
@@ -208,7 +210,41 @@ private Q_SLOTS:
         QCOMPARE(f.env.scalar("SELECT expiry_date FROM drugs").toLongLong(), day.startOfDay().toSecsSinceEpoch());
         QVERIFY(f.env.scalar("SELECT generic_name IS NULL AND supplier_contact IS NULL AND barcode IS NULL FROM drugs")
                     .toBool());
-        QCOMPARE(f.env.count("stock_movements"), 0);
+        // The new drug's stock is explained from its first day.
+        QCOMPARE(f.env.count("stock_movements"), 1);
+        QCOMPARE(f.env.scalar("SELECT movement_type || ' ' || quantity || ' ' || previous_stock || '>' || new_stock || "
+                              "' ' || reason || ' ' || user_id FROM stock_movements")
+                     .toString(),
+                 QStringLiteral("IN 40 0>40 Opening stock 3"));
+    }
+
+    // From the keyboard: the focus comes back from the date picker, an Enter in a field of a form
+    // that does not pass shows its messages, and of one that does, saves.
+    void enterSavesFromAnyField()
+    {
+        Fixture f;
+        f.open();
+        f.fillRequired();
+        ExpiryDatePicker* picker = f.openPicker();
+        QVERIFY(picker);
+        picker->calendar()->setSelectedDate(Clock::today().addDays(200));
+        QTest::keyClick(picker->calendar(), Qt::Key_Return); // the picker's own Enter: OK
+        QVERIFY(waitUntil([&] { return QApplication::focusWidget() == f.dialog->expiryButton(); }));
+        QCOMPARE(f.env.count("drugs"), 0); // that Enter was the picker's, not the form's
+
+        f.field("quantityField")->clear();
+        f.field("supplierField")->setFocus();
+        QTest::keyClick(f.field("supplierField"), Qt::Key_Return);
+        QVERIFY(!f.dialog->fieldMessage(DrugForm::Field::Quantity).isEmpty());
+        QVERIFY(f.isOpen());
+        QCOMPARE(f.env.count("drugs"), 0);
+
+        f.type("quantityField", QStringLiteral("40"));
+        f.field("quantityField")->setFocus();
+        QTest::keyClick(f.field("quantityField"), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug added successfully"); }));
+        QVERIFY(waitUntil([&] { return !f.isOpen(); }));
+        QCOMPARE(f.env.count("drugs"), 1);
     }
 
     void editingUnchangedKeepsTheStoredValuesAndMovesTheStamp()
@@ -249,6 +285,34 @@ private Q_SLOTS:
         QCOMPARE(after.reorderLevel, 0);
         QVERIFY(!after.genericName.has_value());
         QCOMPARE(f.env.count("drugs"), 1);
+        QCOMPARE(f.env.count("stock_movements"), 0); // the quantity was not touched
+    }
+
+    void aChangedQuantityIsAnAdjustmentAndASaleMeanwhileStaysSold()
+    {
+        Fixture f;
+        const Drug stored = addDrug(f.env, {.name = "Panadol", .quantity = 40});
+        f.open(stored);
+        QCOMPARE(f.dialog->stockCardButton()->text(), QStringLiteral("Stock Card"));
+        // Three units are sold at the counter while the editor is open.
+        f.env.exec("UPDATE drugs SET quantity = 37 WHERE id = ?", {stored.id});
+        f.field("quantityField")->setText(QStringLiteral("55"));
+        f.save();
+        QVERIFY(waitUntil([&] { return !f.isOpen(); }));
+        QCOMPARE(f.env.scalar("SELECT quantity FROM drugs").toLongLong(), 55);
+        QCOMPARE(f.env.scalar("SELECT movement_type || ' ' || quantity || ' ' || previous_stock || '>' || new_stock || "
+                              "' ' || reason FROM stock_movements")
+                     .toString(),
+                 QStringLiteral("ADJUSTMENT 18 37>55 Edited in drug editor"));
+
+        // Saved again without touching the quantity, a later sale keeps its units.
+        f.env.exec("UPDATE drugs SET quantity = 50 WHERE id = ?", {stored.id});
+        f.open(*TestEnvironment::wait(f.env.db().getDrugById(stored.id)));
+        f.env.exec("UPDATE drugs SET quantity = 48 WHERE id = ?", {stored.id});
+        f.save();
+        QVERIFY(waitUntil([&] { return !f.isOpen(); }));
+        QCOMPARE(f.env.scalar("SELECT quantity FROM drugs").toLongLong(), 48);
+        QCOMPARE(f.env.count("stock_movements"), 1);
     }
 
     void refusedSaveKeepsTheDialogAndItsEntries()

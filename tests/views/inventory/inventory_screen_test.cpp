@@ -293,7 +293,9 @@ private Q_SLOTS:
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug updated successfully"); }));
         QVERIFY(waitUntil([&] { return f.names("low_stock") == QStringList{"Zinc"}; }));
-        QCOMPARE(f.env.count("stock_movements"), 0);
+        // The typed change of stock is recorded as one adjustment of the difference.
+        QCOMPARE(f.env.count("stock_movements"), 1);
+        QCOMPARE(f.env.scalar("SELECT quantity FROM stock_movements").toInt(), -35);
         QVERIFY(waitUntil([&] { return !visibleDialog<DrugEditorDialog>(f.window.get()); }));
 
         // A write from elsewhere (a sale lowering stock) reaches the open tabs too, and the row

@@ -147,11 +147,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("activityRestricted");
         QTest::newRow("administrator") << "admin"
                                        << QStringList{"Sales Overview", "Profit & Loss", "Stock Analysis",
-                                                      "Best Sellers", "Activity Logs"}
+                                                      "Best Sellers", "Activity Logs", "Stock Movements"}
                                        << false;
-        const QStringList four{"Sales Overview", "Stock Analysis", "Best Sellers", "Activity Logs"};
-        QTest::newRow("cashier") << "cashier" << four << true;
-        QTest::newRow("stock manager") << "stockmanager" << four << true;
+        const QStringList five{"Sales Overview", "Stock Analysis", "Best Sellers", "Activity Logs", "Stock Movements"};
+        QTest::newRow("cashier") << "cashier" << five << true;
+        QTest::newRow("stock manager") << "stockmanager" << five << true;
     }
     void tabsPerRole()
     {
@@ -197,13 +197,13 @@ private Q_SLOTS:
         // The screen follows the session.
         m_env->signInAs(QStringLiteral("admin"));
         QVERIFY(waitUntil([&] { return !screen->isAccessDenied(); }));
-        QCOMPARE(screen->tabs()->count(), 5);
+        QCOMPARE(screen->tabs()->count(), 6);
         screen->tabs()->setCurrentIndex(3);
         TestEnvironment::wait(m_env->auth().logout());
         QVERIFY(waitUntil([&] { return screen->isAccessDenied(); }));
         m_env->signInAs(QStringLiteral("cashier"));
         QVERIFY(waitUntil([&] { return !screen->isAccessDenied(); }));
-        QCOMPARE(screen->tabs()->count(), 4);
+        QCOMPARE(screen->tabs()->count(), 5);
         QCOMPARE(screen->tabs()->currentIndex(), 3); // the tab choice outlives the rebuild
     }
 

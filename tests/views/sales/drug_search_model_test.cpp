@@ -3,6 +3,7 @@
 #include "views/sales/drug_search_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QColor>
 #include <QTest>
 
 namespace {
@@ -91,13 +92,16 @@ private Q_SLOTS:
         QCOMPARE(model.drugAt(model.firstAddableRow()).name, QStringLiteral("Paracetamol 500mg"));
     }
 
-    void subtitleWritesThePriceUnformatted()
+    void subtitleShowsBatchExpiryUnitAndThePriceUnformatted()
     {
         Drug d = drug(1, "X", "B-7", 12);
         d.sellingPrice = 2500;
-        QCOMPARE(DrugSearchModel::subtitle(d), QStringLiteral("Batch: B-7 | Stock: 12 | UGX 2500.0"));
+        d.unit = QStringLiteral("tablet");
+        QCOMPARE(DrugSearchModel::subtitle(d),
+                 QStringLiteral("Batch: B-7 | Expiry: 01/01/2030 | Stock: 12 tablet | UGX 2500.0"));
         d.sellingPrice = 12.5;
-        QCOMPARE(DrugSearchModel::subtitle(d), QStringLiteral("Batch: B-7 | Stock: 12 | UGX 12.5"));
+        d.expiryDate = QDateTime();
+        QCOMPARE(DrugSearchModel::subtitle(d), QStringLiteral("Batch: B-7 | Expiry: none | Stock: 12 tablet | UGX 12.5"));
     }
 
     void expiredBatchesAreMarked()
@@ -144,33 +148,52 @@ private Q_SLOTS:
         QCOMPARE(model.index(0).data(DrugSearchModel::CanAddRole).toBool(), false);
     }
 
-    void scannedDrug_data()
+    void batchesOfOneDrugStandTogetherFirstExpiryFirst()
     {
-        QTest::addColumn<QList<Drug>>("drugs");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<qint64>("expectedId"); // 0: none
-        const QList<Drug> base = catalogue();
-        QTest::newRow("exact code") << base << "6001234500011" << qint64(1);
-        QTest::newRow("part of a code") << base << "600123450001" << qint64(0);
-        QTest::newRow("case matters") << base << "para-code" << qint64(0);
-        QList<Drug> empty = base;
-        empty[2].quantity = 0;
-        QTest::newRow("no stock") << empty << "PARA-CODE" << qint64(0);
-        QList<Drug> twoBatches = base;
-        twoBatches << drug(9, "Ibuprofen", "IBU-02", 3, "PARA-CODE");
-        QTest::newRow("two batches under one code") << twoBatches << "PARA-CODE" << qint64(0);
-        twoBatches[2].quantity = 0;
-        QTest::newRow("only one batch has stock") << twoBatches << "PARA-CODE" << qint64(9);
-    }
-    void scannedDrug()
-    {
-        QFETCH(QList<Drug>, drugs);
-        QFETCH(QString, text);
-        QFETCH(qint64, expectedId);
+        Clock::setFixed(QDateTime(QDate(2026, 6, 1), QTime(9, 0)));
+        auto batch = [](qint64 id, const QString& name, const QString& number, QDate expiry) {
+            Drug d = drug(id, name, number, 5);
+            d.expiryDate = QDateTime(expiry, QTime(0, 0));
+            return d;
+        };
+        const QList<Drug> drugs{batch(1, "Amoxyl", "LATE", QDate(2027, 3, 1)),
+                                batch(2, "Paracip", "P1", QDate(2027, 1, 1)),
+                                batch(3, "Amoxyl", "EXPIRED", QDate(2026, 5, 1)),
+                                batch(4, "Amoxyl", "SOON", QDate(2026, 6, 20)),
+                                batch(5, "Amoxyl", "MIDDLE", QDate(2026, 12, 1))};
         DrugSearchModel model;
         model.setDrugs(drugs);
-        const std::optional<Drug> found = model.scannedDrug(text);
-        QCOMPARE(found ? found->id : 0, expectedId);
+        model.setSearchText(QStringLiteral("a"));
+        QStringList order;
+        QStringList badges;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            order << model.drugAt(row).batchNumber;
+            badges << model.index(row).data(DrugSearchModel::BadgeRole).toString();
+        }
+        // Amoxyl first appears before Paracip: its batches stand there, the expired one last.
+        QCOMPARE(order, (QStringList{"SOON", "MIDDLE", "LATE", "EXPIRED", "P1"}));
+        QCOMPARE(badges, (QStringList{"Expires soon", "", "", "Expired", ""}));
+        QCOMPARE(model.index(0).data(DrugSearchModel::BadgeColorRole).value<QColor>(), QColor(0xFF, 0x98, 0x00));
+        Clock::setFixed(std::nullopt);
+    }
+
+    void batchLookups()
+    {
+        QList<Drug> drugs = catalogue();
+        drugs << drug(9, "Ibuprofen", "IBU-02", 3, "PARA-CODE");
+        DrugSearchModel model;
+        model.setDrugs(drugs);
+        auto ids = [](const QList<Drug>& found) {
+            QList<qint64> out;
+            for (const Drug& d : found)
+                out << d.id;
+            return out;
+        };
+        QCOMPARE(ids(model.batchesWithBarcode("PARA-CODE")), (QList<qint64>{3, 9}));
+        QCOMPARE(ids(model.batchesWithBarcode("para-code")), QList<qint64>{});
+        QCOMPARE(ids(model.batchesWithBarcode("600123450001")), QList<qint64>{});
+        QCOMPARE(ids(model.batchesOf("Ibuprofen")), (QList<qint64>{3, 9}));
+        QCOMPARE(ids(model.batchesOf("ibuprofen")), QList<qint64>{});
     }
 };
 

@@ -17,6 +17,7 @@
 #include "views/sales/sales_screen.h"
 #include "views/sales/tile_delegate.h"
 #include "widgets/access_denied_page.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/elided_label.h"
 #include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
@@ -141,7 +142,7 @@ private Q_SLOTS:
         first->plusButton()->click();
         QCOMPARE(screen->cart().items()[0].quantity, 2);
         first = tiles(screen)[0];
-        QCOMPARE(first->quantityLabel()->text(), QStringLiteral("2"));
+        QCOMPARE(first->quantityField()->text(), QStringLiteral("2"));
         QVERIFY(!first->plusButton()->isEnabled());
         QCOMPARE(first->findChild<ElidedLabel*>("cartLinePrices")->fullText(),
                  QStringLiteral("Unit Price: UGX 350 | Total: UGX 700"));
@@ -211,10 +212,22 @@ private Q_SLOTS:
         checkout->paymentButton(QStringLiteral("Card"))->click();
         screen->searchField()->setText(QStringLiteral("zzz"));
 
-        if (how == QLatin1String("F4"))
-            QTest::keyClick(screen->searchField(), Qt::Key_F4);
-        else
-            screen->findChild<QPushButton*>(how)->click();
+        auto ask = [&] {
+            if (how == QLatin1String("F4"))
+                QTest::keyClick(screen->searchField(), Qt::Key_F4);
+            else
+                screen->findChild<QPushButton*>(how)->click();
+            return screen->window()->findChild<ConfirmDialog*>();
+        };
+        // A cart with lines is emptied only once the cashier confirms.
+        ConfirmDialog* question = ask();
+        QVERIFY(question);
+        QTest::keyClick(question, Qt::Key_Escape);
+        QTRY_VERIFY(!screen->window()->findChild<ConfirmDialog*>());
+        QCOMPARE(screen->cart().size(), 1);
+        question = ask();
+        QVERIFY(question);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
         QVERIFY(screen->cart().isEmpty());
         QCOMPARE(checkout->entries(), CheckoutEntries{});
@@ -222,6 +235,7 @@ private Q_SLOTS:
         QVERIFY(checkout->paymentButton(QStringLiteral("Cash"))->isChecked());
         QCOMPARE(text(checkout->totalAmount()), QStringLiteral("UGX 0"));
         QCOMPARE(screen->searchField()->text(), QStringLiteral("zzz"));
+        QTRY_COMPARE(QApplication::focusWidget(), screen->searchField());
     }
 
     void pricesAreFrozenWhenTheLineIsMade()
@@ -234,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::wait(m_env->db().updateDrug(edit, id)));
         type(screen, "cipr");
         QTRY_COMPARE(screen->searchModel()->index(0).data(DrugSearchModel::SubtitleRole).toString(),
-                     QStringLiteral("Batch: CIP-B1 | Stock: 8 | UGX 2000.0"));
+                     QStringLiteral("Batch: CIP-B1 | Expiry: 17/03/2030 | Stock: 8 piece | UGX 2000.0"));
         QCOMPARE(screen->cart().items()[0].unitPrice, 1500.0);
         clickAdd(screen, 0);
         QCOMPARE(screen->cart().items()[0].quantity, 2);

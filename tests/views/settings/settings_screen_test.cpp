@@ -5,6 +5,8 @@
 #include "services/auth_service.h"
 #include "services/backup_service.h"
 #include "services/company_logo.h"
+#include "services/receipt_paper.h"
+#include "services/settings_service.h"
 #include "support/test_environment.h"
 #include "support/worker_gate.h"
 #include "util/clock.h"
@@ -29,6 +31,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <sqlite3.h>
 
 namespace {
 
@@ -175,6 +178,9 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(screen, "dateFormatChoice")->currentText(), QStringLiteral("DD/MM/YYYY"));
         QCOMPARE(child<QComboBox>(screen, "themeChoice")->currentText(), QStringLiteral("Light"));
         QVERIFY(child<ToggleSwitch>(screen, "notificationsSwitch")->isChecked());
+        QCOMPARE(child<QComboBox>(screen, "idleLockChoice")->currentText(), QStringLiteral("15 minutes"));
+        QCOMPARE(child<QComboBox>(screen, "idleLockChoice")->accessibleName(),
+                 QStringLiteral("Lock Screen After Inactivity"));
 
         screen->tabs()->setCurrentIndex(2);
         QVERIFY(!child<ToggleSwitch>(screen, "autoBackupSwitch")->isChecked());
@@ -212,6 +218,8 @@ private Q_SLOTS:
         auto* theme = child<QComboBox>(screen, "themeChoice");
         theme->setCurrentIndex(theme->findText(QStringLiteral("Dark")));
         child<ToggleSwitch>(screen, "notificationsSwitch")->click();
+        auto* idleLock = child<QComboBox>(screen, "idleLockChoice");
+        idleLock->setCurrentIndex(idleLock->findText(QStringLiteral("Never")));
         child<ToggleSwitch>(screen, "printTinSwitch")->click();
         // Print TIN with a TIN: its line follows the phone.
         const QStringList withTin = screen->receiptPreview()->shownTexts();
@@ -245,6 +253,8 @@ private Q_SLOTS:
         QCOMPARE(pref("currency").toString(), QStringLiteral("KES"));
         QCOMPARE(pref("theme").toString(), QStringLiteral("Dark"));
         QCOMPARE(pref("notifications").toBool(), false);
+        QCOMPARE(pref("idle_lock_minutes").toLongLong(), 0);
+        QCOMPARE(env().context().settings().system().idleLockMinutes, 0); // the idle lock follows
         QCOMPARE(pref("auto_backup").toBool(), true);
         QCOMPARE(pref("backup_frequency").toLongLong(), 7);
         QCOMPARE(pref("backup_location").toString(), folder);
@@ -275,11 +285,41 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(screen, "currencyChoice")->currentText(),
                  QStringLiteral("KES - Kenyan Shilling"));
         QCOMPARE(child<QComboBox>(screen, "themeChoice")->currentText(), QStringLiteral("Dark"));
+        QCOMPARE(child<QComboBox>(screen, "idleLockChoice")->currentText(), QStringLiteral("Never"));
         QVERIFY(child<ToggleSwitch>(screen, "autoBackupSwitch")->isChecked());
         QCOMPARE(child<QLineEdit>(screen, "backupLocationField")->text(), QDir::toNativeSeparators(folder));
         QCOMPARE(child<QPlainTextEdit>(screen, "receiptFooterField")->toPlainText(), QString());
         QVERIFY(
             !screen->receiptPreview()->shownTexts().contains(QStringLiteral("Your Health, Our Priority")));
+    }
+
+    // The counter's paper and printer are chosen once; a printer that has since gone stays named.
+    void receiptPrintingIsSavedAndShownAgain()
+    {
+        env().signInAs("admin");
+        SettingsScreen* screen = open();
+        screen->tabs()->setCurrentIndex(3);
+        auto* paper = child<QComboBox>(screen, "receiptPaperBox");
+        QCOMPARE(paper->currentText(), QStringLiteral("A4"));
+        QVERIFY(!child<ToggleSwitch>(screen, "printWithoutPreviewSwitch")->isChecked());
+        auto* printer = child<QComboBox>(screen, "receiptPrinterBox");
+        QCOMPARE(printer->itemText(0), QStringLiteral("System default printer (Office A4)"));
+        paper->setCurrentIndex(paper->findText(QStringLiteral("58 mm roll")));
+        printer->setCurrentIndex(printer->findText(QStringLiteral("Counter Receipts")));
+        child<ToggleSwitch>(screen, "printWithoutPreviewSwitch")->click();
+        QTest::mouseClick(child<QPushButton>(screen, "saveSettingsButton"), Qt::LeftButton);
+        QVERIFY(waitForMessage());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Settings saved successfully"));
+        QCOMPARE(pref("receipt_paper").toString(), receipt_paper::key(ReceiptPaper::Roll58));
+        QCOMPARE(pref("receipt_printer").toString(), QStringLiteral("Counter Receipts"));
+        QCOMPARE(pref("print_without_preview").toBool(), true);
+
+        env().printer().printers = {QStringLiteral("Office A4")};
+        screen = open();
+        QCOMPARE(child<QComboBox>(screen, "receiptPaperBox")->currentText(), QStringLiteral("58 mm roll"));
+        QCOMPARE(child<QComboBox>(screen, "receiptPrinterBox")->currentText(),
+                 QStringLiteral("Counter Receipts (not found)"));
+        QVERIFY(child<ToggleSwitch>(screen, "printWithoutPreviewSwitch")->isChecked());
     }
 
     void leavingWithoutSavingDropsTheChanges()
@@ -374,14 +414,22 @@ private Q_SLOTS:
         Clock::setFixed(QDateTime(QDate(2025, 9, 2), QTime(14, 30, 0)));
         SettingsScreen* screen = open();
         screen->tabs()->setCurrentIndex(2);
-        const QByteArray before = bytesOf(env().databaseFile());
+        const qint64 logRows = env().count("activity_logs");
         QTest::mouseClick(child<QPushButton>(screen, "createBackupButton"), Qt::LeftButton);
         QVERIFY(waitForMessage());
         const QString expected =
             QDir(env().downloadsDir()).filePath("QuorvelPharmacyBackups/pharmacy_backup_20250902_143000.db");
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Backup created successfully at: ") + expected);
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
-        QCOMPARE(bytesOf(expected), before); // the activity row came after the copy
+        // The activity row came after the copy.
+        sqlite3* backup = nullptr;
+        QCOMPARE(sqlite3_open_v2(expected.toUtf8().constData(), &backup, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(backup, "SELECT COUNT(*) FROM activity_logs", -1, &statement, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int64(statement, 0), logRows);
+        sqlite3_finalize(statement);
+        sqlite3_close(backup);
         QCOMPARE(env()
                      .scalar("SELECT action || '|' || module || '|' || details FROM activity_logs ORDER BY "
                              "id DESC LIMIT 1")

@@ -1,6 +1,6 @@
 // The drug editor's rules without a window: the field checks and their order, the companion built
 // from the entries, and the numbers that stop a save.
-#include "views/inventory/drug_form.h"
+#include "services/drug_form.h"
 
 #include <QTest>
 

@@ -58,6 +58,11 @@ struct DrugForm {
     // The whole save decision: the field checks, then the expiry date, then reading the numbers.
     Outcome check() const;
 
+    // What the quantity and reorder level entries accept: digits only, so no negative or
+    // fractional stock.
+    static QString wholeNumberPattern() { return QStringLiteral("[0-9]*"); }
+    static bool isWholeNumberEntry(const QString& text);
+
     // Number readers of the form; std::nullopt when the text cannot be read.
     static std::optional<qint64> readInteger(const QString& text);
     static std::optional<double> readDecimal(const QString& text);

@@ -1,8 +1,9 @@
-#include "views/inventory/drug_form.h"
+#include "services/drug_form.h"
 
 #include "util/formatting.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
 const QStringList& DrugForm::units()
@@ -47,6 +48,12 @@ QList<DrugForm::FieldMessage> DrugForm::fieldMessages() const
     require(sellingPrice, Field::SellingPrice, "Please enter selling price");
     require(supplier, Field::Supplier, "Please enter supplier name");
     return messages;
+}
+
+bool DrugForm::isWholeNumberEntry(const QString& text)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(wholeNumberPattern()));
+    return pattern.match(text).hasMatch();
 }
 
 std::optional<qint64> DrugForm::readInteger(const QString& text)

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "database/records.h"
+#include "documents/spreadsheet_reader.h"
+#include "services/catalogue_columns.h"
+#include "services/drug_form.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// How the rows of a file become drugs.
+struct CatalogueRowOptions {
+    catalogueColumns::Mapping mapping;
+    // The category of rows whose category cell is empty (or whose file has no category column);
+    // empty: such rows are refused as the editor refuses a drug without one.
+    QString fallbackCategory;
+    // The file is CSV: a text that the export guarded against formulas gets its apostrophe back off.
+    bool csv = false;
+    // Serial dates count from 1904 (a workbook setting).
+    bool date1904 = false;
+};
+
+// One row of the file checked by the drug editor's rules.
+struct CheckedRow {
+    qint64 rowNumber = 0;
+    // The editor's entries as the row fills them.
+    DrugForm entries;
+    // The drug as it will be stored; its category id is one of the catalogue's, or for a category
+    // the catalogue does not have yet, a placeholder below zero (see `newCategory`).
+    DrugsCompanion drug;
+    // The category named by the row, as written in the file (blanks trimmed), or the fallback.
+    QString categoryName;
+    bool newCategory = false;
+    // Why the row cannot be imported, one reason per problem, in the editor's words where the
+    // editor has words for it; empty when the row is accepted.
+    QStringList reasons;
+
+    bool isAccepted() const { return reasons.isEmpty(); }
+    QString reasonText() const { return reasons.join(QStringLiteral("; ")); }
+};
+
+// Checks rows against the drug editor's rules: the form's field checks and messages, its number
+// readers and digit-only quantities, the expiry date it insists on, and the validation layer's
+// lengths. Categories are matched by name, without regard to case or surrounding blanks; a name
+// the catalogue lacks is marked new (and refused when it could not be created either).
+class CatalogueRowCheck final {
+public:
+    CatalogueRowCheck(const QList<DrugCategory>& categories, CatalogueRowOptions options);
+
+    CheckedRow check(const SheetRow& row);
+
+    const CatalogueRowOptions& options() const { return m_options; }
+    // The id of a category of the catalogue by name, if there is one.
+    std::optional<qint64> categoryId(const QString& name) const;
+
+private:
+    QString text(const SheetRow& row, catalogueColumns::DrugField field) const;
+    std::optional<QDateTime> expiry(const SheetRow& row, QStringList& problems) const;
+    qint64 placeholderId(const QString& categoryName);
+
+    CatalogueRowOptions m_options;
+    QHash<QString, qint64> m_categoryIds; // lower-cased trimmed name -> id
+    QHash<QString, qint64> m_placeholders;
+};

@@ -1,0 +1,155 @@
+#include "services/stock_entry.h"
+
+#include "database/stock_rules.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace stock_entry {
+
+Reading<qint64> readUnits(const QString& text, qint64 minimum)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("Enter a quantity");
+    static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
+    if (!digits.match(trimmed).hasMatch())
+        return QStringLiteral("Enter a whole number of units");
+    bool ok = false;
+    const qint64 value = trimmed.toLongLong(&ok);
+    if (!ok)
+        return QStringLiteral("The quantity is too large");
+    if (value < minimum)
+        return minimum > 0 ? QStringLiteral("The quantity must be more than 0")
+                           : QStringLiteral("The quantity cannot be negative");
+    return value;
+}
+
+Reading<double> readPrice(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("Enter a price");
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator); // "12,500" is not read as 12500
+    bool ok = false;
+    const double value = c.toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return QStringLiteral("Enter a price such as 1500 or 12.5");
+    if (value < 0)
+        return QStringLiteral("The price cannot be negative");
+    return value;
+}
+
+Reading<QDate> readDay(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{4})\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Enter the expiry date");
+    if (!match.hasMatch())
+        return QStringLiteral("Enter the date as dd/MM/yyyy");
+    const QDate day(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+    if (!day.isValid())
+        return QStringLiteral("There is no such day");
+    return day;
+}
+
+const QStringList& adjustmentReasons()
+{
+    static const QStringList reasons{StockRules::Reason::damaged, StockRules::Reason::expired,
+                                     StockRules::Reason::countCorrection, StockRules::Reason::returnedToSupplier,
+                                     StockRules::Reason::other};
+    return reasons;
+}
+
+bool needsOwnText(const QString& reason)
+{
+    return reason == StockRules::Reason::other;
+}
+
+std::variant<StockAdjustment, FieldMessages> checkAdjustment(const Drug& drug, const AdjustmentEntries& entries)
+{
+    using Field = FieldMessage::Field;
+    FieldMessages messages;
+    const bool subtract = entries.mode == StockAdjustment::Mode::Subtract;
+    const Reading<qint64> quantity = readUnits(entries.quantity, subtract ? 1 : 0);
+    if (const auto* message = std::get_if<QString>(&quantity)) {
+        messages.append({Field::Quantity, *message});
+    } else {
+        const qint64 units = std::get<qint64>(quantity);
+        if (subtract && units > drug.quantity)
+            messages.append({Field::Quantity, QStringLiteral("Only %1 in stock: this would leave negative stock")
+                                                  .arg(drug.quantity)});
+        else if (!subtract && units == drug.quantity)
+            messages.append({Field::Quantity, QStringLiteral("The stock is already %1").arg(units)});
+    }
+    QString reason = entries.reason;
+    if (!adjustmentReasons().contains(reason))
+        messages.append({Field::Reason, QStringLiteral("Choose a reason")});
+    else if (needsOwnText(reason)) {
+        reason = entries.otherText.trimmed();
+        if (reason.isEmpty())
+            messages.append({Field::Reason, QStringLiteral("Say what happened")});
+    }
+    if (!messages.isEmpty())
+        return messages;
+    return StockAdjustment{drug.id, entries.mode, std::get<qint64>(quantity), reason};
+}
+
+std::variant<DeliveryLine, FieldMessages> checkDeliveryLine(const DeliveryLineEntries& entries,
+                                                            const QStringList& existingBatches, const QDate& today)
+{
+    using Field = FieldMessage::Field;
+    FieldMessages messages;
+    if (!entries.drug)
+        messages.append({Field::Drug, QStringLiteral("Scan or search for a drug")});
+    const Reading<qint64> quantity = readUnits(entries.quantity, 1);
+    if (const auto* message = std::get_if<QString>(&quantity))
+        messages.append({Field::Quantity, *message});
+    DeliveryLine line;
+    if (entries.newBatch) {
+        DeliveryLine::NewBatch batch;
+        batch.batchNumber = entries.batchNumber.trimmed();
+        if (batch.batchNumber.isEmpty())
+            messages.append({Field::BatchNumber, QStringLiteral("Enter the batch number")});
+        else if (batch.batchNumber.size() > 50)
+            messages.append({Field::BatchNumber, QStringLiteral("At most 50 characters")});
+        else if (existingBatches.contains(batch.batchNumber))
+            messages.append({Field::BatchNumber, QStringLiteral("This batch exists already: choose it instead")});
+        const Reading<QDate> expiry = readDay(entries.expiryDate);
+        if (const auto* message = std::get_if<QString>(&expiry))
+            messages.append({Field::ExpiryDate, *message});
+        else if (std::get<QDate>(expiry) <= today)
+            messages.append({Field::ExpiryDate, QStringLiteral("The expiry date must be after today")});
+        else
+            batch.expiryDate = std::get<QDate>(expiry).startOfDay();
+        const Reading<double> buying = readPrice(entries.buyingPrice);
+        const Reading<double> selling = readPrice(entries.sellingPrice);
+        if (const auto* message = std::get_if<QString>(&buying))
+            messages.append({Field::BuyingPrice, *message});
+        else
+            batch.buyingPrice = std::get<double>(buying);
+        if (const auto* message = std::get_if<QString>(&selling))
+            messages.append({Field::SellingPrice, *message});
+        else
+            batch.sellingPrice = std::get<double>(selling);
+        line.newBatch = batch;
+    }
+    if (!messages.isEmpty())
+        return messages;
+    line.drugId = entries.drug->id;
+    line.quantity = std::get<qint64>(quantity);
+    return line;
+}
+
+std::optional<FieldMessage> checkReference(const QString& reference)
+{
+    if (reference.trimmed().isEmpty())
+        return FieldMessage{FieldMessage::Field::Reference,
+                            QStringLiteral("Enter the invoice or delivery note number")};
+    return std::nullopt;
+}
+
+} // namespace stock_entry

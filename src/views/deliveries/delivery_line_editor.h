@@ -1,0 +1,78 @@
+#pragma once
+
+#include "services/stock_entry.h"
+#include "views/deliveries/delivery_lines_model.h"
+#include "views/inventory/drug_list_row.h"
+
+#include <QWidget>
+#include <optional>
+
+class DrugPicker;
+class FormField;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The entry of one delivery line, all by keyboard: scan or search the drug and press Enter, pick
+// the batch (its batches of the same name, or "New batch" with its own number, expiry and
+// prices), type the quantity and press Enter; the line goes to the delivery and the search takes
+// the focus for the next one.
+class DeliveryLineEditor final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DeliveryLineEditor)
+public:
+    static inline const QString newBatchChoice = QStringLiteral("New batch…");
+
+    // `lines` tells the new batch numbers already typed into this delivery.
+    explicit DeliveryLineEditor(const DeliveryLinesModel* lines, QWidget* parent = nullptr);
+
+    void setCatalogue(const QList<DrugListRow>& drugs);
+    void chooseDrug(const Drug& drug);
+    // Starts over for the next line and puts the focus in the search.
+    void reset();
+
+    DrugPicker* picker() const { return m_picker; }
+    std::optional<Drug> chosenDrug() const { return m_drug; }
+    QComboBox* batchField() const { return m_batch; }
+    QLineEdit* quantityField() const { return m_quantity; }
+    QLineEdit* batchNumberField() const { return m_batchNumber; }
+    QLineEdit* expiryField() const { return m_expiry; }
+    QLineEdit* buyingPriceField() const { return m_buyingPrice; }
+    QLineEdit* sellingPriceField() const { return m_sellingPrice; }
+    QPushButton* addButton() const { return m_add; }
+    QString fieldMessage(stock_entry::FieldMessage::Field field) const;
+    bool isNewBatch() const;
+
+Q_SIGNALS:
+    void lineAdded(const DeliveryEntry& entry);
+
+private:
+    void fillBatches();
+    void onBatchChosen();
+    void addLine();
+    void advance(QLineEdit* from);
+    FormField* fieldOf(stock_entry::FieldMessage::Field field) const;
+
+    const DeliveryLinesModel* m_lines;
+    QList<DrugListRow> m_catalogue;
+    std::optional<Drug> m_drug;       // the drug as searched
+    QList<Drug> m_batches;            // its batches of the same name, in the drop-down's order
+    DrugPicker* m_picker = nullptr;
+    QLabel* m_chosen = nullptr;
+    QWidget* m_lineRow = nullptr;
+    QWidget* m_newBatchRow = nullptr;
+    QComboBox* m_batch = nullptr;
+    QLineEdit* m_quantity = nullptr;
+    QLineEdit* m_batchNumber = nullptr;
+    QLineEdit* m_expiry = nullptr;
+    QLineEdit* m_buyingPrice = nullptr;
+    QLineEdit* m_sellingPrice = nullptr;
+    QPushButton* m_add = nullptr;
+    FormField* m_drugField = nullptr;
+    FormField* m_quantityField = nullptr;
+    FormField* m_batchNumberField = nullptr;
+    FormField* m_expiryField = nullptr;
+    FormField* m_buyingField = nullptr;
+    FormField* m_sellingField = nullptr;
+};

@@ -1,0 +1,121 @@
+#include "views/deliveries/delivery_lines_model.h"
+
+#include "config/app_theme.h"
+#include "util/formatting.h"
+
+DeliveryLinesModel::DeliveryLinesModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void DeliveryLinesModel::append(const DeliveryEntry& entry)
+{
+    const int row = int(m_entries.size());
+    beginInsertRows({}, row, row);
+    m_entries.append(entry);
+    endInsertRows();
+    Q_EMIT totalsChanged();
+}
+
+void DeliveryLinesModel::removeLine(int row)
+{
+    if (row < 0 || row >= m_entries.size())
+        return;
+    beginRemoveRows({}, row, row);
+    m_entries.removeAt(row);
+    endRemoveRows();
+    Q_EMIT totalsChanged();
+}
+
+void DeliveryLinesModel::clear()
+{
+    beginResetModel();
+    m_entries.clear();
+    endResetModel();
+    Q_EMIT totalsChanged();
+}
+
+QList<DeliveryLine> DeliveryLinesModel::lines() const
+{
+    QList<DeliveryLine> lines;
+    for (const DeliveryEntry& entry : m_entries)
+        lines.append(entry.line);
+    return lines;
+}
+
+qint64 DeliveryLinesModel::units() const
+{
+    qint64 units = 0;
+    for (const DeliveryEntry& entry : m_entries)
+        units += entry.line.quantity;
+    return units;
+}
+
+double DeliveryLinesModel::value() const
+{
+    double value = 0;
+    for (const DeliveryEntry& entry : m_entries)
+        value += entry.value();
+    return value;
+}
+
+QStringList DeliveryLinesModel::newBatchNumbers(const QString& drugName) const
+{
+    QStringList numbers;
+    for (const DeliveryEntry& entry : m_entries) {
+        if (entry.line.newBatch && entry.drugName == drugName)
+            numbers.append(entry.batchNumber);
+    }
+    return numbers;
+}
+
+int DeliveryLinesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+int DeliveryLinesModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant DeliveryLinesModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const DeliveryEntry& entry = m_entries[index.row()];
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole) {
+        switch (index.column()) {
+        case Drug:
+            return entry.drugName;
+        case Batch:
+            return entry.line.newBatch ? entry.batchNumber + QStringLiteral(" (new)") : entry.batchNumber;
+        case Expiry:
+            return fmt::date(entry.expiryDate, fmt::pattern::Date);
+        case Quantity:
+            return QString::number(entry.line.quantity);
+        case BuyingPrice:
+            return fmt::money(entry.buyingPrice);
+        case Value:
+            return fmt::money(entry.value());
+        default:
+            return {};
+        }
+    }
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(index.column() >= Quantity ? Qt::AlignRight | Qt::AlignVCenter
+                                                              : Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::ForegroundRole && index.column() == Batch && entry.line.newBatch)
+        return QColor::fromRgb(AppTheme::primary);
+    return {};
+}
+
+QVariant DeliveryLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(section >= Quantity ? Qt::AlignRight | Qt::AlignVCenter
+                                                       : Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    static const char* const titles[] = {"Drug", "Batch", "Expiry", "Quantity", "Buying Price", "Value"};
+    return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "database/records.h"
+#include "services/catalogue_columns.h"
+#include "services/catalogue_import.h"
+
+#include <QList>
+#include <QWidget>
+
+class ImportPreviewModel;
+class QComboBox;
+class QLabel;
+class QTableView;
+
+// The first step of the import: which sheet (or delimiter) to read, which file column feeds each
+// drug field (guessed from the header row, changeable), the category for rows without one, and a
+// preview of the first rows as they will be stored.
+class ImportColumnsPage final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ImportColumnsPage)
+public:
+    explicit ImportColumnsPage(QWidget* parent = nullptr);
+
+    // A newly read file head: the choices start again from the guesses.
+    void setHead(const QString& fileName, const catalogueImport::FileHead& head);
+    void setCatalogue(const catalogueImport::Catalogue& catalogue);
+
+    CatalogueRowOptions rowOptions() const;
+    const catalogueImport::FileHead& head() const { return m_head; }
+    const catalogueImport::Catalogue& catalogue() const { return m_catalogue; }
+    QComboBox* fieldBox(catalogueColumns::DrugField field) const { return m_fields[int(field)]; }
+    QComboBox* sheetBox() const { return m_sheet; }
+    QComboBox* delimiterBox() const { return m_delimiter; }
+    QComboBox* fallbackBox() const { return m_fallback; }
+    ImportPreviewModel* preview() const { return m_preview; }
+    // Required fields without a column, by their labels.
+    QStringList missingRequired() const;
+
+Q_SIGNALS:
+    void sheetChosen(const QString& sheet);
+    void delimiterChosen(char delimiter);
+
+private:
+    void refreshPreview();
+    QString columnTitle(int column) const;
+
+    catalogueImport::FileHead m_head;
+    catalogueImport::Catalogue m_catalogue;
+    QLabel* m_file = nullptr;
+    QLabel* m_sheetLabel = nullptr;
+    QComboBox* m_sheet = nullptr;
+    QLabel* m_delimiterLabel = nullptr;
+    QComboBox* m_delimiter = nullptr;
+    QList<QComboBox*> m_fields;
+    QComboBox* m_fallback = nullptr;
+    ImportPreviewModel* m_preview = nullptr;
+    QTableView* m_table = nullptr;
+};

@@ -1,0 +1,176 @@
+#include "views/stock/stock_card_dialog.h"
+
+#include "config/app_theme.h"
+#include "services/app_context.h"
+#include "util/clock.h"
+#include "util/futures.h"
+#include "views/reports/report_export_flows.h"
+#include "views/reports/report_section.h"
+#include "views/stock/adjust_stock_dialog.h"
+#include "views/stock/movement_table_model.h"
+#include "views/stock/stock_figures.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+StockCardDialog::StockCardDialog(qint64 drugId, QWidget* parent) : QDialog(parent), m_drugId(drugId)
+{
+    setObjectName(QStringLiteral("stockCardDialog"));
+    setWindowTitle(QStringLiteral("Stock Card"));
+    setAccessibleName(QStringLiteral("Stock Card"));
+    setModal(true);
+    resize(920, 600);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(12);
+
+    auto* title = new QLabel(QStringLiteral("Stock Card"), this);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    AppTheme::setStyleProperty(title, "textStyle", QStringLiteral("title"));
+    layout->addWidget(title);
+
+    m_batchLine = new QLabel(this);
+    m_batchLine->setObjectName(QStringLiteral("stockCardBatch"));
+    m_batchLine->setTextFormat(Qt::PlainText);
+    m_batchLine->setWordWrap(true);
+    m_batchLine->setFont(AppTheme::font(14, 600));
+    layout->addWidget(m_batchLine);
+
+    m_agreement = new QLabel(this);
+    m_agreement->setObjectName(QStringLiteral("stockCardAgreement"));
+    m_agreement->setTextFormat(Qt::PlainText);
+    m_agreement->setWordWrap(true);
+    layout->addWidget(m_agreement);
+
+    m_model = new MovementTableModel(MovementTableModel::Layout::StockCard, this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("stockCardTable"));
+    m_table->setAccessibleName(QStringLiteral("Movements"));
+    m_table->setModel(m_model);
+    AppTheme::setupTable(m_table);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    const int widths[] = {150, 110, 95, 115, 110, 220, 160};
+    for (int column = 0; column < int(std::size(widths)); ++column)
+        m_table->setColumnWidth(column, widths[column]);
+    m_table->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+    layout->addWidget(m_table, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_adjust = new QPushButton(AppTheme::icon(QStringLiteral("edit"), Qt::white, 18), QStringLiteral("Adjust Stock"), this);
+    m_adjust->setObjectName(QStringLiteral("adjustStockButton"));
+    m_adjust->setAccessibleName(QStringLiteral("Adjust Stock"));
+    m_adjust->setProperty("kind", QStringLiteral("secondary"));
+    m_adjust->setAutoDefault(false);
+    m_adjust->setEnabled(false);
+    buttons->addWidget(m_adjust);
+    m_indicator = new ExportIndicator(this);
+    buttons->addWidget(m_indicator);
+    buttons->addStretch(1);
+    m_pdf = new QPushButton(AppTheme::icon(QStringLiteral("picture_as_pdf"), QColor::fromRgb(AppTheme::error), 18),
+                            QStringLiteral("Export PDF"), this);
+    m_pdf->setObjectName(QStringLiteral("exportPdfButton"));
+    m_pdf->setAccessibleName(QStringLiteral("Export PDF"));
+    m_pdf->setProperty("kind", QStringLiteral("outlined"));
+    m_pdf->setAutoDefault(false);
+    m_excel = new QPushButton(AppTheme::icon(QStringLiteral("table_chart"), QColor::fromRgb(AppTheme::primary), 18),
+                              QStringLiteral("Export Excel"), this);
+    m_excel->setObjectName(QStringLiteral("exportExcelButton"));
+    m_excel->setAccessibleName(QStringLiteral("Export Excel"));
+    m_excel->setProperty("kind", QStringLiteral("outlined"));
+    m_excel->setAutoDefault(false);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    close->setProperty("kind", QStringLiteral("text"));
+    m_pdf->setEnabled(false);
+    m_excel->setEnabled(false);
+    buttons->addWidget(m_pdf);
+    buttons->addWidget(m_excel);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_adjust, &QPushButton::clicked, this, &StockCardDialog::showAdjustment);
+    connect(m_excel, &QPushButton::clicked, this, &StockCardDialog::exportExcel);
+    connect(m_pdf, &QPushButton::clicked, this, &StockCardDialog::exportPdf);
+
+    m_batchLine->setText(QStringLiteral("Loading…"));
+    StockQueries(AppContext::instance().database())
+        .watchStockCard(m_drugId)
+        .listen(this, [this](const QList<StockCard>& cards) {
+            if (!cards.isEmpty())
+                present(cards.first());
+        });
+}
+
+StockCardDialog* StockCardDialog::open(qint64 drugId, QWidget* parent)
+{
+    auto* dialog = new StockCardDialog(drugId, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->QDialog::open();
+    return dialog;
+}
+
+QString StockCardDialog::agreementText() const
+{
+    return m_agreement->text();
+}
+
+void StockCardDialog::present(const StockCard& card)
+{
+    const bool first = !m_delivered;
+    m_card = card;
+    m_delivered = true;
+    m_batchLine->setText(stock_figures::batchLine(card));
+    const StockAgreement agreement = stockAgreement(card);
+    m_agreement->setText(card.drug ? stock_figures::agreementText(agreement) : QString());
+    const bool agrees = agreement.kind == StockAgreement::Kind::Agrees;
+    m_agreement->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 8px 12px; }")
+                                   .arg(QColor::fromRgb(agrees ? AppTheme::primary : 0xFFE65100).name(),
+                                        AppTheme::css(AppTheme::tint(agrees ? AppTheme::primary : AppTheme::warning, 0.10))));
+    m_agreement->setVisible(card.drug.has_value());
+    m_model->setLines(card.lines, stockCardGaps(card));
+    m_adjust->setEnabled(card.drug.has_value());
+    m_excel->setEnabled(card.drug.has_value());
+    m_pdf->setEnabled(card.drug.has_value());
+    // The latest movements are what one opens a card for: start at the bottom.
+    if (first)
+        m_table->scrollToBottom();
+    Q_EMIT delivered();
+}
+
+void StockCardDialog::showAdjustment()
+{
+    if (!m_card.drug)
+        return;
+    auto* dialog = new AdjustStockDialog(*m_card.drug, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void StockCardDialog::exportExcel()
+{
+    if (!m_card.drug)
+        return;
+    export_flows::workbook(this, m_indicator, report_exports::ready(stock_figures::stockCardWorkbook(m_card)),
+                           stock_figures::stockCardNames(*m_card.drug, Clock::today()));
+}
+
+void StockCardDialog::exportPdf()
+{
+    if (!m_card.drug)
+        return;
+    const figures::ExportNames names = stock_figures::stockCardNames(*m_card.drug, Clock::today());
+    const QString line = stock_figures::batchLine(m_card) + QStringLiteral("\n") +
+                         stock_figures::agreementText(stockAgreement(m_card));
+    export_flows::pdfTable(this, m_indicator, report_exports::ready(stock_figures::stockCardPdf(m_card)),
+                           {names.pdfTitle, line, names.jobName, {2, 3, 4}, true});
+}

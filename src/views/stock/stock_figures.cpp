@@ -1,0 +1,274 @@
+#include "views/stock/stock_figures.h"
+
+#include "database/stock_rules.h"
+#include "util/formatting.h"
+
+#include <QRegularExpression>
+
+namespace stock_figures {
+namespace {
+
+QString dateTime(const QDateTime& moment)
+{
+    return fmt::date(moment, fmt::pattern::DateTime);
+}
+
+QString units(qint64 count)
+{
+    return fmt::grouped(double(count));
+}
+
+// A piece of user text made safe for a file or job name: letters, digits, "-" and "_" only.
+QString fileSafe(const QString& text)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_-]+"));
+    QString safe = text;
+    safe.replace(unsafe, QStringLiteral("_"));
+    safe = safe.left(40);
+    return safe.isEmpty() ? QStringLiteral("batch") : safe;
+}
+
+figures::ExportNames names(const QString& sheet, const QString& dialog, const QString& base, const QString& title,
+                           const QDate& day)
+{
+    const QString job = base + fmt::date(day, fmt::pattern::FileDate);
+    return {sheet, dialog, job + QStringLiteral(".xlsx"), title, job};
+}
+
+} // namespace
+
+qint64 signedChange(const StockMovement& movement)
+{
+    if (movement.movementType == StockRules::MovementType::in)
+        return movement.quantity;
+    if (movement.movementType == StockRules::MovementType::out)
+        return -movement.quantity;
+    return movement.quantity;
+}
+
+QString signedUnits(qint64 units)
+{
+    return units > 0 ? QStringLiteral("+") + QString::number(units) : QString::number(units);
+}
+
+// ---- stock card ----
+
+QString agreementText(const StockAgreement& agreement)
+{
+    switch (agreement.kind) {
+    case StockAgreement::Kind::Agrees:
+        return QStringLiteral("Stock %1 agrees with the last movement").arg(agreement.quantity);
+    case StockAgreement::Kind::NoMovements:
+        return QStringLiteral("No movements recorded: stock %1 differs by %2")
+            .arg(agreement.quantity)
+            .arg(signedUnits(agreement.difference));
+    case StockAgreement::Kind::Differs:
+        return QStringLiteral("Stock %1 differs by %2 since %3")
+            .arg(agreement.quantity)
+            .arg(signedUnits(agreement.difference), dateTime(agreement.since));
+    }
+    return {};
+}
+
+QString batchLine(const StockCard& card)
+{
+    if (!card.drug)
+        return QStringLiteral("This batch has been deleted");
+    QStringList parts{card.drug->name, QStringLiteral("Batch ") + card.drug->batchNumber};
+    if (card.category)
+        parts << *card.category;
+    parts << QStringLiteral("Expires ") + fmt::date(card.drug->expiryDate, fmt::pattern::Date);
+    return parts.join(QStringLiteral(" · "));
+}
+
+QStringList stockCardHeader()
+{
+    return {QStringLiteral("Date"),        QStringLiteral("Type"),   QStringLiteral("Quantity"),
+            QStringLiteral("Stock Before"), QStringLiteral("Stock After"), QStringLiteral("Reason"),
+            QStringLiteral("User")};
+}
+
+QStringList stockCardCells(const MovementLine& line)
+{
+    const StockMovement& m = line.movement;
+    return {dateTime(m.movementDate),        m.movementType, signedUnits(signedChange(m)),
+            QString::number(m.previousStock), QString::number(m.newStock), m.reason.value_or(QString()),
+            line.userName};
+}
+
+QString gapText(const MovementLine& previous, const MovementLine& line)
+{
+    return QStringLiteral("Stock changed by %1 without a movement")
+        .arg(signedUnits(line.movement.previousStock - previous.movement.newStock));
+}
+
+ReportTable stockCardWorkbook(const StockCard& card)
+{
+    ReportTable table{stockCardHeader(), {}};
+    table.rows.reserve(card.lines.size());
+    for (const MovementLine& line : card.lines) {
+        const StockMovement& m = line.movement;
+        table.rows.append({dateTime(m.movementDate), m.movementType, signedChange(m), m.previousStock, m.newStock,
+                           m.reason.value_or(QString()), line.userName});
+    }
+    return table;
+}
+
+ReportTable stockCardPdf(const StockCard& card)
+{
+    ReportTable table{stockCardHeader(), {}};
+    table.rows.reserve(card.lines.size());
+    for (const MovementLine& line : card.lines) {
+        ReportRow row;
+        for (const QString& cell : stockCardCells(line))
+            row.append(cell);
+        table.rows.append(std::move(row));
+    }
+    return table;
+}
+
+figures::ExportNames stockCardNames(const Drug& drug, const QDate& day)
+{
+    return names(QStringLiteral("Stock Card"), QStringLiteral("Save Stock Card"),
+                 QStringLiteral("StockCard_") + fileSafe(drug.batchNumber) + QLatin1Char('_'), QStringLiteral("Stock Card"),
+                 day);
+}
+
+// ---- stock take ----
+
+QStringList varianceHeader()
+{
+    return {QStringLiteral("Drug Name"), QStringLiteral("Batch"),        QStringLiteral("Expected"),
+            QStringLiteral("Counted"),   QStringLiteral("Variance"),     QStringLiteral("Buying Price"),
+            QStringLiteral("Variance Value (UGX)")};
+}
+
+ReportTable varianceWorkbook(const QList<VarianceLine>& lines)
+{
+    ReportTable table{varianceHeader(), {}};
+    qint64 expected = 0, counted = 0;
+    double value = 0;
+    for (const VarianceLine& line : lines) {
+        table.rows.append({line.drugName, line.batchNumber, line.expected, line.counted, line.variance(),
+                           line.buyingPrice, line.varianceValue()});
+        expected += line.expected;
+        counted += line.counted;
+        value += line.varianceValue();
+    }
+    table.rows.append({QStringLiteral("Total"), QString(), expected, counted, counted - expected, QString(), value});
+    return table;
+}
+
+ReportTable variancePdf(const QList<VarianceLine>& lines)
+{
+    ReportTable table{varianceHeader(), {}};
+    qint64 expected = 0, counted = 0;
+    double value = 0;
+    for (const VarianceLine& line : lines) {
+        table.rows.append({line.drugName, line.batchNumber, units(line.expected), units(line.counted),
+                           signedUnits(line.variance()), fmt::money(line.buyingPrice), fmt::money(line.varianceValue())});
+        expected += line.expected;
+        counted += line.counted;
+        value += line.varianceValue();
+    }
+    table.rows.append({QStringLiteral("Total"), QString(), units(expected), units(counted),
+                       signedUnits(counted - expected), QString(), fmt::money(value)});
+    return table;
+}
+
+figures::ExportNames stockTakeNames(const QDate& day)
+{
+    return names(QStringLiteral("Stock Take"), QStringLiteral("Save Stock Take Variance"), QStringLiteral("StockTake_"),
+                 QStringLiteral("Stock Take Variance"), day);
+}
+
+QString varianceLine(const QDateTime& moment, bool posted)
+{
+    return (posted ? QStringLiteral("Posted: ") : QStringLiteral("Counts not yet posted: ")) + dateTime(moment);
+}
+
+VarianceTotals varianceTotals(const QList<VarianceLine>& lines)
+{
+    VarianceTotals totals;
+    for (const VarianceLine& line : lines) {
+        ++totals.counted;
+        const qint64 variance = line.variance();
+        if (variance != 0)
+            ++totals.differing;
+        if (variance < 0)
+            totals.unitsShort -= variance;
+        else
+            totals.unitsOver += variance;
+        totals.value += line.varianceValue();
+    }
+    return totals;
+}
+
+// ---- movements report ----
+
+QStringList movementsHeader()
+{
+    return {QStringLiteral("Date"),     QStringLiteral("Drug Name"),    QStringLiteral("Batch"),
+            QStringLiteral("Type"),     QStringLiteral("Quantity"),     QStringLiteral("Stock Before"),
+            QStringLiteral("Stock After"), QStringLiteral("Reason"),    QStringLiteral("User")};
+}
+
+QString drugNameOf(const MovementLine& line)
+{
+    return line.drugExists() ? line.drugName : QStringLiteral("Deleted drug #%1").arg(line.movement.drugId);
+}
+
+QStringList movementCells(const MovementLine& line)
+{
+    const StockMovement& m = line.movement;
+    return {dateTime(m.movementDate),  drugNameOf(line),
+            line.batchNumber,          m.movementType,
+            signedUnits(signedChange(m)), QString::number(m.previousStock),
+            QString::number(m.newStock), m.reason.value_or(QString()),
+            line.userName};
+}
+
+ReportTable movementsWorkbook(const QList<MovementLine>& lines)
+{
+    ReportTable table{movementsHeader() << QStringLiteral("Value (UGX)"), {}};
+    table.rows.reserve(lines.size());
+    for (const MovementLine& line : lines) {
+        const StockMovement& m = line.movement;
+        table.rows.append({dateTime(m.movementDate), drugNameOf(line), line.batchNumber, m.movementType,
+                           signedChange(m), m.previousStock, m.newStock, m.reason.value_or(QString()), line.userName,
+                           double(signedChange(m)) * line.buyingPrice});
+    }
+    return table;
+}
+
+ReportTable movementsPdf(const QList<MovementLine>& lines)
+{
+    ReportTable table{movementsHeader() << QStringLiteral("Value"), {}};
+    table.rows.reserve(lines.size());
+    for (const MovementLine& line : lines) {
+        ReportRow row;
+        for (const QString& cell : movementCells(line))
+            row.append(cell);
+        row.append(fmt::money(double(signedChange(line.movement)) * line.buyingPrice));
+        table.rows.append(std::move(row));
+    }
+    return table;
+}
+
+figures::ExportNames movementsNames(const QDate& day)
+{
+    return names(QStringLiteral("Stock Movements"), QStringLiteral("Save Stock Movements Report"),
+                 QStringLiteral("StockMovements_"), QStringLiteral("Stock Movements Report"), day);
+}
+
+MovementCards movementCards(const MovementTotals& totals)
+{
+    return {fmt::money(totals.valueIn),
+            units(totals.unitsIn) + QStringLiteral(" units in"),
+            fmt::money(totals.valueOut),
+            units(totals.unitsOut) + QStringLiteral(" units out"),
+            fmt::money(totals.valueAdjusted),
+            signedUnits(totals.unitsAdjusted) + QStringLiteral(" units adjusted")};
+}
+
+} // namespace stock_figures

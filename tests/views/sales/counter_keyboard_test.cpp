@@ -1,0 +1,457 @@
+// The counter as a cashier works it from the keyboard and the scanner: typed quantities, batches
+// first expiry first out, GS1 packs, the cart emptied only on purpose, the focus always back where
+// the next customer starts, and a layout that keeps the total and "Complete Sale" in sight.
+#include "config/app_theme.h"
+#include "services/gs1_code.h"
+#include "services/settings_service.h"
+#include "support/document_readers.h"
+#include "support/test_environment.h"
+#include "util/clock.h"
+#include "views/navigator.h"
+#include "views/routes.h"
+#include "views/sales/cart_line_tile.h"
+#include "views/sales/cart_view.h"
+#include "views/sales/checkout_panel.h"
+#include "views/sales/drug_search_model.h"
+#include "views/sales/drug_search_panel.h"
+#include "views/sales/sales_page.h"
+#include "views/sales/sales_screen.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/focus_ring.h"
+#include "widgets/message_bar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+namespace {
+
+const QDateTime now(QDate(2026, 6, 15), QTime(10, 0));
+
+qint64 addBatch(TestEnvironment& env, const QString& name, const QString& batch, qint64 stock, QDate expiry,
+                const QVariant& barcode = QVariant(), double price = 500)
+{
+    env.exec("INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
+             "expiry_date, supplier, unit, barcode) VALUES (?, 1, ?, ?, ?, ?, ?, 'Acme', 'tablet', ?)",
+             {name, batch, price / 2, price, stock, QDateTime(expiry, QTime(0, 0)).toSecsSinceEpoch(), barcode});
+    return env.scalar("SELECT MAX(id) FROM drugs").toLongLong();
+}
+
+QStringList lines(const Cart& cart)
+{
+    QStringList out;
+    for (const CartItem& item : cart.items())
+        out << QStringLiteral("%1 x%2").arg(item.batchNumber).arg(item.quantity);
+    return out;
+}
+
+} // namespace
+
+class CounterKeyboardTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { AppTheme::lightTheme(); } // the look, and the focus ring, of the application
+
+    void init()
+    {
+        Clock::setFixed(now);
+        MessageBar::clearLast();
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->seed();
+        m_env->signInAs(QStringLiteral("cashier"));
+    }
+    void cleanup()
+    {
+        m_nav.reset();
+        m_env.reset();
+        Clock::setFixed(std::nullopt);
+    }
+
+    void quantitiesAreTypedSteppedAndDeletedFromTheKeyboard()
+    {
+        addBatch(*m_env, "Paracetamol", "P1", 40, QDate(2028, 1, 1), "111");
+        addBatch(*m_env, "Ibuprofen", "I1", 30, QDate(2028, 1, 1), "222");
+        SalesPage* page = open();
+        scan(page, "111");
+        scan(page, "222");
+        QCOMPARE(lines(page->cart()), (QStringList{"P1 x1", "I1 x1"}));
+
+        // Up from the search field reaches the last line; digits and Enter set its quantity.
+        QTest::keyClick(searchField(page), Qt::Key_Up);
+        QCOMPARE(focusedLine(page), 1);
+        typeKeys("20");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(lines(page->cart()), (QStringList{"P1 x1", "I1 x20"}));
+        QCOMPARE(focusedLine(page), 1);
+        QCOMPARE(page->totals().subtotal, 500.0 * 21);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Minus);
+        QCOMPARE(lines(page->cart()), (QStringList{"P1 x1", "I1 x21"}));
+
+        // Escape while typing leaves the quantity as it was.
+        typeKeys("9");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(lines(page->cart()), (QStringList{"P1 x1", "I1 x21"}));
+        QCOMPARE(focusedLine(page), 1);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(focusedLine(page), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QCOMPARE(lines(page->cart()), QStringList{"I1 x21"});
+        QCOMPARE(focusedLine(page), 0);
+        // Typing 0 removes the line; with the cart empty the cursor is back in the search field.
+        typeKeys("0");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(page->cart().isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), searchField(page));
+    }
+
+    // The batches of one drug leave first expiry first out: a scan takes the earliest batch that
+    // has not expired, and a unit beyond its stock continues on the next batch, a line of its own.
+    void scansTakeTheFirstExpiringBatchAndSpillOver()
+    {
+        addBatch(*m_env, "Amoxyl", "LATE", 10, QDate(2027, 3, 1), "600100");
+        addBatch(*m_env, "Amoxyl", "GONE", 50, QDate(2026, 5, 1), "600100");   // expired
+        addBatch(*m_env, "Amoxyl", "EARLY", 2, QDate(2026, 12, 1), "600100");
+        addBatch(*m_env, "Amoxyl", "EMPTY", 0, QDate(2026, 7, 1), "600100");
+        SalesPage* page = open();
+        for (int i = 0; i < 3; ++i)
+            scan(page, "600100");
+        QCOMPARE(lines(page->cart()), (QStringList{"EARLY x2", "LATE x1"}));
+
+        // Typed beyond the line's batch: the rest continues on the next batch, expired ones never.
+        QTest::keyClick(searchField(page), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(focusedLine(page), 0);
+        typeKeys("7");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(lines(page->cart()), (QStringList{"EARLY x2", "LATE x6"}));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Amoxyl: 2 from batch EARLY, the rest from the next batch"));
+        typeKeys("15");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(lines(page->cart()), (QStringList{"EARLY x2", "LATE x10"}));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Not enough stock available: 9 short"));
+
+        // The search lists the batches the same way, the expired one last and marked.
+        searchField(page)->setText(QStringLiteral("amoxyl"));
+        QStringList listed;
+        for (int row = 0; row < page->searchPanel()->model()->rowCount(); ++row)
+            listed << page->searchPanel()->model()->drugAt(row).batchNumber;
+        QCOMPARE(listed, (QStringList{"EMPTY", "EARLY", "LATE", "GONE"}));
+    }
+
+    void aBatchExpiringWithin30DaysShowsAnOrangeNotice()
+    {
+        addBatch(*m_env, "Cough Syrup", "CS-1", 5, QDate(2026, 7, 1), "777");
+        SalesPage* page = open();
+        scan(page, "777");
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Batch CS-1 of Cough Syrup expires on 01/07/2026 (in 16 days)"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Warning);
+        QCOMPARE(MessageBar::color(MessageBar::lastKind()), QRgb(0xFFFF9800));
+    }
+
+    void gs1Packs_data()
+    {
+        QTest::addColumn<QString>("scan");
+        QTest::addColumn<QStringList>("cart");
+        QTest::addColumn<QString>("message"); // empty: none
+        const QString gs = QString(gs1::groupSeparator);
+        QTest::newRow("batch in stock") << "]d20109506000134352" "17261201" "10EARLY" << QStringList{"EARLY x1"} << "";
+        QTest::newRow("bracketed, GS1 batch chosen over FEFO")
+            << "(01)09506000134352(17)270301(10)LATE(21)SN1" << QStringList{"LATE x1"} << "";
+        QTest::newRow("batch not in stock: first expiry instead")
+            << "]d20109506000134352" "10NOPE" + gs + "21SN2" << QStringList{"EARLY x1"}
+            << "Batch NOPE is not in stock: added batch EARLY (expires 01/12/2026) instead";
+        QTest::newRow("batch sold out: first expiry instead")
+            << "(01)09506000134352(10)EMPTY" << QStringList{"EARLY x1"}
+            << "Batch EMPTY is not in stock: added batch EARLY (expires 01/12/2026) instead";
+        QTest::newRow("expiry differs from the stored one")
+            << "(01)09506000134352(17)271231(10)LATE" << QStringList{"LATE x1"}
+            << "The pack says batch LATE expires on 31/12/2027; the stock record says 01/03/2027";
+        QTest::newRow("no batch in the code: first expiry")
+            << "(01)09506000134352" << QStringList{"EARLY x1"} << "";
+        QTest::newRow("unknown GTIN") << "(01)04006381333931(10)X" << QStringList{}
+                                      << "No drug has the barcode 4006381333931 (GTIN 04006381333931)";
+        QTest::newRow("unreadable") << "]d2" "0109506000134353" << QStringList{}
+                                    << "Cannot read the scanned code: GTIN (01) 09506000134353 has a wrong check digit";
+    }
+    void gs1Packs()
+    {
+        QFETCH(QString, scan);
+        QFETCH(QStringList, cart);
+        QFETCH(QString, message);
+        // The catalogue keeps the pack's 13-digit EAN; the code carries the 14-digit GTIN.
+        addBatch(*m_env, "Coartem", "LATE", 10, QDate(2027, 3, 1), "9506000134352");
+        addBatch(*m_env, "Coartem", "EARLY", 3, QDate(2026, 12, 1), "9506000134352");
+        addBatch(*m_env, "Coartem", "EMPTY", 0, QDate(2026, 9, 1), "9506000134352");
+        SalesPage* page = open();
+        this->scan(page, scan);
+        QCOMPARE(lines(page->cart()), cart);
+        QCOMPARE(MessageBar::lastText(), message);
+        // A refused code stays in the field to be looked at; an added pack clears it.
+        QCOMPARE(searchField(page)->text().isEmpty(), !cart.isEmpty());
+    }
+
+    void theGroupSeparatorOfAScannerReachesTheCode()
+    {
+        addBatch(*m_env, "Coartem", "B7", 3, QDate(2027, 1, 1), "9506000134352");
+        SalesPage* page = open();
+        QTest::keyClicks(searchField(page), "]d20109506000134352" "10B7");
+        QTest::keyClick(searchField(page), Qt::Key_BracketRight, Qt::ControlModifier); // GS
+        QTest::keyClicks(searchField(page), "21SERIAL9");
+        QVERIFY(searchField(page)->text().contains(gs1::separatorSymbol));
+        QTest::keyClick(searchField(page), Qt::Key_Return);
+        QCOMPARE(lines(page->cart()), QStringList{"B7 x1"});
+    }
+
+    void theCartIsEmptiedOnlyOnPurpose()
+    {
+        addBatch(*m_env, "Paracetamol", "P1", 40, QDate(2028, 1, 1), "111");
+        SalesPage* page = open();
+        scan(page, "111");
+        // Tab then Space from the search field lands on the line, which ignores Space.
+        QTest::keyClick(searchField(page), Qt::Key_Tab);
+        QCOMPARE(focusedLine(page), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(page->cart().size(), 1);
+
+        page->cartView()->clearButton()->click();
+        auto* question = page->window()->findChild<ConfirmDialog*>();
+        QVERIFY(question);
+        QCOMPARE(question->confirmButton()->text(), QStringLiteral("Clear Cart"));
+        question->cancelButton()->click();
+        QTRY_VERIFY(!page->window()->findChild<ConfirmDialog*>());
+        QCOMPARE(page->cart().size(), 1);
+
+        // An empty cart is cleared without asking; the cursor goes back to the search field.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        page->findChild<QPushButton*>("newSaleButton")->click();
+        QVERIFY(!page->window()->findChild<ConfirmDialog*>());
+        QTRY_COMPARE(QApplication::focusWidget(), searchField(page));
+    }
+
+    void theFocusReturnsToTheSearchAfterASale()
+    {
+        addBatch(*m_env, "Paracetamol", "P1", 40, QDate(2028, 1, 1), "111");
+        SalesPage* page = open();
+        scan(page, "111");
+        page->checkoutPanel()->customerNameField()->setFocus();
+        QTest::keyClick(page->checkoutPanel()->customerNameField(), Qt::Key_F9);
+        QTRY_VERIFY(page->cart().isEmpty());
+        QCOMPARE(m_env->count("sales"), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), searchField(page));
+    }
+
+    // Tab walks the counter in reading order, with no stop that shows nothing.
+    void tabOrderFollowsTheCounter()
+    {
+        addBatch(*m_env, "Paracetamol", "P1", 40, QDate(2028, 1, 1), "111");
+        addBatch(*m_env, "Ibuprofen", "I1", 30, QDate(2028, 1, 1), "222");
+        SalesPage* page = open();
+        scan(page, "111");
+        scan(page, "222");
+        QStringList visited;
+        QWidget* start = searchField(page);
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus && focus->isVisible());
+            QVERIFY2(!focus->accessibleName().isEmpty(), focus->metaObject()->className());
+            // The focus shows: a field marks it itself, every other control gets the ring.
+            if (!FocusRing::marksOwnFocus(focus)) {
+                QTRY_COMPARE(FocusRing::instance()->target(), focus);
+                QWidget* ring = FocusRing::instance()->ringWidget();
+                QVERIFY(ring && ring->isVisible());
+                const QRect control(focus->mapTo(ring->parentWidget(), QPoint(0, 0)), focus->size());
+                QVERIFY2(ring->geometry().contains(control), qPrintable(focus->accessibleName()));
+            }
+            visited << focus->accessibleName();
+            if (focus == start)
+                break;
+        }
+        // The payment segments are one stop, as a radio group: the arrows move between them.
+        QCOMPARE(visited.mid(0, 11),
+                 (QStringList{"Paracetamol", "Ibuprofen", "Clear Cart", "Customer Name (Optional)",
+                              "Customer Phone (Optional)", "Cash", "Discount (UGX)",
+                              "Amount Tendered (UGX)", "Complete Sale", "Print", "New Sale"}));
+        page->checkoutPanel()->paymentButton(QStringLiteral("Cash"))->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Mobile"));
+        QCOMPARE(page->checkoutPanel()->entries().paymentMethod, QStringLiteral("Mobile Money"));
+    }
+
+    void tenderedCashGivesTheChangeOnTheReceipt()
+    {
+        addBatch(*m_env, "Amoxil", "A1", 40, QDate(2028, 1, 1), "111", 9750);
+        SalesPage* page = open();
+        scan(page, "111");
+        scan(page, "111");
+        CheckoutPanel* checkout = page->checkoutPanel();
+        QVERIFY(checkout->tenderedField()->isVisible());
+        checkout->tenderedField()->setText(QStringLiteral("19000"));
+        QVERIFY(!checkout->changeAmount()->isVisible());
+        QTest::keyClick(searchField(page), Qt::Key_F9);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Amount tendered (UGX 19,000) is less than the total (UGX 19,500)"));
+        QCOMPARE(m_env->count("sales"), 0);
+
+        checkout->tenderedField()->setText(QStringLiteral("20000"));
+        QVERIFY(checkout->changeAmount()->isVisible());
+        QCOMPARE(checkout->changeAmount()->text(), QStringLiteral("UGX 500"));
+        QTest::keyClick(searchField(page), Qt::Key_F9);
+        QTRY_COMPARE(m_env->printer().jobs.size(), 1);
+        const QString receipt = readers::pdfText(m_env->printer().jobs[0].pdf);
+        QVERIFY2(readers::inOrder(receipt, {"Total: UGX 19,500", "Tendered: UGX 20,000", "Change: UGX 500"}),
+                 qPrintable(receipt));
+        QTRY_VERIFY(page->cart().isEmpty());
+        QVERIFY(checkout->tenderedField()->text().isEmpty());
+
+        // Not a cash sale: no tendered amount, none printed.
+        Clock::setFixed(now.addSecs(60));
+        scan(page, "111");
+        QTest::keyClick(searchField(page), Qt::Key_F7);
+        QVERIFY(!checkout->tenderedField()->isVisible());
+        QTest::keyClick(searchField(page), Qt::Key_F9);
+        QTRY_COMPARE(m_env->printer().jobs.size(), 2);
+        QVERIFY(!readers::pdfText(m_env->printer().jobs[1].pdf).contains(QLatin1String("Tendered")));
+        QCOMPARE(m_env->scalar("SELECT payment_method FROM sales ORDER BY id DESC LIMIT 1").toString(),
+                 QStringLiteral("Mobile Money"));
+    }
+
+    // "Scan two drugs, set one to 20 units, take Mobile, complete, print": with the receipt
+    // printed without the preview, eight keys (each scan counted as one).
+    void aWholeSaleFromTheKeyboard()
+    {
+        ReceiptSettings receipt = SettingsService::defaultReceipt();
+        receipt.paper = ReceiptPaper::Roll80;
+        receipt.printWithoutPreview = true;
+        receipt.printerName = QStringLiteral("Counter Receipts");
+        m_env->context().settings().save(SettingsService::defaultCompany(), SettingsService::defaultSystem(), receipt);
+        addBatch(*m_env, "Paracetamol", "P1", 40, QDate(2028, 1, 1), "111", 100);
+        addBatch(*m_env, "Ibuprofen", "I1", 30, QDate(2028, 1, 1), "222", 150);
+        SalesPage* page = open();
+        int keys = 0;
+        auto press = [&](Qt::Key key) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            ++keys;
+        };
+        scan(page, "111");
+        ++keys;
+        scan(page, "222");
+        ++keys;
+        press(Qt::Key_Up);
+        press(Qt::Key_2);
+        press(Qt::Key_0);
+        press(Qt::Key_Return);
+        press(Qt::Key_F7);
+        press(Qt::Key_F9);
+        QTRY_COMPARE(m_env->printer().jobs.size(), 1);
+        QCOMPARE(keys, 8);
+        const FakePrintService::Job& job = m_env->printer().jobs[0];
+        QVERIFY(!job.previewed);
+        QCOMPARE(job.printer, QStringLiteral("Counter Receipts"));
+        QVERIFY(qAbs(readers::pdfPageSize(job.pdf).width() - 80 / 25.4 * 72) < 1);
+        QCOMPARE(m_env->scalar("SELECT final_amount FROM sales").toDouble(), 100.0 + 20 * 150);
+        QCOMPARE(m_env->scalar("SELECT payment_method FROM sales").toString(), QStringLiteral("Mobile Money"));
+        QTRY_VERIFY(page->cart().isEmpty());
+    }
+
+    void layoutKeepsTheTotalAndCompleteSaleInSight_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("800x600") << QSize(800, 600) << true;
+        QTest::newRow("1024x600") << QSize(1024, 600) << false;
+        QTest::newRow("1024x768") << QSize(1024, 768) << false;
+        QTest::newRow("1366x768") << QSize(1366, 768) << false;
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << false;
+    }
+    void layoutKeepsTheTotalAndCompleteSaleInSight()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, stacked);
+        addBatch(*m_env, "Amoxicillin 500mg capsules", "A1", 40, QDate(2028, 1, 1), "111");
+        addBatch(*m_env, "Paracetamol 500mg", "P1", 40, QDate(2028, 1, 1), "222");
+        SalesPage* page = open(size);
+        for (const char* code : {"111", "222", "111"})
+            scan(page, QString::fromLatin1(code));
+        QTRY_COMPARE(page->isStacked(), stacked);
+        const QRect window = page->window()->rect();
+        auto inSight = [&](QWidget* widget) {
+            const QRect area(widget->mapTo(page->window(), QPoint(0, 0)), widget->size());
+            return widget->isVisible() && window.contains(area);
+        };
+        QVERIFY(inSight(page->checkoutPanel()->completeButton()));
+        QVERIFY(inSight(page->checkoutPanel()->totalAmount()));
+        QVERIFY(inSight(page->checkoutPanel()->printButton()));
+        if (!stacked)
+            QVERIFY(inSight(page->checkoutPanel()));
+        // Names and batches in the cart stay readable: whole, wrapped if need be, never cut.
+        auto cut = [page] {
+            QStringList labels;
+            for (auto* label : page->findChildren<QLabel*>()) {
+                const QString name = label->objectName();
+                if (name != "cartLineName" && name != "cartLineBatch")
+                    continue;
+                const bool whole = label->wordWrap()
+                                       ? label->heightForWidth(label->width()) <= label->height()
+                                       : label->fontMetrics().horizontalAdvance(label->text()) <=
+                                             label->contentsRect().width();
+                if (!whole)
+                    labels << label->text();
+            }
+            return labels;
+        };
+        QTRY_COMPARE(cut(), QStringList());
+        // Nothing scrolls sideways.
+        QVERIFY(page->findChild<QScrollArea*>("salesScroll")->widget()->width() <=
+                page->findChild<QScrollArea*>("salesScroll")->viewport()->width());
+    }
+
+private:
+    SalesPage* open(QSize size = QSize(1280, 800))
+    {
+        m_nav = std::make_unique<Navigator>(routes::createScreen);
+        m_nav->resize(size);
+        m_nav->replace(routes::sales);
+        m_nav->show();
+        QApplication::setActiveWindow(m_nav.get());
+        auto* screen = qobject_cast<SalesScreen*>(m_nav->currentScreen());
+        waitUntil([screen] { return screen->searchModel()->hasDrugs(); });
+        SalesPage* page = screen->page();
+        waitUntil([page] { return QApplication::focusWidget() == searchField(page); });
+        return page;
+    }
+    // Each key goes to whatever has the focus when it arrives, as from a keyboard.
+    static void typeKeys(const QString& keys)
+    {
+        for (const QChar key : keys)
+            QTest::keyClicks(QApplication::focusWidget(), QString(key));
+    }
+    static QLineEdit* searchField(SalesPage* page) { return page->searchPanel()->searchField(); }
+    // A scanner types the whole code into the search field and presses Enter.
+    static void scan(SalesPage* page, const QString& code)
+    {
+        searchField(page)->setFocus();
+        searchField(page)->setText(code);
+        QTest::keyClick(searchField(page), Qt::Key_Return);
+    }
+    static int focusedLine(SalesPage* page)
+    {
+        const QList<CartLineTile*> tiles = page->cartView()->tiles();
+        for (int i = 0; i < tiles.size(); ++i)
+            if (tiles[i]->hasFocus())
+                return i;
+        return -1;
+    }
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<Navigator> m_nav;
+};
+
+QTEST_MAIN(CounterKeyboardTest)
+#include "counter_keyboard_test.moc"

@@ -1,0 +1,194 @@
+// The stock take through the real window: counts typed down the "Counted" column, kept through a
+// restart of the screen and of the database connection, then posted with the variance sheet read
+// back from both exports.
+#include "config/app_theme.h"
+#include "database/operations_sales.h"
+#include "support/document_readers.h"
+#include "support/drug_fixtures.h"
+#include "support/test_environment.h"
+#include "util/clock.h"
+#include "views/my_app.h"
+#include "views/navigator.h"
+#include "views/routes.h"
+#include "views/stock_take/stock_take_model.h"
+#include "views/stock_take/stock_take_page.h"
+#include "views/stock_take/stock_take_post_dialog.h"
+#include "views/stock_take/stock_take_screen.h"
+#include "views/stock_take/stock_take_table.h"
+#include "widgets/message_bar.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using drug_fixtures::addDrug;
+
+namespace {
+
+// The cells that hold something, as text.
+QStringList texts(const QList<readers::XlsxCellValue>& row)
+{
+    QStringList out;
+    for (const readers::XlsxCellValue& cell : row) {
+        if (!cell.value.toString().isEmpty())
+            out << cell.value.toString();
+    }
+    return out;
+}
+
+} // namespace
+
+class StockTakeScreenTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<MyApp> m_window;
+
+    StockTakePage* open()
+    {
+        m_window = std::make_unique<MyApp>(routes::stockTake);
+        m_window->resize(1280, 800);
+        m_window->show();
+        m_window->activateWindow();
+        StockTakePage* page = nullptr;
+        waitUntil([&] {
+            auto* screen = qobject_cast<StockTakeScreen*>(m_window->navigator()->currentScreen());
+            page = screen ? screen->page() : nullptr;
+            return page && page->model()->hasDrugs() && page->model()->hasCounts() &&
+                   page->categoryField()->count() > 1;
+        });
+        return page;
+    }
+
+    // Each key goes where the focus is then: the first one of a count opens the cell's editor.
+    static void type(const QString& text)
+    {
+        for (const QChar ch : text)
+            QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+    }
+    // The item delegate commits an edit closed by Enter through a queued call: let it arrive, as
+    // it does between a person's keystrokes.
+    static void press(Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { AppTheme::lightTheme(); }
+    void init()
+    {
+        MessageBar::clearLast();
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->seed();
+        m_env->signInAs(QStringLiteral("stockmanager"));
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_env.reset();
+    }
+
+    void countsSurviveARestartAndArePosted()
+    {
+        const Drug a = addDrug(*m_env, {.name = "Amoxil", .quantity = 30, .buyingPrice = 200});
+        const Drug b = addDrug(*m_env, {.name = "Augmentin", .quantity = 20, .buyingPrice = 500});
+        const Drug c = addDrug(*m_env, {.name = "Azithro", .quantity = 8, .buyingPrice = 100});
+        const Drug other = addDrug(*m_env, {.name = "Panadol", .quantity = 50, .categoryId = 2});
+
+        StockTakePage* page = open();
+        QVERIFY(page);
+        QCOMPARE(page->progressText(), QStringLiteral("0 of 4 batches counted · 0 differ"));
+        // The category narrows the rows to the shelf being counted.
+        page->categoryField()->setCurrentIndex(page->categoryField()->findText(QStringLiteral("Antibiotics")));
+        QCOMPARE(page->model()->rowCount(), 3);
+        page->table()->setFocus();
+        QCOMPARE(page->table()->currentIndex(), page->model()->index(0, StockTakeModel::Counted));
+
+        // Figures typed down the column, Enter moving on; a word is refused with a message.
+        type(QStringLiteral("30"));
+        press(Qt::Key_Return);
+        type(QStringLiteral("lots"));
+        press(Qt::Key_Return);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Augmentin (batch B-Augmen): Enter a whole number of units"));
+        QCOMPARE(page->table()->currentIndex().row(), 2);
+        press(Qt::Key_Up);
+        type(QStringLiteral("17"));
+        press(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return page->pendingSaves() == 0; }));
+        QCOMPARE(page->progressText(), QStringLiteral("2 of 4 batches counted · 1 differ"));
+
+        // Closing the screen and reopening the file loses nothing.
+        m_window.reset();
+        TestEnvironment::wait(m_env->db().withConnectionClosed([](const QString&) {}));
+        page = open();
+        QCOMPARE(page->progressText(), QStringLiteral("2 of 4 batches counted · 1 differ"));
+        QCOMPARE(page->model()->data(page->model()->index(page->model()->rowOf(b.id), StockTakeModel::Variance)).toString(),
+                 QStringLiteral("-3"));
+        const int row = page->model()->rowOf(c.id);
+        page->table()->setCurrentIndex(page->model()->index(row, StockTakeModel::Counted));
+        page->table()->setFocus();
+        type(QStringLiteral("11"));
+        press(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return page->pendingSaves() == 0; }));
+
+        // The counts in progress as a variance sheet.
+        const QString path = QDir(m_env->root()).filePath(QStringLiteral("variance.xlsx"));
+        m_env->dialogs().setNextFileName(path);
+        QTest::mouseClick(page->excelButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Report saved to ") + path; }, 10000));
+        const QList<readers::XlsxSheet> sheets = readers::readXlsx(path);
+        QCOMPARE(sheets.value(1).name, QStringLiteral("Stock Take"));
+        QCOMPARE(sheets[1].rows.size(), 5);
+        QCOMPARE(texts(sheets[1].rows[0]), (QStringList{"Drug Name", "Batch", "Expected", "Counted", "Variance",
+                                                        "Buying Price", "Variance Value (UGX)"}));
+        QCOMPARE(texts(sheets[1].rows[2]), (QStringList{"Augmentin", "B-Augmen", "20", "17", "-3", "500", "-1500"}));
+        QCOMPARE(texts(sheets[1].rows[4]), (QStringList{"Total", "58", "58", "0", "-1200"}));
+
+        // Two units of the short batch are sold before posting: they stay sold.
+        SaleDraft sale;
+        sale.sale = SalesCompanion{.receiptNumber = "RCP1", .totalAmount = 1500.0, .finalAmount = 1500.0,
+                                   .paymentMethod = "Cash", .cashierId = 2};
+        sale.items = {SaleItemsCompanion{.drugId = b.id, .drugName = b.name, .batchNumber = b.batchNumber,
+                                         .quantity = 2, .unitPrice = 750.0, .totalPrice = 1500.0}};
+        TestEnvironment::wait(recordSale(m_env->db(), sale));
+
+        QTest::mouseClick(page->postButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return page->postDialog() && page->postDialog()->isVisible(); }));
+        StockTakePostDialog* post = page->postDialog();
+        QVERIFY2(post->summaryText().contains(QStringLiteral("Batches that differ: 2")), qPrintable(post->summaryText()));
+        QTest::mouseClick(post->postButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return post->isPosted(); }));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Counts posted: 2 adjustments"));
+
+        QCOMPARE(m_env->scalar("SELECT quantity FROM drugs WHERE id = ?", {a.id}).toLongLong(), 30);
+        QCOMPARE(m_env->scalar("SELECT quantity FROM drugs WHERE id = ?", {b.id}).toLongLong(), 15);
+        QCOMPARE(m_env->scalar("SELECT quantity FROM drugs WHERE id = ?", {c.id}).toLongLong(), 11);
+        QCOMPARE(m_env->scalar("SELECT quantity FROM drugs WHERE id = ?", {other.id}).toLongLong(), 50);
+        const QString reason = QStringLiteral("Stock take ") + Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(m_env->scalar("SELECT group_concat(drug_id || ':' || quantity || ':' || previous_stock || '>' || "
+                               "new_stock, ',') FROM (SELECT * FROM stock_movements WHERE reason = ? ORDER BY id)",
+                               {reason})
+                     .toString(),
+                 QStringLiteral("%1:-3:18>15,%2:3:8>11").arg(b.id).arg(c.id));
+        QVERIFY(waitUntil([&] { return page->progressText() == QStringLiteral("0 of 4 batches counted · 0 differ"); }));
+
+        // The posted sheet as a PDF.
+        QTest::mouseClick(post->pdfButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !m_env->printer().jobs.isEmpty(); }, 10000));
+        QCOMPARE(m_env->printer().jobs.first().name,
+                 QStringLiteral("StockTake_") + Clock::today().toString(QStringLiteral("yyyyMMdd")));
+        const QString text = readers::pdfText(m_env->printer().jobs.first().pdf);
+        QString missing;
+        QVERIFY2(readers::inOrder(text, {"Stock Take Variance", "Posted:", "Amoxil", "Augmentin", "-3", "UGX -1,500",
+                                         "Azithro", "+3", "Total", "UGX -1,200"},
+                                  &missing),
+                 qPrintable(missing + "\n" + text));
+    }
+};
+
+QTEST_MAIN(StockTakeScreenTest)
+#include "stock_take_screen_test.moc"
