@@ -1,5 +1,6 @@
 // The print and preview service: the preview paints the pages it shows and no others, and a
 // document too long to preview is written page by page into the file the user chooses.
+#include "documents/page_metrics.h"
 #include "documents/table_report_document.h"
 #include "platform/gui/document_preview_dialog.h"
 #include "platform/gui/qt_print_service.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,6 +95,50 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return done.isFinished(); }, 30000));
         QCOMPARE(dialogs.calls.size(), 1);
         QVERIFY(!offered);
+    }
+
+    // At the counter the receipt preview prints from the keyboard.
+    void enterAndCtrlPPrint_data()
+    {
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::addColumn<bool>("inPageField");
+        QTest::addColumn<int>("prints");
+        QTest::newRow("Enter") << QKeyCombination(Qt::Key_Return) << false << 1;
+        QTest::newRow("keypad Enter") << QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter) << false << 1;
+        QTest::newRow("Ctrl+P") << QKeyCombination(Qt::ControlModifier, Qt::Key_P) << false << 1;
+        QTest::newRow("Ctrl+P in the page field") << QKeyCombination(Qt::ControlModifier, Qt::Key_P) << true << 1;
+        QTest::newRow("Enter in the page field turns the page") << QKeyCombination(Qt::Key_Return) << true << 0;
+    }
+    void enterAndCtrlPPrint()
+    {
+        QFETCH(QKeyCombination, key);
+        QFETCH(bool, inPageField);
+        QFETCH(int, prints);
+        const auto document = report(200);
+        const PageMetrics metrics(document->pageLayout(), PrintableDocument::pdfResolution);
+        std::shared_ptr<const DocumentPages> pages = document->layOut(metrics);
+        int printed = 0;
+        DocumentPreviewDialog::Actions actions;
+        actions.print = [&printed](QWidget*) { ++printed; };
+        DocumentPreviewDialog preview(QStringLiteral("Receipt_RCP1"), document, pages, metrics, actions);
+        preview.show();
+        QApplication::setActiveWindow(&preview);
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+        auto* print = preview.findChild<QWidget*>(QStringLiteral("previewPrint"));
+        QVERIFY(print && print->isVisible());
+        QVERIFY(print->toolTip().contains(QStringLiteral("Ctrl+P")));
+        QWidget* target = &preview;
+        if (inPageField) {
+            auto* field = preview.findChild<QSpinBox*>(QStringLiteral("previewPage"));
+            field->setFocus();
+            QVERIFY(QTest::qWaitFor([&] { return field->hasFocus(); }));
+            QTest::keyClick(field, Qt::Key_3);
+            target = QApplication::focusWidget();
+        }
+        QTest::keyClick(target, key.key(), key.keyboardModifiers());
+        QCOMPARE(printed, prints);
+        if (inPageField && prints == 0)
+            QCOMPARE(preview.currentPage(), 2);
     }
 };
 

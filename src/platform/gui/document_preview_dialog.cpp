@@ -2,13 +2,16 @@
 
 #include "documents/page_canvas.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPromise>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
@@ -36,7 +39,13 @@ DocumentPreviewDialog::DocumentPreviewDialog(const QString& jobName, std::shared
     setWindowTitle(jobName);
     setAccessibleName(jobName);
     m_painter.setMaxThreadCount(1);
-    resize(900, 1000);
+    // A page's width and height, within the screen.
+    QSize size(900, 1000);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        size = size.boundedTo(QSize(available.width() * 95 / 100, available.height() * 92 / 100));
+    }
+    resize(size);
 
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -51,16 +60,20 @@ DocumentPreviewDialog::DocumentPreviewDialog(const QString& jobName, std::shared
     m_pageTotal = new QLabel(QStringLiteral("of %1").arg(pageCount()), this);
     m_pageTotal->setObjectName(QStringLiteral("previewPageTotal"));
     auto* print = button(QStringLiteral("Print..."), QStringLiteral("previewPrint"), this);
+    print->setToolTip(QStringLiteral("Print (Enter or Ctrl+P)"));
+    m_print = print;
     auto* save = button(QStringLiteral("Save PDF..."), QStringLiteral("previewSave"), this);
     auto* close = button(QStringLiteral("Close"), QStringLiteral("previewClose"), this);
+    // Print first, so that no window width pushes it out of sight.
+    bar->addWidget(print);
+    bar->addWidget(save);
+    bar->addSpacing(12);
     bar->addWidget(m_previous);
     bar->addWidget(pageLabel);
     bar->addWidget(m_pageBox);
     bar->addWidget(m_pageTotal);
     bar->addWidget(m_next);
     bar->addStretch(1);
-    bar->addWidget(print);
-    bar->addWidget(save);
     bar->addWidget(close);
     layout->addLayout(bar);
 
@@ -82,6 +95,8 @@ DocumentPreviewDialog::DocumentPreviewDialog(const QString& jobName, std::shared
         if (m_actions.print)
             m_actions.print(this);
     });
+    auto* printKey = new QShortcut(QKeySequence::Print, this);
+    connect(printKey, &QShortcut::activated, print, &QPushButton::click);
     connect(save, &QPushButton::clicked, this, [this] {
         if (m_actions.savePdf)
             m_actions.savePdf(this);
@@ -217,6 +232,14 @@ void DocumentPreviewDialog::resizeEvent(QResizeEvent* event)
 
 void DocumentPreviewDialog::keyPressEvent(QKeyEvent* event)
 {
+    // Enter prints, the keypad's too (at a till it is often the nearest key); Enter in the page
+    // field goes to the page typed there.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!m_pageBox->isAncestorOf(focusWidget()) && focusWidget() != m_pageBox)
+            m_print->click();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_PageDown:
         showPage(m_current + 1);

@@ -75,4 +75,5 @@ private:
     QLabel* m_pageTotal = nullptr;
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
+    QPushButton* m_print = nullptr;
 };
