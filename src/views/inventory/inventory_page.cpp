@@ -105,7 +105,7 @@ QWidget* InventoryPage::buildInventory()
     m_tabViews = new QStackedWidget(content);
     m_tabViews->setObjectName(QStringLiteral("inventoryTabViews"));
     for (const TabSpec& spec : tabSpecs)
-        m_tabViews->addWidget(buildDrugsTable(database, QString::fromLatin1(spec.key)));
+        m_tabViews->addWidget(buildDrugsTable(QString::fromLatin1(spec.key)));
     auto* viewsBox = new QWidget(content);
     auto* viewsLayout = new QVBoxLayout(viewsBox);
     viewsLayout->setContentsMargins(ScreenScaffold::contentPadding, 0, ScreenScaffold::contentPadding,
@@ -208,7 +208,7 @@ QWidget* InventoryPage::buildFilterRow()
     return row;
 }
 
-DrugListTab* InventoryPage::buildDrugsTable(AppDatabase& database, const QString& key)
+DrugListTab* InventoryPage::buildDrugsTable(const QString& key)
 {
     const TabSpec* spec = &tabSpecs[0];
     for (const TabSpec& candidate : tabSpecs) {

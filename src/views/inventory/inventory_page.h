@@ -44,7 +44,7 @@ private:
     QWidget* buildFilterRow();
     // "Import" and "Export" (all drugs or the filtered ones, as a workbook or CSV).
     QWidget* buildTransferButtons();
-    DrugListTab* buildDrugsTable(AppDatabase& database, const QString& key);
+    DrugListTab* buildDrugsTable(const QString& key);
     void fillCategories(const QList<DrugCategory>& categories);
     void onCategoryChosen(int index);
     void applyFilter();
