@@ -62,7 +62,7 @@ QFuture<void> AppDatabase::replaceFile(std::function<void(Connection&)> work)
         }
         if (!c.isOpen()) {
             c.ensureOpen();
-            hub->rerun(c, {});
+            hub->rerun(c, ChangeSet::everything());
         }
         if (failure)
             std::rethrow_exception(failure);
@@ -76,7 +76,7 @@ QFuture<void> AppDatabase::openReadOnly(const QString& reason)
     return run([reason, hub](Connection& c) {
         c.setReadOnly(reason);
         c.ensureOpen();
-        hub->rerun(c, {});
+        hub->rerun(c, ChangeSet::everything());
     });
 }
 
