@@ -114,7 +114,7 @@ private Q_SLOTS:
         QFETCH(QKeyCombination, key);
         QFETCH(bool, inPageField);
         QFETCH(int, prints);
-        const auto document = report(200);
+        const auto document = report(600);
         const PageMetrics metrics(document->pageLayout(), PrintableDocument::pdfResolution);
         std::shared_ptr<const DocumentPages> pages = document->layOut(metrics);
         int printed = 0;
@@ -132,6 +132,7 @@ private Q_SLOTS:
             auto* field = preview.findChild<QSpinBox*>(QStringLiteral("previewPage"));
             field->setFocus();
             QVERIFY(QTest::qWaitFor([&] { return field->hasFocus(); }));
+            field->selectAll();
             QTest::keyClick(field, Qt::Key_3);
             target = QApplication::focusWidget();
         }
