@@ -74,7 +74,7 @@ public:
         inTransaction(c, [&] { insertActivity(db); });
         step(QStringLiteral("activity rows: %1").arg(m_summary.activityRows));
         c.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
-        c.forgetTouchedTables();
+        c.forgetChanges();
         return m_summary;
     }
 

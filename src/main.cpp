@@ -76,8 +76,10 @@ int main(int argc, char* argv[])
     // Fonts and style first, so that even the error window below looks like the application.
     AppTheme::lightTheme();
 
-    AppContext context({std::make_unique<SystemFolders>(), std::make_unique<PreferenceStore>(),
-                        std::make_unique<QtFileDialogs>(), std::make_unique<QtPrintService>()});
+    auto fileDialogs = std::make_unique<QtFileDialogs>();
+    auto printService = std::make_unique<QtPrintService>(*fileDialogs); // saves long PDFs through the same dialogs
+    AppContext context({std::make_unique<SystemFolders>(), std::make_unique<PreferenceStore>(), std::move(fileDialogs),
+                        std::move(printService)});
     AppDatabase& database = context.database();
 
     // One application per database: a second one beside it would write the same file unseen.

@@ -730,7 +730,7 @@ private:
         m_harness.compare(
             QStringLiteral("XLSX export of the whole stock report"),
             [&] {
-                const ReportTable t = futures::waitFor(report_exports::stockWorkbook(m_db, m_now));
+                const ReportTable t = report_exports::readAll(*report_exports::stockWorkbook(m_db, m_now));
                 XlsxReport(exportNames::stockSheet(), t.header, t.rows).toBytes();
             },
             [&] {
@@ -749,7 +749,7 @@ private:
         m_harness.compare(
             QStringLiteral("XLSX export of a year's sales"),
             [&] {
-                const ReportTable t = futures::waitFor(report_exports::salesWorkbook(m_db, m_year));
+                const ReportTable t = report_exports::readAll(*report_exports::salesWorkbook(m_db, m_year));
                 XlsxReport(exportNames::salesSheet(), t.header, t.rows).toBytes();
             },
             [&] {
@@ -769,7 +769,7 @@ private:
         m_harness.compare(
             QStringLiteral("PDF export of the whole stock report"),
             [&] {
-                const ReportTable t = futures::waitFor(report_exports::stockPdf(m_db, m_now));
+                const ReportTable t = report_exports::readAll(*report_exports::stockPdf(m_db, m_now));
                 TableReportDocument(exportNames::stockTitle(), generated, t.header, textRows(t)).pdfBytes();
             },
             [&] {
@@ -789,7 +789,7 @@ private:
         m_harness.compare(
             QStringLiteral("PDF export of a year's sales"),
             [&] {
-                const ReportTable t = futures::waitFor(report_exports::salesPdf(m_db, m_year));
+                const ReportTable t = report_exports::readAll(*report_exports::salesPdf(m_db, m_year));
                 TableReportDocument(exportNames::salesTitle(), periodLine, t.header, textRows(t)).pdfBytes();
             },
             [&] {

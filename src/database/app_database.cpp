@@ -20,7 +20,7 @@ AppDatabase::AppDatabase(std::unique_ptr<DbWorker> connection, QObject* parent)
     : QObject(parent), m_worker(std::move(connection)), m_hub(std::make_unique<LiveQueryHub>(*m_worker))
 {
     m_worker->setChangeListener(
-        [hub = m_hub.get()](Connection& c, const QSet<QString>& tables) { hub->rerun(c, tables); });
+        [hub = m_hub.get()](Connection& c, const ChangeSet& changes) { hub->rerun(c, changes); });
 }
 
 AppDatabase::~AppDatabase()
@@ -44,7 +44,7 @@ QFuture<void> AppDatabase::withConnectionClosed(std::function<void(const QString
         }
         // Open again on whatever file is in place now, and refresh every live query from it.
         c.ensureOpen();
-        hub->rerun(c, {});
+        hub->rerun(c, ChangeSet::everything());
         if (failure)
             std::rethrow_exception(failure);
     });
@@ -62,7 +62,7 @@ QFuture<void> AppDatabase::replaceFile(std::function<void(Connection&)> work)
         }
         if (!c.isOpen()) {
             c.ensureOpen();
-            hub->rerun(c, {});
+            hub->rerun(c, ChangeSet::everything());
         }
         if (failure)
             std::rethrow_exception(failure);
@@ -76,7 +76,7 @@ QFuture<void> AppDatabase::openReadOnly(const QString& reason)
     return run([reason, hub](Connection& c) {
         c.setReadOnly(reason);
         c.ensureOpen();
-        hub->rerun(c, {});
+        hub->rerun(c, ChangeSet::everything());
     });
 }
 
@@ -135,26 +135,35 @@ QFuture<void> AppDatabase::setSetting(const QString& key, const QString& value, 
     return run([=](Connection& c) { ops::setSetting(c, key, value, type); });
 }
 
-LiveQuery<User> AppDatabase::watchAllUsers() { return {m_hub.get(), sql::allUsers, {}, {"users"}}; }
+LiveQuery<User> AppDatabase::watchAllUsers()
+{
+    return LiveQuery<User>::rowList(m_hub.get(), {QStringLiteral("users"), {}, {}, {}});
+}
 
 LiveQuery<ActivityLog> AppDatabase::watchActivityLogs()
 {
     return {m_hub.get(), sql::activityLogsNewestFirst, {}, {"activity_logs"}};
 }
 
-LiveQuery<Drug> AppDatabase::watchAllDrugs() { return {m_hub.get(), sql::allDrugs, {}, {"drugs"}}; }
+LiveQuery<Drug> AppDatabase::watchAllDrugs()
+{
+    return LiveQuery<Drug>::rowList(m_hub.get(), {QStringLiteral("drugs"), {}, {}, {}});
+}
 
-LiveQuery<Drug> AppDatabase::watchLowStockDrugs() { return {m_hub.get(), sql::lowStockDrugs, {}, {"drugs"}}; }
+LiveQuery<Drug> AppDatabase::watchLowStockDrugs()
+{
+    return LiveQuery<Drug>::rowList(m_hub.get(), {QStringLiteral("drugs"), sql::lowStockCondition, {}, {}});
+}
 
 LiveQuery<Drug> AppDatabase::watchExpiringDrugs()
 {
     const qint64 bound = toEpochSeconds(Clock::now()) + 30 * 24 * 3600;
-    return {m_hub.get(), sql::expiringDrugs, {bound}, {"drugs"}};
+    return LiveQuery<Drug>::rowList(m_hub.get(), {QStringLiteral("drugs"), sql::expiringCondition, {bound}, {}});
 }
 
 LiveQuery<DrugCategory> AppDatabase::watchAllCategories()
 {
-    return {m_hub.get(), sql::allCategories, {}, {"drug_categories"}};
+    return LiveQuery<DrugCategory>::rowList(m_hub.get(), {QStringLiteral("drug_categories"), {}, {}, {}});
 }
 
 QFuture<std::optional<Drug>> AppDatabase::getDrugById(qint64 id)
@@ -200,7 +209,13 @@ LiveQuery<Sale> AppDatabase::watchTodaySales()
 
 LiveQuery<Sale> AppDatabase::watchSalesBetween(const QDateTime& start, const QDateTime& end)
 {
-    return {m_hub.get(), sql::salesBetween, {toEpochSeconds(start), toEpochSeconds(end)}, {"sales"}};
+    const qint64 from = toEpochSeconds(start);
+    const qint64 to = toEpochSeconds(end);
+    // The first read looks only where the period index says the period's sales are; after that a
+    // new sale is one row read.
+    return LiveQuery<Sale>::rowList(
+        m_hub.get(), {QStringLiteral("sales"), sql::salesBetweenCondition, {from, to},
+                      [from, to](Connection& c) { return c.periods().sales(c, from, to); }});
 }
 
 LiveQuery<SaleItem> AppDatabase::watchAllSaleItems() { return {m_hub.get(), sql::allSaleItems, {}, {"sale_items"}}; }

@@ -145,7 +145,7 @@ auto AppDatabase::transaction(F fn) -> QFuture<std::invoke_result_t<F, Connectio
         } catch (...) {
             if (c.inTransaction())
                 c.execute(QStringLiteral("ROLLBACK"));
-            c.forgetTouchedTables(); // a rolled-back transaction announces nothing
+            c.forgetChanges(); // a rolled-back transaction announces nothing
             throw;
         }
     });

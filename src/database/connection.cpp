@@ -1,6 +1,7 @@
 #include "database/connection.h"
 
 #include "database/database_error.h"
+#include "database/period_index.h"
 #include "database/schema.h"
 
 #include <QCoreApplication>
@@ -74,6 +75,14 @@ std::optional<qint64> Row::optInteger(int field) const
     return isNull(field) ? std::nullopt : std::optional(integer(field));
 }
 
+std::optional<qint64> Row::exactInteger(int field) const
+{
+    const int c = column(field);
+    if (sqlite3_column_type(m_statement, c) != SQLITE_INTEGER)
+        return std::nullopt;
+    return sqlite3_column_int64(m_statement, c);
+}
+
 std::optional<QString> Row::optText(int field) const
 {
     return isNull(field) ? std::nullopt : std::optional(text(field));
@@ -103,7 +112,10 @@ QVariant Row::value(int resultColumn) const
     }
 }
 
-Connection::Connection(PathProvider pathProvider) : m_pathProvider(std::move(pathProvider)) {}
+Connection::Connection(PathProvider pathProvider)
+    : m_pathProvider(std::move(pathProvider)), m_periods(std::make_unique<SalePeriods>())
+{
+}
 
 Connection::~Connection() { close(); }
 
@@ -159,7 +171,7 @@ void Connection::createSchemaIfNeeded()
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    m_touched.clear();
+    m_changes.clear();
 }
 
 void Connection::setReadOnly(const QString& reason)
@@ -177,7 +189,9 @@ void Connection::close()
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
-    m_touched.clear();
+    m_changes.clear();
+    // Another file may be opened next (a restore): nothing known about this one holds for it.
+    m_periods->reset();
 }
 
 bool Connection::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
@@ -321,14 +335,15 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& args)
     return out;
 }
 
-QSet<QString> Connection::takeTouchedTables()
+ChangeSet Connection::takeChanges()
 {
-    QSet<QString> out;
-    out.swap(m_touched);
+    ChangeSet out;
+    std::swap(out, m_changes);
+    out.finish();
     return out;
 }
 
-void Connection::onUpdate(void* self, int, const char*, const char* table, long long)
+void Connection::onUpdate(void* self, int, const char*, const char* table, long long rowId)
 {
-    static_cast<Connection*>(self)->m_touched.insert(QString::fromUtf8(table));
+    static_cast<Connection*>(self)->m_changes.note(table, rowId);
 }

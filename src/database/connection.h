@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/change_set.h"
+
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
@@ -8,12 +10,14 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 struct TableInfo;
+class SalePeriods;
 
 // One result row, read by the columns of a table descriptor: field k of the record is the
 // result column whose name equals the k-th column of the table.
@@ -33,6 +37,8 @@ public:
     bool flag(int field) const { return integer(field) != 0; }
     QDateTime dateTime(int field) const;
     std::optional<qint64> optInteger(int field) const;
+    // The value when it is stored as an integer; none for NULL, text, real numbers and blobs.
+    std::optional<qint64> exactInteger(int field) const;
     std::optional<QString> optText(int field) const;
     std::optional<QDateTime> optDateTime(int field) const;
 
@@ -97,9 +103,12 @@ public:
                     const std::function<void(const Row&)>& visit);
     QVariant scalar(const QString& sql, const QVariantList& args = {});
 
-    // Tables changed since the last call (from SQLite's update hook); clears the set.
-    QSet<QString> takeTouchedTables();
-    void forgetTouchedTables() { m_touched.clear(); }
+    // The rows changed since the last call (from SQLite's update hook), table by table; clears them.
+    ChangeSet takeChanges();
+    void forgetChanges() { m_changes.clear(); }
+
+    // The period index of the sales and their items; forgotten whenever the file is closed.
+    SalePeriods& periods() { return *m_periods; }
 
     sqlite3* handle() { return m_db; }
 
@@ -115,7 +124,8 @@ private:
     QString m_readOnlyReason;
     sqlite3* m_db = nullptr;
     QHash<QString, sqlite3_stmt*> m_statements;
-    QSet<QString> m_touched;
+    ChangeSet m_changes;
+    std::unique_ptr<SalePeriods> m_periods;
 };
 
 // Encodes a local date-time as stored: whole seconds since the epoch, the fraction dropped.

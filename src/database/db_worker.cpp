@@ -1,5 +1,7 @@
 #include "database/db_worker.h"
 
+#include "database/period_index.h"
+
 #include <QDebug>
 
 DbWorker::DbWorker(Connection::PathProvider pathProvider)
@@ -32,11 +34,25 @@ void DbWorker::loop()
         Job job;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_jobs.empty())
-                break; // stopping, and every queued job has run
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty() || m_idleWork; });
+            if (!m_jobs.empty()) {
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            } else if (m_stopping) {
+                break; // every queued job has run
+            }
+        }
+        if (!job) {
+            // Nothing queued: one slice of the background check, then look at the queue again, so
+            // that a job waits for at most one slice.
+            try {
+                m_idleWork = m_connection.periods().checkSome(m_connection);
+            } catch (const std::exception& e) {
+                qWarning() << "Period index check failed:" << e.what();
+                m_connection.periods().reset();
+                m_idleWork = false;
+            }
+            continue;
         }
         try {
             job(m_connection);
@@ -44,12 +60,21 @@ void DbWorker::loop()
             // Jobs deliver their own errors; this only guards the thread.
             qWarning() << "Unhandled database job error:" << e.what();
         }
+        m_idleWork = true;
         if (m_connection.inTransaction())
             continue; // announced when the transaction ends
-        QSet<QString> touched = m_connection.takeTouchedTables();
-        if (!touched.isEmpty() && m_listener) {
+        const ChangeSet changes = m_connection.takeChanges();
+        if (changes.isEmpty())
+            continue;
+        try {
+            m_connection.periods().noteWrites(m_connection, changes);
+        } catch (const std::exception& e) {
+            qWarning() << "Period index update failed:" << e.what();
+            m_connection.periods().reset(); // scan until checked again, never trust a half-noted change
+        }
+        if (m_listener) {
             try {
-                m_listener(m_connection, touched);
+                m_listener(m_connection, changes);
             } catch (const std::exception& e) {
                 qWarning() << "Live query refresh failed:" << e.what();
             }

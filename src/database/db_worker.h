@@ -12,11 +12,12 @@
 
 // The database's background worker: one thread that owns the only connection and runs jobs one
 // at a time, in the order they were posted. After each job that leaves no transaction open, the
-// tables its writes touched are handed to the change listener (on the worker).
+// rows its writes changed are handed to the connection's period index and to the change listener
+// (on the worker). When no job is waiting, the worker checks the period index a slice at a time.
 class DbWorker final {
 public:
     using Job = std::function<void(Connection&)>;
-    using ChangeListener = std::function<void(Connection&, const QSet<QString>& tables)>;
+    using ChangeListener = std::function<void(Connection&, const ChangeSet& changes)>;
 
     explicit DbWorker(Connection::PathProvider pathProvider);
     ~DbWorker();
@@ -37,5 +38,6 @@ private:
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
     bool m_stopping = false;
+    bool m_idleWork = false; // worker thread only: background checks may be left to do
     std::thread m_thread;
 };

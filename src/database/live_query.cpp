@@ -17,6 +17,17 @@ LiveSubscription::~LiveSubscription()
         m_hub->unsubscribe(this);
 }
 
+void LiveSubscription::hand(const RowChanges& changes)
+{
+    // A subscriber that has not had the list yet gets all of it, whatever the last result changed.
+    if (!m_primed) {
+        m_primed = true;
+        m_deliver(m_entry->rows(), RowChanges{}, nullptr);
+        return;
+    }
+    m_deliver(m_entry->rows(), changes, nullptr);
+}
+
 LiveQueryHub::LiveQueryHub(DbWorker& worker) : m_worker(worker) {}
 
 LiveQueryHub::~LiveQueryHub()
@@ -25,17 +36,14 @@ LiveQueryHub::~LiveQueryHub()
         entry->alive = false;
 }
 
-LiveSubscription* LiveQueryHub::subscribe(QObject* context, const QString& key, const QSet<QString>& tables,
-                                          std::function<ErasedRows(Connection&)> run,
+LiveSubscription* LiveQueryHub::subscribe(QObject* context, const QString& key,
+                                          const std::function<std::shared_ptr<LiveEntry>()>& makeEntry,
                                           LiveSubscription::Deliver deliver)
 {
     std::shared_ptr<LiveEntry> entry = m_entries.value(key);
     const bool isNew = !entry;
     if (isNew) {
-        entry = std::make_shared<LiveEntry>();
-        entry->key = key;
-        entry->tables = tables;
-        entry->run = std::move(run);
+        entry = makeEntry();
         m_entries.insert(key, entry);
     }
     auto* subscription = new LiveSubscription(context, this, entry, std::move(deliver));
@@ -43,14 +51,21 @@ LiveSubscription* LiveQueryHub::subscribe(QObject* context, const QString& key, 
     if (isNew) {
         m_worker.post([this, entry](Connection& c) {
             m_workerEntries.push_back(entry);
-            runEntry(c, entry);
+            runEntry(c, entry, nullptr);
         });
     } else if (entry->hasDelivery) {
-        // Joining a running query: hand over its latest result, asynchronously like a first run.
+        // Joining a running query: hand over its list, asynchronously like a first run. A result
+        // that arrives before this call has already primed the subscriber.
+        const QPointer<LiveSubscription> joined(subscription);
         QMetaObject::invokeMethod(
             subscription,
-            [subscription, rows = entry->lastRows, error = entry->lastError, failed = entry->lastFailed] {
-                subscription->m_deliver(rows, failed ? &error : nullptr);
+            [joined, entry] {
+                if (!joined || joined->m_primed)
+                    return;
+                if (entry->lastFailed)
+                    joined->m_deliver(nullptr, RowChanges{}, &entry->lastError);
+                else
+                    joined->hand(RowChanges{});
             },
             Qt::QueuedConnection);
     }
@@ -68,47 +83,50 @@ void LiveQueryHub::unsubscribe(LiveSubscription* subscription)
     m_worker.post([this, entry](Connection&) { std::erase(m_workerEntries, entry); });
 }
 
-void LiveQueryHub::rerun(Connection& connection, const QSet<QString>& tables)
+void LiveQueryHub::rerun(Connection& connection, const ChangeSet& changes)
 {
     // Copy: a delivery cannot change the worker's list, but keep the loop independent of it anyway.
     const auto entries = m_workerEntries;
     for (const auto& entry : entries) {
-        if (!entry->alive)
-            continue;
-        if (tables.isEmpty() || entry->tables.intersects(tables))
-            runEntry(connection, entry);
+        if (entry->alive && changes.touches(entry->tables))
+            runEntry(connection, entry, changes.isEverything() ? nullptr : &changes);
     }
 }
 
-void LiveQueryHub::runEntry(Connection& connection, const std::shared_ptr<LiveEntry>& entry)
+void LiveQueryHub::runEntry(Connection& connection, const std::shared_ptr<LiveEntry>& entry,
+                            const ChangeSet* changes)
 {
-    ErasedRows rows;
-    QString error;
-    bool failed = false;
+    auto post = [this, entry](std::shared_ptr<void> result, const QString& error, bool failed) {
+        QMetaObject::invokeMethod(
+            this, [this, entry, result = std::move(result), error, failed] { deliver(entry, result, error, failed); },
+            Qt::QueuedConnection);
+    };
     try {
-        rows = entry->run(connection);
+        entry->run(connection, changes, [&post](std::shared_ptr<void> result) { post(std::move(result), {}, false); });
     } catch (const std::exception& e) {
-        error = errorText(e);
-        failed = true;
+        post(nullptr, errorText(e), true);
     }
-    QMetaObject::invokeMethod(
-        this, [this, entry, rows = std::move(rows), error, failed] { deliver(entry, rows, error, failed); },
-        Qt::QueuedConnection);
 }
 
-void LiveQueryHub::deliver(const std::shared_ptr<LiveEntry>& entry, ErasedRows rows, const QString& error,
-                           bool failed)
+void LiveQueryHub::deliver(const std::shared_ptr<LiveEntry>& entry, std::shared_ptr<void> result,
+                           const QString& error, bool failed)
 {
     if (!entry->alive)
         return;
     entry->hasDelivery = true;
-    entry->lastRows = rows;
     entry->lastError = error;
     entry->lastFailed = failed;
+    RowChanges changes;
+    if (!failed)
+        changes = entry->apply(std::move(result));
     // A subscriber may unsubscribe (or subscribe others) from inside its callback.
     const auto subscribers = entry->subscribers;
     for (LiveSubscription* s : subscribers) {
-        if (entry->subscribers.contains(s))
-            s->m_deliver(rows, failed ? &error : nullptr);
+        if (!entry->subscribers.contains(s))
+            continue;
+        if (failed)
+            s->m_deliver(nullptr, RowChanges{}, &error);
+        else
+            s->hand(changes);
     }
 }

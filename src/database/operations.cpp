@@ -1,4 +1,5 @@
 #include "database/operations.h"
+#include "database/period_index.h"
 #include "database/stock_rules.h"
 
 #include "database/database_error.h"
@@ -167,11 +168,14 @@ QPair<QDateTime, QDateTime> todayBounds(const QDateTime& now)
 double getTodayTotalSales(Connection& c)
 {
     const auto [start, end] = todayBounds(Clock::now());
+    const qint64 from = toEpochSeconds(start);
+    const qint64 to = toEpochSeconds(end);
     double total = 0;
-    c.forEachRow(QStringLiteral("SELECT final_amount FROM sales WHERE sale_date >= ? AND sale_date <= ? "
-                                "AND is_cancelled = 0 ORDER BY id"),
-                 {toEpochSeconds(start), toEpochSeconds(end)}, nullptr,
-                 [&](const Row& row) { total += row.real(0); });
+    for (const IdRange& range : c.periods().sales(c, from, to)) {
+        c.forEachRow(QStringLiteral("SELECT final_amount FROM sales WHERE id >= ? AND id <= ? AND sale_date >= ? "
+                                    "AND sale_date <= ? AND is_cancelled = 0 ORDER BY id"),
+                     {range.first, range.last, from, to}, nullptr, [&](const Row& row) { total += row.real(0); });
+    }
     return total;
 }
 

@@ -2,6 +2,7 @@
 
 #include "database/connection.h"
 #include "database/records.h"
+#include "database/stock_rules.h"
 
 #include <QDateTime>
 #include <optional>
@@ -69,9 +70,12 @@ QPair<QDateTime, QDateTime> todayBounds(const QDateTime& now);
 namespace sql {
 inline const QString allUsers = QStringLiteral("SELECT * FROM users ORDER BY id");
 inline const QString allDrugs = QStringLiteral("SELECT * FROM drugs ORDER BY id");
+inline const QString lowStockCondition = QStringLiteral("quantity <= ") + QString::number(StockRules::lowStockUnits);
 inline const QString lowStockDrugs = QStringLiteral("SELECT * FROM drugs WHERE quantity <= 10 ORDER BY id");
+inline const QString expiringCondition = QStringLiteral("expiry_date <= ?");
 inline const QString expiringDrugs = QStringLiteral("SELECT * FROM drugs WHERE expiry_date <= ? ORDER BY id");
 inline const QString allCategories = QStringLiteral("SELECT * FROM drug_categories ORDER BY id");
+inline const QString salesBetweenCondition = QStringLiteral("sale_date >= ? AND sale_date <= ? AND is_cancelled = 0");
 inline const QString salesBetween = QStringLiteral(
     "SELECT * FROM sales WHERE sale_date >= ? AND sale_date <= ? AND is_cancelled = 0 ORDER BY id");
 inline const QString allSaleItems = QStringLiteral("SELECT * FROM sale_items ORDER BY id");

@@ -1,12 +1,43 @@
 #include "database/operations_reports.h"
 
 #include "database/operations.h"
+#include "database/period_index.h"
 
 #include <algorithm>
 
 namespace {
 
-const QString salesInPeriod = QStringLiteral("sale_date >= ? AND sale_date <= ? AND is_cancelled = 0");
+// Every period read first asks the period index where the period's sales (and their items) can be,
+// then reads those id ranges only, keeping its own WHERE on the dates: the index may give more rows
+// than the period holds, never fewer. Statements start with the id range's two parameters.
+// A period's sales, voided ones too; salesInPeriod leaves the voided out.
+const QString salesInPeriodAnyState = QStringLiteral("id >= ? AND id <= ? AND sale_date >= ? AND sale_date <= ?");
+const QString salesInPeriod = salesInPeriodAnyState + QStringLiteral(" AND is_cancelled = 0");
+const QString itemsOfPeriod = QStringLiteral(
+    "si.id >= ? AND si.id <= ? AND s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0");
+
+// Runs the statement once per range, in ascending id order.
+void forEachInRanges(Connection& c, const IdRanges& ranges, const QString& sql, const QVariantList& args,
+                     const TableInfo* table, const std::function<void(const Row&)>& visit)
+{
+    for (const IdRange& range : ranges)
+        c.forEachRow(sql, QVariantList{range.first, range.last} + args, table, visit);
+}
+
+// Adds (sign 1) or takes away (sign -1) one drug with these marks.
+void counts(DashboardCounts& counts, quint8 flags, int sign)
+{
+    counts.drugs += sign;
+    if (flags & 1)
+        counts.lowStock += sign;
+    if (flags & 2)
+        counts.expiring += sign;
+}
+
+IdRanges periodSales(Connection& c, const QDateTime& start, const QDateTime& end)
+{
+    return c.periods().sales(c, toEpochSeconds(start), toEpochSeconds(end));
+}
 
 // Finds the local day of stored sale dates. Sales arrive in id order, which is nearly always date
 // order, so the day of the previous row usually holds the next one and no date arithmetic runs.
@@ -48,9 +79,11 @@ SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime
     qint64 currentDay = 0;
     double* currentTotal = nullptr; // taken again after each insertion, so a rehash never strands it
     // One pass over the period for both: the voided sales are only counted.
-    c.forEachRow(QStringLiteral("SELECT sale_date, final_amount, is_cancelled FROM sales"
-                                " WHERE sale_date >= ? AND sale_date <= ? ORDER BY id"),
-                 args, nullptr, [&](const Row& row) {
+    const IdRanges ranges = periodSales(c, start, end);
+    forEachInRanges(c, ranges,
+                    QStringLiteral("SELECT sale_date, final_amount, is_cancelled FROM sales WHERE ") +
+                        salesInPeriodAnyState + QStringLiteral(" ORDER BY id"),
+                    args, nullptr, [&](const Row& row) {
                      const double amount = row.real(1);
                      if (row.integer(2) != 0) {
                          ++summary.voidedCount;
@@ -71,15 +104,56 @@ SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime
     summary.daily.reserve(dayStarts.size());
     for (qint64 day : dayStarts)
         summary.daily.append({fromEpochSeconds(day), perDay.value(day)});
-    summary.firstSales = c.select<Sale>(QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod +
-                                            QStringLiteral(" ORDER BY id LIMIT ?"),
-                                        args + QVariantList{firstSalesLimit});
+    for (const IdRange& range : ranges) {
+        const qsizetype wanted = firstSalesLimit - summary.firstSales.size();
+        if (wanted <= 0)
+            break;
+        summary.firstSales += c.select<Sale>(QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod +
+                                                 QStringLiteral(" ORDER BY id LIMIT ?"),
+                                             QVariantList{range.first, range.last} + args + QVariantList{wanted});
+    }
     return summary;
 }
 
 QList<Sale> salesBetween(Connection& c, const QDateTime& start, const QDateTime& end)
 {
-    return c.select<Sale>(sql::salesBetween, periodArgs(start, end));
+    QList<Sale> sales;
+    forEachInRanges(c, periodSales(c, start, end),
+                    QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod + QStringLiteral(" ORDER BY id"),
+                    periodArgs(start, end), &Sale::table(), [&](const Row& row) { sales.append(Sale::fromRow(row)); });
+    return sales;
+}
+
+void forEachSaleBetween(Connection& c, const QDateTime& start, const QDateTime& end, qint64 afterId, int limit,
+                        const std::function<void(const Sale&)>& visit)
+{
+    int left = limit;
+    for (const IdRange& range : periodSales(c, start, end)) {
+        if (range.last <= afterId)
+            continue;
+        const qint64 from = std::max(range.first, afterId == std::numeric_limits<qint64>::max() ? afterId : afterId + 1);
+        c.forEachRow(QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod + QStringLiteral(" ORDER BY id LIMIT ?"),
+                     QVariantList{from, range.last} + periodArgs(start, end) + QVariantList{left}, &Sale::table(),
+                     [&](const Row& row) {
+                         visit(Sale::fromRow(row));
+                         --left;
+                     });
+        if (left <= 0)
+            return;
+    }
+}
+
+qint64 countSalesBetween(Connection& c, const QDateTime& start, const QDateTime& end)
+{
+    qint64 count = 0;
+    forEachInRanges(c, periodSales(c, start, end), QStringLiteral("SELECT COUNT(*) FROM sales WHERE ") + salesInPeriod,
+                    periodArgs(start, end), nullptr, [&](const Row& row) { count += row.integer(0); });
+    return count;
+}
+
+QList<Drug> drugsAfter(Connection& c, qint64 afterId, int limit)
+{
+    return c.select<Drug>(QStringLiteral("SELECT * FROM drugs WHERE id > ? ORDER BY id LIMIT ?"), {afterId, limit});
 }
 
 ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& end)
@@ -92,10 +166,12 @@ ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& en
     c.forEachRow(QStringLiteral("SELECT id, buying_price FROM drugs"), {}, nullptr,
                  [&](const Row& row) { buyingPrice.insert(row.integer(0), row.real(1)); });
     ProfitBase base;
-    c.forEachRow(QStringLiteral("SELECT si.drug_id, si.quantity, si.total_price "
-                                "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id "
-                                "WHERE s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0"),
-                 periodArgs(start, end), nullptr, [&](const Row& row) {
+    const IdRanges items = c.periods().itemsOf(c, periodSales(c, start, end));
+    forEachInRanges(c, items,
+                    QStringLiteral("SELECT si.drug_id, si.quantity, si.total_price "
+                                   "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE ") +
+                        itemsOfPeriod + QStringLiteral(" ORDER BY si.id"),
+                    periodArgs(start, end), nullptr, [&](const Row& row) {
                      if (const auto it = buyingPrice.constFind(row.integer(0)); it != buyingPrice.constEnd())
                          base.cost += *it * double(row.integer(1));
                      base.revenue += row.real(2);
@@ -111,10 +187,12 @@ QList<BestSeller> bestSellers(Connection& c, const QDateTime& start, const QDate
     // first time is copied and decoded.
     QList<BestSeller> ranking;
     QHash<QByteArray, qsizetype> positionOfName;
-    c.forEachRow(QStringLiteral("SELECT si.drug_name, si.quantity, si.total_price "
-                                "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id "
-                                "WHERE s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0"),
-                 periodArgs(start, end), nullptr, [&](const Row& row) {
+    const IdRanges items = c.periods().itemsOf(c, periodSales(c, start, end));
+    forEachInRanges(c, items,
+                    QStringLiteral("SELECT si.drug_name, si.quantity, si.total_price "
+                                   "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE ") +
+                        itemsOfPeriod + QStringLiteral(" ORDER BY si.id"),
+                    periodArgs(start, end), nullptr, [&](const Row& row) {
                      const QByteArrayView name = row.utf8(0);
                      const auto it = positionOfName.constFind(QByteArray::fromRawData(name.data(), name.size()));
                      if (it == positionOfName.constEnd()) {
@@ -184,9 +262,10 @@ DashboardSales dashboardSales(Connection& c, const QDateTime& now)
     const qint64 yesterday0 = toEpochSeconds(yesterdayStart), yesterday1 = toEpochSeconds(yesterdayEnd);
     const qint64 low = std::min(yesterday0, weekBounds[0]);
     const qint64 high = std::max(today1, weekBounds[7]);
-    c.forEachRow(QStringLiteral("SELECT sale_date, final_amount FROM sales WHERE ") + salesInPeriod +
-                     QStringLiteral(" ORDER BY id"),
-                 {low, high}, nullptr, [&](const Row& row) {
+    forEachInRanges(c, c.periods().sales(c, low, high),
+                    QStringLiteral("SELECT sale_date, final_amount FROM sales WHERE ") + salesInPeriod +
+                        QStringLiteral(" ORDER BY id"),
+                    {low, high}, nullptr, [&](const Row& row) {
                      const qint64 at = row.integer(0);
                      const double amount = row.real(1);
                      if (at >= today0 && at <= today1)
@@ -217,6 +296,52 @@ DashboardCounts dashboardCounts(Connection& c, const QDateTime& expiringBound)
                      counts.expiring = row.integer(2);
                  });
     return counts;
+}
+
+DrugCountTracker::DrugCountTracker(const QDateTime& expiringBound) : m_bound(toEpochSeconds(expiringBound)) {}
+
+void DrugCountTracker::count(quint8 flags, int sign)
+{
+    counts(m_counts, flags, sign);
+}
+
+DashboardCounts DrugCountTracker::update(Connection& c, const ChangeSet* changes)
+{
+    const TableChange* change = changes ? changes->table(QStringLiteral("drugs")) : nullptr;
+    if (!m_valid || !change || change->many) {
+        // The same conditions as sql::lowStockCondition and sql::expiringCondition.
+        m_valid = false;
+        m_flags.clear();
+        m_counts = {};
+        c.forEachRow(QStringLiteral("SELECT id, ") + sql::lowStockCondition + QStringLiteral(", ") +
+                         sql::expiringCondition + QStringLiteral(" FROM drugs"),
+                     {m_bound}, nullptr, [&](const Row& row) {
+                         const quint8 flags = quint8((row.integer(1) ? Low : 0) | (row.integer(2) ? Expiring : 0));
+                         m_flags.insert(row.integer(0), flags);
+                         count(flags, 1);
+                     });
+        m_valid = true;
+        return m_counts;
+    }
+    m_valid = false; // until every changed row is taken in
+    for (qint64 id : change->rowIds) {
+        std::optional<quint8> now;
+        c.forEachRow(QStringLiteral("SELECT ") + sql::lowStockCondition + QStringLiteral(", ") +
+                         sql::expiringCondition + QStringLiteral(" FROM drugs WHERE id = ?"),
+                     {m_bound, id}, nullptr, [&](const Row& row) {
+                         now = quint8((row.integer(0) ? Low : 0) | (row.integer(1) ? Expiring : 0));
+                     });
+        if (const auto it = m_flags.constFind(id); it != m_flags.constEnd()) {
+            count(*it, -1);
+            m_flags.erase(it);
+        }
+        if (now) {
+            m_flags.insert(id, *now);
+            count(*now, 1);
+        }
+    }
+    m_valid = true;
+    return m_counts;
 }
 
 qint64 daysToExpiry(const QDateTime& expiry, const QDateTime& now)

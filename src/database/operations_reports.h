@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <array>
+#include <functional>
 #include <optional>
 
 // What the reports and the dashboard read, each in one pass over the rows it needs (aggregates in
@@ -96,6 +97,13 @@ namespace ops {
 SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime& end,
                           int firstSalesLimit = 10);
 QList<Sale> salesBetween(Connection& c, const QDateTime& start, const QDateTime& end);
+// At most `limit` of the same sales with an id above afterId, in id order: long exports read the
+// period a slice at a time, so that other jobs get the worker in between.
+void forEachSaleBetween(Connection& c, const QDateTime& start, const QDateTime& end, qint64 afterId, int limit,
+                        const std::function<void(const Sale&)>& visit);
+qint64 countSalesBetween(Connection& c, const QDateTime& start, const QDateTime& end);
+// At most `limit` drugs with an id above afterId, in id order.
+QList<Drug> drugsAfter(Connection& c, qint64 afterId, int limit);
 // The items of the period's not-cancelled sales, costed at the drugs' present buying prices.
 ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& end);
 // Every entry, by revenue highest first; equal revenues keep the order in which the names first
@@ -107,6 +115,24 @@ QList<ActivityRow> recentActivity(Connection& c, int limit = 50);
 DashboardSales dashboardSales(Connection& c, const QDateTime& now);
 // The expiring count takes the same bound as the expiring list: now + 30 days, fixed by the caller.
 DashboardCounts dashboardCounts(Connection& c, const QDateTime& expiringBound);
+
+// The dashboard's drug counts kept up to date from the drugs a write changed: after a sale that
+// touched five drugs it reads five rows, not the whole catalogue. Lives on the worker.
+class DrugCountTracker final {
+public:
+    explicit DrugCountTracker(const QDateTime& expiringBound);
+    // Null changes (the first run, a replaced file): counts every drug.
+    DashboardCounts update(Connection& c, const ChangeSet* changes);
+
+private:
+    enum Flag : quint8 { Low = 1, Expiring = 2 };
+    void count(quint8 flags, int sign);
+
+    qint64 m_bound;
+    QHash<qint64, quint8> m_flags; // every drug's id and its marks
+    DashboardCounts m_counts;
+    bool m_valid = false;
+};
 
 // Whole days from now to the expiry, cut toward zero (36 h ahead gives 1, 36 h ago gives -1).
 qint64 daysToExpiry(const QDateTime& expiry, const QDateTime& now);

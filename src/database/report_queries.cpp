@@ -63,8 +63,14 @@ LiveQuery<DashboardSales> ReportQueries::watchDashboardSales(const QDateTime& no
 LiveQuery<DashboardCounts> ReportQueries::watchDashboardCounts(const QDateTime& now) const
 {
     const QDateTime bound = now.addSecs(30 * 24 * 3600);
-    return single<DashboardCounts>(m_database, QStringLiteral("dashboard:counts"), {toEpochSeconds(bound)},
-                                   {"drugs"}, [=](Connection& c) { return ops::dashboardCounts(c, bound); });
+    // Kept up to date from the drugs each write changed: a sale reads its few drugs again, not all.
+    return LiveQuery<DashboardCounts>::tracking(
+        m_database.liveQueries(), QStringLiteral("dashboard:counts"), {toEpochSeconds(bound)}, {"drugs"}, [bound] {
+            auto tracker = std::make_shared<ops::DrugCountTracker>(bound);
+            return [tracker](Connection& c, const ChangeSet* changes) {
+                return QList<DashboardCounts>{tracker->update(c, changes)};
+            };
+        });
 }
 
 QFuture<QList<Sale>> ReportQueries::getSalesBetween(const QDateTime& start, const QDateTime& end) const

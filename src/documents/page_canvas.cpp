@@ -1,9 +1,7 @@
 #include "documents/page_canvas.h"
 
-#include <QPagedPaintDevice>
 #include <QTextLayout>
 #include <QTextOption>
-#include <cmath>
 
 namespace {
 
@@ -42,33 +40,7 @@ QString withLineSeparators(QString text)
 
 } // namespace
 
-PageCanvas::PageCanvas(QPagedPaintDevice& device) : m_device(device)
-{
-    m_scale = device.logicalDpiY() / 72.0;
-    m_width = device.width();
-    m_height = device.height();
-    m_painter.begin(&device);
-    m_painter.setRenderHint(QPainter::Antialiasing);
-    m_painter.setRenderHint(QPainter::TextAntialiasing);
-    m_painter.setPen(Qt::black);
-}
-
-PageCanvas::~PageCanvas()
-{
-    if (m_painter.isActive())
-        m_painter.end();
-}
-
-QPaintDevice* PageCanvas::device() const
-{
-    return &m_device;
-}
-
-void PageCanvas::newPage()
-{
-    m_device.newPage();
-    ++m_page;
-}
+PageCanvas::PageCanvas(QPainter& painter, const PageMetrics& metrics) : m_painter(painter), m_metrics(metrics) {}
 
 QFont PageCanvas::font(double pointSize, bool bold)
 {
@@ -81,30 +53,23 @@ QFont PageCanvas::font(double pointSize, bool bold)
     return font;
 }
 
-QFontMetricsF PageCanvas::metrics(const QFont& font) const
-{
-    return QFontMetricsF(font, &m_device);
-}
-
-double PageCanvas::textHeight(const QString& text, const QFont& font, double width) const
+double PageCanvas::layoutText(const QString& text, const QFont& font, double width, const PageMetrics& metrics,
+                              QPainter* painter, QPointF at, Qt::Alignment alignment)
 {
     if (text.isEmpty())
-        return metrics(font).height();
-    QTextLayout layout(withLineSeparators(text), font, &m_device);
-    layout.setTextOption(wrapOption(Qt::AlignLeft));
-    return layoutLines(layout, width);
+        return metrics.metrics(font).height();
+    QTextLayout layout(withLineSeparators(text), font, metrics.device());
+    layout.setTextOption(wrapOption(alignment));
+    const double height = layoutLines(layout, width);
+    if (painter)
+        layout.draw(painter, at);
+    return height;
 }
 
 double PageCanvas::drawText(const QString& text, const QFont& font, double x, double y, double width,
                             Qt::Alignment alignment)
 {
-    if (text.isEmpty())
-        return metrics(font).height();
-    QTextLayout layout(withLineSeparators(text), font, &m_device);
-    layout.setTextOption(wrapOption(alignment));
-    const double height = layoutLines(layout, width);
-    layout.draw(&m_painter, QPointF(x, y));
-    return height;
+    return layoutText(text, font, width, m_metrics, &m_painter, QPointF(x, y), alignment);
 }
 
 void PageCanvas::drawLine(const QString& text, const QFont& font, double x, double y, double width,

@@ -1,6 +1,7 @@
 #include "documents/paged_table.h"
 
 #include "documents/page_canvas.h"
+#include "documents/work_progress.h"
 
 #include <QGlyphRun>
 #include <QPagedPaintDevice>
@@ -87,17 +88,16 @@ QList<double> contentWidths(const QList<double>& natural, const QList<double>& m
 
 } // namespace
 
-PagedTable::PagedTable(QList<Column> columns, std::shared_ptr<const QList<QStringList>> rows, Style style)
+PagedTable::PagedTable(QList<Column> columns, std::shared_ptr<const TextTable> rows, Style style)
     : m_columns(std::move(columns)), m_rows(std::move(rows)), m_style(std::move(style))
 {
     if (!m_rows)
-        m_rows = std::make_shared<const QList<QStringList>>();
+        m_rows = std::make_shared<const TextTable>(int(m_columns.size()));
 }
 
 QString PagedTable::cell(int row, int column) const
 {
-    const QStringList& cells = (*m_rows)[row];
-    return column < cells.size() ? cells[column] : QString();
+    return m_rows->cell(row, column).toString();
 }
 
 bool PagedTable::plainGlyphs(const QString& text, QList<quint32>& glyphs, QList<QPointF>& advances) const
@@ -117,10 +117,13 @@ bool PagedTable::needsWrap(int row, int column) const
     return m_advance[qsizetype(row) * m_columns.size() + column] < 0;
 }
 
-void PagedTable::layout(const PageCanvas& canvas, double width)
+void PagedTable::layout(const PageMetrics& canvas, double width, WorkProgress* progress)
 {
     const int columns = int(m_columns.size());
     const int rows = rowCount();
+    // Progress runs over both passes: natural widths first, then the row heights.
+    const qint64 steps = 2 * qint64(rows);
+    reportProgress(progress, 0, steps);
     m_padding = canvas.pt(m_style.paddingPt);
     const QFontMetricsF cellMetrics = canvas.metrics(m_style.cellFont);
     const QFontMetricsF headerMetrics = canvas.metrics(m_style.headerFont);
@@ -145,20 +148,23 @@ void PagedTable::layout(const PageCanvas& canvas, double width)
     QList<quint32> glyphs;
     QList<QPointF> advances;
     for (int r = 0; r < rows; ++r) {
-        const QStringList& cells = (*m_rows)[r];
         for (int c = 0; c < columns; ++c) {
             double advance = 0;
-            if (c < cells.size() && !cells[c].isEmpty()) {
-                if (plainGlyphs(cells[c], glyphs, advances)) {
+            const QStringView view = m_rows->cell(r, c);
+            if (!view.isEmpty()) {
+                const QString text = view.toString();
+                if (plainGlyphs(text, glyphs, advances)) {
                     for (const QPointF& step : advances)
                         advance += step.x();
                 } else {
-                    advance = cellMetrics.horizontalAdvance(cells[c]);
+                    advance = cellMetrics.horizontalAdvance(text);
                 }
             }
             m_advance[qsizetype(r) * columns + c] = float(advance);
             natural[c] = std::max(natural[c], advance);
         }
+        if ((r & 1023) == 1023)
+            reportProgress(progress, r + 1, steps);
     }
     // A hair of slack so that a column set to its natural width never wraps over rounding.
     const double slack = canvas.pt(0.5);
@@ -193,13 +199,17 @@ void PagedTable::layout(const PageCanvas& canvas, double width)
         for (int c = 0; c < columns; ++c) {
             float& advance = m_advance[qsizetype(r) * columns + c];
             const double inner = m_widths[c] - 2 * m_padding;
-            if (advance > inner || (advance > 0 && hasLineBreak(cell(r, c)))) {
+            const QStringView text = m_rows->cell(r, c);
+            if (advance > inner || (advance > 0 && (text.contains(u'\n') || text.contains(u'\r')))) {
                 advance = -1;
                 height = std::max(height, canvas.textHeight(cell(r, c), m_style.cellFont, inner));
             }
         }
         m_rowHeights[r] = height + 2 * m_padding;
+        if ((r & 1023) == 1023)
+            reportProgress(progress, rows + r + 1, steps);
     }
+    reportProgress(progress, steps, steps);
 }
 
 int PagedTable::rowsThatFit(int first, double available) const
@@ -270,12 +280,12 @@ double PagedTable::paint(PageCanvas& canvas, double x, double y, int first, int 
     rules.append(y);
     painter.setFont(m_style.cellFont);
     for (int r = first; r < last; ++r) {
-        const QStringList& cells = (*m_rows)[r];
         cx = x;
         for (int c = 0; c < columns; ++c) {
-            if (c < cells.size() && !cells[c].isEmpty()) {
+            const QStringView view = m_rows->cell(r, c);
+            if (!view.isEmpty()) {
                 const bool wrap = needsWrap(r, c);
-                paintCell(canvas, cells[c], m_style.cellFont, m_ascent, c, cx, y,
+                paintCell(canvas, view.toString(), m_style.cellFont, m_ascent, c, cx, y,
                           m_advance[qsizetype(r) * columns + c], wrap, true);
                 if (wrap)
                     painter.setFont(m_style.cellFont);

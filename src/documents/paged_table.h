@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/text_table.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -9,6 +11,8 @@
 #include <memory>
 
 class PageCanvas;
+class PageMetrics;
+class WorkProgress;
 
 // A bordered text table that can be split across pages: the document decides where each page's
 // slice of rows goes and the table paints the heading row and the slice there. Cells that do not
@@ -16,7 +20,9 @@ class PageCanvas;
 //
 // Built for long reports: rows are painted directly with QPainter (no QTextDocument), plain
 // Latin text is measured and drawn as glyph runs without going through the text shaper (half
-// the cost of a 100,000-row report), and wrapping happens only for the cells that need it.
+// the cost of a 100,000-row report), and wrapping happens only for the cells that need it. The
+// layout keeps a few numbers per cell, not the cells' shapes, and any slice of rows can be
+// painted on its own, in any order and on any thread (one at a time).
 class PagedTable final {
 public:
     struct Column {
@@ -34,12 +40,14 @@ public:
         QColor headerBackground = QColor(0xE0, 0xE0, 0xE0);
     };
 
-    PagedTable(QList<Column> columns, std::shared_ptr<const QList<QStringList>> rows, Style style);
+    PagedTable(QList<Column> columns, std::shared_ptr<const TextTable> rows, Style style);
 
-    // Fixes column widths and row heights for the canvas's device and the given table width.
-    void layout(const PageCanvas& canvas, double width);
+    // Fixes column widths and row heights for the metrics' resolution and the given table width.
+    // Reports rows measured to the progress (twice over: widths, then heights) and stops when it
+    // is cancelled.
+    void layout(const PageMetrics& metrics, double width, WorkProgress* progress = nullptr);
 
-    int rowCount() const { return int(m_rows->size()); }
+    int rowCount() const { return int(m_rows->rowCount()); }
     double headerHeight() const { return m_headerHeight; }
     double rowHeight(int row) const { return m_rowHeights[row]; }
     // How many rows from `first` fit below the heading row in `available` device pixels (the
@@ -59,7 +67,7 @@ private:
 
     QList<Column> m_columns;
     QRawFont m_cellGlyphs; // the cell font at the device's resolution
-    std::shared_ptr<const QList<QStringList>> m_rows;
+    std::shared_ptr<const TextTable> m_rows;
     Style m_style;
 
     // Filled by layout(), in device pixels.

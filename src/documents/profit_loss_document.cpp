@@ -27,11 +27,28 @@ QList<QStringList> ProfitLossDocument::figureRows() const
             {QStringLiteral("Profit Margin:"), fmt::percent(m_margin)}};
 }
 
-void ProfitLossDocument::paint(QPagedPaintDevice& device) const
+namespace {
+
+// One page, painted straight from the figures: nothing to measure ahead.
+class ProfitLossPage final : public DocumentPages {
+public:
+    explicit ProfitLossPage(const ProfitLossDocument& document) : m_document(document) {}
+    int pageCount() const override { return 1; }
+    void paintPage(PageCanvas& canvas, int) const override { m_document.paintPage(canvas); }
+
+private:
+    const ProfitLossDocument m_document; // a copy: the pages may outlive the caller's document
+};
+
+} // namespace
+
+std::unique_ptr<DocumentPages> ProfitLossDocument::layOut(const PageMetrics&, WorkProgress*) const
 {
-    PageCanvas canvas(device);
-    if (!canvas.isActive())
-        return;
+    return std::make_unique<ProfitLossPage>(*this);
+}
+
+void ProfitLossDocument::paintPage(PageCanvas& canvas) const
+{
     const double width = canvas.width();
     const QFont titleFont = PageCanvas::font(24, true);
     const QFont body = PageCanvas::font(12);

@@ -17,7 +17,10 @@ public:
     // The four label/value pairs as printed ("Revenue:", "UGX 1,500", ...).
     QList<QStringList> figureRows() const;
 
-    void paint(QPagedPaintDevice& device) const override;
+    // Paints the one page.
+    void paintPage(PageCanvas& canvas) const;
+
+    std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics, WorkProgress* progress = nullptr) const override;
 
 private:
     QDateTime m_start;

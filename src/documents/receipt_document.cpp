@@ -1,14 +1,13 @@
 #include "documents/receipt_document.h"
 
 #include "documents/page_canvas.h"
+#include "documents/page_metrics.h"
 #include "documents/paged_table.h"
 #include "util/clock.h"
 #include "util/formatting.h"
 
-#include <QBuffer>
 #include <QPageSize>
 #include <QPagedPaintDevice>
-#include <QPdfWriter>
 #include <algorithm>
 #include <functional>
 
@@ -84,14 +83,14 @@ Block space(double height)
     return {height, {}};
 }
 
-Block text(const PageCanvas& canvas, const QString& line, const QFont& font, double x, double width,
+Block text(const PageMetrics& canvas, const QString& line, const QFont& font, double x, double width,
            Qt::Alignment alignment)
 {
     return {canvas.textHeight(line, font, width), [=](PageCanvas& c, double y) { c.drawText(line, font, x, y, width, alignment); }};
 }
 
 // A thin rule across the width, dashed on a roll (as receipt printers draw them).
-Block rule(const PageCanvas& canvas, double width, bool dashed)
+Block rule(const PageMetrics& canvas, double width, bool dashed)
 {
     const double height = canvas.pt(8);
     return {height, [=](PageCanvas& c, double y) {
@@ -107,7 +106,7 @@ Block rule(const PageCanvas& canvas, double width, bool dashed)
 
 // A label at the left and its amount at the right of one line; a long label wraps beside the
 // amount.
-Block amountRow(const PageCanvas& canvas, const QString& label, const QString& amount, const QFont& font, double width)
+Block amountRow(const PageMetrics& canvas, const QString& label, const QString& amount, const QFont& font, double width)
 {
     const double amountWidth = canvas.metrics(font).horizontalAdvance(amount);
     const double labelWidth = std::max(width * 0.3, width - amountWidth - canvas.pt(6));
@@ -120,7 +119,7 @@ Block amountRow(const PageCanvas& canvas, const QString& label, const QString& a
 }
 
 // The mark lines ("COPY", "VOID" ...) centred in a frame.
-Block marksFrame(const PageCanvas& canvas, const QStringList& marks, const QFont& font, double width)
+Block marksFrame(const PageMetrics& canvas, const QStringList& marks, const QFont& font, double width)
 {
     const double padding = canvas.pt(4);
     double textWidth = 0;
@@ -159,7 +158,7 @@ public:
 // A4: the bordered table "Item", "Qty", "Unit Price", "Total".
 class TableRows final : public ItemRows {
 public:
-    TableRows(const PageCanvas& canvas, const QList<ReceiptLine>& lines, const Style& style, double width)
+    TableRows(const PageMetrics& canvas, const QList<ReceiptLine>& lines, const Style& style, double width)
         : m_table({{QStringLiteral("Item"), Qt::AlignLeft, 4},
                    {QStringLiteral("Qty"), Qt::AlignRight, 1.2},
                    {QStringLiteral("Unit Price"), Qt::AlignRight, 2.4},
@@ -180,12 +179,11 @@ public:
     }
 
 private:
-    static std::shared_ptr<const QList<QStringList>> rowsOf(const QList<ReceiptLine>& lines)
+    static std::shared_ptr<const TextTable> rowsOf(const QList<ReceiptLine>& lines)
     {
-        auto rows = std::make_shared<QList<QStringList>>();
-        rows->reserve(lines.size());
+        auto rows = std::make_shared<TextTable>(4);
         for (const ReceiptLine& line : lines)
-            rows->append({line.name, QString::number(line.quantity),
+            rows->append(QStringList{line.name, QString::number(line.quantity),
                           QStringLiteral("UGX ") + fmt::shortestDouble(line.unitPrice),
                           QStringLiteral("UGX ") + fmt::shortestDouble(line.totalPrice)});
         return rows;
@@ -197,7 +195,7 @@ private:
 // A roll: each item is its name over "<qty> x <price>" with the line's total at the right.
 class RollRows final : public ItemRows {
 public:
-    RollRows(const PageCanvas& canvas, const QList<ReceiptLine>& lines, const Style& style, double width)
+    RollRows(const PageMetrics& canvas, const QList<ReceiptLine>& lines, const Style& style, double width)
         : m_font(PageCanvas::font(style.bodyPt)), m_nameFont(PageCanvas::font(style.bodyPt, true))
     {
         m_rows.reserve(lines.size());
@@ -250,7 +248,7 @@ struct PageSlice {
 // them and the footer, then cut into pages.
 class ReceiptLayout {
 public:
-    ReceiptLayout(const ReceiptDocument& document, const Style& style, const PageCanvas& canvas);
+    ReceiptLayout(const ReceiptDocument& document, const Style& style, const PageMetrics& canvas);
 
     // Everything one under the other, as a roll prints it.
     double contentHeight() const
@@ -261,12 +259,15 @@ public:
         return heightOf(m_intro) + rows + heightOf(m_tail) + heightOf(m_footer);
     }
 
-    void paint(PageCanvas& canvas) const;
+    // The receipt cut into pages of the canvas's height; a receipt of more than one page keeps
+    // room at the foot of each for its number.
+    QList<PageSlice> pages(double pageHeight) const;
+    void paintPage(PageCanvas& canvas, const QList<PageSlice>& pages, int index) const;
 
 private:
-    QList<Block> headingBlocks(const ReceiptDocument& document, const PageCanvas& canvas) const;
-    QList<Block> detailBlocks(const ReceiptDocument& document, const PageCanvas& canvas) const;
-    QList<Block> totalsBlocks(const ReceiptData& data, const PageCanvas& canvas) const;
+    QList<Block> headingBlocks(const ReceiptDocument& document, const PageMetrics& canvas) const;
+    QList<Block> detailBlocks(const ReceiptDocument& document, const PageMetrics& canvas) const;
+    QList<Block> totalsBlocks(const ReceiptData& data, const PageMetrics& canvas) const;
     QList<PageSlice> paginate(double pageHeight) const;
 
     Style m_style;
@@ -283,7 +284,7 @@ private:
     double m_pageBand = 0; // room for "Page n of m" at the foot of every page
 };
 
-ReceiptLayout::ReceiptLayout(const ReceiptDocument& document, const Style& style, const PageCanvas& canvas)
+ReceiptLayout::ReceiptLayout(const ReceiptDocument& document, const Style& style, const PageMetrics& canvas)
     : m_style(style), m_width(canvas.width()), m_body(PageCanvas::font(style.bodyPt)),
       m_note(PageCanvas::font(style.notePt)), m_pageNumberFont(PageCanvas::font(style.roll ? style.notePt : 9))
 {
@@ -342,7 +343,7 @@ ReceiptLayout::ReceiptLayout(const ReceiptDocument& document, const Style& style
     m_pageBand = canvas.metrics(m_pageNumberFont).height() + canvas.pt(8);
 }
 
-QList<Block> ReceiptLayout::headingBlocks(const ReceiptDocument& document, const PageCanvas& canvas) const
+QList<Block> ReceiptLayout::headingBlocks(const ReceiptDocument& document, const PageMetrics& canvas) const
 {
     const ReceiptBranding& brand = document.data().branding;
     QList<Block> blocks;
@@ -369,7 +370,7 @@ QList<Block> ReceiptLayout::headingBlocks(const ReceiptDocument& document, const
     return blocks;
 }
 
-QList<Block> ReceiptLayout::detailBlocks(const ReceiptDocument& document, const PageCanvas& canvas) const
+QList<Block> ReceiptLayout::detailBlocks(const ReceiptDocument& document, const PageMetrics& canvas) const
 {
     const QStringList left = document.leftBlockLines();
     const QStringList right = document.rightBlockLines();
@@ -402,7 +403,7 @@ QList<Block> ReceiptLayout::detailBlocks(const ReceiptDocument& document, const 
     return blocks;
 }
 
-QList<Block> ReceiptLayout::totalsBlocks(const ReceiptData& data, const PageCanvas& canvas) const
+QList<Block> ReceiptLayout::totalsBlocks(const ReceiptData& data, const PageMetrics& canvas) const
 {
     struct Row {
         QString label;
@@ -492,41 +493,57 @@ QList<PageSlice> ReceiptLayout::paginate(double pageHeight) const
     return slices;
 }
 
-void ReceiptLayout::paint(PageCanvas& canvas) const
+QList<PageSlice> ReceiptLayout::pages(double pageHeight) const
 {
-    QList<PageSlice> pages = paginate(canvas.height());
-    if (pages.size() > 1)
-        pages = paginate(canvas.height() - m_pageBand);
+    QList<PageSlice> slices = paginate(pageHeight);
+    if (slices.size() > 1)
+        slices = paginate(pageHeight - m_pageBand);
+    return slices;
+}
+
+void ReceiptLayout::paintPage(PageCanvas& canvas, const QList<PageSlice>& pages, int p) const
+{
     const bool numbered = pages.size() > 1;
     const double bottom = canvas.height() - (numbered ? m_pageBand : 0);
     QPainter& painter = canvas.painter();
-    for (int p = 0; p < pages.size(); ++p) {
-        const PageSlice& page = pages[p];
-        if (p > 0)
-            canvas.newPage();
-        double y = 0;
-        if (p == 0) {
-            y = paintBlocks(m_intro, canvas, y);
-        } else {
-            painter.setPen(QColor(0x61, 0x61, 0x61));
-            y += canvas.drawText(m_continuation, m_note, 0, y, m_width) + canvas.pt(10);
-            painter.setPen(Qt::black);
-        }
-        // An empty A4 receipt still shows the table's heading row.
-        if (page.first < page.last || (m_items->rowCount() == 0 && !m_style.roll))
-            y = m_items->paint(canvas, y, page.first, page.last);
-        if (page.tail) {
-            y = paintBlocks(m_tail, canvas, y);
-            paintBlocks(m_footer, canvas, m_style.roll ? y : bottom - heightOf(m_footer));
-        }
-        if (numbered) {
-            painter.setPen(QColor(0x61, 0x61, 0x61));
-            canvas.drawLine(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages.size()), m_pageNumberFont, 0,
-                            canvas.height() - canvas.metrics(m_pageNumberFont).height(), m_width, Qt::AlignRight);
-            painter.setPen(Qt::black);
-        }
+    const PageSlice& page = pages[p];
+    double y = 0;
+    if (p == 0) {
+        y = paintBlocks(m_intro, canvas, y);
+    } else {
+        painter.setPen(QColor(0x61, 0x61, 0x61));
+        y += canvas.drawText(m_continuation, m_note, 0, y, m_width) + canvas.pt(10);
+        painter.setPen(Qt::black);
+    }
+    // An empty A4 receipt still shows the table's heading row.
+    if (page.first < page.last || (m_items->rowCount() == 0 && !m_style.roll))
+        y = m_items->paint(canvas, y, page.first, page.last);
+    if (page.tail) {
+        y = paintBlocks(m_tail, canvas, y);
+        paintBlocks(m_footer, canvas, m_style.roll ? y : bottom - heightOf(m_footer));
+    }
+    if (numbered) {
+        painter.setPen(QColor(0x61, 0x61, 0x61));
+        canvas.drawLine(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages.size()), m_pageNumberFont, 0,
+                        canvas.height() - canvas.metrics(m_pageNumberFont).height(), m_width, Qt::AlignRight);
+        painter.setPen(Qt::black);
     }
 }
+
+// The receipt laid out once for a resolution; any page painted from that.
+class ReceiptPages final : public DocumentPages {
+public:
+    ReceiptPages(const ReceiptDocument& document, const PageMetrics& metrics)
+        : m_layout(document, styleOf(document.paper()), metrics), m_pages(m_layout.pages(metrics.height()))
+    {
+    }
+    int pageCount() const override { return int(m_pages.size()); }
+    void paintPage(PageCanvas& canvas, int index) const override { m_layout.paintPage(canvas, m_pages, index); }
+
+private:
+    ReceiptLayout m_layout;
+    QList<PageSlice> m_pages;
+};
 
 // The height of a roll for this receipt: its content at the PDF writer's resolution, with a
 // little to spare for a printer that sets the text a shade taller.
@@ -534,13 +551,10 @@ double rollHeightMm(const ReceiptDocument& document)
 {
     const Style style = styleOf(document.paper());
     const double widthMm = receipt_paper::widthMm(document.paper());
-    QBuffer sink;
-    sink.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&sink);
-    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(widthMm, maxRollMm), QPageSize::Millimeter, QString(),
-                                               QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, style.marginsMm, QPageLayout::Millimeter));
-    PageCanvas canvas(writer);
+    const PageMetrics canvas(QPageLayout(QPageSize(QSizeF(widthMm, maxRollMm), QPageSize::Millimeter, QString(),
+                                                   QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, style.marginsMm, QPageLayout::Millimeter),
+                             PrintableDocument::pdfResolution);
     const ReceiptLayout layout(document, style, canvas);
     const double contentMm = layout.contentHeight() / canvas.pt(1) * 25.4 / 72.0;
     const double heightMm = contentMm * 1.03 + 2 + style.marginsMm.top() + style.marginsMm.bottom();
@@ -610,10 +624,7 @@ QPageLayout ReceiptDocument::pageLayout() const
     return QPageLayout(size, QPageLayout::Portrait, style.marginsMm, QPageLayout::Millimeter);
 }
 
-void ReceiptDocument::paint(QPagedPaintDevice& device) const
+std::unique_ptr<DocumentPages> ReceiptDocument::layOut(const PageMetrics& metrics, WorkProgress*) const
 {
-    PageCanvas canvas(device);
-    if (!canvas.isActive())
-        return;
-    ReceiptLayout(*this, styleOf(m_paper), canvas).paint(canvas);
+    return std::make_unique<ReceiptPages>(*this, metrics);
 }

@@ -103,7 +103,7 @@ public:
 
     // A4, or the roll's width by the height of this receipt (measured once, at construction).
     QPageLayout pageLayout() const override;
-    void paint(QPagedPaintDevice& device) const override;
+    std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics, WorkProgress* progress = nullptr) const override;
 
 private:
     ReceiptData m_data;

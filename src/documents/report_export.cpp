@@ -7,6 +7,8 @@
 #include "platform/print_service.h"
 #include "util/console.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPromise>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -39,6 +41,35 @@ void writeFile(const QString& path, const QByteArray& bytes)
         throw ExportError(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw ExportError(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
+}
+
+std::optional<QString> saveWorkbookFile(FileDialogs& dialogs, const QString& dialogTitle,
+                                        const QString& proposedFileName, const QString& builtFile)
+{
+    if (QFileInfo(builtFile).size() <= 0)
+        return std::nullopt;
+    const std::optional<QString> path =
+        dialogs.saveFile(dialogTitle, proposedFileName, exportNames::xlsxFilter());
+    if (!path)
+        return std::nullopt;
+    try {
+        QFile source(builtFile);
+        if (!source.open(QIODevice::ReadOnly))
+            throw ExportError(QStringLiteral("Cannot read the workbook back: ") + source.errorString());
+        QSaveFile file(*path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw ExportError(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") + file.errorString());
+        QByteArray chunk;
+        while (!(chunk = source.read(1 << 20)).isEmpty()) {
+            if (file.write(chunk) != chunk.size())
+                throw ExportError(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") + file.errorString());
+        }
+        if (!file.commit())
+            throw ExportError(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") + file.errorString());
+    } catch (...) {
+        logAndRethrow(ExcelPrefix);
+    }
+    return path;
 }
 
 std::optional<QString> saveWorkbook(FileDialogs& dialogs, const QString& dialogTitle,

@@ -39,6 +39,10 @@ std::optional<QString> saveWorkbook(FileDialogs& dialogs, const QString& dialogT
                                     const QString& proposedFileName, const QByteArray& bytes);
 // Replaces the file's content as a whole: a failed write leaves an existing file untouched.
 void writeFile(const QString& path, const QByteArray& bytes);
+// The workbook flow for a workbook already built in a file: asks for the path and copies the file
+// there (the same way: whole or not at all). Gives the path, or std::nullopt when cancelled.
+std::optional<QString> saveWorkbookFile(FileDialogs& dialogs, const QString& dialogTitle,
+                                        const QString& proposedFileName, const QString& builtFile);
 
 // The PDF flow: hands the document to the print and preview service under the job name. The
 // future completes when the service closes; its outcome needs no examining.

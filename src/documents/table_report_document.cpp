@@ -2,8 +2,7 @@
 
 #include "documents/page_canvas.h"
 #include "documents/paged_table.h"
-
-#include <QPagedPaintDevice>
+#include "documents/work_progress.h"
 
 namespace {
 
@@ -12,14 +11,95 @@ constexpr double LinePt = 12;
 constexpr double TablePt = 10;
 constexpr double PageNumberPt = 9;
 
+class TableReportPages final : public DocumentPages {
+public:
+    TableReportPages(const QString& title, const QString& line, PagedTable table, const PageMetrics& metrics,
+                     WorkProgress* progress)
+        : m_title(title), m_line(line), m_table(std::move(table)), m_titleFont(PageCanvas::font(TitlePt, true)),
+          m_lineFont(PageCanvas::font(LinePt)), m_pageNumberFont(PageCanvas::font(PageNumberPt))
+    {
+        m_table.layout(metrics, metrics.width(), progress);
+        const double width = metrics.width();
+        m_ruleGap = metrics.pt(4);
+        const double introHeight = metrics.textHeight(m_title, m_titleFont, width) + 2 * m_ruleGap +
+                                   metrics.textHeight(m_line, m_lineFont, width) + metrics.pt(20);
+        // Where each page's slice of rows starts; a second pass makes room for the page numbers
+        // once it is clear that there is more than one page.
+        auto paginate = [&](double footerBand) {
+            QList<int> starts{0};
+            int next = 0;
+            double available = metrics.height() - footerBand - introHeight;
+            while (true) {
+                next += next < m_table.rowCount() ? m_table.rowsThatFit(next, available) : 0;
+                if (next >= m_table.rowCount())
+                    break;
+                starts.append(next);
+                available = metrics.height() - footerBand;
+            }
+            return starts;
+        };
+        const double footerBand = metrics.metrics(m_pageNumberFont).height() + metrics.pt(8);
+        m_starts = paginate(0);
+        if (m_starts.size() > 1)
+            m_starts = paginate(footerBand);
+    }
+
+    int pageCount() const override { return int(m_starts.size()); }
+
+    void paintPage(PageCanvas& canvas, int page) const override
+    {
+        const int pages = pageCount();
+        const double width = canvas.width();
+        double y = 0;
+        if (page == 0) {
+            y += canvas.drawText(m_title, m_titleFont, 0, y, width);
+            // A hairline under the title, as a first-level heading has.
+            QPen rule(QColor(0x61, 0x61, 0x61));
+            rule.setWidthF(canvas.pt(0.75));
+            canvas.painter().setPen(rule);
+            canvas.painter().drawLine(QPointF(0, y + m_ruleGap), QPointF(width, y + m_ruleGap));
+            canvas.painter().setPen(Qt::black);
+            y += 2 * m_ruleGap;
+            y += canvas.drawText(m_line, m_lineFont, 0, y, width);
+            y += canvas.pt(20);
+        }
+        const int first = m_starts[page];
+        const int last = page + 1 < pages ? m_starts[page + 1] : m_table.rowCount();
+        m_table.paint(canvas, 0, y, first, last);
+        if (pages > 1) {
+            canvas.painter().setPen(QColor(0x61, 0x61, 0x61));
+            canvas.drawLine(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages), m_pageNumberFont, 0,
+                            canvas.height() - canvas.metrics(m_pageNumberFont).height(), width, Qt::AlignRight);
+            canvas.painter().setPen(Qt::black);
+        }
+    }
+
+private:
+    QString m_title;
+    QString m_line;
+    PagedTable m_table;
+    QFont m_titleFont;
+    QFont m_lineFont;
+    QFont m_pageNumberFont;
+    double m_ruleGap = 0;
+    QList<int> m_starts;
+};
+
 } // namespace
 
-TableReportDocument::TableReportDocument(QString title, QString line, QStringList header,
-                                         QList<QStringList> rows)
-    : m_title(std::move(title)), m_line(std::move(line)), m_header(std::move(header)),
-      m_alignments(m_header.size(), Qt::AlignLeft),
-      m_rows(std::make_shared<const QList<QStringList>>(std::move(rows)))
+TableReportDocument::TableReportDocument(QString title, QString line, QStringList header, QList<QStringList> rows)
+    : TableReportDocument(std::move(title), std::move(line), header,
+                          std::make_shared<const TextTable>(TextTable::fromRows(int(header.size()), rows)))
 {
+}
+
+TableReportDocument::TableReportDocument(QString title, QString line, QStringList header,
+                                         std::shared_ptr<const TextTable> rows)
+    : m_title(std::move(title)), m_line(std::move(line)), m_header(std::move(header)),
+      m_alignments(m_header.size(), Qt::AlignLeft), m_rows(std::move(rows))
+{
+    if (!m_rows)
+        m_rows = std::make_shared<const TextTable>(int(m_header.size()));
 }
 
 void TableReportDocument::setColumnAlignment(int column, Qt::Alignment alignment)
@@ -36,74 +116,13 @@ QPageLayout TableReportDocument::pageLayout() const
     return layout;
 }
 
-void TableReportDocument::paint(QPagedPaintDevice& device) const
+std::unique_ptr<DocumentPages> TableReportDocument::layOut(const PageMetrics& metrics, WorkProgress* progress) const
 {
-    PageCanvas canvas(device);
-    if (!canvas.isActive())
-        return;
-
     QList<PagedTable::Column> columns;
     for (int c = 0; c < m_header.size(); ++c)
         columns.append({m_header[c], m_alignments[c], 0});
     PagedTable table(columns, m_rows,
-                     {PageCanvas::font(TablePt, true), PageCanvas::font(TablePt), 4, 0.5,
-                      QColor(0x9E, 0x9E, 0x9E), QColor(0xE0, 0xE0, 0xE0)});
-    table.layout(canvas, canvas.width());
-
-    const QFont titleFont = PageCanvas::font(TitlePt, true);
-    const QFont lineFont = PageCanvas::font(LinePt);
-    const QFont pageNumberFont = PageCanvas::font(PageNumberPt);
-    const double width = canvas.width();
-    const double titleHeight = canvas.textHeight(m_title, titleFont, width);
-    const double ruleGap = canvas.pt(4);
-    const double introHeight =
-        titleHeight + 2 * ruleGap + canvas.textHeight(m_line, lineFont, width) + canvas.pt(20);
-
-    // Where each page's slice of rows starts; a second pass makes room for the page numbers once
-    // it is clear that there is more than one page.
-    auto paginate = [&](double footerBand) {
-        QList<int> starts{0};
-        int next = 0;
-        double available = canvas.height() - footerBand - introHeight;
-        while (true) {
-            next += next < table.rowCount() ? table.rowsThatFit(next, available) : 0;
-            if (next >= table.rowCount())
-                break;
-            starts.append(next);
-            available = canvas.height() - footerBand;
-        }
-        return starts;
-    };
-    const double footerBand = canvas.metrics(pageNumberFont).height() + canvas.pt(8);
-    QList<int> starts = paginate(0);
-    if (starts.size() > 1)
-        starts = paginate(footerBand);
-    const int pages = int(starts.size());
-
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            canvas.newPage();
-        double y = 0;
-        if (page == 0) {
-            y += canvas.drawText(m_title, titleFont, 0, y, width);
-            // A hairline under the title, as a first-level heading has.
-            QPen rule(QColor(0x61, 0x61, 0x61));
-            rule.setWidthF(canvas.pt(0.75));
-            canvas.painter().setPen(rule);
-            canvas.painter().drawLine(QPointF(0, y + ruleGap), QPointF(width, y + ruleGap));
-            canvas.painter().setPen(Qt::black);
-            y += 2 * ruleGap;
-            y += canvas.drawText(m_line, lineFont, 0, y, width);
-            y += canvas.pt(20);
-        }
-        const int first = starts[page];
-        const int last = page + 1 < pages ? starts[page + 1] : table.rowCount();
-        table.paint(canvas, 0, y, first, last);
-        if (pages > 1) {
-            canvas.painter().setPen(QColor(0x61, 0x61, 0x61));
-            canvas.drawLine(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages), pageNumberFont, 0,
-                            canvas.height() - canvas.metrics(pageNumberFont).height(), width, Qt::AlignRight);
-            canvas.painter().setPen(Qt::black);
-        }
-    }
+                     {PageCanvas::font(TablePt, true), PageCanvas::font(TablePt), 4, 0.5, QColor(0x9E, 0x9E, 0x9E),
+                      QColor(0xE0, 0xE0, 0xE0)});
+    return std::make_unique<TableReportPages>(m_title, m_line, std::move(table), metrics, progress);
 }

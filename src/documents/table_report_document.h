@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/text_table.h"
 #include "platform/print_service.h"
 
 #include <QList>
@@ -10,10 +11,12 @@
 // The tabular report of the PDF export: a title, one line under it (the period or the
 // generation time), then a table with a bold heading row and one text row per record, flowing
 // over as many A4 pages as it needs. The heading row is repeated on every page, and a report of
-// more than one page carries "Page n of m" at the foot of each page.
+// more than one page carries "Page n of m" at the foot of each page. Reports of hundreds of
+// thousands of rows are laid out with a few numbers per row and painted page by page.
 class TableReportDocument final : public PrintableDocument {
 public:
     TableReportDocument(QString title, QString line, QStringList header, QList<QStringList> rows);
+    TableReportDocument(QString title, QString line, QStringList header, std::shared_ptr<const TextTable> rows);
 
     // Numbers read better aligned to the right; every column is left-aligned unless set here.
     void setColumnAlignment(int column, Qt::Alignment alignment);
@@ -26,15 +29,15 @@ public:
     const QString& title() const { return m_title; }
     const QString& line() const { return m_line; }
     const QStringList& header() const { return m_header; }
-    const QList<QStringList>& rows() const { return *m_rows; }
+    const TextTable& rows() const { return *m_rows; }
 
-    void paint(QPagedPaintDevice& device) const override;
+    std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics, WorkProgress* progress = nullptr) const override;
 
 private:
     QString m_title;
     QString m_line;
     QStringList m_header;
     QList<Qt::Alignment> m_alignments;
-    std::shared_ptr<const QList<QStringList>> m_rows;
+    std::shared_ptr<const TextTable> m_rows;
     bool m_landscape = false;
 };

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,116 @@ QString XlsxReport::safeSheetName(const QString& name)
     return safe;
 }
 
+struct XlsxReportWriter::Book {
+    QByteArray tempDir;
+    std::unique_ptr<Workbook> workbook;
+    lxw_worksheet* sheet = nullptr;
+    lxw_format* bold = nullptr;
+    lxw_format* dateFormat = nullptr;
+    lxw_format* dateTimeFormat = nullptr;
+    int dateColumn = -1;
+    int columns = 0;
+    QList<qsizetype> widths;
+    bool widthsSet = false;
+    lxw_error failure = LXW_NO_ERROR;
+
+    void check(lxw_error error)
+    {
+        if (error != LXW_NO_ERROR && failure == LXW_NO_ERROR)
+            failure = error;
+    }
+    // Column widths from the header and the first rows, so the sheet opens readable.
+    void setWidths()
+    {
+        if (widthsSet)
+            return;
+        widthsSet = true;
+        if (dateColumn >= 0 && dateColumn < columns)
+            widths[dateColumn] = std::max<qsizetype>(widths[dateColumn], 19); // dd/mm/yyyy hh:mm:ss
+        for (int c = 0; c < columns; ++c)
+            worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
+                                 double(std::clamp<qsizetype>(widths[c] + 2, 8, 60)), nullptr);
+    }
+};
+
+XlsxReportWriter::XlsxReportWriter(const QString& path, const QString& sheetName, const QStringList& header,
+                                   Options options)
+    : m_book(std::make_unique<Book>())
+{
+    Book& b = *m_book;
+    b.tempDir = QFile::encodeName(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    b.workbook = std::make_unique<Workbook>(path, b.tempDir);
+    if (!b.workbook->get())
+        throw ExportError(QStringLiteral("Cannot create the workbook"));
+    if (options.blankFirstSheet && !workbook_add_worksheet(b.workbook->get(), "Sheet1"))
+        throw ExportError(QStringLiteral("Cannot add the worksheet Sheet1"));
+    const QByteArray name = XlsxReport::safeSheetName(sheetName).toUtf8();
+    b.sheet = workbook_add_worksheet(b.workbook->get(), name.constData());
+    if (!b.sheet)
+        throw ExportError(QStringLiteral("Cannot add the worksheet ") + QString::fromUtf8(name));
+    b.columns = int(header.size());
+    b.widths.resize(b.columns);
+    for (int c = 0; c < b.columns; ++c)
+        b.widths[c] = header[c].size();
+    worksheet_freeze_panes(b.sheet, 1, 0);
+    b.bold = workbook_add_format(b.workbook->get());
+    format_set_bold(b.bold);
+    b.dateColumn = options.dateColumn;
+    b.dateFormat = workbook_add_format(b.workbook->get());
+    format_set_num_format(b.dateFormat, "dd/mm/yyyy");
+    b.dateTimeFormat = workbook_add_format(b.workbook->get());
+    format_set_num_format(b.dateTimeFormat, "dd/mm/yyyy hh:mm:ss");
+    for (int c = 0; c < b.columns; ++c)
+        b.check(worksheet_write_string(b.sheet, 0, lxw_col_t(c), cellText(header[c]).constData(), b.bold));
+}
+
+XlsxReportWriter::~XlsxReportWriter() = default;
+
+void XlsxReportWriter::addRow(const XlsxRow& row)
+{
+    Book& b = *m_book;
+    if (m_rows >= XlsxReport::MaxRows)
+        throw ExportError(QStringLiteral("The report has more than %1 rows; a worksheet holds no more").arg(XlsxReport::MaxRows));
+    if (m_rows < 1000) {
+        for (int c = 0; c < std::min<int>(b.columns, int(row.size())); ++c)
+            b.widths[c] = std::max(b.widths[c], displayLength(row[c]));
+    }
+    const lxw_row_t sheetRow = lxw_row_t(++m_rows);
+    for (int c = 0; c < int(row.size()); ++c) {
+        const XlsxCell& cell = row[c];
+        if (const auto* text = std::get_if<QString>(&cell)) {
+            // worksheet_write_string only ever makes a text cell, whatever the text looks like.
+            if (!text->isEmpty())
+                b.check(worksheet_write_string(b.sheet, sheetRow, lxw_col_t(c), cellText(*text).constData(), nullptr));
+        } else if (const auto* count = std::get_if<qint64>(&cell)) {
+            b.check(worksheet_write_number(b.sheet, sheetRow, lxw_col_t(c), double(*count), nullptr));
+        } else {
+            const double value = std::get<double>(cell);
+            lxw_format* format = nullptr;
+            if (c == b.dateColumn)
+                format = value == std::floor(value) ? b.dateFormat : b.dateTimeFormat;
+            // A spreadsheet has no NaN or infinity; write the figure as text rather than a broken file.
+            if (std::isfinite(value))
+                b.check(worksheet_write_number(b.sheet, sheetRow, lxw_col_t(c), value, format));
+            else
+                b.check(worksheet_write_string(b.sheet, sheetRow, lxw_col_t(c),
+                                               fmt::shortestDouble(value).toUtf8().constData(), nullptr));
+        }
+    }
+    if (b.failure != LXW_NO_ERROR)
+        throw ExportError(QStringLiteral("Cannot write the workbook: ") + writerError(b.failure));
+}
+
+void XlsxReportWriter::finish()
+{
+    Book& b = *m_book;
+    b.setWidths();
+    if (b.failure != LXW_NO_ERROR)
+        throw ExportError(QStringLiteral("Cannot write the workbook: ") + writerError(b.failure));
+    if (const lxw_error error = b.workbook->close(); error != LXW_NO_ERROR)
+        throw ExportError(QStringLiteral("Cannot save the workbook: ") + writerError(error));
+}
+
 QByteArray XlsxReport::toBytes(const std::function<void(qint64, qint64)>& progress) const
 {
     const qint64 total = m_rows.size();
@@ -118,80 +229,17 @@ QByteArray XlsxReport::toBytes(const std::function<void(qint64, qint64)>& progre
     if (!dir.isValid())
         throw ExportError(QStringLiteral("Cannot create a temporary folder: ") + dir.errorString());
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    Workbook workbook(path, QFile::encodeName(QDir::toNativeSeparators(dir.path())));
-    if (!workbook.get())
-        throw ExportError(QStringLiteral("Cannot create the workbook"));
-
-    if (m_layout == Layout::BlankFirstSheet && !workbook_add_worksheet(workbook.get(), "Sheet1"))
-        throw ExportError(QStringLiteral("Cannot add the worksheet Sheet1"));
-    const QByteArray name = safeSheetName(m_sheetName).toUtf8();
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), name.constData());
-    if (!sheet)
-        throw ExportError(QStringLiteral("Cannot add the worksheet ") + QString::fromUtf8(name));
-
-    // Column widths from the header and the first rows, so the sheet opens readable.
-    const int columns = int(m_header.size());
-    QList<qsizetype> widths(columns, 0);
-    for (int c = 0; c < columns; ++c)
-        widths[c] = m_header[c].size();
-    for (qint64 r = 0; r < std::min<qint64>(total, 1000); ++r)
-        for (int c = 0; c < std::min<int>(columns, int(m_rows[r].size())); ++c)
-            widths[c] = std::max(widths[c], displayLength(m_rows[r][c]));
-    if (m_dateColumn >= 0 && m_dateColumn < columns)
-        widths[m_dateColumn] = std::max<qsizetype>(widths[m_dateColumn], 19); // dd/mm/yyyy hh:mm:ss
-    for (int c = 0; c < columns; ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
-                             double(std::clamp<qsizetype>(widths[c] + 2, 8, 60)), nullptr);
-    worksheet_freeze_panes(sheet, 1, 0);
-
-    lxw_format* bold = workbook_add_format(workbook.get());
-    format_set_bold(bold);
-    lxw_format* dateFormat = workbook_add_format(workbook.get());
-    format_set_num_format(dateFormat, "dd/mm/yyyy");
-    lxw_format* dateTimeFormat = workbook_add_format(workbook.get());
-    format_set_num_format(dateTimeFormat, "dd/mm/yyyy hh:mm:ss");
-
-    lxw_error failure = LXW_NO_ERROR;
-    auto check = [&failure](lxw_error error) {
-        if (error != LXW_NO_ERROR && failure == LXW_NO_ERROR)
-            failure = error;
-    };
-    for (int c = 0; c < columns; ++c)
-        check(worksheet_write_string(sheet, 0, lxw_col_t(c), cellText(m_header[c]).constData(), bold));
-
-    const qint64 step = std::max<qint64>(1, total / 100);
-    for (qint64 r = 0; r < total && failure == LXW_NO_ERROR; ++r) {
-        const XlsxRow& row = m_rows[r];
-        const lxw_row_t sheetRow = lxw_row_t(r + 1);
-        for (int c = 0; c < int(row.size()); ++c) {
-            const XlsxCell& cell = row[c];
-            if (const auto* text = std::get_if<QString>(&cell)) {
-                // worksheet_write_string only ever makes a text cell, whatever the text looks like.
-                if (!text->isEmpty())
-                    check(worksheet_write_string(sheet, sheetRow, lxw_col_t(c), cellText(*text).constData(),
-                                                 nullptr));
-            } else if (const auto* count = std::get_if<qint64>(&cell)) {
-                check(worksheet_write_number(sheet, sheetRow, lxw_col_t(c), double(*count), nullptr));
-            } else {
-                const double value = std::get<double>(cell);
-                lxw_format* format = nullptr;
-                if (c == m_dateColumn)
-                    format = value == std::floor(value) ? dateFormat : dateTimeFormat;
-                // A spreadsheet has no NaN or infinity; write the figure as text rather than a broken file.
-                if (std::isfinite(value))
-                    check(worksheet_write_number(sheet, sheetRow, lxw_col_t(c), value, format));
-                else
-                    check(worksheet_write_string(sheet, sheetRow, lxw_col_t(c),
-                                                 fmt::shortestDouble(value).toUtf8().constData(), nullptr));
-            }
+    {
+        XlsxReportWriter writer(path, m_sheetName, m_header,
+                                {m_layout == Layout::BlankFirstSheet, m_dateColumn});
+        const qint64 step = std::max<qint64>(1, total / 100);
+        for (qint64 r = 0; r < total; ++r) {
+            writer.addRow(m_rows[r]);
+            if (progress && (r + 1) % step == 0 && r + 1 < total)
+                progress(r + 1, total);
         }
-        if (progress && (r + 1) % step == 0 && r + 1 < total)
-            progress(r + 1, total);
+        writer.finish();
     }
-    if (failure != LXW_NO_ERROR)
-        throw ExportError(QStringLiteral("Cannot write the workbook: ") + writerError(failure));
-    if (const lxw_error error = workbook.close(); error != LXW_NO_ERROR)
-        throw ExportError(QStringLiteral("Cannot save the workbook: ") + writerError(error));
     if (progress)
         progress(total, total);
 

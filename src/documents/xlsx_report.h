@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <variant>
 
 // One cell of a report row: text, a count (integer cell) or an amount (number cell). Text is
@@ -12,6 +13,36 @@
 // never becomes a formula.
 using XlsxCell = std::variant<QString, qint64, double>;
 using XlsxRow = QList<XlsxCell>;
+
+// Writes a report workbook into a file row by row, with libxlsxwriter in its constant-memory mode:
+// memory holds one row, however long the report. The sheets are those of XlsxReport.
+class XlsxReportWriter final {
+public:
+    struct Options {
+        bool blankFirstSheet = true; // "Sheet1" empty before the report sheet (the reports' workbooks)
+        int dateColumn = -1;         // see XlsxReport::setDateColumn
+    };
+
+    // Opens the workbook at the path; throws ExportError when it cannot.
+    XlsxReportWriter(const QString& path, const QString& sheetName, const QStringList& header, Options options);
+    XlsxReportWriter(const QString& path, const QString& sheetName, const QStringList& header)
+        : XlsxReportWriter(path, sheetName, header, Options{})
+    {
+    }
+    ~XlsxReportWriter();
+    Q_DISABLE_COPY_MOVE(XlsxReportWriter)
+
+    // Rows in order; throws ExportError past a sheet's last row or when the writer fails.
+    void addRow(const XlsxRow& row);
+    qint64 rowCount() const { return m_rows; }
+    // Writes the file out; throws ExportError when that fails.
+    void finish();
+
+private:
+    struct Book;
+    std::unique_ptr<Book> m_book;
+    qint64 m_rows = 0;
+};
 
 // A report workbook: an empty first sheet "Sheet1", then the report sheet holding a bold header
 // row and one row per record. Serialised with libxlsxwriter in its constant-memory mode, so that

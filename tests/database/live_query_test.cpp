@@ -214,6 +214,90 @@ private Q_SLOTS:
         Clock::setFixed(std::nullopt);
     }
 
+    void rowListsDeliverOnlyTheChangedRows_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QList<qint64>>("inserted");
+        QTest::addColumn<QList<qint64>>("removed");
+        QTest::addColumn<QList<qint64>>("updated");
+        QTest::addColumn<QList<qint64>>("ids"); // the low-stock list afterwards
+        // Drugs 1 and 2 hold 5 units (low stock), drug 3 holds 50.
+        QTest::newRow("changed") << "UPDATE drugs SET quantity = 4 WHERE id = 2" << QList<qint64>{} << QList<qint64>{}
+                                 << QList<qint64>{2} << QList<qint64>{1, 2};
+        QTest::newRow("inserted") << QString(insertDrug).replace(QStringLiteral(", 20, 0,"), QStringLiteral(", 3, 0,"))
+                                  << QList<qint64>{4} << QList<qint64>{} << QList<qint64>{} << QList<qint64>{1, 2, 4};
+        QTest::newRow("deleted") << "DELETE FROM drugs WHERE id = 1" << QList<qint64>{} << QList<qint64>{1}
+                                 << QList<qint64>{} << QList<qint64>{2};
+        QTest::newRow("came into the list") << "UPDATE drugs SET quantity = 10 WHERE id = 3" << QList<qint64>{3}
+                                            << QList<qint64>{} << QList<qint64>{} << QList<qint64>{1, 2, 3};
+        QTest::newRow("left the list") << "UPDATE drugs SET quantity = 11 WHERE id = 1" << QList<qint64>{}
+                                       << QList<qint64>{1} << QList<qint64>{} << QList<qint64>{2};
+        QTest::newRow("one statement, all three") << "UPDATE drugs SET quantity = CASE id WHEN 1 THEN 30 WHEN 2 THEN 1 "
+                                                     "ELSE 2 END"
+                                                  << QList<qint64>{3} << QList<qint64>{1} << QList<qint64>{2}
+                                                  << QList<qint64>{2, 3};
+        QTest::newRow("outside the list") << "UPDATE drugs SET quantity = 60 WHERE id = 3" << QList<qint64>{}
+                                          << QList<qint64>{} << QList<qint64>{} << QList<qint64>{1, 2};
+    }
+    void rowListsDeliverOnlyTheChangedRows()
+    {
+        QFETCH(QString, write);
+        QFETCH(QList<qint64>, inserted);
+        QFETCH(QList<qint64>, removed);
+        QFETCH(QList<qint64>, updated);
+        QFETCH(QList<qint64>, ids);
+        TestEnvironment env;
+        for (int quantity : {5, 5, 50})
+            env.exec(QString(insertDrug).replace(QStringLiteral(", 20, 0,"), QStringLiteral(", %1, 0,").arg(quantity)));
+        QObject owner;
+        QList<RowChanges> deliveries;
+        const QList<Drug>* list = nullptr;
+        env.db().watchLowStockDrugs().listenChanges(&owner, [&](const QList<Drug>& rows, const RowChanges& changes) {
+            list = &rows;
+            deliveries.append(changes);
+        });
+        QVERIFY(waitUntil([&] { return deliveries.size() == 1; }));
+        QVERIFY(deliveries[0].reset);
+
+        env.exec(write);
+        settle(env);
+        // Every write to the table is delivered, even one that leaves this list as it was.
+        QCOMPARE(deliveries.size(), 2);
+        const RowChanges& changes = deliveries[1];
+        QVERIFY(!changes.reset);
+        QCOMPARE(changes.inserted, inserted);
+        QCOMPARE(changes.removed, removed);
+        QCOMPARE(changes.updated, updated);
+        QList<qint64> now;
+        for (const Drug& drug : *list)
+            now.append(drug.id);
+        QCOMPARE(now, ids);
+        // The patched list is the one a fresh read gives.
+        QCOMPARE(*list, TestEnvironment::wait(env.db().run([](Connection& c) {
+                     return c.select<Drug>(QStringLiteral("SELECT * FROM drugs WHERE quantity <= 10 ORDER BY id"));
+                 })));
+    }
+
+    void manyWritesDeliverTheWholeListAgain()
+    {
+        TestEnvironment env;
+        QObject owner;
+        QList<RowChanges> deliveries;
+        qsizetype size = 0;
+        env.db().watchAllDrugs().listenChanges(&owner, [&](const QList<Drug>& rows, const RowChanges& changes) {
+            deliveries.append(changes);
+            size = rows.size();
+        });
+        QVERIFY(waitUntil([&] { return deliveries.size() == 1; }));
+        TestEnvironment::wait(env.db().transaction([](Connection& c) {
+            for (size_t i = 0; i <= TableChange::maxRowIds; ++i)
+                c.execute(insertDrug);
+        }));
+        QVERIFY(waitUntil([&] { return size == qsizetype(TableChange::maxRowIds) + 1; }));
+        QVERIFY(deliveries.back().reset || deliveries.size() > 2); // read again in full (in slices)
+        QVERIFY(deliveries[1].reset);
+    }
+
     void reopeningRefreshesEveryLiveQuery()
     {
         TestEnvironment env;

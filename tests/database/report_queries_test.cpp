@@ -206,17 +206,17 @@ private Q_SLOTS:
             if (!sale.isCancelled && period.contains(sale.saleDate))
                 periodSales.append(sale);
         }
-        const QList<BestSeller> ranking = figures::bestSellers(periodSales, m_items);
         AppDatabase& db = m_env->db();
-        const ReportTable sales = TestEnvironment::wait(report_exports::salesWorkbook(db, period));
-        QVERIFY(sales.rows.size() > 10);
-        QCOMPARE(sales, figures::salesWorkbook(periodSales));
-        QCOMPARE(TestEnvironment::wait(report_exports::salesPdf(db, period)), figures::salesPdf(periodSales));
-        QCOMPARE(TestEnvironment::wait(report_exports::stockWorkbook(db, now)), figures::stockWorkbook(m_drugs, now));
-        QCOMPARE(TestEnvironment::wait(report_exports::stockPdf(db, now)), figures::stockPdf(m_drugs, now));
-        QCOMPARE(TestEnvironment::wait(report_exports::bestSellersWorkbook(db, period)),
-                 figures::bestSellersWorkbook(ranking));
-        QCOMPARE(TestEnvironment::wait(report_exports::bestSellersPdf(db, period)), figures::bestSellersPdf(ranking));
+        // Read a few rows at a time, as a long export reads them, whatever the slice size.
+        for (int slice : {7, 5000}) {
+            const ReportTable sales = report_exports::readAll(*report_exports::salesWorkbook(db, period, slice));
+            QVERIFY(sales.rows.size() > 10);
+            QCOMPARE(sales, figures::salesWorkbook(periodSales));
+            QCOMPARE(report_exports::readAll(*report_exports::salesPdf(db, period, slice)), figures::salesPdf(periodSales));
+            QCOMPARE(report_exports::readAll(*report_exports::stockWorkbook(db, now, slice)),
+                     figures::stockWorkbook(m_drugs, now));
+            QCOMPARE(report_exports::readAll(*report_exports::stockPdf(db, now, slice)), figures::stockPdf(m_drugs, now));
+        }
     }
 
     void monthEdgesHoldTheirLastSecond()

@@ -1,8 +1,11 @@
 #include "documents/export_names.h"
+#include "documents/page_metrics.h"
+#include "documents/work_progress.h"
 #include "documents/profit_loss_document.h"
 #include "documents/table_report_document.h"
 #include "support/document_readers.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -58,7 +61,8 @@ private Q_SLOTS:
     {
         TableReportDocument report(QStringLiteral("Stock Analysis Report"),
                                    QStringLiteral("Generated: 14/01/2025 10:30"),
-                                   {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}, {});
+                                   {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"},
+                                   QList<QStringList>{});
         const QByteArray pdf = report.pdfBytes();
         QCOMPARE(readers::pdfPageCount(pdf), 1);
         QVERIFY(readers::inOrder(readers::pdfText(pdf),
@@ -97,6 +101,35 @@ private Q_SLOTS:
             QVERIFY2(text.contains(QLatin1String(word)), word);
         for (int page = 1; page <= pages; ++page)
             QVERIFY(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages)));
+    }
+
+    // A long report is written a page at a time: the pages painted alone, in order, make the same
+    // document, and the writing stops when it is cancelled.
+    void writtenPageByPageAndCancelled()
+    {
+        auto rows = std::make_shared<TextTable>(5);
+        for (int i = 1; i <= 400; ++i)
+            rows->append({QStringLiteral("RCP%1").arg(i), "14/01/2025", "Walk-in", "Cash", "UGX 1,500"});
+        const TableReportDocument report(QStringLiteral("Sales Report"), periodLine(), SalesHeader, rows);
+        const auto pages = report.layOut(PageMetrics(report.pageLayout(), PrintableDocument::pdfResolution));
+        QByteArray written;
+        {
+            QBuffer out(&written);
+            out.open(QIODevice::WriteOnly);
+            WorkProgress progress;
+            report.writePdf(*pages, out, {}, &progress);
+            QCOMPARE(progress.done(), qint64(pages->pageCount()));
+        }
+        QCOMPARE(readers::pdfPageCount(written), pages->pageCount());
+        QCOMPARE(readers::pdfText(written), readers::pdfText(report.pdfBytes()));
+
+        // Cancelled from the first progress report on: stops at once.
+        QByteArray partial;
+        QBuffer out(&partial);
+        out.open(QIODevice::WriteOnly);
+        WorkProgress cancelled;
+        cancelled.cancel();
+        QVERIFY_THROWS_EXCEPTION(WorkCancelled, report.writePdf(*pages, out, {}, &cancelled));
     }
 
     // Text the fast glyph path does not handle (other scripts, marks) still comes out.

@@ -70,9 +70,9 @@ void DrugPicker::search()
         m_found = byBarcode;
     } else {
         const DrugFilter filter{text, std::nullopt};
-        const QString lowered = text.toLower();
+        const QByteArray needle = searchNeedle(text);
         for (const DrugListRow& row : std::as_const(m_drugs)) {
-            if (drugMatches(row.drug, row.key, filter, lowered)) {
+            if (drugMatches(row.drug, row.key, filter, needle)) {
                 m_found.append(row.drug);
                 if (m_found.size() == shownMatches)
                     break;

@@ -2,7 +2,10 @@
 
 #include "database/records.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // What narrows the rows of the inventory tabs: the search text and the chosen category.
@@ -16,17 +19,32 @@ struct DrugFilter {
     bool operator==(const DrugFilter&) const = default;
 };
 
-// The texts a search looks into, lower-cased once per delivery so that filtering on every
-// keystroke only scans. The barcode and the supplier are deliberately not searched.
+// The texts the drug searches look into, lower-cased once per delivery (on the database worker)
+// into one UTF-8 text: "barcode\nbatch\nname\ngeneric". The inventory searches the batch number,
+// the name and the generic name; the sales screen the barcode, the batch number and the name. Each
+// is one contiguous part of the text, and a search text without a line break cannot match across
+// two fields, so a keystroke costs one substring search per drug. The texts of many keys share
+// blocks, written one after the other in the order the drugs are read: a search over 100,000
+// drugs walks memory in order, and a key costs its bytes only.
 struct DrugSearchKey {
-    QString name;
-    QString batchNumber;
-    QString genericName; // empty when the drug has none
+    std::shared_ptr<const char[]> block; // keeps the text alive
+    const char* text = "";               // NUL-terminated, inside the block
+    int batchStart = 0;                  // the inventory's part is [batchStart, end)
+    int nameEnd = 0;                     // the sales screen's part is [0, nameEnd)
 
+    // Written into the calling thread's current block.
     static DrugSearchKey of(const Drug& drug);
+    // The needle is searchNeedle() of the search text (lowered once for all rows), NUL-terminated.
+    bool inventoryContains(QByteArrayView needle) const;
+    bool salesContains(QByteArrayView needle) const;
 };
 
-// True when the drug stays in the rows under the filter. `loweredSearch` is filter.search lower-cased
-// (callers lower it once for all rows).
-bool drugMatches(const Drug& drug, const DrugSearchKey& key, const DrugFilter& filter, const QString& loweredSearch);
+// The first occurrence of the needle (searchNeedle()) in the NUL-terminated text, or null.
+const char* findIn(const char* haystack, QByteArrayView needle);
+
+// The search text as the keys hold it: lower-cased UTF-8.
+QByteArray searchNeedle(const QString& search);
+
+// True when the drug stays in the inventory rows under the filter. `needle` is searchNeedle(filter.search).
+bool drugMatches(const Drug& drug, const DrugSearchKey& key, const DrugFilter& filter, const QByteArray& needle);
 bool drugMatches(const Drug& drug, const DrugFilter& filter);

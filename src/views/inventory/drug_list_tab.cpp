@@ -8,11 +8,13 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -150,9 +152,11 @@ void DrugTableView::fitColumns()
     }
 }
 
-DrugListTab::DrugListTab(const QString& emptyIcon, const QString& emptyText, QWidget* parent) : QWidget(parent)
+DrugListTab::DrugListTab(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, const QString& emptyIcon,
+                         const QString& emptyText, QWidget* parent)
+    : QWidget(parent)
 {
-    m_model = new DrugTableModel(this);
+    m_model = new DrugTableModel(catalogue, tab, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(this);
@@ -197,6 +201,19 @@ DrugListTab::DrugListTab(const QString& emptyIcon, const QString& emptyText, QWi
     emptyLayout->addStretch(1);
     m_pages->addWidget(m_emptyPage);
 
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_resetting = true; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_resetting = false;
+        const QSet<qint64> chosen = m_chosenIds;
+        restoreCurrent();
+        reselect(chosen);
+        updatePage();
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DrugListTab::updatePage);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!m_resetting)
+            m_currentId = current.isValid() ? std::optional(m_model->drugAt(current.row()).id) : std::nullopt;
+    });
     connect(m_table, &DrugTableView::editRequested, this, [this](int row) { Q_EMIT editRequested(m_model->drugAt(row)); });
     connect(m_table, &DrugTableView::deleteRequested, this,
             [this](int row) { Q_EMIT deleteRequested(m_model->drugAt(row)); });
@@ -205,6 +222,15 @@ DrugListTab::DrugListTab(const QString& emptyIcon, const QString& emptyText, QWi
     connect(m_table, &DrugTableView::adjustRequested, this,
             [this](int row) { Q_EMIT adjustRequested(m_model->drugAt(row)); });
     connect(m_table, &DrugTableView::labelsRequested, this, &DrugListTab::labelsRequested);
+    // The model reads the new rows already when it announces a reset: remember the chosen rows
+    // as they are chosen, not then.
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_resetting || m_table->selectionMode() != QAbstractItemView::ExtendedSelection)
+            return;
+        m_chosenIds.clear();
+        for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
+            m_chosenIds.insert(m_model->drugAt(index.row()).id);
+    });
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DrugListTab::selectionChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DrugListTab::selectionChanged);
     updatePage();
@@ -224,33 +250,14 @@ QList<Drug> DrugListTab::selectedDrugs() const
     return drugs;
 }
 
-void DrugListTab::listen(const LiveQuery<Drug>& query)
-{
-    delete m_subscription;
-    // Errors are not shown: a list that never delivered keeps its progress indicator.
-    m_subscription = drugListRows(query).listen(this, [this](const QList<DrugListRow>& rows) {
-        const std::optional<qint64> current = currentDrugId();
-        const QList<Drug> chosen = m_table->selectionMode() == QAbstractItemView::ExtendedSelection
-                                       ? selectedDrugs()
-                                       : QList<Drug>{};
-        m_model->setRows(rows);
-        restoreCurrent(current);
-        reselect(chosen);
-        updatePage();
-    });
-}
-
-void DrugListTab::reselect(const QList<Drug>& drugs)
+void DrugListTab::reselect(const QSet<qint64>& drugIds)
 {
     // Rows chosen for the write-off stay chosen when a sale elsewhere refreshes the list.
-    if (drugs.size() < 2)
+    if (drugIds.size() < 2)
         return;
-    QSet<qint64> ids;
-    for (const Drug& drug : drugs)
-        ids.insert(drug.id);
     QItemSelection selection;
     for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (ids.contains(m_model->drugAt(row).id))
+        if (drugIds.contains(m_model->drugAt(row).id))
             selection.select(m_model->index(row, 0), m_model->index(row, DrugTableModel::ColumnCount - 1));
     }
     m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
@@ -258,32 +265,27 @@ void DrugListTab::reselect(const QList<Drug>& drugs)
 
 void DrugListTab::setFilter(const DrugFilter& filter)
 {
-    if (filter == m_model->filter())
-        return;
-    const std::optional<qint64> current = currentDrugId();
-    m_model->setFilter(filter);
-    restoreCurrent(current);
-    updatePage();
+    if (filter != m_model->filter() || !m_model->hasDelivery())
+        m_model->setFilter(filter);
 }
 
-std::optional<qint64> DrugListTab::currentDrugId() const
+void DrugListTab::restoreCurrent()
 {
-    const QModelIndex current = m_table->currentIndex();
-    return current.isValid() ? std::optional(m_model->drugAt(current.row()).id) : std::nullopt;
-}
-
-void DrugListTab::restoreCurrent(std::optional<qint64> drugId)
-{
-    // A refresh after a sale elsewhere must not lose the row the user is on.
-    if (!drugId)
+    // A refresh after a sale elsewhere must not lose the row the user is on. Rows are in id order.
+    if (!m_currentId)
         return;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->drugAt(row).id == *drugId) {
-            m_table->selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect |
-                                                                                   QItemSelectionModel::Rows);
-            return;
-        }
+    int low = 0;
+    int high = m_model->rowCount();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (m_model->drugAt(mid).id < *m_currentId)
+            low = mid + 1;
+        else
+            high = mid;
     }
+    if (low < m_model->rowCount() && m_model->drugAt(low).id == *m_currentId)
+        m_table->selectionModel()->setCurrentIndex(m_model->index(low, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 DrugListTab::Page DrugListTab::page() const

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "database/live_query.h"
 #include "database/records.h"
+#include "views/inventory/drug_catalogue.h"
 #include "views/inventory/drug_filter.h"
 
+#include <QSet>
 #include <QTableView>
 #include <QWidget>
 #include <optional>
@@ -48,18 +49,18 @@ private:
     DrugTableDelegate* m_delegate = nullptr;
 };
 
-// One tab of the inventory screen: a progress indicator until its live list first delivers, then
-// either the table or, when the filtered rows are empty, a grey icon with the tab's own empty text.
+// One tab of the inventory screen: a progress indicator until the catalogue first delivers, then
+// either the table or, when the tab's filtered rows are empty, a grey icon with its own empty text.
 class DrugListTab final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrugListTab)
 public:
     enum class Page { Loading, Table, Empty };
 
-    DrugListTab(const QString& emptyIcon, const QString& emptyText, QWidget* parent = nullptr);
+    DrugListTab(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, const QString& emptyIcon, const QString& emptyText,
+                QWidget* parent = nullptr);
 
-    // Listens to the live list for as long as this tab lives (a new query replaces the old one).
-    void listen(const LiveQuery<Drug>& query);
+    // Sets the catalogue's filter, which every tab sharing it follows.
     void setFilter(const DrugFilter& filter);
     // Several rows may be chosen at once (the expiry write-off); otherwise one.
     void setMultiSelection(bool multiple);
@@ -80,9 +81,8 @@ Q_SIGNALS:
 
 private:
     void updatePage();
-    std::optional<qint64> currentDrugId() const;
-    void restoreCurrent(std::optional<qint64> drugId);
-    void reselect(const QList<Drug>& drugs);
+    void restoreCurrent();
+    void reselect(const QSet<qint64>& drugIds);
 
     DrugTableModel* m_model = nullptr;
     DrugTableView* m_table = nullptr;
@@ -92,5 +92,9 @@ private:
     QWidget* m_loadingPage = nullptr;
     QWidget* m_emptyPage = nullptr;
     QLabel* m_emptyLabel = nullptr;
-    LiveSubscription* m_subscription = nullptr;
+    // The drug of the current row, followed as the user moves, so that a refresh after a sale
+    // elsewhere keeps the user on it.
+    std::optional<qint64> m_currentId;
+    QSet<qint64> m_chosenIds; // the rows chosen when several may be
+    bool m_resetting = false;
 };

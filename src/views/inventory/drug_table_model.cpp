@@ -2,65 +2,67 @@
 
 #include "config/app_theme.h"
 #include "util/clock.h"
+#include "database/stock_rules.h"
 #include "util/formatting.h"
 
-DrugTableModel::DrugTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+#include <algorithm>
 
-void DrugTableModel::setRows(const QList<DrugListRow>& rows)
+DrugTableModel::DrugTableModel(QObject* parent)
+    : DrugTableModel(new DrugCatalogue, DrugCatalogue::Tab::All, parent)
 {
-    beginResetModel();
-    m_rows = rows;
-    m_hasDelivery = true;
-    refilter();
-    endResetModel();
+    m_catalogue->setParent(this);
+}
+
+DrugTableModel::DrugTableModel(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, QObject* parent)
+    : QAbstractTableModel(parent), m_catalogue(catalogue), m_tab(tab)
+{
+    // The catalogue has already changed when it says so; nothing reads the model in between.
+    connect(m_catalogue, &DrugCatalogue::rowsReset, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+    connect(m_catalogue, &DrugCatalogue::rowsUpdated, this, &DrugTableModel::onRowsUpdated);
+    connect(m_catalogue, &DrugCatalogue::aboutToAppend, this, [this](qsizetype all, qsizetype low, qsizetype expiring) {
+        const qsizetype count = m_tab == DrugCatalogue::Tab::All ? all : m_tab == DrugCatalogue::Tab::LowStock ? low : expiring;
+        m_appending = count > 0;
+        if (m_appending)
+            beginInsertRows({}, rowCount(), rowCount() + int(count) - 1);
+    });
+    connect(m_catalogue, &DrugCatalogue::appended, this, [this] {
+        if (std::exchange(m_appending, false))
+            endInsertRows();
+    });
 }
 
 void DrugTableModel::setDrugs(const QList<Drug>& drugs)
 {
-    QList<DrugListRow> rows;
-    rows.reserve(drugs.size());
-    for (const Drug& drug : drugs)
-        rows.append(DrugListRow::of(drug));
-    setRows(rows);
+    m_catalogue->setDrugs(drugs, Clock::now().toSecsSinceEpoch() + qint64(StockRules::expiringSoonDays) * 24 * 3600);
+}
+
+void DrugTableModel::setFilter(const DrugFilter& filter) { m_catalogue->setFilter(filter); }
+
+void DrugTableModel::onRowsUpdated(const QList<qsizetype>& positions)
+{
+    const std::vector<qsizetype>& rows = visible();
+    for (qsizetype position : positions) {
+        const auto it = std::lower_bound(rows.begin(), rows.end(), position);
+        if (it == rows.end() || *it != position)
+            continue;
+        const int row = int(it - rows.begin());
+        Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    }
 }
 
 DrugRowMarks DrugTableModel::marksAt(int row) const
 {
     const DrugListRow& item = rowAt(row);
-    return DrugRowMarks::of(item.drug.quantity, item.drug.reorderLevel, item.expiryMsecs, m_nowMsecs);
-}
-
-void DrugTableModel::setFilter(const DrugFilter& filter)
-{
-    beginResetModel();
-    m_filter = filter;
-    refilter();
-    endResetModel();
-}
-
-void DrugTableModel::refilter()
-{
-    m_nowMsecs = Clock::now().toMSecsSinceEpoch();
-    m_visible.clear();
-    if (m_filter.isEmpty()) {
-        m_visible.resize(size_t(m_rows.size()));
-        for (qsizetype i = 0; i < m_rows.size(); ++i)
-            m_visible[size_t(i)] = i;
-        return;
-    }
-    const QString lowered = m_filter.search.toLower();
-    // Read through a const reference: the rows are shared with the live query, and a detaching
-    // access would copy all of them.
-    const QList<DrugListRow>& rows = m_rows;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (drugMatches(rows[i].drug, rows[i].key, m_filter, lowered))
-            m_visible.push_back(i);
-    }
+    return DrugRowMarks::of(item.drug.quantity, item.drug.reorderLevel, item.expiryMsecs,
+                            m_catalogue->markedAtMsecs());
 }
 
 int DrugTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_visible.size());
+    return parent.isValid() ? 0 : int(visible().size());
 }
 
 int DrugTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }

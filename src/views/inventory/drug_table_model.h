@@ -1,19 +1,19 @@
 #pragma once
 
 #include "database/records.h"
+#include "views/inventory/drug_catalogue.h"
 #include "views/inventory/drug_filter.h"
 #include "views/inventory/drug_list_row.h"
 #include "views/inventory/drug_row_marks.h"
 
 #include <QAbstractTableModel>
 #include <QList>
-#include <vector>
 
-// One inventory tab's rows: the drugs of its live list as delivered (in id order), narrowed by the
-// search and category filter. Filtering happens here, over lower-cased search keys made once per
-// delivery, so that a keystroke over 100,000 drugs is a plain scan and never rebuilds widgets.
-// The row marks are judged against the moment of the last delivery or filter change.
-// Rows arrive as DrugListRows, with their search keys made on the database worker.
+// One inventory tab's rows: the drugs of the shared catalogue (in id order) that belong to the tab
+// and pass the search and category filter. The catalogue filters once for all three tabs over
+// search keys made on the database worker, so that a keystroke over 100,000 drugs is a plain scan
+// and never rebuilds widgets; a sale changes the few rows it touched, nothing else. The row marks
+// are judged against the moment of the last delivery or filter change.
 class DrugTableModel final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrugTableModel)
@@ -27,19 +27,23 @@ public:
         DrugIdRole,                  // qint64
     };
 
+    // A model of its own catalogue's whole list (fill it with setDrugs).
     explicit DrugTableModel(QObject* parent = nullptr);
+    // One tab of a shared catalogue.
+    DrugTableModel(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, QObject* parent = nullptr);
 
-    // A new delivery of the live list.
-    void setRows(const QList<DrugListRow>& rows);
-    // The same for plain records (small lists; the keys are made here).
+    // Plain records in place of a live list (small lists; the keys are made here). The expiring
+    // bound of a catalogue made here is now + 30 days.
     void setDrugs(const QList<Drug>& drugs);
+    // Sets the catalogue's filter, and so that of every tab sharing it.
     void setFilter(const DrugFilter& filter);
-    const DrugFilter& filter() const { return m_filter; }
+    const DrugFilter& filter() const { return m_catalogue->filter(); }
+    DrugCatalogue* catalogue() const { return m_catalogue; }
 
     // True once the live list has delivered at least once.
-    bool hasDelivery() const { return m_hasDelivery; }
-    // Number of delivered drugs, before the filter.
-    qsizetype deliveredCount() const { return m_rows.size(); }
+    bool hasDelivery() const { return m_catalogue->hasDelivery(); }
+    // Number of delivered drugs, before the filter and the tab's rule.
+    qsizetype deliveredCount() const { return m_catalogue->size(); }
     // The drug shown in a visible row.
     const Drug& drugAt(int row) const { return rowAt(row).drug; }
     DrugRowMarks marksAt(int row) const;
@@ -52,13 +56,12 @@ public:
     static QString columnTitle(int column);
 
 private:
-    void refilter();
     QString displayText(const Drug& drug, int column) const;
-    const DrugListRow& rowAt(int row) const { return m_rows[m_visible[size_t(row)]]; }
+    const std::vector<qsizetype>& visible() const { return m_catalogue->visible(m_tab); }
+    const DrugListRow& rowAt(int row) const { return m_catalogue->row(visible()[size_t(row)]); }
+    void onRowsUpdated(const QList<qsizetype>& positions);
 
-    QList<DrugListRow> m_rows;
-    std::vector<qsizetype> m_visible;
-    DrugFilter m_filter;
-    qint64 m_nowMsecs = 0;
-    bool m_hasDelivery = false;
+    DrugCatalogue* m_catalogue;
+    DrugCatalogue::Tab m_tab;
+    bool m_appending = false;
 };

@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/stock_rules.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
 #include "platform/file_dialogs.h"
@@ -11,6 +12,7 @@
 #include "views/inventory/drug_editor_dialog.h"
 #include "views/inventory/drug_list_tab.h"
 #include "views/inventory/shelf_labels_dialog.h"
+#include "util/clock.h"
 #include "views/routes.h"
 #include "views/stock/adjust_stock_dialog.h"
 #include "views/stock/stock_card_dialog.h"
@@ -35,12 +37,13 @@ struct TabSpec {
     const char* label;
     const char* emptyIcon;
     const char* emptyText;
+    DrugCatalogue::Tab tab;
 };
 
 constexpr TabSpec tabSpecs[] = {
-    {"all", "All Drugs", "inventory_2", "No drugs found"},
-    {"low_stock", "Low Stock", "warning_amber", "No low stock items"},
-    {"expiring", "Expiring Soon", "event_busy", "No expiring drugs"},
+    {"all", "All Drugs", "inventory_2", "No drugs found", DrugCatalogue::Tab::All},
+    {"low_stock", "Low Stock", "warning_amber", "No low stock items", DrugCatalogue::Tab::LowStock},
+    {"expiring", "Expiring Soon", "event_busy", "No expiring drugs", DrugCatalogue::Tab::Expiring},
 };
 
 } // namespace
@@ -94,10 +97,16 @@ QWidget* InventoryPage::buildInventory()
     column->addWidget(buildFilterRow());
 
     AppDatabase& database = AppContext::instance().database();
+    // One list of every drug for the three tabs: the low-stock and expiring tabs are its drugs of
+    // 10 units or fewer and those expiring by now + 30 days, the bound fixed here as
+    // watchExpiringDrugs fixes it.
+    m_catalogue = new DrugCatalogue(content);
+    m_catalogue->listen(drugListRows(database.watchAllDrugs()),
+                        Clock::now().toSecsSinceEpoch() + qint64(StockRules::expiringSoonDays) * 24 * 3600);
     m_tabViews = new QStackedWidget(content);
     m_tabViews->setObjectName(QStringLiteral("inventoryTabViews"));
     for (const TabSpec& spec : tabSpecs)
-        m_tabViews->addWidget(buildDrugsTable(database, QString::fromLatin1(spec.key)));
+        m_tabViews->addWidget(buildDrugsTable(QString::fromLatin1(spec.key)));
     auto* viewsBox = new QWidget(content);
     auto* viewsLayout = new QVBoxLayout(viewsBox);
     viewsLayout->setContentsMargins(ScreenScaffold::contentPadding, 0, ScreenScaffold::contentPadding,
@@ -211,21 +220,16 @@ QWidget* InventoryPage::buildFilterRow()
     return row;
 }
 
-DrugListTab* InventoryPage::buildDrugsTable(AppDatabase& database, const QString& key)
+DrugListTab* InventoryPage::buildDrugsTable(const QString& key)
 {
     const TabSpec* spec = &tabSpecs[0];
     for (const TabSpec& candidate : tabSpecs) {
         if (key == QLatin1String(candidate.key))
             spec = &candidate;
     }
-    auto* tab = new DrugListTab(QString::fromLatin1(spec->emptyIcon), QString::fromLatin1(spec->emptyText));
+    auto* tab = new DrugListTab(m_catalogue, spec->tab, QString::fromLatin1(spec->emptyIcon),
+                                QString::fromLatin1(spec->emptyText));
     tab->setObjectName(QStringLiteral("drugsTab_") + key);
-    if (key == QLatin1String("low_stock"))
-        tab->listen(database.watchLowStockDrugs());
-    else if (key == QLatin1String("expiring"))
-        tab->listen(database.watchExpiringDrugs());
-    else
-        tab->listen(database.watchAllDrugs());
     connect(tab, &DrugListTab::editRequested, this, &InventoryPage::showEditDrugDialog);
     connect(tab, &DrugListTab::deleteRequested, this, &InventoryPage::showDeleteConfirmation);
     connect(tab, &DrugListTab::stockCardRequested, this,

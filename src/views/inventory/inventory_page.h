@@ -8,6 +8,7 @@
 #include <optional>
 
 class AppDatabase;
+class DrugCatalogue;
 class DrugListTab;
 class QComboBox;
 class QLineEdit;
@@ -46,7 +47,7 @@ private:
     QWidget* buildFilterRow();
     // "Import" and "Export" (all drugs or the filtered ones, as a workbook or CSV).
     QWidget* buildTransferButtons();
-    DrugListTab* buildDrugsTable(AppDatabase& database, const QString& key);
+    DrugListTab* buildDrugsTable(const QString& key);
     void fillCategories(const QList<DrugCategory>& categories);
     void onCategoryChosen(int index);
     void applyFilter();
@@ -65,6 +66,7 @@ private:
     ScreenScaffold* m_scaffold = nullptr;
     QTabBar* m_tabBar = nullptr;
     QStackedWidget* m_tabViews = nullptr;
+    DrugCatalogue* m_catalogue = nullptr;
     QLineEdit* m_search = nullptr;
     QComboBox* m_category = nullptr;
     QPushButton* m_writeOff = nullptr;

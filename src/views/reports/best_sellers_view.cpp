@@ -90,13 +90,13 @@ void BestSellersView::present(const QList<BestSeller>& ranking)
 void BestSellersView::exportExcel()
 {
     // The ranking on screen at the press; its first twenty entries.
-    export_flows::workbook(this, m_section->exportIndicator(), futures::ready(figures::bestSellersWorkbook(m_ranking)),
+    export_flows::workbook(this, m_section->exportIndicator(), report_exports::ready(figures::bestSellersWorkbook(m_ranking)),
                            figures::exportNames(figures::ReportKind::BestSellers, Clock::today()));
 }
 
 void BestSellersView::exportPdf()
 {
     const figures::ExportNames names = figures::exportNames(figures::ReportKind::BestSellers, Clock::today());
-    export_flows::pdfTable(this, m_section->exportIndicator(), futures::ready(figures::bestSellersPdf(m_ranking)),
+    export_flows::pdfTable(this, m_section->exportIndicator(), report_exports::ready(figures::bestSellersPdf(m_ranking)),
                            {names.pdfTitle, m_shownPeriod.pdfLine(), names.jobName, {0, 2, 3}});
 }

@@ -72,7 +72,7 @@ void ProfitLossView::present(const ProfitBase& base)
 void ProfitLossView::exportExcel()
 {
     // The four figures on screen at the press, the margin unrounded.
-    export_flows::workbook(this, m_section->exportIndicator(), futures::ready(figures::profitLossWorkbook(m_figures)),
+    export_flows::workbook(this, m_section->exportIndicator(), report_exports::ready(figures::profitLossWorkbook(m_figures)),
                            figures::exportNames(figures::ReportKind::ProfitLoss, Clock::today()));
 }
 

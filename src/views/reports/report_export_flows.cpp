@@ -1,17 +1,23 @@
 #include "views/reports/report_export_flows.h"
 
 #include "database/database_error.h"
+#include "documents/export_error.h"
 #include "documents/report_export.h"
 #include "documents/table_report_document.h"
 #include "services/app_context.h"
 #include "util/console.h"
+#include "documents/work_progress.h"
 #include "util/formatting.h"
+#include "util/memory.h"
 #include "views/navigator.h"
 #include "views/reports/report_section.h"
 #include "widgets/message_bar.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
+#include <QPromise>
+#include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWidget>
 
 namespace export_flows {
@@ -48,97 +54,139 @@ private:
 
 } // namespace
 
+QStringList textCells(const ReportRow& row)
+{
+    QStringList line;
+    line.reserve(row.size());
+    for (const ReportCell& cell : row) {
+        if (const auto* text = std::get_if<QString>(&cell))
+            line.append(*text);
+        else if (const auto* count = std::get_if<qint64>(&cell))
+            line.append(QString::number(*count));
+        else
+            line.append(fmt::shortestDouble(std::get<double>(cell)));
+    }
+    return line;
+}
+
 QList<QStringList> textRows(const QList<ReportRow>& rows)
 {
     QList<QStringList> texts;
     texts.reserve(rows.size());
-    for (const ReportRow& row : rows) {
-        QStringList line;
-        line.reserve(row.size());
-        for (const ReportCell& cell : row) {
-            if (const auto* text = std::get_if<QString>(&cell))
-                line.append(*text);
-            else if (const auto* count = std::get_if<qint64>(&cell))
-                line.append(QString::number(*count));
-            else
-                line.append(fmt::shortestDouble(std::get<double>(cell)));
-        }
-        texts.append(std::move(line));
-    }
+    for (const ReportRow& row : rows)
+        texts.append(textCells(row));
     return texts;
 }
 
-void workbook(QWidget* view, ExportIndicator* indicator, QFuture<ReportTable> table, const figures::ExportNames& names)
+namespace {
+
+// Runs the work on a pool thread with its progress in the indicator; `done` gets the result on
+// the view's thread while the view is shown. Leaving the view stops the work at the next slice.
+template <class T>
+void inBackground(QWidget* view, ExportIndicator* indicator, const QString& errorPrefix,
+                  std::function<T(WorkProgress&, QPromise<T>&)> work, std::function<void(const T&)> done)
 {
     const QPointer<QWidget> guard(view);
     auto ticket = std::make_shared<IndicatorTicket>(indicator);
-    table
-        .then(view,
-              [guard, ticket, names](const ReportTable& rows) {
-                  if (!stillShown(guard)) {
-                      ticket->end();
-                      return;
-                  }
-                  auto* watcher = new QFutureWatcher<QByteArray>(guard);
-                  QObject::connect(watcher, &QFutureWatcherBase::progressValueChanged, guard,
-                                   [ticket, watcher](int done) {
-                                       if (ExportIndicator* shown = ticket->indicator())
-                                           shown->setProgress(done, watcher->progressMaximum());
-                                   });
-                  QObject::connect(watcher, &QFutureWatcherBase::finished, guard, [guard, ticket, watcher, names] {
-                      watcher->deleteLater();
-                      ticket->end();
-                      QByteArray bytes;
-                      try {
-                          bytes = watcher->result();
-                      } catch (...) {
-                          return; // the builder has written its console line
-                      }
-                      if (!stillShown(guard))
-                          return;
-                      std::optional<QString> path;
-                      try {
-                          path = reportExport::saveWorkbook(AppContext::instance().fileDialogs(),
-                                                            names.saveDialogTitle, names.fileName, bytes);
-                      } catch (...) {
-                          return; // written to the console by the flow
-                      }
-                      if (path && stillShown(guard))
-                          MessageBar::show(guard, QStringLiteral("Report saved to ") + *path);
-                  });
-                  watcher->setFuture(reportExport::buildWorkbookAsync(
-                      XlsxReport(names.sheetName, rows.header, rows.rows)));
-              })
-        .onFailed(view, [ticket](const std::exception& e) {
-            console::line(excelPrefix + errorText(e));
-            ticket->end();
+    auto progress = std::make_shared<WorkProgress>();
+    QObject::connect(view, &QObject::destroyed, [progress] { progress->cancel(); });
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    auto* watcher = new QFutureWatcher<T>(view);
+    QObject::connect(watcher, &QFutureWatcherBase::progressValueChanged, view, [ticket, watcher](int value) {
+        if (ExportIndicator* shown = ticket->indicator())
+            shown->setProgress(value, watcher->progressMaximum());
+    });
+    QObject::connect(watcher, &QFutureWatcherBase::finished, view, [guard, ticket, watcher, done] {
+        watcher->deleteLater();
+        ticket->end();
+        if (watcher->future().resultCount() == 0 || !stillShown(guard))
+            return; // failed (with its console line) or stopped
+        done(watcher->result());
+    });
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, progress, work, errorPrefix] {
+        try {
+            promise->addResult(work(*progress, *promise));
+        } catch (const WorkCancelled&) {
+        } catch (const std::exception& e) {
+            console::line(errorPrefix + errorText(e));
+        }
+        promise->finish();
+        releaseFreedMemory(); // the slices are gone: give their memory back
+    });
+}
+
+// A workbook built in a private temporary folder, removed with it.
+struct BuiltWorkbook {
+    std::unique_ptr<QTemporaryDir> folder = std::make_unique<QTemporaryDir>();
+    QString path;
+};
+
+} // namespace
+
+void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
+              const figures::ExportNames& names)
+{
+    using Built = std::shared_ptr<BuiltWorkbook>;
+    const QPointer<QWidget> guard(view);
+    inBackground<Built>(
+        view, indicator, excelPrefix,
+        [rows, names](WorkProgress& progress, QPromise<Built>& promise) {
+            auto built = std::make_shared<BuiltWorkbook>();
+            if (!built->folder->isValid())
+                throw ExportError(QStringLiteral("Cannot create a temporary folder: ") + built->folder->errorString());
+            built->path = built->folder->filePath(QStringLiteral("report.xlsx"));
+            const qint64 total = rows->count();
+            promise.setProgressRange(0, int(std::min<qint64>(total, INT_MAX)));
+            XlsxReportWriter writer(built->path, names.sheetName, rows->header());
+            for (QList<ReportRow> slice = rows->next(); !slice.isEmpty(); slice = rows->next()) {
+                for (const ReportRow& row : std::as_const(slice))
+                    writer.addRow(row);
+                promise.setProgressValue(int(std::min<qint64>(writer.rowCount(), INT_MAX)));
+                progress.throwIfCancelled();
+            }
+            writer.finish();
+            return built;
+        },
+        [guard, names](const Built& built) {
+            std::optional<QString> path;
+            try {
+                path = reportExport::saveWorkbookFile(AppContext::instance().fileDialogs(), names.saveDialogTitle,
+                                                      names.fileName, built->path);
+            } catch (...) {
+                return; // written to the console by the flow
+            }
+            if (path && stillShown(guard))
+                MessageBar::show(guard, QStringLiteral("Report saved to ") + *path);
         });
 }
 
-void pdfTable(QWidget* view, ExportIndicator* indicator, QFuture<ReportTable> table, const PdfTable& pdf)
+void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
+              const PdfTable& pdf)
 {
+    using Document = std::shared_ptr<const PrintableDocument>;
     const QPointer<QWidget> guard(view);
-    auto ticket = std::make_shared<IndicatorTicket>(indicator);
-    table
-        .then(QtFuture::Launch::Async,
-              [pdf](const ReportTable& rows) -> std::shared_ptr<const PrintableDocument> {
-                  auto document = std::make_shared<TableReportDocument>(pdf.title, pdf.line, rows.header,
-                                                                        textRows(rows.rows));
-                  for (int column : pdf.rightAligned)
-                      document->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-                  document->setLandscape(pdf.landscape);
-                  return document;
-              })
-        .then(view,
-              [guard, ticket, jobName = pdf.jobName](std::shared_ptr<const PrintableDocument> document) {
-                  ticket->end();
-                  if (stillShown(guard))
-                      pdfDocument(guard, std::move(document), jobName);
-              })
-        .onFailed(view, [ticket](const std::exception& e) {
-            console::line(pdfPrefix + errorText(e));
-            ticket->end();
-        });
+    inBackground<Document>(
+        view, indicator, pdfPrefix,
+        [rows, pdf](WorkProgress& progress, QPromise<Document>& promise) -> Document {
+            const QStringList header = rows->header();
+            const qint64 total = rows->count();
+            promise.setProgressRange(0, int(std::min<qint64>(total, INT_MAX)));
+            auto table = std::make_shared<TextTable>(int(header.size()));
+            for (QList<ReportRow> slice = rows->next(); !slice.isEmpty(); slice = rows->next()) {
+                for (const ReportRow& row : std::as_const(slice))
+                    table->append(textCells(row));
+                promise.setProgressValue(int(std::min<qint64>(table->rowCount(), INT_MAX)));
+                progress.throwIfCancelled();
+            }
+            auto document = std::make_shared<TableReportDocument>(pdf.title, pdf.line, header, std::move(table));
+            for (int column : pdf.rightAligned)
+                document->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+            document->setLandscape(pdf.landscape);
+            return document;
+        },
+        [guard, jobName = pdf.jobName](const Document& document) { pdfDocument(guard, document, jobName); });
 }
 
 void pdfDocument(QWidget* view, std::shared_ptr<const PrintableDocument> document, const QString& jobName)

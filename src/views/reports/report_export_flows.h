@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/reports/report_exports.h"
 #include "views/reports/report_figures.h"
 #include "views/reports/report_table.h"
 
@@ -12,14 +13,16 @@ class ExportIndicator;
 class PrintableDocument;
 class QWidget;
 
-// The reports' two export flows as the views start them. The rows arrive as a future (read and
-// laid out off the user-interface thread); the workbook is built on a pool thread with its progress
-// shown in the section's indicator; then the native save dialog, the file write and "Report saved
-// to " + path, or the print and preview service. Every step after the first happens only while the
-// view is still shown; failures end the flow with a console line and no message.
+// The reports' two export flows as the views start them. On a pool thread the rows are read a
+// slice at a time and written on at once, into a workbook file or a compact table for the PDF,
+// with the progress in the section's indicator: memory holds a slice, not the report. Then the
+// native save dialog, the file copied into place and "Report saved to " + path, or the print and
+// preview service. Every step after the first happens only while the view is still shown (leaving
+// it stops the work); failures end the flow with a console line and no message.
 namespace export_flows {
 
-void workbook(QWidget* view, ExportIndicator* indicator, QFuture<ReportTable> table, const figures::ExportNames& names);
+void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
+              const figures::ExportNames& names);
 
 struct PdfTable {
     QString title;
@@ -28,12 +31,14 @@ struct PdfTable {
     QList<int> rightAligned; // columns of figures
     bool landscape = false;
 };
-void pdfTable(QWidget* view, ExportIndicator* indicator, QFuture<ReportTable> table, const PdfTable& pdf);
+void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
+              const PdfTable& pdf);
 
 // A finished document (the one-page profit and loss).
 void pdfDocument(QWidget* view, std::shared_ptr<const PrintableDocument> document, const QString& jobName);
 
 // The cells as text, the way a PDF table takes them.
+QStringList textCells(const ReportRow& row);
 QList<QStringList> textRows(const QList<ReportRow>& rows);
 
 } // namespace export_flows

@@ -143,27 +143,49 @@ QStringList recentTransactionCells(const Sale& sale)
             sale.paymentMethod, fmt::money(sale.finalAmount)};
 }
 
+QStringList salesWorkbookHeader()
+{
+    return {QStringLiteral("Receipt #"), QStringLiteral("Date"), QStringLiteral("Customer"), QStringLiteral("Payment"),
+            QStringLiteral("Amount (UGX)")};
+}
+
+QStringList salesPdfHeader()
+{
+    return {QStringLiteral("Receipt #"), QStringLiteral("Date"), QStringLiteral("Customer"), QStringLiteral("Payment"),
+            QStringLiteral("Amount")};
+}
+
+ReportRow salesWorkbookRow(const Sale& sale)
+{
+    return {sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::Date), customerText(sale), sale.paymentMethod,
+            sale.finalAmount};
+}
+
+QStringList salesPdfRow(const Sale& sale)
+{
+    return {sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::Date), customerText(sale), sale.paymentMethod,
+            fmt::money(sale.finalAmount)};
+}
+
 ReportTable salesWorkbook(const QList<Sale>& periodSales)
 {
-    ReportTable table{{QStringLiteral("Receipt #"), QStringLiteral("Date"), QStringLiteral("Customer"),
-                       QStringLiteral("Payment"), QStringLiteral("Amount (UGX)")},
-                      {}};
+    ReportTable table{salesWorkbookHeader(), {}};
     table.rows.reserve(periodSales.size());
     for (const Sale& sale : periodSales)
-        table.rows.append({sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::Date),
-                           customerText(sale), sale.paymentMethod, sale.finalAmount});
+        table.rows.append(salesWorkbookRow(sale));
     return table;
 }
 
 ReportTable salesPdf(const QList<Sale>& periodSales)
 {
-    ReportTable table{{QStringLiteral("Receipt #"), QStringLiteral("Date"), QStringLiteral("Customer"),
-                       QStringLiteral("Payment"), QStringLiteral("Amount")},
-                      {}};
+    ReportTable table{salesPdfHeader(), {}};
     table.rows.reserve(periodSales.size());
-    for (const Sale& sale : periodSales)
-        table.rows.append({sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::Date),
-                           customerText(sale), sale.paymentMethod, fmt::money(sale.finalAmount)});
+    for (const Sale& sale : periodSales) {
+        ReportRow row;
+        for (const QString& cell : salesPdfRow(sale))
+            row.append(cell);
+        table.rows.append(std::move(row));
+    }
     return table;
 }
 
@@ -308,29 +330,49 @@ QString generatedLine(const QDateTime& now)
     return QStringLiteral("Generated: ") + fmt::date(now, fmt::pattern::DateTime);
 }
 
+QStringList stockWorkbookHeader()
+{
+    return {QStringLiteral("Drug Name"), QStringLiteral("Batch"), QStringLiteral("Quantity"),
+            QStringLiteral("Value (UGX)"), QStringLiteral("Expiry Date"), QStringLiteral("Status")};
+}
+
+QStringList stockPdfHeader()
+{
+    return {QStringLiteral("Drug Name"), QStringLiteral("Batch"), QStringLiteral("Quantity"),
+            QStringLiteral("Value"), QStringLiteral("Expiry Date"), QStringLiteral("Status")};
+}
+
+ReportRow stockWorkbookRow(const Drug& drug, const QDateTime& now)
+{
+    return {drug.name, drug.batchNumber, drug.quantity, stockValue(drug), fmt::date(drug.expiryDate, fmt::pattern::Date),
+            stockStatus(drug, now)};
+}
+
+QStringList stockPdfRow(const Drug& drug, const QDateTime& now)
+{
+    return {drug.name, drug.batchNumber, QString::number(drug.quantity), fmt::money(stockValue(drug)),
+            fmt::date(drug.expiryDate, fmt::pattern::Date), stockStatus(drug, now)};
+}
+
 ReportTable stockWorkbook(const QList<Drug>& drugs, const QDateTime& now)
 {
-    ReportTable table{{QStringLiteral("Drug Name"), QStringLiteral("Batch"), QStringLiteral("Quantity"),
-                       QStringLiteral("Value (UGX)"), QStringLiteral("Expiry Date"),
-                       QStringLiteral("Status")},
-                      {}};
+    ReportTable table{stockWorkbookHeader(), {}};
     table.rows.reserve(drugs.size());
     for (const Drug& drug : drugs)
-        table.rows.append({drug.name, drug.batchNumber, drug.quantity, stockValue(drug),
-                           fmt::date(drug.expiryDate, fmt::pattern::Date), stockStatus(drug, now)});
+        table.rows.append(stockWorkbookRow(drug, now));
     return table;
 }
 
 ReportTable stockPdf(const QList<Drug>& drugs, const QDateTime& now)
 {
-    ReportTable table{{QStringLiteral("Drug Name"), QStringLiteral("Batch"), QStringLiteral("Quantity"),
-                       QStringLiteral("Value"), QStringLiteral("Expiry Date"), QStringLiteral("Status")},
-                      {}};
+    ReportTable table{stockPdfHeader(), {}};
     table.rows.reserve(drugs.size());
-    for (const Drug& drug : drugs)
-        table.rows.append({drug.name, drug.batchNumber, QString::number(drug.quantity),
-                           fmt::money(stockValue(drug)), fmt::date(drug.expiryDate, fmt::pattern::Date),
-                           stockStatus(drug, now)});
+    for (const Drug& drug : drugs) {
+        ReportRow row;
+        for (const QString& cell : stockPdfRow(drug, now))
+            row.append(cell);
+        table.rows.append(std::move(row));
+    }
     return table;
 }
 

@@ -67,6 +67,11 @@ QStringList recentTransactionsHeader();
 QStringList recentTransactionCells(const Sale& sale);
 ReportTable salesWorkbook(const QList<Sale>& periodSales);
 ReportTable salesPdf(const QList<Sale>& periodSales);
+// The same a row at a time, for exports that read the period in slices.
+QStringList salesWorkbookHeader();
+QStringList salesPdfHeader();
+ReportRow salesWorkbookRow(const Sale& sale);
+QStringList salesPdfRow(const Sale& sale);
 
 // ---- profit and loss ----
 
@@ -138,6 +143,10 @@ QStringList criticalItemCells(const Drug& drug);
 QString generatedLine(const QDateTime& now);
 ReportTable stockWorkbook(const QList<Drug>& drugs, const QDateTime& now);
 ReportTable stockPdf(const QList<Drug>& drugs, const QDateTime& now);
+QStringList stockWorkbookHeader();
+QStringList stockPdfHeader();
+ReportRow stockWorkbookRow(const Drug& drug, const QDateTime& now);
+QStringList stockPdfRow(const Drug& drug, const QDateTime& now);
 
 // ---- best sellers ----
 

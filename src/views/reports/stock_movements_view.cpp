@@ -179,22 +179,19 @@ void StockMovementsView::present(const MovementsReport& report)
 
 void StockMovementsView::exportExcel()
 {
+    QFuture<QList<MovementLine>> lines = StockQueries(AppContext::instance().database())
+                                             .getMovementsBetween(period().start, period().end, filter());
     export_flows::workbook(this, m_section->exportIndicator(),
-                           StockQueries(AppContext::instance().database())
-                               .getMovementsBetween(period().start, period().end, filter())
-                               .then(QtFuture::Launch::Async, [](const QList<MovementLine>& lines) {
-                                   return stock_figures::movementsWorkbook(lines);
-                               }),
+                           report_exports::later([lines] { return stock_figures::movementsWorkbook(lines.result()); }),
                            stock_figures::movementsNames(Clock::today()));
 }
 
 void StockMovementsView::exportPdf()
 {
     const figures::ExportNames names = stock_figures::movementsNames(Clock::today());
+    QFuture<QList<MovementLine>> lines = StockQueries(AppContext::instance().database())
+                                             .getMovementsBetween(period().start, period().end, filter());
     export_flows::pdfTable(this, m_section->exportIndicator(),
-                           StockQueries(AppContext::instance().database())
-                               .getMovementsBetween(period().start, period().end, filter())
-                               .then(QtFuture::Launch::Async,
-                                     [](const QList<MovementLine>& lines) { return stock_figures::movementsPdf(lines); }),
+                           report_exports::later([lines] { return stock_figures::movementsPdf(lines.result()); }),
                            {names.pdfTitle, period().pdfLine(), names.jobName, {4, 5, 6, 9}, true});
 }

@@ -36,10 +36,20 @@ ScanOutcome firstExpiring(Cart& cart, const QList<Drug>& batches, const QDateTim
 
 ScanOutcome add(Cart& cart, const QString& code, const QList<Drug>& catalogue, const QDateTime& now)
 {
-    QList<Drug> batches;
-    for (const Drug& drug : catalogue)
-        if (drug.barcode && *drug.barcode == code)
-            batches.append(drug);
+    const BatchLookup lookup = [&catalogue](const std::function<bool(const Drug&)>& test) {
+        QList<Drug> batches;
+        for (const Drug& drug : catalogue)
+            if (test(drug))
+                batches.append(drug);
+        return batches;
+    };
+    return add(cart, code, lookup, now);
+}
+
+ScanOutcome add(Cart& cart, const QString& code, const BatchLookup& batchesWhere, const QDateTime& now)
+{
+    QList<Drug> batches =
+        batchesWhere([&code](const Drug& drug) { return drug.barcode && *drug.barcode == code; });
     if (!batches.isEmpty())
         return firstExpiring(cart, batches, now);
 
@@ -50,9 +60,7 @@ ScanOutcome add(Cart& cart, const QString& code, const QList<Drug>& catalogue, c
         return refused(QStringLiteral("Cannot read the scanned code: %1").arg(reading.error));
 
     const Gs1Code& pack = reading.code;
-    for (const Drug& drug : catalogue)
-        if (drug.barcode && pack.matchesBarcode(*drug.barcode))
-            batches.append(drug);
+    batches = batchesWhere([&pack](const Drug& drug) { return drug.barcode && pack.matchesBarcode(*drug.barcode); });
     if (batches.isEmpty())
         return refused(QStringLiteral("No drug has the barcode %1 (GTIN %2)").arg(pack.ean13(), pack.gtin));
 

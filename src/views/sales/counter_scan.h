@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // What a scan at the counter did to the cart, and what the cashier must be told.
@@ -23,6 +24,10 @@ struct ScanOutcome {
 // that differs from the batch's stored expiry is warned about too.
 namespace counter_scan {
 
+// The batches of the catalogue that pass a test, in the catalogue's order.
+using BatchLookup = std::function<QList<Drug>(const std::function<bool(const Drug&)>& test)>;
+
+ScanOutcome add(Cart& cart, const QString& code, const BatchLookup& batchesWhere, const QDateTime& now);
 ScanOutcome add(Cart& cart, const QString& code, const QList<Drug>& catalogue, const QDateTime& now);
 
 } // namespace counter_scan

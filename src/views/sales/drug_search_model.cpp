@@ -28,30 +28,52 @@ QString DrugSearchModel::subtitle(const Drug& drug)
 
 void DrugSearchModel::setDrugs(const QList<Drug>& drugs)
 {
-    // After a sale the catalogue comes again with only stock figures changed: keep the keys of
-    // rows whose searched texts are the same as before.
-    const QList<Drug> previous = std::exchange(m_drugs, drugs);
-    QVector<QString> previousKeys = std::exchange(m_keys, {});
-    m_keys.reserve(m_drugs.size());
-    for (qsizetype i = 0; i < m_drugs.size(); ++i) {
-        const Drug& drug = std::as_const(m_drugs)[i];
-        if (i < previous.size() && previous[i].name == drug.name && previous[i].batchNumber == drug.batchNumber &&
-            previous[i].barcode == drug.barcode) {
-            m_keys.append(std::move(previousKeys[i]));
-            continue;
-        }
-        QString key;
-        key.reserve(drug.name.size() + drug.batchNumber.size() + (drug.barcode ? drug.barcode->size() : 0) + 2);
-        key += drug.name;
-        key += QLatin1Char('\n');
-        key += drug.batchNumber;
-        key += QLatin1Char('\n');
-        if (drug.barcode)
-            key += *drug.barcode;
-        m_keys.append(std::move(key).toLower());
-    }
+    m_live = nullptr;
+    m_own.clear();
+    m_own.reserve(drugs.size());
+    for (const Drug& drug : drugs)
+        m_own.append(DrugListRow::of(drug));
     m_loaded = true;
     refilter();
+}
+
+void DrugSearchModel::setRows(const QList<DrugListRow>& rows, const RowChanges& changes)
+{
+    const bool first = m_live != &rows;
+    m_live = &rows;
+    m_loaded = true;
+    if (first || changes.reset || !changes.inserted.isEmpty() || !changes.removed.isEmpty() || m_text.isEmpty()) {
+        refilter();
+        return;
+    }
+    // Stock figures changed after a sale: the matches stay the same unless a changed drug's name,
+    // batch or barcode now matches differently.
+    QList<int> shown;
+    for (qint64 id : changes.updated) {
+        const auto at = std::lower_bound(rows.cbegin(), rows.cend(), id,
+                                         [](const DrugListRow& row, qint64 value) { return row.drug.id < value; });
+        if (at == rows.cend() || at->drug.id != id)
+            continue;
+        const qsizetype position = at - rows.cbegin();
+        const auto match = std::lower_bound(m_matches.begin(), m_matches.end(), position);
+        const bool was = match != m_matches.end() && *match == position;
+        if (was != matchesAt(position)) {
+            refilter();
+            return;
+        }
+        if (was) {
+            const auto row = std::find(m_rows.begin(), m_rows.end(), position);
+            if (row != m_rows.end())
+                shown.append(int(row - m_rows.begin()));
+        }
+    }
+    // An edited expiry may move a batch within its drug's group.
+    if (!shown.isEmpty() && shownRows() != m_rows) {
+        refilter();
+        return;
+    }
+    for (int row : std::as_const(shown))
+        Q_EMIT dataChanged(index(row), index(row));
 }
 
 void DrugSearchModel::setSearchText(const QString& text)
@@ -59,85 +81,97 @@ void DrugSearchModel::setSearchText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    m_needle = searchNeedle(text);
     refilter();
+}
+
+bool DrugSearchModel::matchesAt(qsizetype position) const
+{
+    const DrugListRow& row = drugs()[position];
+    // A text with a line break could match across two fields of the key: test field by field.
+    if (m_needle.contains('\n'))
+        return matches(row.drug, m_text);
+    return row.key.salesContains(m_needle);
 }
 
 void DrugSearchModel::refilter()
 {
     beginResetModel();
+    m_matches.clear();
     m_rows.clear();
-    m_matchCount = 0;
     if (!m_text.isEmpty()) {
-        const QString needle = m_text.toLower();
-        const bool spansFields = needle.contains(QLatin1Char('\n'));
-        for (int i = 0; i < m_keys.size(); ++i) {
-            if (spansFields ? !matches(std::as_const(m_drugs)[i], m_text) : !std::as_const(m_keys)[i].contains(needle))
-                continue;
-            ++m_matchCount;
-            if (m_rows.size() < maxShown)
-                m_rows.append(i);
-        }
-        groupBatches();
+        const qsizetype count = drugs().size();
+        for (qsizetype i = 0; i < count; ++i)
+            if (matchesAt(i))
+                m_matches.push_back(i);
+        m_rows = shownRows();
     }
+    m_matchCount = int(m_matches.size());
     endResetModel();
 }
 
-void DrugSearchModel::groupBatches()
+std::vector<qsizetype> DrugSearchModel::shownRows() const
 {
+    std::vector<qsizetype> rows(m_matches.begin(), m_matches.begin() + std::min<size_t>(m_matches.size(), maxShown));
     // The shown rows are few: a hash of names over them costs next to nothing per keystroke.
-    const QList<Drug>& drugs = m_drugs;
+    const QList<DrugListRow>& list = drugs();
     QHash<QString, int> firstRow;
-    for (int row = 0; row < m_rows.size(); ++row) {
-        const QString& name = drugs[m_rows[row]].name;
+    for (int row = 0; row < int(rows.size()); ++row) {
+        const QString& name = list[rows[size_t(row)]].drug.name;
         if (!firstRow.contains(name))
             firstRow.insert(name, row);
     }
-    if (firstRow.size() == m_rows.size())
-        return;
+    if (firstRow.size() == qsizetype(rows.size()))
+        return rows;
     const QDateTime now = Clock::now();
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](int a, int b) {
-        const Drug& first = drugs[a];
-        const Drug& second = drugs[b];
+    std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
+        const Drug& first = list[a].drug;
+        const Drug& second = list[b].drug;
         const int groupA = firstRow.value(first.name);
         const int groupB = firstRow.value(second.name);
         if (groupA != groupB)
             return groupA < groupB;
         return fefo::before(first, second, now);
     });
+    return rows;
 }
 
-const Drug& DrugSearchModel::drugAt(int row) const { return m_drugs[m_rows.at(row)]; }
+const Drug& DrugSearchModel::drugAt(int row) const { return drugs()[m_rows.at(size_t(row))].drug; }
+
+QList<Drug> DrugSearchModel::batchesWhere(const std::function<bool(const Drug&)>& test) const
+{
+    QList<Drug> batches;
+    for (const DrugListRow& row : drugs())
+        if (test(row.drug))
+            batches.append(row.drug);
+    return batches;
+}
 
 QList<Drug> DrugSearchModel::batchesWithBarcode(const QString& barcode) const
 {
-    QList<Drug> batches;
     if (barcode.isEmpty())
-        return batches;
-    for (const Drug& drug : m_drugs)
-        if (drug.barcode && *drug.barcode == barcode)
-            batches.append(drug);
-    return batches;
+        return {};
+    return batchesWhere([&barcode](const Drug& drug) { return drug.barcode && *drug.barcode == barcode; });
 }
 
 QList<Drug> DrugSearchModel::batchesOf(const QString& name) const
 {
-    QList<Drug> batches;
-    for (const Drug& drug : m_drugs)
-        if (drug.name == name)
-            batches.append(drug);
-    return batches;
+    return batchesWhere([&name](const Drug& drug) { return drug.name == name; });
 }
 
 int DrugSearchModel::firstAddableRow() const
 {
-    for (int row = 0; row < m_rows.size(); ++row) {
+    for (int row = 0; row < rowCount(); ++row) {
         if (drugAt(row).quantity >= 1)
             return row;
     }
     return -1;
 }
 
-int DrugSearchModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int DrugSearchModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
 QVariant DrugSearchModel::data(const QModelIndex& index, int role) const
 {

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "database/live_query.h"
 #include "database/records.h"
+#include "views/inventory/drug_list_row.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QVector>
+#include <functional>
 #include <optional>
+#include <vector>
 
 // The search results of the sales screen: the drugs of the live catalogue whose name, batch number
 // or barcode contains the search text, in the catalogue's order except that the batches of one
 // drug stand together where the drug first appears, first expiry first out (expired ones last).
-// Only the first maxShown matches
-// become rows, so a short text over a catalogue of 100,000 batches still gives a small list and
-// every keystroke costs one scan over prepared lower-case keys, nothing more.
+// Only the first maxShown matches become rows, so a short text over a catalogue of 100,000 batches still gives a small list and
+// every keystroke costs one scan over the lower-case keys made on the database worker, nothing
+// more. A sale that changes a few drugs changes those rows only.
 class DrugSearchModel final : public QAbstractListModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrugSearchModel)
@@ -38,7 +41,10 @@ public:
     // "Batch: B1 | Expiry: 31/12/2026 | Stock: 7 tablet | UGX 2500.0"
     static QString subtitle(const Drug& drug);
 
-    // A new delivery of the live catalogue; the current search runs again over it.
+    // A delivery of the live catalogue: the query's own list (kept by reference, not copied) and
+    // what changed in it.
+    void setRows(const QList<DrugListRow>& rows, const RowChanges& changes);
+    // A fixed list instead (tests, tools); the keys are made here.
     void setDrugs(const QList<Drug>& drugs);
     bool hasDrugs() const { return m_loaded; }
     void setSearchText(const QString& text);
@@ -47,8 +53,8 @@ public:
     // All matches, of which at most maxShown are rows.
     int matchCount() const { return m_matchCount; }
     const Drug& drugAt(int row) const;
-    // The whole catalogue as last delivered.
-    const QList<Drug>& drugs() const { return m_drugs; }
+    // The batches of the catalogue as last delivered that pass the test, in its order.
+    QList<Drug> batchesWhere(const std::function<bool(const Drug&)>& test) const;
     // The batches whose barcode equals the text exactly, as a scanner types it.
     QList<Drug> batchesWithBarcode(const QString& barcode) const;
     // The batches of the drug: every drug of the catalogue with exactly its name.
@@ -61,14 +67,17 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    const QList<DrugListRow>& drugs() const { return m_live ? *m_live : m_own; }
+    bool matchesAt(qsizetype position) const;
     void refilter();
-    void groupBatches();
+    // The shown rows: the first maxShown matches, batches of one drug grouped.
+    std::vector<qsizetype> shownRows() const;
 
-    QList<Drug> m_drugs;
-    // Per drug, "name\nbatch\nbarcode" lower-cased, parallel to m_drugs: one substring test per
-    // drug, and a text without a line break cannot match across two fields.
-    QVector<QString> m_keys;
-    QVector<int> m_rows;  // indexes into m_drugs, at most maxShown
+    const QList<DrugListRow>* m_live = nullptr;
+    QList<DrugListRow> m_own;
+    QByteArray m_needle;         // the search text lower-cased, as the keys hold it
+    std::vector<qsizetype> m_matches; // positions in the list of every match, ascending
+    std::vector<qsizetype> m_rows;    // positions of the shown rows, in their order
     int m_matchCount = 0;
     QString m_text;
     bool m_loaded = false;

@@ -168,9 +168,9 @@ bool DrugSearchPanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void DrugSearchPanel::setDrugs(const QList<Drug>& drugs)
+void DrugSearchPanel::setRows(const QList<DrugListRow>& rows, const RowChanges& changes)
 {
-    m_model->setDrugs(drugs);
+    m_model->setRows(rows, changes);
     updateResults();
 }
 

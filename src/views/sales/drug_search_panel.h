@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/records.h"
+#include "views/inventory/drug_list_row.h"
 
 #include <QWidget>
 
@@ -23,8 +24,9 @@ class DrugSearchPanel final : public QWidget {
 public:
     explicit DrugSearchPanel(QWidget* parent = nullptr);
 
-    // A new delivery of the live catalogue; the search runs again over it.
-    void setDrugs(const QList<Drug>& drugs);
+    // A delivery of the live list of every drug (patched in place with the rows a write changed);
+    // the search runs again over it.
+    void setRows(const QList<DrugListRow>& rows, const RowChanges& changes);
     void showLoadError(const QString& error);
     void clearSearch();
     // Puts the cursor in the search field with its text selected, for the next scan or search.

@@ -118,9 +118,11 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
     connect(m_checkout, &CheckoutPanel::printRequested, this, &SalesPage::printPreview);
     buildShortcuts();
 
-    AppContext::instance().database().watchAllDrugs().listen(
-        m_scaffold, [this](const QList<Drug>& drugs) { m_search->setDrugs(drugs); },
-        [this](const QString& error) { m_search->showLoadError(error); });
+    // The same list of every drug as the inventory's, kept once and patched after each sale.
+    drugListRows(AppContext::instance().database().watchAllDrugs())
+        .listenChanges(
+            m_scaffold, [this](const QList<DrugListRow>& rows, const RowChanges& changes) { m_search->setRows(rows, changes); },
+            [this](const QString& error) { m_search->showLoadError(error); });
 
     calculateTotals();
     chainTabOrder();
@@ -280,7 +282,10 @@ void SalesPage::addToCart(const Drug& drug)
 
 void SalesPage::addScanned(const QString& code)
 {
-    const ScanOutcome outcome = counter_scan::add(m_cart, code, m_search->model()->drugs(), Clock::now());
+    const ScanOutcome outcome = counter_scan::add(
+        m_cart, code,
+        [model = m_search->model()](const std::function<bool(const Drug&)>& test) { return model->batchesWhere(test); },
+        Clock::now());
     if (outcome.kind == ScanOutcome::Kind::Refused) {
         const bool noStock = outcome.message == Cart::notEnoughStockMessage;
         MessageBar::show(this, outcome.message, noStock ? MessageBar::Kind::Default : MessageBar::Kind::Error);

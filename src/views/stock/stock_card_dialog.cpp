@@ -160,7 +160,7 @@ void StockCardDialog::exportExcel()
 {
     if (!m_card.drug)
         return;
-    export_flows::workbook(this, m_indicator, futures::ready(stock_figures::stockCardWorkbook(m_card)),
+    export_flows::workbook(this, m_indicator, report_exports::ready(stock_figures::stockCardWorkbook(m_card)),
                            stock_figures::stockCardNames(*m_card.drug, Clock::today()));
 }
 
@@ -171,6 +171,6 @@ void StockCardDialog::exportPdf()
     const figures::ExportNames names = stock_figures::stockCardNames(*m_card.drug, Clock::today());
     const QString line = stock_figures::batchLine(m_card) + QStringLiteral("\n") +
                          stock_figures::agreementText(stockAgreement(m_card));
-    export_flows::pdfTable(this, m_indicator, futures::ready(stock_figures::stockCardPdf(m_card)),
+    export_flows::pdfTable(this, m_indicator, report_exports::ready(stock_figures::stockCardPdf(m_card)),
                            {names.pdfTitle, line, names.jobName, {2, 3, 4}, true});
 }

@@ -70,9 +70,9 @@ void StockTakeModel::setFilter(const DrugFilter& filter)
 void StockTakeModel::refilter()
 {
     m_rows.clear();
-    const QString lowered = m_filter.search.toLower();
+    const QByteArray needle = searchNeedle(m_filter.search);
     for (int i = 0; i < m_drugs.size(); ++i) {
-        if (m_filter.isEmpty() || drugMatches(m_drugs[i].drug, m_drugs[i].key, m_filter, lowered))
+        if (m_filter.isEmpty() || drugMatches(m_drugs[i].drug, m_drugs[i].key, m_filter, needle))
             m_rows.append(i);
     }
 }

@@ -261,23 +261,18 @@ void StockTakePage::confirmClear()
 
 void StockTakePage::exportExcel()
 {
+    QFuture<QList<VarianceLine>> lines = StockQueries(AppContext::instance().database()).getStockTakeVariance();
     export_flows::workbook(this, m_indicator,
-                           StockQueries(AppContext::instance().database())
-                               .getStockTakeVariance()
-                               .then(QtFuture::Launch::Async, [](const QList<VarianceLine>& lines) {
-                                   return stock_figures::varianceWorkbook(lines);
-                               }),
+                           report_exports::later([lines] { return stock_figures::varianceWorkbook(lines.result()); }),
                            stock_figures::stockTakeNames(Clock::today()));
 }
 
 void StockTakePage::exportPdf()
 {
     const figures::ExportNames names = stock_figures::stockTakeNames(Clock::today());
+    QFuture<QList<VarianceLine>> lines = StockQueries(AppContext::instance().database()).getStockTakeVariance();
     export_flows::pdfTable(this, m_indicator,
-                           StockQueries(AppContext::instance().database())
-                               .getStockTakeVariance()
-                               .then(QtFuture::Launch::Async,
-                                     [](const QList<VarianceLine>& lines) { return stock_figures::variancePdf(lines); }),
+                           report_exports::later([lines] { return stock_figures::variancePdf(lines.result()); }),
                            {names.pdfTitle, stock_figures::varianceLine(Clock::now(), false), names.jobName,
                             {2, 3, 4, 5, 6}});
 }

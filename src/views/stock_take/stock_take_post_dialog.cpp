@@ -138,7 +138,7 @@ void StockTakePostDialog::exportExcel()
 {
     if (!m_posting)
         return;
-    export_flows::workbook(this, m_indicator, futures::ready(stock_figures::varianceWorkbook(m_posting->lines)),
+    export_flows::workbook(this, m_indicator, report_exports::ready(stock_figures::varianceWorkbook(m_posting->lines)),
                            stock_figures::stockTakeNames(Clock::today()));
 }
 
@@ -147,7 +147,7 @@ void StockTakePostDialog::exportPdf()
     if (!m_posting)
         return;
     const figures::ExportNames names = stock_figures::stockTakeNames(Clock::today());
-    export_flows::pdfTable(this, m_indicator, futures::ready(stock_figures::variancePdf(m_posting->lines)),
+    export_flows::pdfTable(this, m_indicator, report_exports::ready(stock_figures::variancePdf(m_posting->lines)),
                            {names.pdfTitle, stock_figures::varianceLine(m_posting->postedAt, true), names.jobName,
                             {2, 3, 4, 5, 6}});
 }

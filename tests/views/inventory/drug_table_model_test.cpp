@@ -202,9 +202,11 @@ private Q_SLOTS:
         QCOMPARE(delivered.size(), 1);
         QCOMPARE(delivered[0].drug, soon);
         QCOMPARE(delivered[0].expiryMsecs, soon.expiryDate.toMSecsSinceEpoch());
-        QCOMPARE(delivered[0].key.name, QStringLiteral("soon"));
-        QCOMPARE(delivered[0].key.batchNumber, QStringLiteral("bx-soon"));
-        QCOMPARE(delivered[0].key.genericName, QStringLiteral("generic soon"));
+        // The inventory searches batch, name and generic name; the sales screen barcode, batch and name.
+        QVERIFY(delivered[0].key.inventoryContains("generic soon"));
+        QVERIFY(delivered[0].key.inventoryContains("bx-soon"));
+        QVERIFY(!delivered[0].key.salesContains("generic"));
+        QVERIFY(delivered[0].key.salesContains("soon"));
     }
 };
 

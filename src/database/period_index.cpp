@@ -1,0 +1,330 @@
+#include "database/period_index.h"
+
+#include "database/change_set.h"
+#include "database/connection.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr qint64 minId = std::numeric_limits<qint64>::min();
+constexpr qint64 maxId = std::numeric_limits<qint64>::max();
+
+struct Probe {
+    qint64 id = 0;
+    std::optional<qint64> value; // none: NULL, text or a real number, which no integer range holds in order
+};
+
+std::optional<Probe> firstRow(Connection& c, const QString& sql, const QVariantList& args)
+{
+    std::optional<Probe> found;
+    c.forEachRow(sql, args, nullptr, [&](const Row& row) {
+        if (!found)
+            found = Probe{row.integer(0), row.exactInteger(1)};
+    });
+    return found;
+}
+
+// Half of the distance between two ids, without overflow whatever their sign.
+qint64 midpoint(qint64 low, qint64 high)
+{
+    return low + qint64((quint64(high) - quint64(low)) / 2);
+}
+
+} // namespace
+
+IdRanges mergedRanges(IdRanges ranges)
+{
+    std::sort(ranges.begin(), ranges.end(), [](const IdRange& a, const IdRange& b) { return a.first < b.first; });
+    IdRanges merged;
+    for (const IdRange& r : std::as_const(ranges)) {
+        if (!merged.isEmpty() && (merged.back().last == maxId || r.first <= merged.back().last + 1))
+            merged.back().last = std::max(merged.back().last, r.last);
+        else
+            merged.append(r);
+    }
+    return merged;
+}
+
+PeriodIndex::PeriodIndex(QString table, QString column) : m_table(std::move(table)), m_column(std::move(column))
+{
+    const QString from = QStringLiteral(" FROM ") + m_table;
+    const QString pair = QStringLiteral("SELECT id, ") + m_column + from;
+    m_sliceSql = pair + QStringLiteral(" WHERE id > ? ORDER BY id LIMIT ?");
+    m_probeSql = pair + QStringLiteral(" WHERE id >= ? AND id <= ? ORDER BY id LIMIT 1");
+    m_rowSql = pair + QStringLiteral(" WHERE id = ?");
+    m_beforeSql = pair + QStringLiteral(" WHERE id < ? AND id >= ? ORDER BY id DESC LIMIT 1");
+    m_afterSql = pair + QStringLiteral(" WHERE id > ? AND id <= ? ORDER BY id LIMIT 1");
+}
+
+void PeriodIndex::reset()
+{
+    m_stretches.clear();
+    m_started = false;
+    m_checkedAll = false;
+    m_checkedThrough = 0;
+    m_lastValue = 0;
+}
+
+int PeriodIndex::orderedStretches() const
+{
+    return int(std::count_if(m_stretches.begin(), m_stretches.end(), [](const Stretch& s) { return s.ordered; }));
+}
+
+int PeriodIndex::scannedStretches() const { return int(m_stretches.size()) - orderedStretches(); }
+
+bool PeriodIndex::checkSome(Connection& c, int slice)
+{
+    if (!c.isOpen() || c.inTransaction())
+        return false; // never opens the file for itself, never reads half a transaction
+    if (m_checkedAll)
+        return false;
+    qint64 seen = 0;
+    c.forEachRow(m_sliceSql, {m_started ? m_checkedThrough : minId, qint64(slice)}, nullptr, [&](const Row& row) {
+        ++seen;
+        const qint64 id = row.integer(0);
+        const std::optional<qint64> value = row.exactInteger(1);
+        if (m_started && value && m_stretches.back().ordered && *value >= m_lastValue) {
+            Stretch& run = m_stretches.back();
+            run.last = id;
+            ++run.rows;
+            run.lastValue = *value;
+        } else {
+            if (m_started)
+                closeRun();
+            // A new stretch starts right after the previous one, so that the checked ids are covered
+            // without gaps: a row later inserted between two old ones still falls in a stretch.
+            const qint64 first = m_started ? m_stretches.back().last + 1 : minId;
+            if (value) {
+                m_stretches.push_back({first, id, 1, true, *value, *value});
+            } else {
+                // A value that no integer range orders: scanned, and the next row starts afresh.
+                if (!m_stretches.empty() && !m_stretches.back().ordered) {
+                    m_stretches.back().last = id;
+                    ++m_stretches.back().rows;
+                } else {
+                    m_stretches.push_back({first, id, 1, false, 0, 0});
+                }
+            }
+        }
+        m_started = true;
+        m_checkedThrough = id;
+        if (value)
+            m_lastValue = *value;
+    });
+    m_checkedAll = seen < slice;
+    return !m_checkedAll;
+}
+
+void PeriodIndex::closeRun()
+{
+    if (m_stretches.empty())
+        return;
+    if (m_stretches.back().ordered && m_stretches.back().rows < minOrderedRows)
+        demote(m_stretches.size() - 1);
+    limitOrdered();
+}
+
+void PeriodIndex::demote(size_t index)
+{
+    m_stretches[index].ordered = false;
+    if (index > 0 && !m_stretches[index - 1].ordered) {
+        m_stretches[index - 1].last = m_stretches[index].last;
+        m_stretches[index - 1].rows += m_stretches[index].rows;
+        m_stretches.erase(m_stretches.begin() + qsizetype(index));
+        --index;
+    }
+    if (index + 1 < m_stretches.size() && !m_stretches[index + 1].ordered) {
+        m_stretches[index].last = m_stretches[index + 1].last;
+        m_stretches[index].rows += m_stretches[index + 1].rows;
+        m_stretches.erase(m_stretches.begin() + qsizetype(index) + 1);
+    }
+}
+
+void PeriodIndex::limitOrdered()
+{
+    // The run still being extended (the last stretch) is never chosen.
+    while (orderedStretches() > maxOrderedStretches) {
+        size_t smallest = m_stretches.size();
+        for (size_t i = 0; i + 1 < m_stretches.size(); ++i) {
+            if (m_stretches[i].ordered && (smallest == m_stretches.size() || m_stretches[i].rows < m_stretches[smallest].rows))
+                smallest = i;
+        }
+        if (smallest == m_stretches.size())
+            return;
+        demote(smallest);
+    }
+}
+
+int PeriodIndex::stretchOf(qint64 id) const
+{
+    const auto it = std::upper_bound(m_stretches.begin(), m_stretches.end(), id,
+                                     [](qint64 value, const Stretch& s) { return value < s.first; });
+    if (it == m_stretches.begin())
+        return -1;
+    const auto found = std::prev(it);
+    return id <= found->last ? int(found - m_stretches.begin()) : -1;
+}
+
+void PeriodIndex::recheck(Connection& c, qint64 id)
+{
+    const int index = stretchOf(id);
+    if (index < 0)
+        return; // beyond the checked rows: scanned until the check reaches it
+    Stretch& s = m_stretches[size_t(index)];
+    if (!s.ordered)
+        return;
+    const std::optional<Probe> row = firstRow(c, m_rowSql, {id});
+    if (!row)
+        return; // deleted: what is left of the stretch keeps its order and its bounds
+    const std::optional<Probe> before = firstRow(c, m_beforeSql, {id, s.first});
+    const std::optional<Probe> after = firstRow(c, m_afterSql, {id, s.last});
+    const bool inOrder = row->value && (!before || (before->value && *before->value <= *row->value)) &&
+                         (!after || (after->value && *row->value <= *after->value));
+    if (!inOrder) {
+        demote(size_t(index));
+        return;
+    }
+    s.firstValue = std::min(s.firstValue, *row->value);
+    s.lastValue = std::max(s.lastValue, *row->value);
+    if (id == m_checkedThrough)
+        m_lastValue = *row->value;
+}
+
+void PeriodIndex::noteWrites(Connection& c, const TableChange& change)
+{
+    if (!m_started)
+        return; // nothing checked yet: everything is scanned until the check has run
+    if (change.many) {
+        reset();
+        return;
+    }
+    const bool wasChecked = m_checkedAll;
+    bool beyond = false;
+    for (qint64 id : change.rowIds) {
+        if (id > m_checkedThrough)
+            beyond = true;
+        else
+            recheck(c, id);
+    }
+    if (beyond) {
+        m_checkedAll = false;
+        // New rows at the end: check them now, so that reads of today find them by bisection.
+        if (wasChecked)
+            checkSome(c, int(TableChange::maxRowIds) + 1);
+    }
+}
+
+std::optional<qint64> PeriodIndex::firstAtLeast(Connection& c, const Stretch& s, qint64 value)
+{
+    // Callers leave out a stretch that reaches the largest id, so last + 1 exists.
+    if (value <= s.firstValue)
+        return s.first;
+    if (value > s.lastValue)
+        return s.last + 1;
+    qint64 low = s.first;
+    qint64 high = s.last; // the answer is an existing id in [low, high], or `best`
+    qint64 best = s.last + 1;
+    while (low <= high) {
+        const qint64 mid = midpoint(low, high);
+        const std::optional<Probe> row = firstRow(c, m_probeSql, {mid, high});
+        if (!row) {
+            if (mid == minId)
+                break;
+            high = mid - 1;
+        } else if (!row->value) {
+            return std::nullopt; // the order no longer holds here
+        } else if (*row->value >= value) {
+            best = row->id;
+            if (mid == minId)
+                break;
+            high = mid - 1;
+        } else {
+            if (row->id == maxId)
+                break;
+            low = row->id + 1;
+        }
+    }
+    return best;
+}
+
+IdRanges PeriodIndex::candidates(Connection& c, qint64 low, qint64 high)
+{
+    IdRanges out;
+    if (low > high)
+        return out;
+    for (const Stretch& s : m_stretches) {
+        if (!s.ordered || s.last == maxId) {
+            out.append({s.first, s.last});
+            continue;
+        }
+        if (high < s.firstValue || low > s.lastValue)
+            continue;
+        const std::optional<qint64> from = firstAtLeast(c, s, low);
+        const std::optional<qint64> to = high == maxId ? std::optional<qint64>(s.last + 1) : firstAtLeast(c, s, high + 1);
+        if (!from || !to) {
+            out.append({s.first, s.last});
+            continue;
+        }
+        if (*from < *to)
+            out.append({*from, *to - 1});
+    }
+    if (!m_started)
+        out.append({minId, maxId});
+    else if (m_checkedThrough < maxId)
+        out.append({m_checkedThrough + 1, maxId});
+    return mergedRanges(out);
+}
+
+SalePeriods::SalePeriods()
+    : m_sales(QStringLiteral("sales"), QStringLiteral("sale_date")),
+      m_items(QStringLiteral("sale_items"), QStringLiteral("sale_id"))
+{
+}
+
+IdRanges SalePeriods::sales(Connection& c, qint64 start, qint64 end)
+{
+    if (!m_enabled)
+        return {IdRange{}};
+    return m_sales.candidates(c, start, end);
+}
+
+IdRanges SalePeriods::itemsOf(Connection& c, const IdRanges& saleRanges)
+{
+    if (!m_enabled)
+        return {IdRange{}};
+    IdRanges items;
+    for (const IdRange& r : saleRanges)
+        items += m_items.candidates(c, r.first, r.last);
+    return mergedRanges(items);
+}
+
+bool SalePeriods::checkSome(Connection& c)
+{
+    if (!m_enabled)
+        return false;
+    if (!m_sales.isChecked() && m_sales.checkSome(c))
+        return true;
+    if (!m_items.isChecked() && m_items.checkSome(c))
+        return true;
+    return false;
+}
+
+void SalePeriods::noteWrites(Connection& c, const ChangeSet& changes)
+{
+    if (changes.isEverything()) {
+        reset();
+        return;
+    }
+    if (const TableChange* change = changes.table(m_sales.table()))
+        m_sales.noteWrites(c, *change);
+    if (const TableChange* change = changes.table(m_items.table()))
+        m_items.noteWrites(c, *change);
+}
+
+void SalePeriods::reset()
+{
+    m_sales.reset();
+    m_items.reset();
+}

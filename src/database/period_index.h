@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <limits>
+#include <optional>
+#include <vector>
+
+class Connection;
+class ChangeSet;
+struct TableChange;
+
+// A stretch of row ids, both ends included.
+struct IdRange {
+    qint64 first = std::numeric_limits<qint64>::min();
+    qint64 last = std::numeric_limits<qint64>::max();
+
+    bool operator==(const IdRange&) const = default;
+};
+using IdRanges = QList<IdRange>;
+
+// Finds the rows of a table whose integer column lies in a range without reading the others, for
+// columns that grow with the row id: sales.sale_date is the insert time and ids are given in
+// insert order, so the sales of a period are one stretch of ids, found by binary search over the
+// primary key. The file format allows no index on the column; this needs none.
+//
+// The order is not trusted: a clock set back, a restored or merged file can break it anywhere. The
+// index reads the whole column once, a slice at a time (checkSome, run when the worker has nothing
+// else to do), and splits the ids into stretches where the column never decreases, searched by
+// bisection, and stretches where it does, which are scanned whole. Rows beyond the checked ones
+// are scanned too. After each job its writes are checked (noteWrites): a new row that goes back in
+// time starts a new stretch, an update that breaks the order turns its stretch into a scanned one.
+//
+// The result is always a superset of the matching rows: callers keep their WHERE on the column.
+// The SQL is plain SELECTs by id ranges, so any backend with integer keys can use it.
+class PeriodIndex final {
+public:
+    // Ordered stretches shorter than this are merged into scanned ones: a column in no order at
+    // all ends as one scan rather than thousands of bisections.
+    static constexpr qint64 minOrderedRows = 64;
+    // Past this many ordered stretches the smallest are scanned instead.
+    static constexpr int maxOrderedStretches = 64;
+    static constexpr int defaultSlice = 20000;
+
+    PeriodIndex(QString table, QString column);
+
+    // The id ranges, ascending and disjoint, that hold every row whose column lies in [low, high].
+    IdRanges candidates(Connection& c, qint64 low, qint64 high);
+    // Checks up to `slice` more rows; true while rows are left to check.
+    bool checkSome(Connection& c, int slice = defaultSlice);
+    bool isChecked() const { return m_checkedAll; }
+    // The rows a job wrote (or "many"): re-checks the order around the changed ones.
+    void noteWrites(Connection& c, const TableChange& change);
+    // Forgets everything (a file replaced or closed): every range is scanned until checked again.
+    void reset();
+
+    const QString& table() const { return m_table; }
+    int orderedStretches() const;
+    int scannedStretches() const;
+
+private:
+    struct Stretch {
+        qint64 first = 0;
+        qint64 last = 0;
+        qint64 rows = 0;
+        bool ordered = true;
+        // Bounds of the values in an ordered stretch (they stay bounds when rows are deleted).
+        qint64 firstValue = 0;
+        qint64 lastValue = 0;
+    };
+    // The first id in the ordered stretch whose value is at least `value`; last + 1 when none;
+    // none when the order turned out broken.
+    std::optional<qint64> firstAtLeast(Connection& c, const Stretch& s, qint64 value);
+    void closeRun();
+    void demote(size_t index);
+    void limitOrdered();
+    void recheck(Connection& c, qint64 id);
+    int stretchOf(qint64 id) const;
+
+    QString m_table;
+    QString m_column;
+    QString m_sliceSql;
+    QString m_probeSql;
+    QString m_rowSql;
+    QString m_beforeSql;
+    QString m_afterSql;
+
+    std::vector<Stretch> m_stretches; // cover every checked id, in order
+    bool m_started = false;           // at least one row checked
+    bool m_checkedAll = false;        // no row left beyond m_checkedThrough (at the last look)
+    qint64 m_checkedThrough = 0;      // the highest checked id
+    qint64 m_lastValue = 0;           // its value, for continuing the check
+};
+
+// The two indexes the period reads use: sales by sale_date and sale_items by sale_id. Lives with
+// the connection on the worker.
+class SalePeriods final {
+public:
+    SalePeriods();
+
+    // Sales whose sale_date may lie in [start, end] (stored seconds).
+    IdRanges sales(Connection& c, qint64 start, qint64 end);
+    // Items whose sale_id lies in one of the sales ranges.
+    IdRanges itemsOf(Connection& c, const IdRanges& saleRanges);
+
+    // One slice of the background check; true while there is more to do.
+    bool checkSome(Connection& c);
+    void noteWrites(Connection& c, const ChangeSet& changes);
+    void reset();
+    // Off: every read scans the whole table (the figures must not change).
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    bool isEnabled() const { return m_enabled; }
+
+    PeriodIndex& salesByDate() { return m_sales; }
+    PeriodIndex& itemsBySale() { return m_items; }
+
+private:
+    PeriodIndex m_sales;
+    PeriodIndex m_items;
+    bool m_enabled = true;
+};
+
+// Merges overlapping or touching ranges of an ascending list.
+IdRanges mergedRanges(IdRanges ranges);

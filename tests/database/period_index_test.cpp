@@ -1,0 +1,256 @@
+// The period index finds a period's sales and items by bisection over the row ids where the dates
+// follow the ids, and scans where they do not: whatever the order of the file, every period read
+// gives exactly the figures of the full scan.
+#include "database/operations.h"
+#include "database/operations_reports.h"
+#include "database/period_index.h"
+#include "support/test_environment.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+const QDateTime origin(QDate(2025, 1, 1), QTime(8, 0));
+
+// How the sales of a case are dated, in insert order: runs of `count` sales, the first at `fromHour`
+// hours after the origin and each next one `stepSeconds` later (a negative step goes back in time
+// at every row; a step of 0 puts them all on one second).
+struct Run {
+    int count;
+    int fromHour;
+    int stepSeconds;
+};
+
+// What happens to the file after the index has read it (or part of it).
+enum class After { Nothing, UpdateBreaksOrder, InsertGoingBack, DeleteSome, InsertInOrder };
+
+struct Case {
+    QList<Run> runs;
+    bool randomDates = false;
+    bool itemsOutOfOrder = false;
+    int checkedRows = -1; // rows the index has checked before the reads; -1: all
+    After after = After::Nothing;
+};
+
+// Checks the whole index (or only its first rows) before the reads.
+void check(Connection& c, int rows)
+{
+    c.periods().reset();
+    if (rows < 0) {
+        while (c.periods().checkSome(c)) {
+        }
+        return;
+    }
+    c.periods().salesByDate().checkSome(c, rows);
+    c.periods().itemsBySale().checkSome(c, rows);
+}
+
+qint64 addSale(Connection& c, const QDateTime& when, double amount, bool cancelled)
+{
+    static int receipt = 0;
+    c.execute("INSERT INTO sales (receipt_number, total_amount, discount, final_amount, payment_method, cashier_id, "
+              "sale_date, is_cancelled) VALUES (?, ?, 0, ?, 'Cash', 2, ?, ?)",
+              {QStringLiteral("P%1").arg(++receipt), amount, amount, toEpochSeconds(when), cancelled ? 1 : 0});
+    return c.lastInsertRowId();
+}
+
+void addItem(Connection& c, qint64 saleId, int drug, int quantity, double total)
+{
+    c.execute("INSERT INTO sale_items (sale_id, drug_id, drug_name, batch_number, quantity, unit_price, total_price) "
+              "VALUES (?, ?, ?, 'B', ?, 1, ?)",
+              {saleId, drug, QStringLiteral("Drug %1").arg(drug), quantity, total});
+}
+
+// Builds the case's sales (with items and a few cancelled sales); gives their dates in id order.
+void build(Connection& c, const Case& spec)
+{
+    QRandomGenerator random(7);
+    for (int d = 1; d <= 8; ++d)
+        c.execute("INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
+                  "expiry_date, supplier) VALUES (?, 1, ?, ?, 100, 50, 0, 'Acme')",
+                  {QStringLiteral("Drug %1").arg(d), QStringLiteral("B%1").arg(d), 10.0 * d});
+    QList<QPair<qint64, int>> items; // sale id, drug
+    int n = 0;
+    for (const Run& run : spec.runs) {
+        for (int i = 0; i < run.count; ++i, ++n) {
+            const QDateTime when = spec.randomDates
+                                       ? origin.addSecs(random.bounded(30 * 24 * 3600))
+                                       : origin.addSecs(qint64(run.fromHour) * 3600 + qint64(i) * run.stepSeconds);
+            const qint64 sale = addSale(c, when, 0.25 * (1 + n % 400), n % 13 == 0);
+            for (int line = 0; line <= n % 3; ++line)
+                items.append({sale, 1 + (n + line) % 9}); // drug 9 does not exist: revenue without cost
+        }
+    }
+    if (spec.itemsOutOfOrder) {
+        // A file merged from two tills: the second half of the items was written first.
+        const qsizetype half = items.size() / 2;
+        items = items.mid(half) + items.first(half);
+    }
+    for (const auto& [sale, drug] : std::as_const(items))
+        addItem(c, sale, drug, 1 + drug % 3, 1.5 * drug);
+}
+
+void alter(Connection& c, After after)
+{
+    switch (after) {
+    case After::Nothing:
+        break;
+    case After::UpdateBreaksOrder:
+        // A date moved far back in the middle of an ordered stretch.
+        c.execute("UPDATE sales SET sale_date = ? WHERE id = 150", {toEpochSeconds(origin.addDays(-20))});
+        c.execute("UPDATE sales SET sale_date = ? WHERE id = 40", {toEpochSeconds(origin.addDays(90))});
+        break;
+    case After::InsertGoingBack:
+        // The clock was set back before these sales.
+        for (int i = 0; i < 5; ++i) {
+            const qint64 sale = addSale(c, origin.addSecs(3600 * (10 + i)), 7.5, false);
+            addItem(c, sale, 2, 1, 3);
+        }
+        break;
+    case After::DeleteSome:
+        c.execute("DELETE FROM sales WHERE id % 7 = 3 OR id BETWEEN 100 AND 180");
+        break;
+    case After::InsertInOrder:
+        for (int i = 0; i < 5; ++i) {
+            const qint64 sale = addSale(c, origin.addDays(200).addSecs(60 * i), 2.5, false);
+            addItem(c, sale, 3, 2, 9);
+        }
+        break;
+    }
+}
+
+// Every period read, with the index or with the full scan.
+struct Figures {
+    SalesSummary summary;
+    QList<qint64> saleIds;
+    qint64 count = 0;
+    ProfitBase profit;
+    QList<BestSeller> ranking;
+    DashboardSales dashboard;
+
+    bool operator==(const Figures&) const = default;
+};
+
+Figures read(Connection& c, const QDateTime& start, const QDateTime& end)
+{
+    Figures f;
+    f.summary = ops::salesSummary(c, start, end, 25);
+    for (const Sale& sale : ops::salesBetween(c, start, end))
+        f.saleIds.append(sale.id);
+    f.count = ops::countSalesBetween(c, start, end);
+    f.profit = ops::profitBase(c, start, end);
+    f.ranking = ops::bestSellers(c, start, end);
+    f.dashboard = ops::dashboardSales(c, end);
+    return f;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Case)
+
+class PeriodIndexTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sameFiguresAsTheFullScan_data()
+    {
+        QTest::addColumn<Case>("spec");
+        QTest::addColumn<int>("ordered"); // ordered stretches of the sales once checked; -1: not checked
+        // Sales every 20 minutes for eleven days.
+        const Run day{800, 0, 1200};
+        QTest::newRow("dates follow the ids") << Case{{day}} << 1;
+        QTest::newRow("clock set back once") << Case{{{400, 0, 1200}, {400, 24, 1200}}} << 2;
+        QTest::newRow("three stretches going back and forth")
+            << Case{{{300, 100, 900}, {300, 0, 900}, {300, 50, 900}}} << 3;
+        QTest::newRow("a few rows going back in the middle")
+            << Case{{{300, 0, 1200}, {20, 10, 1200}, {300, 120, 1200}}} << 2;
+        QTest::newRow("every row going back") << Case{{{500, 300, -700}}} << -1;
+        QTest::newRow("no order at all") << Case{{{700, 0, 0}}, true} << -1;
+        QTest::newRow("all on one second") << Case{{{300, 5, 0}}} << 1;
+        QTest::newRow("items written out of order") << Case{{day}, false, true} << 1;
+        QTest::newRow("half checked, the rest scanned") << Case{{{300, 0, 1200}, {300, 10, 1200}}, false, false, 250} << -1;
+        QTest::newRow("nothing checked yet") << Case{{day}, false, false, 0} << -1;
+        QTest::newRow("an update breaks the order after the check")
+            << Case{{day}, false, false, -1, After::UpdateBreaksOrder} << -1;
+        QTest::newRow("new sales going back after the check")
+            << Case{{day}, false, false, -1, After::InsertGoingBack} << 2;
+        QTest::newRow("new sales in order after the check") << Case{{day}, false, false, -1, After::InsertInOrder} << 1;
+        QTest::newRow("deleted sales") << Case{{day}, false, false, -1, After::DeleteSome} << 1;
+    }
+    void sameFiguresAsTheFullScan()
+    {
+        QFETCH(Case, spec);
+        QFETCH(int, ordered);
+        TestEnvironment env;
+        TestEnvironment::wait(env.db().transaction([&](Connection& c) { build(c, spec); }));
+        TestEnvironment::wait(env.db().run([&](Connection& c) { check(c, -1); }));
+        // Written as its own job, so that the worker notes the changed rows as after any write.
+        TestEnvironment::wait(env.db().transaction([&](Connection& c) { alter(c, spec.after); }));
+
+        const QList<QPair<QDateTime, QDateTime>> periods{
+            {origin.addDays(-400), origin.addDays(400)},                    // everything
+            {origin.addDays(3), origin.addDays(5).addSecs(-1)},             // two days inside
+            {origin.addSecs(11 * 3600), origin.addSecs(30 * 3600)},         // where stretches overlap
+            {origin.addSecs(24 * 3600), origin.addSecs(24 * 3600)},         // one second, on a sale
+            {origin.addDays(-30), origin.addDays(-1)},                      // before the first sale
+            {origin.addDays(9), origin.addDays(9).addSecs(20 * 60 - 1)},    // a single sale's slot
+            {origin.addDays(199), origin.addDays(201)},                     // the far end
+        };
+        // One job: the worker's own background check cannot complete a partial one in between.
+        const auto [results, stretches] = TestEnvironment::wait(env.db().run([&](Connection& c) {
+            if (spec.checkedRows >= 0)
+                check(c, spec.checkedRows);
+            QList<QPair<Figures, Figures>> out;
+            for (const auto& [start, end] : periods) {
+                const Figures indexed = read(c, start, end);
+                c.periods().setEnabled(false);
+                out.append({indexed, read(c, start, end)});
+                c.periods().setEnabled(true);
+            }
+            return std::pair(out, c.periods().salesByDate().orderedStretches());
+        }));
+        for (qsizetype i = 0; i < results.size(); ++i)
+            QVERIFY2(results[i].first == results[i].second, qPrintable(QStringLiteral("period %1").arg(i)));
+        if (ordered >= 0)
+            QCOMPARE(stretches, ordered);
+    }
+
+    void checksInTheBackgroundAndAfterEachWrite()
+    {
+        TestEnvironment env;
+        TestEnvironment::wait(env.db().transaction([](Connection& c) { build(c, Case{{{600, 0, 600}}}); }));
+        // The worker checks when it has nothing else to do.
+        QVERIFY(waitUntil([&] {
+            return TestEnvironment::wait(env.db().run([](Connection& c) {
+                return c.periods().salesByDate().isChecked() && c.periods().itemsBySale().isChecked();
+            }));
+        }));
+        // A day's read then looks at that day's few rows only (of 600).
+        const qint64 looked = TestEnvironment::wait(env.db().run([](Connection& c) {
+            qint64 rows = 0;
+            for (const IdRange& r : c.periods().sales(c, toEpochSeconds(origin.addDays(2)), toEpochSeconds(origin.addDays(3))))
+                rows += c.scalar(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id >= ? AND id <= ?"), {r.first, r.last})
+                            .toLongLong();
+            return rows;
+        }));
+        QVERIFY2(looked >= 144 && looked <= 146, qPrintable(QString::number(looked))); // 24 h of a sale every 10 min
+        // A sale recorded with the clock set back splits the ids in two stretches at once.
+        env.exec("INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id, sale_date) "
+                 "VALUES ('late', 1, 1, 'Cash', 1, ?)",
+                 {toEpochSeconds(origin.addDays(-1))});
+        QCOMPARE(TestEnvironment::wait(env.db().run([](Connection& c) {
+                     return c.periods().salesByDate().orderedStretches() + c.periods().salesByDate().scannedStretches();
+                 })),
+                 2);
+        // A file closed (a restore puts another in its place) is checked afresh.
+        QCOMPARE(TestEnvironment::wait(env.db().run([](Connection& c) {
+                     c.close();
+                     c.ensureOpen();
+                     return c.periods().salesByDate().isChecked() || c.periods().salesByDate().orderedStretches() > 0;
+                 })),
+                 false);
+    }
+};
+
+QTEST_GUILESS_MAIN(PeriodIndexTest)
+#include "period_index_test.moc"
