@@ -7,7 +7,10 @@
 #include <QEvent>
 
 IdleLock::IdleLock(AuthService& auth, SettingsService& settings, QObject* parent)
-    : QObject(parent), m_auth(auth), m_settings(settings)
+    : QObject(parent), m_auth(auth), m_settings(settings), m_clock([] {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(
+              std::chrono::steady_clock::now().time_since_epoch());
+      })
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &IdleLock::check);
@@ -15,7 +18,7 @@ IdleLock::IdleLock(AuthService& auth, SettingsService& settings, QObject* parent
     // A sign-in or an unlock is input: the full idle time runs from there.
     connect(&m_auth, &AuthService::changed, this, &IdleLock::noteActivity);
     connect(&m_auth, &AuthService::lockChanged, this, &IdleLock::noteActivity);
-    m_sinceInput.start();
+    m_lastInput = m_clock();
     applySettings();
 }
 
@@ -45,9 +48,15 @@ void IdleLock::setIdleTime(std::chrono::milliseconds idleTime)
     noteActivity();
 }
 
+void IdleLock::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+    noteActivity();
+}
+
 void IdleLock::noteActivity()
 {
-    m_sinceInput.restart();
+    m_lastInput = m_clock();
     if (m_started && m_idleTime.count() > 0)
         m_timer.start(m_idleTime);
     else
@@ -58,7 +67,7 @@ void IdleLock::check()
 {
     if (m_idleTime.count() <= 0)
         return;
-    const std::chrono::milliseconds idle(m_sinceInput.elapsed());
+    const std::chrono::milliseconds idle = idleSoFar();
     if (idle < m_idleTime) { // input came meanwhile: wait for the rest
         m_timer.start(m_idleTime - idle);
         return;
@@ -76,7 +85,7 @@ bool IdleLock::eventFilter(QObject* watched, QEvent* event)
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
         // Cheap on purpose (every mouse movement comes here): the timer is only looked at when it ends.
-        m_sinceInput.restart();
+        m_lastInput = m_clock();
         break;
     default:
         break;

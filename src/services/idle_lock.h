@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 
 class AuthService;
 class SettingsService;
@@ -29,17 +29,27 @@ public:
     // Input happened: the countdown starts again.
     void noteActivity();
 
+    // Looks at the idle time now, as the timer does when it runs out: locks once it has passed
+    // without input, otherwise waits for the rest.
+    void check();
+    bool isCountingDown() const { return m_timer.isActive(); }
+
+    // A monotonic time; the steady clock unless a test drives the time itself.
+    using Clock = std::function<std::chrono::milliseconds()>;
+    void setClock(Clock clock);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applySettings();
-    void check();
+    std::chrono::milliseconds idleSoFar() const { return m_clock() - m_lastInput; }
 
     AuthService& m_auth;
     SettingsService& m_settings;
     std::chrono::milliseconds m_idleTime{0};
-    QElapsedTimer m_sinceInput;
+    Clock m_clock;
+    std::chrono::milliseconds m_lastInput{0};
     QTimer m_timer;
     bool m_started = false;
 };

@@ -13,32 +13,58 @@ using namespace std::chrono_literals;
 class IdleLockTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The time is the test's own: each step is exact, whatever the machine's load.
     void locksAfterTheIdleTimeWithoutInput()
     {
         TestEnvironment env;
         env.seed();
         AuthService& auth = env.auth();
         IdleLock& idle = env.context().idleLock();
+        std::chrono::milliseconds now{0};
+        idle.setClock([&now] { return now; });
         idle.start();
         idle.setIdleTime(300ms);
         QWidget counter;
         counter.show();
-        QTest::qWait(500);
+        now += 500ms;
+        idle.check();
         QVERIFY(!auth.isLocked()); // nobody signed in: nothing to lock
 
         env.signInAs("cashier");
         for (int i = 0; i < 8; ++i) { // typing keeps it open
-            QTest::qWait(100);
+            now += 100ms;
             QTest::keyClick(&counter, Qt::Key_A);
+            idle.check();
         }
         QVERIFY(!auth.isLocked());
-        QVERIFY(waitUntil([&] { return auth.isLocked(); }, 3000));
+        QVERIFY(idle.isCountingDown());
+        now += 299ms;
+        idle.check();
+        QVERIFY(!auth.isLocked());
+        now += 1ms;
+        idle.check();
+        QVERIFY(auth.isLocked());
 
         // Unlocked, the whole idle time runs again.
         QVERIFY(TestEnvironment::wait(auth.unlock(InitialPasswords::defaults().cashier)));
-        QTest::qWait(150);
+        now += 299ms;
+        idle.check();
         QVERIFY(!auth.isLocked());
-        QVERIFY(waitUntil([&] { return auth.isLocked(); }, 3000));
+        now += 1ms;
+        idle.check();
+        QVERIFY(auth.isLocked());
+    }
+
+    // On the real clock the timer itself locks the session.
+    void theTimerLocksWithoutHelp()
+    {
+        TestEnvironment env;
+        env.seed();
+        IdleLock& idle = env.context().idleLock();
+        idle.start();
+        idle.setIdleTime(50ms);
+        env.signInAs("cashier");
+        QTRY_VERIFY(env.auth().isLocked());
     }
 
     void followsTheSystemSettings()
@@ -61,7 +87,8 @@ private Q_SLOTS:
         QCOMPARE(idle.idleTime(), std::chrono::milliseconds(0));
         idle.start();
         env.signInAs("admin");
-        QTest::qWait(300);
+        QVERIFY(!idle.isCountingDown());
+        idle.check();
         QVERIFY(!env.auth().isLocked());
 
         // Saving the backup location alone leaves the idle time as it is.
