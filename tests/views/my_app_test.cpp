@@ -26,6 +26,16 @@ class MyAppTest : public QObject {
 
     AuthWrapper* wrapper(MyApp& app) { return qobject_cast<AuthWrapper*>(app.navigator()->currentScreen()); }
 
+    // A barrier instead of a guessed wait: the start-up reads go through the worker's queue and
+    // answer on this thread, so two round trips through that queue see every answer delivered.
+    void answerPendingWork()
+    {
+        for (int round = 0; round < 2; ++round) {
+            TestEnvironment::wait(m_env->db().run([](Connection&) {}));
+            QCoreApplication::processEvents();
+        }
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -107,9 +117,7 @@ private Q_SLOTS:
         m_env->preferences().writeInt(QStringLiteral("userId"), 1);
         MyApp app;
         app.show();
-        QTest::qWait(200);
-        TestEnvironment::wait(m_env->db().run([](Connection&) {}));
-        QTest::qWait(50);
+        answerPendingWork(); // the stored session was read and checked
         QVERIFY(!m_env->auth().isAuthenticated());
         QVERIFY(!app.isShowingLock());
         QVERIFY(!wrapper(app)->isShowingDashboard());
@@ -162,7 +170,7 @@ private Q_SLOTS:
         if (!consoleLine.isEmpty())
             QVERIFY(waitUntil([&] { return !m_console.isEmpty(); }));
         else
-            QTest::qWait(200);
+            answerPendingWork(); // the start-up restore asked and was answered
         QVERIFY(qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()));
         QCOMPARE(app.navigator()->currentRoute(), QStringLiteral("/"));
         if (consoleLine.isEmpty()) {
@@ -184,7 +192,7 @@ private Q_SLOTS:
         login->findChild<QLineEdit*>(QStringLiteral("passwordField"))->setText(InitialPasswords::defaults().cashier);
         QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == routes::dashboard; }));
-        QTest::qWait(50);
+        answerPendingWork();
         QCOMPARE(app.navigator()->routeStack(), QStringList{routes::dashboard});
         auto* scaffold = app.navigator()->currentScreen()->findChild<ScreenScaffold*>();
         QCOMPARE(scaffold->sidebar()->entryRoutes(),
