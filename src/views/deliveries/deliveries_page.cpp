@@ -12,6 +12,7 @@
 #include "views/deliveries/drug_picker.h"
 #include "views/routes.h"
 #include "views/stock/form_field.h"
+#include "widgets/elastic_column.h"
 #include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
 
@@ -118,7 +119,7 @@ QWidget* DeliveriesPage::buildLinesCard()
     m_table->setMinimumHeight(180);
     // Dates, quantities and prices are short: they keep their full width, the name takes the rest.
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(DeliveryLinesModel::Drug, QHeaderView::Stretch);
+    ElasticColumn::apply(m_table, DeliveryLinesModel::Drug, 200);
     m_table->installEventFilter(this);
     body->addWidget(m_table, 1);
 

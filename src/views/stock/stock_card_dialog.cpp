@@ -9,6 +9,7 @@
 #include "views/stock/adjust_stock_dialog.h"
 #include "views/stock/movement_table_model.h"
 #include "views/stock/stock_figures.h"
+#include "widgets/elastic_column.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -59,7 +60,7 @@ StockCardDialog::StockCardDialog(qint64 drugId, QWidget* parent) : QDialog(paren
     const int widths[] = {150, 110, 95, 115, 110, 220, 160};
     for (int column = 0; column < int(std::size(widths)); ++column)
         m_table->setColumnWidth(column, widths[column]);
-    m_table->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+    ElasticColumn::apply(m_table, 5, 180);
     layout->addWidget(m_table, 1);
 
     auto* buttons = new QHBoxLayout;

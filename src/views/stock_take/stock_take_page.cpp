@@ -15,6 +15,7 @@
 #include "views/stock_take/stock_take_model.h"
 #include "views/stock_take/stock_take_post_dialog.h"
 #include "views/stock_take/stock_take_table.h"
+#include "widgets/elastic_column.h"
 #include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
 
@@ -63,12 +64,10 @@ StockTakePage::StockTakePage(QWidget* parent) : QWidget(parent)
     m_table->setObjectName(QStringLiteral("stockTakeTable"));
     m_table->setModel(m_model);
     m_table->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
-    QHeaderView* header = m_table->horizontalHeader();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(StockTakeModel::Name, QHeaderView::Stretch);
     const int widths[] = {0, 105, 115, 85, 90, 95, 130};
     for (int c = StockTakeModel::Batch; c < StockTakeModel::ColumnCount; ++c)
         m_table->setColumnWidth(c, widths[c]);
+    ElasticColumn::apply(m_table, StockTakeModel::Name, 200);
     cardLayout->addWidget(m_table);
     column->addWidget(card, 1);
 
