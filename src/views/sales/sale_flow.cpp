@@ -57,11 +57,18 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
                     if (isStillShown())
                         Q_EMIT saleFinished();
                 },
-                [this](const QString& error) {
-                    // The sale is stored; the cart stays so that its receipt can be printed again.
+                [this, id = sale.id](const QString& error) {
+                    // The sale is stored: the counter moves on, or the same cart could be stored a
+                    // second time. Its receipt prints again as a copy from the sales history.
                     m_recording = false;
-                    if (isStillShown())
-                        reportFailure(error);
+                    if (!isStillShown())
+                        return;
+                    Q_EMIT saleFinished();
+                    MessageBar::show(m_screen,
+                                     QStringLiteral("Sale #%1 stored, printing failed: %2. Print a copy from Sales History.")
+                                         .arg(id)
+                                         .arg(error),
+                                     MessageBar::Kind::Error);
                 });
         },
         [this](const QString& error) {

@@ -365,17 +365,24 @@ private Q_SLOTS:
         QVERIFY(!screen->isRecording());
     }
 
-    void aFailingReceiptKeepsTheStoredSaleAndTheCart()
+    // A receipt that fails to print never leaves the stored sale's cart behind to be stored again.
+    void aFailingReceiptStillFinishesTheStoredSale()
     {
         addDrug(*m_env, "Amoxil", 10, 1000);
         SalesScreen* screen = open();
         addByName(screen, "Amox");
         m_env->printer().failNext(QStringLiteral("Printer jammed"));
         screen->checkoutPanel()->completeButton()->click();
-        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error processing sale: Printer jammed"));
-        QCOMPARE(m_env->count("sales"), 1);
-        QCOMPARE(screen->cart().size(), 1);
+        const QString saleId = m_env->scalar("SELECT MAX(id) FROM sales").toString();
+        QTRY_COMPARE(MessageBar::lastText(),
+                     QStringLiteral("Sale #%1 stored, printing failed: Printer jammed. Print a copy from Sales History.")
+                         .arg(saleId));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QVERIFY(screen->cart().isEmpty());
         QVERIFY(!screen->isRecording());
+        screen->checkoutPanel()->completeButton()->click();
+        QCOMPARE(m_env->count("sales"), 1);
+        QCOMPARE(m_env->scalar("SELECT quantity FROM drugs").toLongLong(), 9);
     }
 
     void aSaleFinishingAfterTheScreenWasLeftStaysStoredSilently()
