@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +128,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&preview));
         auto* print = preview.findChild<QWidget*>(QStringLiteral("previewPrint"));
         QVERIFY(print && print->isVisible());
+        // In sight at the size the preview opens with, and the preview within the screen.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(preview.width() <= available.width() && preview.height() <= available.height());
+        QVERIFY(preview.rect().contains(QRect(print->mapTo(&preview, QPoint(0, 0)), print->size())));
         QVERIFY(print->toolTip().contains(QStringLiteral("Ctrl+P")));
         QWidget* target = &preview;
         if (inPageField) {
