@@ -143,6 +143,38 @@ private Q_SLOTS:
                             "UGX 150,000", "UGX 141,500", "Card", "UGX 30,000", "Total", "14", "UGX 171,500",
                             "Expected cash: UGX 141,500", "Counted cash: UGX 141,000", "Difference: UGX -500"});
     }
+
+    // On a receipt roll the cash-up is one page of the roll's width, as tall as its content, each
+    // cashier and payment method a block of label and amount lines.
+    void cashUpOnTheRoll_data()
+    {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<double>("widthPt");
+        QTest::newRow("80 mm") << int(ReceiptPaper::Roll80) << 80 / 25.4 * 72;
+        QTest::newRow("58 mm") << int(ReceiptPaper::Roll58) << 58 / 25.4 * 72;
+    }
+    void cashUpOnTheRoll()
+    {
+        QFETCH(int, paper);
+        QFETCH(double, widthPt);
+        CashUp cashUp;
+        cashUp.day = QDate(2025, 1, 13);
+        for (int i = 0; i < 6; ++i)
+            cashUp.lines.append(CashUpLine{.cashierId = 2 + i, .cashierName = QStringLiteral("Cashier %1").arg(i),
+                                           .paymentMethod = "Cash", .salesCount = 3, .gross = 9000});
+        const CashUpDocument document(cashUp, 54000, {"Quorvel Pharmacy Ltd", "All cashiers", Clock::now(), "Admin"},
+                                      ReceiptPaper(paper));
+        const QByteArray pdf = document.pdfBytes();
+        QCOMPARE(readers::pdfPageCount(pdf), 1);
+        const QSizeF size = readers::pdfPageSize(pdf);
+        QVERIFY2(qAbs(size.width() - widthPt) < 1, qPrintable(QString::number(size.width())));
+        QVERIFY(size.height() > size.width());
+        const QString text = readers::pdfText(pdf);
+        checkInOrder(text, {"Quorvel Pharmacy Ltd", "CASH UP", "Day: 13/01/2025", "Cashier: All cashiers",
+                            "Cashier 0 - Cash", "Sales", "3", "Gross", "UGX 9,000", "Net", "UGX 9,000", "Cashier 5 - Cash",
+                            "Total", "18", "UGX 54,000", "Expected cash:", "UGX 54,000", "Counted cash:", "UGX 54,000",
+                            "Difference:", "UGX 0"});
+    }
 };
 
 QTEST_MAIN(StoredReceiptsTest)

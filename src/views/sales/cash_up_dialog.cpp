@@ -215,7 +215,8 @@ void CashUpDialog::submit()
     auto document = std::make_shared<const CashUpDocument>(
         cashUp, *counted,
         CashUpDocument::Header{AppContext::instance().settings().company().companyName, label, Clock::now(),
-                               user->fullName});
+                               user->fullName},
+        AppContext::instance().settings().receipt().paper);
     futures::observe(
         m_database.logActivity(row), this,
         [this, document](qint64) {
