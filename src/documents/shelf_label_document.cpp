@@ -111,28 +111,48 @@ QPageLayout ShelfLabelDocument::pageLayout() const
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-void ShelfLabelDocument::paint(QPagedPaintDevice& device) const
+namespace {
+
+// Pages are painted straight from the labels: nothing to measure ahead.
+class ShelfLabelPages final : public DocumentPages {
+public:
+    explicit ShelfLabelPages(const ShelfLabelDocument& document) : m_document(document) {}
+    int pageCount() const override { return m_document.pageCount(); }
+    void paintPage(PageCanvas& canvas, int index) const override { m_document.paintPage(canvas, index); }
+
+private:
+    const ShelfLabelDocument m_document; // a copy: the pages may outlive the caller's document
+};
+
+} // namespace
+
+std::unique_ptr<DocumentPages> ShelfLabelDocument::layOut(const PageMetrics&, WorkProgress*) const
 {
-    PageCanvas canvas(device);
-    if (!canvas.isActive())
-        return;
+    return std::make_unique<ShelfLabelPages>(*this);
+}
+
+int ShelfLabelDocument::pageCount() const
+{
+    const int perPage = m_layout == LabelLayout::A4Sheet ? sheetColumns * sheetRows : 1;
+    return std::max(1, (labelCount() + perPage - 1) / perPage);
+}
+
+void ShelfLabelDocument::paintPage(PageCanvas& canvas, int index) const
+{
     const LabelStyle& style = styleOf(m_layout);
     const int perPage = m_layout == LabelLayout::A4Sheet ? sheetColumns * sheetRows : 1;
     const double labelWidth = canvas.pt(mmToPt(style.widthMm));
     const double labelHeight = canvas.pt(mmToPt(style.heightMm));
-    int slot = 0;
-    for (const ShelfLabel& label : m_labels) {
-        for (int copy = 0; copy < m_copies; ++copy) {
-            if (slot == perPage) {
-                canvas.newPage();
-                slot = 0;
-            }
-            const int column = slot % sheetColumns;
-            const int row = slot / sheetColumns;
-            const double left = m_layout == LabelLayout::A4Sheet ? column * labelWidth : 0;
-            const double top = m_layout == LabelLayout::A4Sheet ? row * labelHeight : 0;
-            paintLabel(canvas, label, style, left, top);
-            ++slot;
-        }
+    const int first = index * perPage;
+    const int last = std::min(first + perPage, labelCount());
+    for (int n = first; n < last; ++n) {
+        // Each label is repeated `copies` times in a row.
+        const ShelfLabel& label = m_labels[n / m_copies];
+        const int slot = n - first;
+        const int column = slot % sheetColumns;
+        const int row = slot / sheetColumns;
+        const double left = m_layout == LabelLayout::A4Sheet ? column * labelWidth : 0;
+        const double top = m_layout == LabelLayout::A4Sheet ? row * labelHeight : 0;
+        paintLabel(canvas, label, style, left, top);
     }
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+class PageCanvas;
+
 // What one shelf label shows.
 struct ShelfLabel {
     QString name;
@@ -39,7 +41,10 @@ public:
     int labelCount() const { return int(m_labels.size()) * m_copies; }
 
     QPageLayout pageLayout() const override;
-    void paint(QPagedPaintDevice& device) const override;
+    std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics, WorkProgress* progress = nullptr) const override;
+    int pageCount() const;
+    // Paints the labels of page `index` (from 0).
+    void paintPage(PageCanvas& canvas, int index) const;
 
 private:
     QList<ShelfLabel> m_labels;
