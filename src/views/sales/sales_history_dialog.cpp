@@ -186,6 +186,11 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
     connect(m_details, &SaleDetailsPanel::returnRequested, this, &SalesHistoryDialog::returnItems);
 
     setFocusProxy(m_search);
+    // A window left to size itself gets at most two thirds of the screen: too narrow for the
+    // table beside the sale's details on a 1024 px screen.
+    resize(sizeHint());
+    // The list gets the larger share; the details panel would otherwise take its wider hint.
+    splitter->setSizes({width() * 3 / 5, width() * 2 / 5});
     applyFilter();
 }
 
