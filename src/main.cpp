@@ -26,11 +26,11 @@ namespace {
 // --help, --version and --demo-data answer on the console, before any window system is needed.
 std::optional<int> answerCommandLine(int argc, char* argv[])
 {
+    // Any option at all is looked at here, so that a mistyped one is refused before a window or a
+    // database is made; a plain start skips this.
     bool asked = false;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        asked = asked || arg == "--help" || arg == "-h" || arg == "--version" || arg == "-v" || arg == "--demo-data";
-    }
+    for (int i = 1; i < argc; ++i)
+        asked = asked || argv[i][0] == '-';
     if (!asked)
         return std::nullopt;
     QCoreApplication console(argc, argv);
@@ -49,7 +49,29 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
         QStringLiteral("Fill the database with a demo pharmacy (drugs, three months of sales) to try the "
                        "application out, then exit. Refused when the database already holds a sale."));
     parser.addOption(demoOption);
-    parser.process(console); // prints and exits for --help and --version
+    // The window system's own options (-style fusion, -platform xcb…) belong to the application
+    // object made after this: known here, so they pass, and left out of the help.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                             "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "session", "display",
+                             "name", "style", "stylesheet", "qmljsdebugger"}) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    if (!parser.parse(console.arguments())) {
+        QTextStream err(stderr);
+        err << parser.errorText() << "\n\n" << parser.helpText();
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")) ||
+        parser.isSet(QStringLiteral("version")))
+        parser.process(console); // prints and exits
     if (parser.isSet(demoOption)) {
         QTextStream out(stdout);
         QTextStream err(stderr);
@@ -61,7 +83,7 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
         }
         return writeDemoInstallation(documents, InitialPasswords::load(), out, err);
     }
-    return 0;
+    return std::nullopt; // only the window system's options: start as usual
 }
 
 } // namespace
