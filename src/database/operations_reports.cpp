@@ -68,9 +68,16 @@ QVariantList periodArgs(const QDateTime& start, const QDateTime& end)
 
 } // namespace
 
+void sortNewestFirst(QList<Sale>& sales)
+{
+    std::sort(sales.begin(), sales.end(), [](const Sale& a, const Sale& b) {
+        return a.saleDate != b.saleDate ? a.saleDate > b.saleDate : a.id > b.id;
+    });
+}
+
 namespace ops {
 
-SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime& end, int firstSalesLimit)
+SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime& end, int latestSalesLimit)
 {
     SalesSummary summary;
     const QVariantList args = periodArgs(start, end);
@@ -104,14 +111,15 @@ SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime
     summary.daily.reserve(dayStarts.size());
     for (qint64 day : dayStarts)
         summary.daily.append({fromEpochSeconds(day), perDay.value(day)});
-    for (const IdRange& range : ranges) {
-        const qsizetype wanted = firstSalesLimit - summary.firstSales.size();
-        if (wanted <= 0)
-            break;
-        summary.firstSales += c.select<Sale>(QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod +
-                                                 QStringLiteral(" ORDER BY id LIMIT ?"),
-                                             QVariantList{range.first, range.last} + args + QVariantList{wanted});
-    }
+    // The latest by date (a clock set back can make a later id older), newest first: the latest of
+    // each range, then the latest of those.
+    for (const IdRange& range : ranges)
+        summary.latestSales += c.select<Sale>(QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod +
+                                                  QStringLiteral(" ORDER BY sale_date DESC, id DESC LIMIT ?"),
+                                              QVariantList{range.first, range.last} + args +
+                                                  QVariantList{qMax(0, latestSalesLimit)});
+    sortNewestFirst(summary.latestSales);
+    summary.latestSales.resize(qMin(summary.latestSales.size(), qsizetype(qMax(0, latestSalesLimit))));
     return summary;
 }
 

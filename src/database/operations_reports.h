@@ -27,7 +27,7 @@ struct SalesSummary {
     qint64 count = 0;
     double total = 0;        // sum of final_amount
     QList<DailyTotal> daily; // days with at least one sale, earliest first
-    QList<Sale> firstSales;  // the earliest recorded (lowest id) sales, for the table
+    QList<Sale> latestSales; // the period's latest sales, newest first, for the table
     qint64 voidedCount = 0;  // voided sales of the period, left out of everything above
     double voidedTotal = 0;  // their final amounts
 
@@ -91,11 +91,14 @@ struct DashboardCounts {
     bool operator==(const DashboardCounts&) const = default;
 };
 
+// Newest first by sale date, the later recorded first on the same second.
+void sortNewestFirst(QList<Sale>& sales);
+
 namespace ops {
 
 // Not-cancelled sales with start <= sale_date <= end.
 SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime& end,
-                          int firstSalesLimit = 10);
+                          int latestSalesLimit = 10);
 QList<Sale> salesBetween(Connection& c, const QDateTime& start, const QDateTime& end);
 // At most `limit` of the same sales with an id above afterId, in id order: long exports read the
 // period a slice at a time, so that other jobs get the worker in between.

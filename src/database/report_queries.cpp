@@ -18,12 +18,12 @@ LiveQuery<T> single(AppDatabase& db, const QString& key, const QVariantList& arg
 } // namespace
 
 LiveQuery<SalesSummary> ReportQueries::watchSalesSummary(const QDateTime& start, const QDateTime& end,
-                                                         int firstSalesLimit) const
+                                                         int latestSalesLimit) const
 {
     return single<SalesSummary>(
         m_database, QStringLiteral("report:salesSummary"),
-        {toEpochSeconds(start), toEpochSeconds(end), firstSalesLimit}, {"sales"},
-        [=](Connection& c) { return ops::salesSummary(c, start, end, firstSalesLimit); });
+        {toEpochSeconds(start), toEpochSeconds(end), latestSalesLimit}, {"sales"},
+        [=](Connection& c) { return ops::salesSummary(c, start, end, latestSalesLimit); });
 }
 
 LiveQuery<ProfitBase> ReportQueries::watchProfitBase(const QDateTime& start, const QDateTime& end) const

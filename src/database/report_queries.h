@@ -13,10 +13,10 @@ class ReportQueries final {
 public:
     explicit ReportQueries(AppDatabase& database) : m_database(database) {}
 
-    // The period's sales summed per period and per day, with its first `firstSalesLimit` sales.
+    // The period's sales summed per period and per day, with its last `latestSalesLimit` sales, newest first.
     // Reads sales.
     LiveQuery<SalesSummary> watchSalesSummary(const QDateTime& start, const QDateTime& end,
-                                              int firstSalesLimit = 10) const;
+                                              int latestSalesLimit = 10) const;
     // Reads sales, sale_items and drugs (a changed buying price changes the cost at once).
     LiveQuery<ProfitBase> watchProfitBase(const QDateTime& start, const QDateTime& end) const;
     // The whole ranking. Reads sales and sale_items.

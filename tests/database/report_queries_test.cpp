@@ -191,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(ranking, figures::bestSellers(periodSales, m_items));
         if (QByteArray(QTest::currentDataTag()) == "everything") { // the data are not trivial
             QVERIFY(summary.count > 300 && summary.count < m_sales.size());
-            QCOMPARE(summary.firstSales.size(), 10);
+            QCOMPARE(summary.latestSales.size(), 10);
             QVERIFY(summary.daily.size() > 10);
             QVERIFY(base.cost > 0 && base.revenue > base.cost);
             QVERIFY(ranking.size() >= 5);

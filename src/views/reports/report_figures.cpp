@@ -86,7 +86,7 @@ ExportNames exportNames(ReportKind kind, const QDate& day)
 
 // ---- sales overview ----
 
-SalesSummary salesSummary(const QList<Sale>& periodSales, int firstSalesLimit)
+SalesSummary salesSummary(const QList<Sale>& periodSales, int latestSalesLimit)
 {
     SalesSummary summary;
     QMap<QDateTime, double> perDay;
@@ -97,7 +97,11 @@ SalesSummary salesSummary(const QList<Sale>& periodSales, int firstSalesLimit)
     }
     for (auto it = perDay.cbegin(); it != perDay.cend(); ++it)
         summary.daily.append({it.key(), it.value()});
-    summary.firstSales = periodSales.mid(0, std::max(0, firstSalesLimit));
+    QList<Sale> byDate = periodSales;
+    std::sort(byDate.begin(), byDate.end(), [](const Sale& a, const Sale& b) {
+        return std::pair(a.saleDate, a.id) > std::pair(b.saleDate, b.id);
+    });
+    summary.latestSales = byDate.mid(0, std::max(0, latestSalesLimit));
     return summary;
 }
 

@@ -47,7 +47,7 @@ ExportNames exportNames(ReportKind kind, const QDate& day);
 inline constexpr int recentTransactionsLimit = 10;
 
 // The period's sales (not cancelled, in id order) summed row by row.
-SalesSummary salesSummary(const QList<Sale>& periodSales, int firstSalesLimit = recentTransactionsLimit);
+SalesSummary salesSummary(const QList<Sale>& periodSales, int latestSalesLimit = recentTransactionsLimit);
 double averageSale(const SalesSummary& summary); // 0 when there are no sales
 
 struct SalesCards {

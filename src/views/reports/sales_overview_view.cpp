@@ -79,7 +79,7 @@ void SalesOverviewView::present(const SalesSummary& summary)
     m_voided->setText(figures::voidedLine(summary));
     m_chart->setPoints(figures::salesTrendPoints(summary), period().start, period().end);
     QList<QStringList> rows;
-    for (const Sale& sale : summary.firstSales)
+    for (const Sale& sale : summary.latestSales)
         rows.append(figures::recentTransactionCells(sale));
     m_table->reportModel()->setTextRows(rows);
     showDelivered();

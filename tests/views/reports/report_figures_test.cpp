@@ -167,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(cards.transactions, QStringLiteral("0"));
         QCOMPARE(cards.averageSale, QStringLiteral("UGX 0"));
         QVERIFY(figures::salesTrendPoints(summary).isEmpty());
-        QVERIFY(summary.firstSales.isEmpty());
+        QVERIFY(summary.latestSales.isEmpty());
         QCOMPARE(figures::salesWorkbook({}).header,
                  QStringList({"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}));
         QVERIFY(figures::salesWorkbook({}).rows.isEmpty());
@@ -208,14 +208,16 @@ private Q_SLOTS:
         QCOMPARE(points[1], QPointF(double(at(2025, 3, 3).toMSecsSinceEpoch()), 1001));
     }
 
-    void tableShowsTheTenEarliestWhileExportsHoldAll()
+    void tableShowsTheTenLatestNewestFirstWhileExportsHoldAll()
     {
         QList<Sale> sales;
         for (int i = 1; i <= 25; ++i)
             sales.append(sale(i, at(2025, 3, 1, 8).addSecs(60 * i), 1000, i == 2 ? std::optional<QString>("Amina")
                                                                                  : std::nullopt));
         const SalesSummary summary = figures::salesSummary(sales);
-        QCOMPARE(summary.firstSales, sales.mid(0, 10));
+        QList<Sale> latest = sales.mid(15);
+        std::reverse(latest.begin(), latest.end());
+        QCOMPARE(summary.latestSales, latest);
         QCOMPARE(figures::recentTransactionsHeader(),
                  QStringList({"Receipt #", "Date & Time", "Customer", "Payment", "Amount"}));
         QCOMPARE(figures::recentTransactionCells(sales[0]),

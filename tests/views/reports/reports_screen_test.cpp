@@ -354,7 +354,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return sales->summary().count == 3; }));
     }
 
-    void salesOverviewDrawsTheDaysAndTheEarliestTen()
+    void salesOverviewDrawsTheDaysAndTheLatestTen()
     {
         // 25 sales over three days, the first without a customer.
         for (int i = 0; i < 25; ++i)
@@ -369,10 +369,13 @@ private Q_SLOTS:
 
         const QList<QStringList> rows = tableRows(sales->findChild<ReportTableView*>("recentTransactionsTable"));
         QCOMPARE(rows.size(), 10);
+        // Newest first by date, though recorded in another order.
         const auto receipt = [&](int nth) {
-            return m_env->scalar("SELECT receipt_number FROM sales ORDER BY id LIMIT 1 OFFSET ?", {nth}).toString();
+            return m_env->scalar("SELECT receipt_number FROM sales ORDER BY sale_date DESC, id DESC LIMIT 1 OFFSET ?",
+                                 {nth})
+                .toString();
         };
-        QCOMPARE(rows.first(), (QStringList{receipt(0), "03/01/2025 09:00", "Walk-in", "Cash", "UGX 1,000"}));
+        QCOMPARE(rows.first(), (QStringList{receipt(0), "07/01/2025 16:00", "Customer 23", "Mobile Money", "UGX 24,000"}));
         QCOMPARE(rows.last().first(), receipt(9));
         QCOMPARE(sales->findChild<ReportTableView*>("recentTransactionsTable")->reportModel()->header(),
                  (QStringList{"Receipt #", "Date & Time", "Customer", "Payment", "Amount"}));
