@@ -161,8 +161,9 @@ void completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>&
 
 QPair<QDateTime, QDateTime> todayBounds(const QDateTime& now)
 {
-    const QDateTime start = now.date().startOfDay();
-    return {start, start.addSecs(24 * 3600)};
+    // Dates are stored in whole seconds: the last second before the next midnight closes the day,
+    // so a sale at 00:00:00 belongs to one day only (and a day with a clock change keeps its length).
+    return {now.date().startOfDay(), now.date().addDays(1).startOfDay().addSecs(-1)};
 }
 
 double getTodayTotalSales(Connection& c)

@@ -61,7 +61,8 @@ Sale createSale(Connection& c, const SalesCompanion& companion);
 // writes an "OUT" movement recorded under movementUserId.
 void completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>& items, qint64 movementUserId);
 double getTodayTotalSales(Connection& c);
-// Today: from local midnight of the day of `now` to 24 hours later, both ends included.
+// The day of `now`: its local midnight and its last second, both included (whole seconds: the
+// same as midnight up to the next midnight, not included).
 QPair<QDateTime, QDateTime> todayBounds(const QDateTime& now);
 
 } // namespace ops

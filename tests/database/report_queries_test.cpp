@@ -281,7 +281,7 @@ private Q_SLOTS:
             insertSale(c, at(2025, 3, 10, 9), 1000);         // Monday
             insertSale(c, at(2025, 3, 11, 9), 1000);         // yesterday
             insertSale(c, at(2025, 3, 11, 18), 1500, true);  // cancelled
-            insertSale(c, at(2025, 3, 12), 120);             // today's first second: yesterday's too
+            insertSale(c, at(2025, 3, 12), 120);             // today's first second: today's only
             insertSale(c, at(2025, 3, 12, 10), 1000);
             insertSale(c, at(2025, 3, 14, 10), 5000);        // Friday, still ahead
         }));
@@ -289,9 +289,9 @@ private Q_SLOTS:
             env.db().run([](Connection& c) { return ops::dashboardSales(c, now); }));
         QCOMPARE(figures.week, (std::array<double, 7>{1000, 1000, 1120, 0, 0, 0, 0}));
         QCOMPARE(figures.today, 1120.0);
-        QCOMPARE(figures.yesterday, 1120.0);
-        QCOMPARE(figures.yesterdayCount, 2);
-        QCOMPARE(dashboard_figures::trendText(figures), std::optional<QString>("0%"));
+        QCOMPARE(figures.yesterday, 1000.0);
+        QCOMPARE(figures.yesterdayCount, 1);
+        QCOMPARE(dashboard_figures::trendText(figures), std::optional<QString>("+12%"));
         QCOMPARE(dashboard_figures::todaysSalesText(figures), QStringLiteral("UGX 1,120"));
     }
 

@@ -1,4 +1,5 @@
-// Today's sales: local midnight to 24 hours later, both ends included, cancelled sales left out.
+// Today's sales: from local midnight up to (not including) the next midnight, so a sale at 00:00:00
+// belongs to one day only; cancelled sales left out.
 #include "support/test_environment.h"
 #include "util/clock.h"
 
@@ -25,11 +26,11 @@ private Q_SLOTS:
         m_env->seed();
         const QDate day(2025, 3, 10);
         addSale(*m_env, QDateTime(day.addDays(-1), QTime(23, 59, 59)), 1);  // yesterday
-        addSale(*m_env, QDateTime(day, QTime(0, 0, 0)), 10);                // counts for yesterday too
+        addSale(*m_env, QDateTime(day, QTime(0, 0, 0)), 10);                // today only
         addSale(*m_env, QDateTime(day, QTime(12, 0)), 100);
         addSale(*m_env, QDateTime(day, QTime(13, 0)), 5000, true);          // cancelled
         addSale(*m_env, QDateTime(day, QTime(23, 59, 59)), 1000);
-        addSale(*m_env, QDateTime(day.addDays(1), QTime(0, 0, 0)), 10000);  // both days
+        addSale(*m_env, QDateTime(day.addDays(1), QTime(0, 0, 0)), 10000);  // tomorrow only
         addSale(*m_env, QDateTime(day.addDays(1), QTime(0, 0, 1)), 100000); // tomorrow
     }
     void cleanup()
@@ -42,9 +43,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<double>("total");
-        QTest::newRow("morning") << QDateTime(QDate(2025, 3, 10), QTime(8, 0)) << 11110.0;
-        QTest::newRow("last second") << QDateTime(QDate(2025, 3, 10), QTime(23, 59, 59)) << 11110.0;
-        QTest::newRow("day before") << QDateTime(QDate(2025, 3, 9), QTime(18, 0)) << 11.0;
+        QTest::newRow("morning") << QDateTime(QDate(2025, 3, 10), QTime(8, 0)) << 1110.0;
+        QTest::newRow("last second") << QDateTime(QDate(2025, 3, 10), QTime(23, 59, 59)) << 1110.0;
+        QTest::newRow("day before") << QDateTime(QDate(2025, 3, 9), QTime(18, 0)) << 1.0;
         QTest::newRow("day after") << QDateTime(QDate(2025, 3, 11), QTime(0, 0)) << 110000.0;
         QTest::newRow("no sales") << QDateTime(QDate(2025, 4, 1), QTime(9, 0)) << 0.0;
     }

@@ -58,9 +58,11 @@ private Q_SLOTS:
         const QList<Sale> two{sale(1, at(2025, 3, 13, 9), 1500), sale(2, at(2025, 3, 13, 10), 1500.4)};
         QCOMPARE(dashboard_figures::todaysSalesText(dashboard_figures::dashboardSales(two, now)),
                  QStringLiteral("UGX 3,000"));
-        // Today's bounds hold both ends: a sale at the next midnight is today's too.
-        const QList<Sale> midnight{sale(1, at(2025, 3, 14), 100)};
-        QCOMPARE(dashboard_figures::dashboardSales(midnight, now).today, 100.0);
+        // A day runs from its midnight up to the next: a sale at 00:00:00 is that day's, not the day
+        // before's.
+        const QList<Sale> midnights{sale(1, at(2025, 3, 13), 100), sale(2, at(2025, 3, 14), 1000)};
+        QCOMPARE(dashboard_figures::dashboardSales(midnights, now).today, 100.0);
+        QCOMPARE(dashboard_figures::dashboardSales(midnights, now).yesterday, 0.0);
     }
 
     void axisTicks_data()
