@@ -171,6 +171,9 @@ private Q_SLOTS:
         TestEnvironment::wait(env.db().withConnectionClosed([](const QString&) {}));
         sqlite3* holder = nullptr;
         QCOMPARE(sqlite3_open(env.databaseFile().toUtf8().constData(), &holder), SQLITE_OK);
+        // The application's own reads may still be under way (its idle checks of the sales' order):
+        // the other program waits for them, as any program would, before it takes the file.
+        sqlite3_busy_timeout(holder, 10000);
         QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
         const QString error = failureOf([&] { env.seed(); });
         sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
