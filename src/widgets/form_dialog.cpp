@@ -63,7 +63,8 @@ FormDialog::FormDialog(const QString& title, int width, const QString& confirmTe
     m_cancel->setAutoDefault(false);
     m_cancel->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; }").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
-    m_confirm = new QPushButton(confirmText, m_buttons);
+    // "&" in a button's text marks its shortcut letter; a text such as "Record & Print" shows as written.
+    m_confirm = new QPushButton(QString(confirmText).replace(QLatin1Char('&'), QStringLiteral("&&")), m_buttons);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setAccessibleName(confirmText);
     if (!confirmKind.isEmpty())

@@ -13,6 +13,7 @@
 #include "util/formatting.h"
 #include "util/futures.h"
 #include "views/sales/cart.h"
+#include "widgets/elastic_column.h"
 #include "widgets/message_bar.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ const QString allCashiers = QStringLiteral("All cashiers");
 }
 
 CashUpDialog::CashUpDialog(AppDatabase& database, QWidget* parent)
-    : FormDialog(QStringLiteral("Cash Up"), 760, QStringLiteral("Record & Print"), QString(), parent),
+    : FormDialog(QStringLiteral("Cash Up"), 900, QStringLiteral("Record & Print"), QString(), parent),
       m_database(database)
 {
     setObjectName(QStringLiteral("cashUpDialog"));
@@ -51,7 +52,7 @@ CashUpDialog::CashUpDialog(AppDatabase& database, QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AppTheme::setupTable(m_table);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ElasticColumn::apply(m_table, 0, 140);
     m_table->setMinimumHeight(180);
     addFormWidget(m_table);
 
