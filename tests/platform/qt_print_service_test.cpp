@@ -52,7 +52,7 @@ private Q_SLOTS:
         QCOMPARE(preview->windowTitle(), QStringLiteral("Sales Report_20250201"));
         QCOMPARE(preview->pageCount(), readers::pdfPageCount(document->pdfBytes()));
         QVERIFY(preview->pageCount() > 20);
-        QTest::qWait(200);
+        QTRY_VERIFY(!preview->isPainting()); // everything asked for is delivered
         QCOMPARE(preview->paintedPages(), 2); // the page shown and the one after it
         preview->showPage(preview->pageCount() - 1);
         QVERIFY(QTest::qWaitFor([&] { return !preview->currentImage().isNull(); }, 20000));

@@ -40,6 +40,8 @@ public:
     void showPage(int index);
     // How many different pages have been painted so far.
     int paintedPages() const { return int(m_paintedPages.size()); }
+    // Pages asked for and not yet delivered; pages are asked for only when one is shown.
+    bool isPainting() const { return !m_pending.isEmpty(); }
     // The image of the current page, once painted.
     QImage currentImage() const;
 
