@@ -4,6 +4,7 @@
 #include "views/inventory/drug_list_row.h"
 #include "views/inventory/drug_table_delegate.h"
 #include "views/inventory/drug_table_model.h"
+#include "widgets/item_view_accessible.h"
 #include "widgets/progress_ring.h"
 
 #include <QContextMenuEvent>
@@ -57,6 +58,7 @@ DrugTableView::DrugTableView(QWidget* parent) : QTableView(parent)
                                    QColor::fromRgb(AppTheme::textPrimary).name(),
                                    QColor::fromRgb(AppTheme::border).name()));
     setAccessibleName(QStringLiteral("Drugs"));
+    ItemViewAccessible::attach(this);
     connect(m_delegate, &DrugTableDelegate::actionTriggered, this, [this](int row, DrugTableDelegate::Action action) {
         if (action == DrugTableDelegate::Action::Edit)
             Q_EMIT editRequested(row);

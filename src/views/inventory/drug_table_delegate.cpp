@@ -74,6 +74,22 @@ QString DrugTableDelegate::actionText(Action action)
     return {};
 }
 
+QList<CellButtons::Button> DrugTableDelegate::cellButtons(const QModelIndex& index, const QRect& cell) const
+{
+    QList<Button> out;
+    if (index.column() != DrugTableModel::Actions)
+        return out;
+    for (Action action : shownActions)
+        out.append({actionText(action), actionRect(cell, action)});
+    return out;
+}
+
+void DrugTableDelegate::pressCellButton(const QModelIndex& index, int button)
+{
+    if (index.column() == DrugTableModel::Actions && button >= 0 && button < int(std::size(shownActions)))
+        Q_EMIT actionTriggered(index.row(), shownActions[button]);
+}
+
 QSize DrugTableDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "widgets/cell_buttons.h"
+
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
 // Paints the inventory table's cells (name over generic name, marked quantity and expiry, the
 // row actions) and turns clicks on the action icons into signals. The actions are painted, not
-// widgets, so that a table of 100,000 drugs costs nothing per row; keyboard and assistive users
-// reach the same actions through the table's keys and context menu.
-class DrugTableDelegate final : public QStyledItemDelegate {
+// widgets, so that a table of 100,000 drugs costs nothing per row; keyboard users reach them
+// through the table's keys and context menu, assistive technology as buttons inside the cell.
+class DrugTableDelegate final : public QStyledItemDelegate, public CellButtons {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrugTableDelegate)
 public:
@@ -25,6 +27,9 @@ public:
     static QRect actionRect(const QRect& cell, Action action);
     static Action actionAt(const QRect& cell, const QPoint& pos);
     static QString actionText(Action action); // "Stock Card", "Edit", "Delete"
+
+    QList<Button> cellButtons(const QModelIndex& index, const QRect& cell) const override;
+    void pressCellButton(const QModelIndex& index, int button) override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -129,7 +129,7 @@ QVariant DrugTableModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole: {
         const DrugRowMarks marks = marksAt(index.row());
         if (column == Actions)
-            return QStringLiteral("Edit, Delete");
+            return QStringLiteral("Actions");
         QString text = displayText(drug, column);
         if (column == Name && drug.genericName)
             text += QStringLiteral(", ") + *drug.genericName;

@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "util/formatting.h"
+#include "widgets/calendar_controls.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -117,6 +118,7 @@ DateRangeDialog::DateRangeDialog(const QDate& firstSelectable, const QDate& last
                                              "selection-color: %1; }")
                                   .arg(QColor::fromRgb(AppTheme::primaryDark).name()));
     m_calendar->setMinimumSize(420, 300);
+    calendar_controls::makeAccessible(m_calendar);
     // Weekends in the plain text colour: red would read as "not available".
     QTextCharFormat weekend;
     weekend.setForeground(QColor::fromRgb(AppTheme::textPrimary));

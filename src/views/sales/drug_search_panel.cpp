@@ -6,6 +6,7 @@
 #include "util/formatting.h"
 #include "views/sales/drug_search_model.h"
 #include "views/sales/tile_delegate.h"
+#include "widgets/item_view_accessible.h"
 #include "widgets/progress_ring.h"
 
 #include <QAction>
@@ -116,9 +117,11 @@ QFrame* DrugSearchPanel::buildResultsBox()
     look.badgeColorRole = DrugSearchModel::BadgeColorRole;
     look.buttonRole = DrugSearchModel::CanAddRole;
     look.buttonIcon = QStringLiteral("add");
+    look.buttonName = QStringLiteral("Add to Cart");
     look.buttonColor = QColor::fromRgb(AppTheme::primary);
     auto* delegate = new TileDelegate(look, m_results);
     m_results->setItemDelegate(delegate);
+    ItemViewAccessible::attach(m_results);
     connect(delegate, &TileDelegate::buttonClicked, this,
             [this](const QModelIndex& index) { Q_EMIT drugChosen(m_model->drugAt(index.row())); });
     connect(m_results, &QListView::doubleClicked, this, [this](const QModelIndex& index) {

@@ -3,9 +3,11 @@
 #include "config/app_theme.h"
 
 #include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 namespace {
 constexpr int padding = 12;
@@ -19,6 +21,24 @@ QRect TileDelegate::buttonRect(const QRect& itemRect)
 {
     return {itemRect.right() - padding - buttonDiameter + 1, itemRect.center().y() - buttonDiameter / 2, buttonDiameter,
             buttonDiameter};
+}
+
+bool TileDelegate::canPress(const QModelIndex& index) const
+{
+    return m_look.buttonRole >= 0 && index.flags().testFlag(Qt::ItemIsEnabled) && index.data(m_look.buttonRole).toBool();
+}
+
+QList<CellButtons::Button> TileDelegate::cellButtons(const QModelIndex& index, const QRect& cell) const
+{
+    if (m_look.buttonRole < 0)
+        return {};
+    return {{m_look.buttonName, buttonRect(cell), canPress(index)}};
+}
+
+void TileDelegate::pressCellButton(const QModelIndex& index, int button)
+{
+    if (button == 0 && canPress(index))
+        Q_EMIT buttonClicked(index);
 }
 
 QSize TileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
@@ -136,10 +156,21 @@ bool TileDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
     if (m_look.buttonRole >= 0 && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && buttonRect(option.rect).contains(mouse->position().toPoint())) {
-            if (index.flags().testFlag(Qt::ItemIsEnabled) && index.data(m_look.buttonRole).toBool())
+            if (canPress(index))
                 Q_EMIT buttonClicked(index);
             return true;
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool TileDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                             const QModelIndex& index)
+{
+    if (event->type() == QEvent::ToolTip && m_look.buttonRole >= 0 && !m_look.buttonName.isEmpty() &&
+        buttonRect(option.rect).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), m_look.buttonName, view, buttonRect(option.rect));
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

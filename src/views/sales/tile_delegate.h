@@ -1,12 +1,14 @@
 #pragma once
 
+#include "widgets/cell_buttons.h"
+
 #include <QColor>
 #include <QStyledItemDelegate>
 
 // Paints list rows as the tiles of the sales screen: a round tinted icon, a title with an optional
 // coloured badge, a grey subtitle, and at the end either a round action button or a bold trailing text.
 // One widget per list instead of one per row keeps long result lists cheap to show.
-class TileDelegate final : public QStyledItemDelegate {
+class TileDelegate final : public QStyledItemDelegate, public CellButtons {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TileDelegate)
 public:
@@ -20,6 +22,7 @@ public:
         int trailingRole = -1;     // text drawn bold at the end
         int buttonRole = -1;       // bool enabled; when set a round button is drawn at the end
         QString buttonIcon;
+        QString buttonName;        // the button's tooltip, and its name for screen readers
         QColor buttonColor;
         int rowHeight = 56;
     };
@@ -28,6 +31,9 @@ public:
 
     // Where the action button of a row lies, for a row drawn in itemRect.
     static QRect buttonRect(const QRect& itemRect);
+
+    QList<Button> cellButtons(const QModelIndex& index, const QRect& cell) const override;
+    void pressCellButton(const QModelIndex& index, int button) override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -38,7 +44,11 @@ Q_SIGNALS:
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
+    bool canPress(const QModelIndex& index) const;
+
     Look m_look;
 };

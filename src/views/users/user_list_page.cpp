@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "views/users/user_cell_delegate.h"
+#include "widgets/item_view_accessible.h"
 #include "widgets/progress_ring.h"
 
 #include <QEvent>
@@ -82,6 +83,8 @@ UserListPage::UserListPage(UsersTableModel::Kind kind, QWidget* parent)
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->horizontalHeader()->setFixedHeight(44);
     m_table->viewport()->installEventFilter(this);
+    // The row buttons are index widgets, which Qt's own table interface leaves out of the tree.
+    ItemViewAccessible::attach(m_table);
     m_stack->addWidget(m_table);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {

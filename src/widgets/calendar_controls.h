@@ -1,0 +1,11 @@
+#pragma once
+
+class QCalendarWidget;
+
+namespace calendar_controls {
+
+// Names the calendar's icon-only month arrows ("Previous month", "Next month") by tooltip and for
+// screen readers, and lets assistive technology hear days outside the allowed range as disabled.
+void makeAccessible(QCalendarWidget* calendar);
+
+} // namespace calendar_controls
