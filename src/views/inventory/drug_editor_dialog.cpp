@@ -357,14 +357,16 @@ void DrugEditorDialog::save()
             editDrug(database, companion, m_drug->id, userId), this,
             [this](bool) {
                 MessageBar::show(this, QStringLiteral("Drug updated successfully"), MessageBar::Kind::Success);
+                Q_EMIT drugSaved(m_drug->id);
                 accept();
             },
             onError);
     } else {
         futures::observe(
             addDrug(database, companion, userId), this,
-            [this](const Drug&) {
+            [this](const Drug& added) {
                 MessageBar::show(this, QStringLiteral("Drug added successfully"), MessageBar::Kind::Success);
+                Q_EMIT drugSaved(added.id);
                 accept();
             },
             onError);

@@ -36,6 +36,10 @@ public:
     QPushButton* expiryButton() const { return m_expiry; }
     QPushButton* stockCardButton() const { return m_stockCard; }
 
+Q_SIGNALS:
+    // The drug was written (added or edited); the dialog closes next.
+    void drugSaved(qint64 drugId);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -4,6 +4,7 @@
 #include "views/inventory/drug_list_row.h"
 #include "views/inventory/drug_table_delegate.h"
 #include "views/inventory/drug_table_model.h"
+#include "widgets/header_sorting.h"
 #include "widgets/item_view_accessible.h"
 #include "widgets/progress_ring.h"
 
@@ -48,7 +49,6 @@ DrugTableView::DrugTableView(QWidget* parent) : QTableView(parent)
     QHeaderView* header = horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setHighlightSections(false);
-    header->setSectionsClickable(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setFixedHeight(48);
     header->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; font-weight: 600; "
@@ -59,6 +59,7 @@ DrugTableView::DrugTableView(QWidget* parent) : QTableView(parent)
                                    QColor::fromRgb(AppTheme::border).name()));
     setAccessibleName(QStringLiteral("Drugs"));
     ItemViewAccessible::attach(this);
+    header_sorting::enable(this, {DrugTableModel::Actions});
     connect(m_delegate, &DrugTableDelegate::actionTriggered, this, [this](int row, DrugTableDelegate::Action action) {
         if (action == DrugTableDelegate::Action::Edit)
             Q_EMIT editRequested(row);
@@ -210,8 +211,15 @@ DrugListTab::DrugListTab(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, const
         restoreCurrent();
         reselect(chosen);
         updatePage();
+        // A drug just saved is looked for in the first delivery after the save, not later.
+        if (m_revealId && !revealNow())
+            m_revealId.reset();
     });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DrugListTab::updatePage);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        updatePage();
+        if (m_revealId)
+            revealNow();
+    });
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (!m_resetting)
             m_currentId = current.isValid() ? std::optional(m_model->drugAt(current.row()).id) : std::nullopt;
@@ -271,22 +279,32 @@ void DrugListTab::setFilter(const DrugFilter& filter)
         m_model->setFilter(filter);
 }
 
+void DrugListTab::reveal(qint64 drugId)
+{
+    m_revealId = drugId;
+    revealNow();
+}
+
+bool DrugListTab::revealNow()
+{
+    const int row = m_revealId ? m_model->rowOfDrug(*m_revealId) : -1;
+    if (row < 0)
+        return false;
+    m_revealId.reset();
+    const QModelIndex index = m_model->index(row, 0);
+    m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    return true;
+}
+
 void DrugListTab::restoreCurrent()
 {
-    // A refresh after a sale elsewhere must not lose the row the user is on. Rows are in id order.
+    // A refresh after a sale elsewhere must not lose the row the user is on.
     if (!m_currentId)
         return;
-    int low = 0;
-    int high = m_model->rowCount();
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        if (m_model->drugAt(mid).id < *m_currentId)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    if (low < m_model->rowCount() && m_model->drugAt(low).id == *m_currentId)
-        m_table->selectionModel()->setCurrentIndex(m_model->index(low, 0),
+    const int row = m_model->rowOfDrug(*m_currentId);
+    if (row >= 0)
+        m_table->selectionModel()->setCurrentIndex(m_model->index(row, 0),
                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 

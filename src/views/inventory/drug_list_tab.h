@@ -65,6 +65,9 @@ public:
     // Several rows may be chosen at once (the expiry write-off); otherwise one.
     void setMultiSelection(bool multiple);
     QList<Drug> selectedDrugs() const;
+    // Scrolls to the drug's row and selects it, now or when the list next delivers it (a drug
+    // just added arrives with the next delivery); a drug the tab does not list is left alone.
+    void reveal(qint64 drugId);
 
     Page page() const;
     QString emptyText() const;
@@ -83,6 +86,7 @@ private:
     void updatePage();
     void restoreCurrent();
     void reselect(const QSet<qint64>& drugIds);
+    bool revealNow();
 
     DrugTableModel* m_model = nullptr;
     DrugTableView* m_table = nullptr;
@@ -96,5 +100,6 @@ private:
     // elsewhere keeps the user on it.
     std::optional<qint64> m_currentId;
     QSet<qint64> m_chosenIds; // the rows chosen when several may be
+    std::optional<qint64> m_revealId;
     bool m_resetting = false;
 };

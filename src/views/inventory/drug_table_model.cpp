@@ -3,9 +3,12 @@
 #include "config/app_theme.h"
 #include "util/clock.h"
 #include "database/stock_rules.h"
+#include "util/displayed_order.h"
 #include "util/formatting.h"
 
+#include <QCollatorSortKey>
 #include <algorithm>
+#include <numeric>
 
 DrugTableModel::DrugTableModel(QObject* parent)
     : DrugTableModel(new DrugCatalogue, DrugCatalogue::Tab::All, parent)
@@ -19,18 +22,25 @@ DrugTableModel::DrugTableModel(DrugCatalogue* catalogue, DrugCatalogue::Tab tab,
     // The catalogue has already changed when it says so; nothing reads the model in between.
     connect(m_catalogue, &DrugCatalogue::rowsReset, this, [this] {
         beginResetModel();
+        sortRows();
         endResetModel();
     });
     connect(m_catalogue, &DrugCatalogue::rowsUpdated, this, &DrugTableModel::onRowsUpdated);
     connect(m_catalogue, &DrugCatalogue::aboutToAppend, this, [this](qsizetype all, qsizetype low, qsizetype expiring) {
         const qsizetype count = m_tab == DrugCatalogue::Tab::All ? all : m_tab == DrugCatalogue::Tab::LowStock ? low : expiring;
-        m_appending = count > 0;
+        // Sorted rows do not arrive at the end: the model is reset once they are in.
+        m_appending = count > 0 && m_sortColumn < 0;
         if (m_appending)
             beginInsertRows({}, rowCount(), rowCount() + int(count) - 1);
     });
     connect(m_catalogue, &DrugCatalogue::appended, this, [this] {
-        if (std::exchange(m_appending, false))
+        if (std::exchange(m_appending, false)) {
             endInsertRows();
+        } else if (m_sortColumn >= 0) {
+            beginResetModel();
+            sortRows();
+            endResetModel();
+        }
     });
 }
 
@@ -43,14 +53,108 @@ void DrugTableModel::setFilter(const DrugFilter& filter) { m_catalogue->setFilte
 
 void DrugTableModel::onRowsUpdated(const QList<qsizetype>& positions)
 {
+    // A sale may move a row in a column sorted by quantity.
+    if (m_sortColumn >= 0)
+        resort(m_sortColumn, m_sortOrder);
     const std::vector<qsizetype>& rows = visible();
     for (qsizetype position : positions) {
         const auto it = std::lower_bound(rows.begin(), rows.end(), position);
         if (it == rows.end() || *it != position)
             continue;
-        const int row = int(it - rows.begin());
+        const size_t shown = size_t(it - rows.begin());
+        const int row = m_sortColumn < 0 ? int(shown) : m_rowOf[shown];
         Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
     }
+}
+
+int DrugTableModel::rowOfDrug(qint64 drugId) const
+{
+    const std::vector<qsizetype>& rows = visible();
+    // The tab's list is in id order; only the model's rows may be sorted otherwise.
+    const auto it = std::lower_bound(rows.begin(), rows.end(), drugId, [this](qsizetype position, qint64 id) {
+        return m_catalogue->row(position).drug.id < id;
+    });
+    if (it == rows.end() || m_catalogue->row(*it).drug.id != drugId)
+        return -1;
+    const size_t shown = size_t(it - rows.begin());
+    return m_sortColumn < 0 ? int(shown) : m_rowOf[shown];
+}
+
+void DrugTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= Actions)
+        return;
+    if (column < 0)
+        order = Qt::AscendingOrder;
+    if (column == m_sortColumn && order == m_sortOrder)
+        return;
+    resort(column, order);
+}
+
+void DrugTableModel::resort(int column, Qt::SortOrder order)
+{
+    // Views read the old order until the layout is announced as changed.
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<size_t> shown;
+    shown.reserve(size_t(before.size()));
+    for (const QModelIndex& index : before)
+        shown.push_back(shownAt(index.row()));
+    m_sortColumn = column;
+    m_sortOrder = order;
+    sortRows();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const size_t position = shown[size_t(i)];
+        after.append(index(m_sortColumn < 0 ? int(position) : m_rowOf[position], before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void DrugTableModel::sortRows()
+{
+    m_order.clear();
+    m_rowOf.clear();
+    if (m_sortColumn < 0)
+        return;
+    const std::vector<qsizetype>& rows = visible();
+    m_order.resize(rows.size());
+    std::iota(m_order.begin(), m_order.end(), size_t(0));
+    auto drug = [&](size_t shown) -> const DrugListRow& { return m_catalogue->row(rows[shown]); };
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    auto sortBy = [&](auto key) {
+        std::stable_sort(m_order.begin(), m_order.end(), [&](size_t a, size_t b) {
+            return descending ? key(b) < key(a) : key(a) < key(b);
+        });
+    };
+    switch (m_sortColumn) {
+    case Quantity:
+        sortBy([&](size_t i) { return drug(i).drug.quantity; });
+        break;
+    case BuyingPrice:
+        sortBy([&](size_t i) { return drug(i).drug.buyingPrice; });
+        break;
+    case SellingPrice:
+        sortBy([&](size_t i) { return drug(i).drug.sellingPrice; });
+        break;
+    case ExpiryDate:
+        sortBy([&](size_t i) { return drug(i).expiryMsecs; });
+        break;
+    default: {
+        // Texts: the collator's keys are made once per row, not once per comparison.
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            keys.push_back(displayed_order::textCollator().sortKey(displayText(drug(i).drug, m_sortColumn)));
+        sortBy([&](size_t i) -> const QCollatorSortKey& { return keys[i]; });
+        break;
+    }
+    }
+    m_rowOf.assign(rows.size(), 0);
+    for (size_t row = 0; row < m_order.size(); ++row)
+        m_rowOf[m_order[row]] = int(row);
 }
 
 DrugRowMarks DrugTableModel::marksAt(int row) const

@@ -46,22 +46,37 @@ public:
     qsizetype deliveredCount() const { return m_catalogue->size(); }
     // The drug shown in a visible row.
     const Drug& drugAt(int row) const { return rowAt(row).drug; }
+    // The row that shows the drug, or -1.
+    int rowOfDrug(qint64 drugId) const;
     DrugRowMarks marksAt(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // By a column's values (amounts, counts and dates as such); column -1 restores id order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
 
     static QString columnTitle(int column);
 
 private:
+    // Puts the tab's rows in the chosen order (m_order); the caller tells the views.
+    void sortRows();
+    // Sorts again by that column, keeping every persistent index on its drug.
+    void resort(int column, Qt::SortOrder order);
     QString displayText(const Drug& drug, int column) const;
     const std::vector<qsizetype>& visible() const { return m_catalogue->visible(m_tab); }
-    const DrugListRow& rowAt(int row) const { return m_catalogue->row(visible()[size_t(row)]); }
+    // Position in visible() of a row of the model.
+    size_t shownAt(int row) const { return m_sortColumn < 0 ? size_t(row) : m_order[size_t(row)]; }
+    const DrugListRow& rowAt(int row) const { return m_catalogue->row(visible()[shownAt(row)]); }
     void onRowsUpdated(const QList<qsizetype>& positions);
 
     DrugCatalogue* m_catalogue;
     DrugCatalogue::Tab m_tab;
     bool m_appending = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::vector<size_t> m_order;  // row -> position in visible(), while sorted
+    std::vector<int> m_rowOf;     // position in visible() -> row, while sorted
 };

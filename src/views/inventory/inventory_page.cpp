@@ -308,6 +308,10 @@ void InventoryPage::showDrugDialog(std::optional<Drug> drug)
 {
     auto* dialog = new DrugEditorDialog(std::move(drug), m_scaffold);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &DrugEditorDialog::drugSaved, this, [this](qint64 drugId) {
+        if (DrugListTab* tab = currentTab())
+            tab->reveal(drugId);
+    });
     dialog->open();
 }
 

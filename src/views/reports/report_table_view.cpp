@@ -1,6 +1,8 @@
 #include "views/reports/report_table_view.h"
 
 #include "config/app_theme.h"
+#include "util/displayed_order.h"
+#include "widgets/header_sorting.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -15,8 +17,33 @@ ReportTableModel::ReportTableModel(QStringList header, QObject* parent)
 void ReportTableModel::setRows(QList<QList<ReportTableCell>> rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_given = std::move(rows);
+    sortRows();
     endResetModel();
+}
+
+void ReportTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= int(m_header.size()) || (column == m_sortColumn && order == m_sortOrder))
+        return;
+    beginResetModel();
+    m_sortColumn = column;
+    m_sortOrder = order;
+    sortRows();
+    endResetModel();
+}
+
+void ReportTableModel::sortRows()
+{
+    m_rows = m_given;
+    if (m_sortColumn < 0)
+        return;
+    const int column = m_sortColumn;
+    auto text = [column](const QList<ReportTableCell>& row) { return column < row.size() ? row[column].text : QString(); };
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto& a, const auto& b) {
+        const int order = displayed_order::compare(text(a), text(b));
+        return m_sortOrder == Qt::AscendingOrder ? order < 0 : order > 0;
+    });
 }
 
 void ReportTableModel::setTextRows(const QList<QStringList>& rows)
@@ -180,6 +207,7 @@ ReportTableView::ReportTableView(ReportTableModel* model, QWidget* parent) : QTa
     m_stretchColumn = model->columnCount() - 1;
     horizontalHeader()->setMinimumSectionSize(80);
     horizontalHeader()->setFixedHeight(44);
+    header_sorting::enable(this);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         fitColumns();
         updateGeometry();

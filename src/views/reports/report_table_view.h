@@ -30,6 +30,7 @@ public:
 
     explicit ReportTableModel(QStringList header, QObject* parent = nullptr);
 
+    // The rows in their own order; a column sort chosen by the user is kept across new rows.
     void setRows(QList<QList<ReportTableCell>> rows);
     // Plain text rows, no badges.
     void setTextRows(const QList<QStringList>& rows);
@@ -42,9 +43,16 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // By the cells' meaning (amounts, counts, dates as values); column -1 restores the own order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
+    void sortRows();
+
     QStringList m_header;
+    QList<QList<ReportTableCell>> m_given;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QList<Qt::Alignment> m_alignments;
     QList<QList<ReportTableCell>> m_rows;
 };

@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "views/users/user_cell_delegate.h"
+#include "widgets/header_sorting.h"
 #include "widgets/item_view_accessible.h"
 #include "widgets/progress_ring.h"
 
@@ -85,6 +86,7 @@ UserListPage::UserListPage(UsersTableModel::Kind kind, QWidget* parent)
     m_table->viewport()->installEventFilter(this);
     // The row buttons are index widgets, which Qt's own table interface leaves out of the tree.
     ItemViewAccessible::attach(m_table);
+    header_sorting::enable(m_table, {UsersTableModel::ActionsColumn});
     m_stack->addWidget(m_table);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {

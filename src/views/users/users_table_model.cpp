@@ -1,10 +1,12 @@
 #include "views/users/users_table_model.h"
 
 #include "config/app_theme.h"
+#include "util/displayed_order.h"
 #include "util/formatting.h"
 #include "views/users/user_directory.h"
 
 #include <QColor>
+#include <algorithm>
 
 UsersTableModel::UsersTableModel(Kind kind, QObject* parent) : QAbstractTableModel(parent), m_kind(kind) {}
 
@@ -27,7 +29,9 @@ void UsersTableModel::setDeactivationDates(const QList<DeactivationDate>& dates)
     m_deactivatedAt.clear();
     for (const DeactivationDate& entry : dates)
         m_deactivatedAt.insert(entry.username, entry.deactivatedAt);
-    if (m_kind == Kind::Inactive && !m_rows.isEmpty())
+    if (m_kind == Kind::Inactive && m_sortColumn == DateColumn)
+        refilter();
+    else if (m_kind == Kind::Inactive && !m_rows.isEmpty())
         Q_EMIT dataChanged(index(0, DateColumn), index(int(m_rows.size()) - 1, DateColumn));
 }
 
@@ -35,7 +39,53 @@ void UsersTableModel::refilter()
 {
     beginResetModel();
     m_rows = users::filterUsers(m_all, m_kind == Kind::Active, m_search);
+    sortRows();
     endResetModel();
+}
+
+void UsersTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= ActionsColumn || (column == m_sortColumn && order == m_sortOrder))
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    refilter();
+}
+
+void UsersTableModel::sortRows()
+{
+    if (m_sortColumn < 0)
+        return;
+    const auto before = [this](const User& a, const User& b) {
+        if (m_sortColumn == DateColumn)
+            return dateOf(a) < dateOf(b);
+        auto text = [&](const User& user) {
+            switch (m_sortColumn) {
+            case UsernameColumn:
+                return user.username;
+            case FullNameColumn:
+                return user.fullName;
+            case EmailColumn:
+                return user.email;
+            case PhoneColumn:
+                return user.phone;
+            default:
+                return user.role;
+            }
+        };
+        return displayed_order::compare(text(a), text(b)) < 0;
+    };
+    if (m_sortOrder == Qt::AscendingOrder)
+        std::stable_sort(m_rows.begin(), m_rows.end(), before);
+    else
+        std::stable_sort(m_rows.begin(), m_rows.end(), [&](const User& a, const User& b) { return before(b, a); });
+}
+
+QDateTime UsersTableModel::dateOf(const User& user) const
+{
+    if (m_kind == Kind::Inactive)
+        return m_deactivatedAt.value(user.username, user.createdAt);
+    return user.lastLogin.value_or(QDateTime());
 }
 
 int UsersTableModel::rowCount(const QModelIndex& parent) const
@@ -53,8 +103,7 @@ QString UsersTableModel::dateText(const User& user) const
     if (m_kind == Kind::Inactive) {
         // The account table keeps no deactivation date: the activity log does, and the creation
         // date stands in for accounts deactivated some other way.
-        const auto found = m_deactivatedAt.constFind(user.username);
-        return fmt::date(found != m_deactivatedAt.cend() ? *found : user.createdAt, fmt::pattern::Date);
+        return fmt::date(dateOf(user), fmt::pattern::Date);
     }
     return user.lastLogin ? fmt::date(*user.lastLogin, fmt::pattern::DateTime) : QStringLiteral("Never");
 }

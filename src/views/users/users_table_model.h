@@ -44,14 +44,21 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // By a column's values (dates as dates); column -1 restores the list's own order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
     void refilter();
+    void sortRows();
+    // The moment the date column shows; null for "Never".
+    QDateTime dateOf(const User& user) const;
     QString dateText(const User& user) const;
 
     Kind m_kind;
     QList<User> m_all;
     QList<User> m_rows;
     QString m_search;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QHash<QString, QDateTime> m_deactivatedAt;
 };

@@ -172,6 +172,54 @@ private Q_SLOTS:
         QCOMPARE(visibleIds(model), (QList<qint64>{2, 4}));
     }
 
+    // A heading click sorts by what the cells mean: 9 before 10 before 100 units, UGX 950 before
+    // UGX 12,500, 05/03 before 01/11; the third click (column -1) gives the id order back.
+    void sortsByValue_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::newRow("quantity") << int(DrugTableModel::Quantity) << int(Qt::AscendingOrder) << QList<qint64>{2, 3, 1};
+        QTest::newRow("quantity descending")
+            << int(DrugTableModel::Quantity) << int(Qt::DescendingOrder) << QList<qint64>{1, 3, 2};
+        QTest::newRow("selling price") << int(DrugTableModel::SellingPrice) << int(Qt::AscendingOrder)
+                                       << QList<qint64>{3, 1, 2};
+        QTest::newRow("expiry date") << int(DrugTableModel::ExpiryDate) << int(Qt::AscendingOrder)
+                                     << QList<qint64>{2, 3, 1};
+        QTest::newRow("name ignores case") << int(DrugTableModel::Name) << int(Qt::AscendingOrder)
+                                           << QList<qint64>{3, 2, 1};
+        QTest::newRow("own order") << -1 << int(Qt::AscendingOrder) << QList<qint64>{1, 2, 3};
+    }
+    void sortsByValue()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(QList<qint64>, ids);
+        Clock::setFixed(now);
+        DrugTableModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Drug a = drug(1, "zinc", 100, 10, QDateTime(QDate(2027, 11, 1), QTime(0, 0)));
+        Drug b = drug(2, "Paracetamol", 9, 10, QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+        b.sellingPrice = 125000;
+        Drug c = drug(3, "amoxicillin", 10, 10, QDateTime(QDate(2027, 1, 11), QTime(0, 0)));
+        c.sellingPrice = 950;
+        model.setDrugs({a, b, c});
+        model.sort(DrugTableModel::Name, Qt::DescendingOrder); // some other order first
+        const QPersistentModelIndex followed = model.index(model.rowOfDrug(2), DrugTableModel::Name);
+        model.sort(column, Qt::SortOrder(order));
+        QCOMPARE(visibleIds(model), ids);
+        // The row a view was on stays with its drug.
+        QCOMPARE(followed.row(), model.rowOfDrug(2));
+        QCOMPARE(followed.data().toString(), QStringLiteral("Paracetamol"));
+        // A new delivery keeps the order.
+        Drug d = drug(4, "Bandage", 50, 10, QDateTime(QDate(2027, 6, 1), QTime(0, 0)));
+        model.setDrugs({a, b, c, d});
+        QCOMPARE(model.rowCount(), 4);
+        QList<qint64> withNew = visibleIds(model);
+        withNew.removeOne(4);
+        QCOMPARE(withNew, ids);
+    }
+
     void workerRowsFollowTheirSourceList()
     {
         TestEnvironment env;

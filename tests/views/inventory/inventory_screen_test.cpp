@@ -310,6 +310,36 @@ private Q_SLOTS:
         QVERIFY(table->selectionModel()->isRowSelected(0, {}));
     }
 
+    // After a save the drug's row is brought into view and selected, also when the list is sorted
+    // and when the new drug only arrives with the next delivery.
+    void savedDrugIsScrolledToAndSelected()
+    {
+        Fixture f(QStringLiteral("stockmanager"), [](TestEnvironment& env) {
+            for (int i = 1; i <= 40; ++i)
+                addDrug(env, {.name = QStringLiteral("Drug %1").arg(i, 2, 10, QLatin1Char('0')), .expiry = farAway});
+        });
+        QVERIFY(waitUntil([&] { return f.delivered(); }));
+        DrugTableView* table = f.tab("all")->table();
+        QVERIFY(waitUntil([&] { return table->isVisible(); }));
+        table->sortByColumn(DrugTableModel::Name, Qt::DescendingOrder);
+        auto shown = [&](int row) {
+            return row >= 0 && table->selectionModel()->isRowSelected(row, {}) && table->currentIndex().row() == row &&
+                   table->viewport()->rect().contains(table->visualRect(table->model()->index(row, 0)));
+        };
+
+        const qint64 early = f.env.scalar("SELECT id FROM drugs WHERE name = 'Drug 02'").toLongLong();
+        f.tab("all")->reveal(early);
+        QVERIFY(shown(f.rowOf("all", "Drug 02")));
+        QVERIFY(f.rowOf("all", "Drug 02") > 30); // far down in this order
+
+        const qint64 last = addDrug(f.env, {.name = "Drug 00", .expiry = farAway}).id;
+        QVERIFY(waitUntil([&] { return f.rowOf("all", "Drug 00") >= 0; }));
+        f.tab("all")->reveal(last + 1); // the next drug, not stored yet
+        addDrug(f.env, {.name = "Drug 00b", .expiry = farAway});
+        QVERIFY(waitUntil([&] { return f.rowOf("all", "Drug 00b") >= 0; }));
+        QVERIFY(shown(f.rowOf("all", "Drug 00b")));
+    }
+
     void addDrugOpensAnEmptyEditor()
     {
         Fixture f;
