@@ -166,6 +166,11 @@ void PagedTable::layout(const PageMetrics& canvas, double width, WorkProgress* p
         if ((r & 1023) == 1023)
             reportProgress(progress, r + 1, steps);
     }
+    m_totalsAdvance.fill(0, columns);
+    for (int c = 0; c < columns && hasTotals(); ++c) {
+        m_totalsAdvance[c] = headerMetrics.horizontalAdvance(m_totals.value(c));
+        natural[c] = std::max(natural[c], m_totalsAdvance[c]);
+    }
     // A hair of slack so that a column set to its natural width never wraps over rounding.
     const double slack = canvas.pt(0.5);
     for (double& w : natural)
@@ -192,6 +197,19 @@ void PagedTable::layout(const PageMetrics& canvas, double width, WorkProgress* p
         }
     }
     m_headerHeight += 2 * m_padding;
+    m_totalsHeight = 0;
+    if (hasTotals()) {
+        m_totalsHeight = m_headerLineHeight;
+        for (int c = 0; c < columns; ++c) {
+            const double inner = m_widths[c] - 2 * m_padding;
+            if (m_totalsAdvance[c] > inner || hasLineBreak(m_totals.value(c))) {
+                m_totalsAdvance[c] = -1;
+                m_totalsHeight =
+                    std::max(m_totalsHeight, canvas.textHeight(m_totals.value(c), m_style.headerFont, inner));
+            }
+        }
+        m_totalsHeight += 2 * m_padding;
+    }
 
     m_rowHeights.resize(rows);
     for (int r = 0; r < rows; ++r) {
@@ -257,7 +275,7 @@ void PagedTable::paintCell(PageCanvas& canvas, const QString& text, const QFont&
     canvas.painter().drawText(baseline, text);
 }
 
-double PagedTable::paint(PageCanvas& canvas, double x, double y, int first, int last) const
+double PagedTable::paint(PageCanvas& canvas, double x, double y, int first, int last, bool withTotals) const
 {
     QPainter& painter = canvas.painter();
     const int columns = int(m_columns.size());
@@ -293,6 +311,22 @@ double PagedTable::paint(PageCanvas& canvas, double x, double y, int first, int 
             cx += m_widths[c];
         }
         y += m_rowHeights[r];
+        rules.append(y);
+    }
+    if (withTotals && hasTotals()) {
+        painter.fillRect(QRectF(x, y, tableWidth, m_totalsHeight), m_style.headerBackground);
+        painter.setFont(m_style.headerFont);
+        cx = x;
+        for (int c = 0; c < columns; ++c) {
+            const QString text = m_totals.value(c);
+            if (!text.isEmpty()) {
+                paintCell(canvas, text, m_style.headerFont, m_headerAscent, c, cx, y, m_totalsAdvance[c],
+                          m_totalsAdvance[c] < 0, false);
+                painter.setFont(m_style.headerFont);
+            }
+            cx += m_widths[c];
+        }
+        y += m_totalsHeight;
         rules.append(y);
     }
 

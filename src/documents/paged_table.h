@@ -42,6 +42,10 @@ public:
 
     PagedTable(QList<Column> columns, std::shared_ptr<const TextTable> rows, Style style);
 
+    // A totals line under the last row, in the heading's bold face and shade (set before layout()).
+    void setTotals(QStringList totals) { m_totals = std::move(totals); }
+    bool hasTotals() const { return !m_totals.isEmpty(); }
+
     // Fixes column widths and row heights for the metrics' resolution and the given table width.
     // Reports rows measured to the progress (twice over: widths, then heights) and stops when it
     // is cancelled.
@@ -49,13 +53,15 @@ public:
 
     int rowCount() const { return int(m_rows->rowCount()); }
     double headerHeight() const { return m_headerHeight; }
+    double totalsHeight() const { return m_totalsHeight; }
     double rowHeight(int row) const { return m_rowHeights[row]; }
     // How many rows from `first` fit below the heading row in `available` device pixels (the
     // heading row included). At least one, so that a row taller than a page still gets printed.
     int rowsThatFit(int first, double available) const;
 
-    // Paints the heading row at y, then rows [first, last) below it; gives the bottom edge.
-    double paint(PageCanvas& canvas, double x, double y, int first, int last) const;
+    // Paints the heading row at y, then rows [first, last) below it, then the totals line when
+    // asked (on the last page); gives the bottom edge.
+    double paint(PageCanvas& canvas, double x, double y, int first, int last, bool withTotals = false) const;
 
 private:
     QString cell(int row, int column) const;
@@ -66,6 +72,7 @@ private:
                    double x, double y, double advance, bool wrap, bool cellText) const;
 
     QList<Column> m_columns;
+    QStringList m_totals;
     QRawFont m_cellGlyphs; // the cell font at the device's resolution
     std::shared_ptr<const TextTable> m_rows;
     Style m_style;
@@ -79,6 +86,8 @@ private:
     QList<float> m_advance; // per cell, row-major; -1 when the cell must wrap
     QList<double> m_rowHeights;
     double m_headerHeight = 0;
+    QList<double> m_totalsAdvance; // -1 where the text must wrap
+    double m_totalsHeight = 0;
     double m_headerLineHeight = 0;
     double m_headerAscent = 0;
 };

@@ -13,35 +13,39 @@ constexpr double PageNumberPt = 9;
 
 class TableReportPages final : public DocumentPages {
 public:
-    TableReportPages(const QString& title, const QString& line, PagedTable table, const PageMetrics& metrics,
-                     WorkProgress* progress)
-        : m_title(title), m_line(line), m_table(std::move(table)), m_titleFont(PageCanvas::font(TitlePt, true)),
+    TableReportPages(const ReportLetterhead& letterhead, const QString& title, const QString& line, PagedTable table,
+                     const PageMetrics& metrics, WorkProgress* progress)
+        : m_letterhead(letterhead), m_title(title), m_line(line), m_table(std::move(table)),
+          m_titleFont(PageCanvas::font(TitlePt, true)),
           m_lineFont(PageCanvas::font(LinePt)), m_pageNumberFont(PageCanvas::font(PageNumberPt))
     {
         m_table.layout(metrics, metrics.width(), progress);
         const double width = metrics.width();
         m_ruleGap = metrics.pt(4);
-        const double introHeight = metrics.textHeight(m_title, m_titleFont, width) + 2 * m_ruleGap +
+        const double introHeight = m_letterhead.height(metrics, width) +
+                                   metrics.textHeight(m_title, m_titleFont, width) + 2 * m_ruleGap +
                                    metrics.textHeight(m_line, m_lineFont, width) + metrics.pt(20);
-        // Where each page's slice of rows starts; a second pass makes room for the page numbers
-        // once it is clear that there is more than one page.
-        auto paginate = [&](double footerBand) {
-            QList<int> starts{0};
-            int next = 0;
-            double available = metrics.height() - footerBand - introHeight;
-            while (true) {
-                next += next < m_table.rowCount() ? m_table.rowsThatFit(next, available) : 0;
-                if (next >= m_table.rowCount())
-                    break;
-                starts.append(next);
-                available = metrics.height() - footerBand;
-            }
-            return starts;
-        };
+        // Where each page's slice of rows starts, every page keeping a band for its number.
         const double footerBand = metrics.metrics(m_pageNumberFont).height() + metrics.pt(8);
-        m_starts = paginate(0);
-        if (m_starts.size() > 1)
-            m_starts = paginate(footerBand);
+        int next = 0;
+        double available = metrics.height() - footerBand - introHeight;
+        m_starts = {0};
+        while (true) {
+            next += next < m_table.rowCount() ? m_table.rowsThatFit(next, available) : 0;
+            if (next >= m_table.rowCount())
+                break;
+            m_starts.append(next);
+            available = metrics.height() - footerBand;
+        }
+        // The totals line stays with the last row: when it does not fit under the last page's
+        // rows, that row moves with it to a page of their own.
+        if (m_table.hasTotals() && m_table.rowCount() > 0) {
+            double used = m_table.headerHeight() + m_table.totalsHeight();
+            for (int r = m_starts.last(); r < m_table.rowCount(); ++r)
+                used += m_table.rowHeight(r);
+            if (used > available && m_table.rowCount() - 1 > m_starts.last())
+                m_starts.append(m_table.rowCount() - 1);
+        }
     }
 
     int pageCount() const override { return int(m_starts.size()); }
@@ -52,6 +56,7 @@ public:
         const double width = canvas.width();
         double y = 0;
         if (page == 0) {
+            y += m_letterhead.paint(canvas, y, width);
             y += canvas.drawText(m_title, m_titleFont, 0, y, width);
             // A hairline under the title, as a first-level heading has.
             QPen rule(QColor(0x61, 0x61, 0x61));
@@ -65,16 +70,15 @@ public:
         }
         const int first = m_starts[page];
         const int last = page + 1 < pages ? m_starts[page + 1] : m_table.rowCount();
-        m_table.paint(canvas, 0, y, first, last);
-        if (pages > 1) {
-            canvas.painter().setPen(QColor(0x61, 0x61, 0x61));
-            canvas.drawLine(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages), m_pageNumberFont, 0,
-                            canvas.height() - canvas.metrics(m_pageNumberFont).height(), width, Qt::AlignRight);
-            canvas.painter().setPen(Qt::black);
-        }
+        m_table.paint(canvas, 0, y, first, last, page + 1 == pages);
+        canvas.painter().setPen(QColor(0x61, 0x61, 0x61));
+        canvas.drawLine(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages), m_pageNumberFont, 0,
+                        canvas.height() - canvas.metrics(m_pageNumberFont).height(), width, Qt::AlignRight);
+        canvas.painter().setPen(Qt::black);
     }
 
 private:
+    ReportLetterhead m_letterhead;
     QString m_title;
     QString m_line;
     PagedTable m_table;
@@ -124,5 +128,6 @@ std::unique_ptr<DocumentPages> TableReportDocument::layOut(const PageMetrics& me
     PagedTable table(columns, m_rows,
                      {PageCanvas::font(TablePt, true), PageCanvas::font(TablePt), 4, 0.5, QColor(0x9E, 0x9E, 0x9E),
                       QColor(0xE0, 0xE0, 0xE0)});
-    return std::make_unique<TableReportPages>(m_title, m_line, std::move(table), metrics, progress);
+    table.setTotals(m_totals);
+    return std::make_unique<TableReportPages>(m_letterhead, m_title, m_line, std::move(table), metrics, progress);
 }

@@ -54,7 +54,42 @@ private Q_SLOTS:
                                   &missing),
                  qPrintable(missing + "\n" + text));
         QVERIFY(lineWith(text, {"RCP2", "14/01/2025", "Jane Namuli", "Mobile Money", "UGX 12,000"}));
-        QVERIFY(!text.contains("Page 1"));
+        QVERIFY(text.contains("Page 1 of 1"));
+    }
+
+    // The pharmacy's name and address head the first page only; the totals line follows the last
+    // record, once, on the last page, even when it has to take that record onto a page of its own.
+    void letterheadAndTotals_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::newRow("one page") << 3;
+        QTest::newRow("several pages") << 160;
+    }
+    void letterheadAndTotals()
+    {
+        QFETCH(int, records);
+        QList<QStringList> rows;
+        for (int i = 1; i <= records; ++i)
+            rows.append({QStringLiteral("RCP%1").arg(i, 5, 10, QLatin1Char('0')), "14/01/2025", "Walk-in", "Cash",
+                         "UGX 1,500"});
+        TableReportDocument report(QStringLiteral("Sales Report"), periodLine(), SalesHeader, rows);
+        report.setLetterhead({QStringLiteral("Kisenyi Road Chemists"), QStringLiteral("Plot 12 Kisenyi Road\nKampala")});
+        report.setTotals({"Total", "", "", "", QStringLiteral("UGX %1").arg(QLocale(QLocale::English).toString(1500 * records))});
+        const QByteArray pdf = report.pdfBytes();
+        const int pages = readers::pdfPageCount(pdf);
+        const QString text = readers::pdfText(pdf);
+        QString missing;
+        QVERIFY2(readers::inOrder(text, {"Kisenyi Road Chemists", "Plot 12 Kisenyi Road", "Kampala", "Sales Report",
+                                         "Receipt #", "RCP00001", rows.last()[0], "Total"}, &missing),
+                 qPrintable(missing + "\n" + text));
+        QCOMPARE(text.count("Kisenyi Road Chemists"), 1);
+        QVERIFY(lineWith(text, {"Total", report.totals()[4]}));
+        const QStringList pageTexts = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pageTexts.size(), pages);
+        for (int page = 1; page <= pages; ++page)
+            QVERIFY(pageTexts[page - 1].contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages)));
+        QVERIFY(pageTexts.last().contains(report.totals()[4]));
+        QVERIFY(pageTexts.last().contains(rows.last()[0]));
     }
 
     void noRecordsKeepsTheHeaderRowAndLine()

@@ -5,6 +5,7 @@
 #include "documents/report_export.h"
 #include "documents/table_report_document.h"
 #include "services/app_context.h"
+#include "services/settings_service.h"
 #include "util/console.h"
 #include "documents/work_progress.h"
 #include "util/formatting.h"
@@ -167,9 +168,11 @@ void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_
 {
     using Document = std::shared_ptr<const PrintableDocument>;
     const QPointer<QWidget> guard(view);
+    const CompanySettings& company = AppContext::instance().settings().company();
+    const ReportLetterhead letterhead{company.companyName, company.address};
     inBackground<Document>(
         view, indicator, pdfPrefix,
-        [rows, pdf](WorkProgress& progress, QPromise<Document>& promise) -> Document {
+        [rows, pdf, letterhead](WorkProgress& progress, QPromise<Document>& promise) -> Document {
             const QStringList header = rows->header();
             const qint64 total = rows->count();
             promise.setProgressRange(0, int(std::min<qint64>(total, INT_MAX)));
@@ -184,6 +187,8 @@ void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_
             for (int column : pdf.rightAligned)
                 document->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
             document->setLandscape(pdf.landscape);
+            document->setLetterhead(letterhead);
+            document->setTotals(pdf.totals);
             return document;
         },
         [guard, jobName = pdf.jobName](const Document& document) { pdfDocument(guard, document, jobName); });

@@ -30,6 +30,9 @@ struct PdfTable {
     QString jobName;
     QList<int> rightAligned; // columns of figures
     bool landscape = false;
+    // The totals line under the table, one text per column, as the screen shows the totals (a sum
+    // of the rounded amounts of the rows could differ from it); empty: no line.
+    QStringList totals;
 };
 void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
               const PdfTable& pdf);

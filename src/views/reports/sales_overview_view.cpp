@@ -98,5 +98,6 @@ void SalesOverviewView::exportPdf()
     export_flows::pdfTable(this, m_trendSection->exportIndicator(),
                            report_exports::salesPdf(AppContext::instance().database(), period()),
                            {names.pdfTitle, period().pdfLine() + QLatin1Char('\n') + figures::voidedLine(m_summary),
-                            names.jobName, {4}});
+                            names.jobName, {4}, false,
+                            {QStringLiteral("Total"), {}, {}, {}, figures::salesCards(m_summary).totalSales}});
 }

@@ -125,5 +125,6 @@ void StockAnalysisView::exportPdf()
     const figures::ExportNames names = figures::exportNames(figures::ReportKind::StockAnalysis, now.date());
     export_flows::pdfTable(this, m_criticalSection->exportIndicator(),
                            report_exports::stockPdf(AppContext::instance().database(), now),
-                           {names.pdfTitle, figures::generatedLine(now), names.jobName, {2, 3}});
+                           {names.pdfTitle, figures::generatedLine(now), names.jobName, {2, 3}, false,
+                            {QStringLiteral("Total"), {}, {}, figures::stockCards(m_overview).stockValue, {}, {}}});
 }

@@ -3,6 +3,8 @@
 #include "config/app_theme.h"
 #include "support/document_readers.h"
 #include "support/report_fixtures.h"
+#include "services/app_context.h"
+#include "services/settings_service.h"
 #include "support/test_environment.h"
 #include "util/clock.h"
 #include "util/console.h"
@@ -195,6 +197,12 @@ private Q_SLOTS:
                                                    "02/01/2025", "Walk-in", "Cash", "UGX 235", "Customer 24",
                                                    "UGX 24,235"});
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        // The pharmacy heads the page; the totals line says what the "Total Sales" card says
+        // (305,862.5 rounded once, not the sum of the rows' rounded amounts, 305,875).
+        const CompanySettings& company = m_env->context().settings().company();
+        QVERIFY2(readers::inOrder(text, {company.companyName, "Sales Report", "Customer 24", "Total", "UGX 305,863",
+                                         "Page 1 of 1"}),
+                 qPrintable(text));
         // The cancelled sale is no row: only the voided line under the figures counts it.
         QVERIFY(text.contains(QStringLiteral("Voided: 1 sales, UGX 999")));
         QCOMPARE(text.count(QStringLiteral("UGX 999")), 1);
