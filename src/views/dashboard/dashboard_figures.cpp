@@ -77,16 +77,23 @@ QList<AxisTick> weekAxisTicks(const std::array<double, 7>& week, int ticks)
     return out;
 }
 
-QList<QPointF> smoothWeekCurve(const std::array<double, 7>& week, int samplesPerDay)
+int daysSoFar(const QDate& today)
+{
+    return today.dayOfWeek();
+}
+
+QList<QPointF> smoothWeekCurve(const std::array<double, 7>& week, int samplesPerDay, int daysSoFar)
 {
     // Monotone cubic Hermite interpolation (Fritsch and Carlson) with days one unit apart.
-    constexpr int n = 7;
-    std::array<double, n - 1> slope{};
+    const int n = std::clamp(daysSoFar, 1, 7);
+    if (n == 1)
+        return {QPointF(0, week[0])};
+    std::array<double, 6> slope{};
     for (int k = 0; k < n - 1; ++k)
         slope[size_t(k)] = week[size_t(k) + 1] - week[size_t(k)];
-    std::array<double, n> tangent{};
+    std::array<double, 7> tangent{};
     tangent[0] = slope[0];
-    tangent[n - 1] = slope[n - 2];
+    tangent[size_t(n) - 1] = slope[size_t(n) - 2];
     for (int k = 1; k < n - 1; ++k) {
         const double before = slope[size_t(k) - 1], after = slope[size_t(k)];
         tangent[size_t(k)] = before * after > 0 ? (before + after) / 2 : 0;
@@ -119,7 +126,7 @@ QList<QPointF> smoothWeekCurve(const std::array<double, 7>& week, int samplesPer
             curve.append({k + t, std::clamp(y, std::min(y0, y1), std::max(y0, y1))});
         }
     }
-    curve.append({double(n - 1), week[n - 1]});
+    curve.append({double(n - 1), week[size_t(n) - 1]});
     return curve;
 }
 

@@ -40,9 +40,13 @@ struct AxisTick {
 // labelled in whole thousands ("25k").
 QList<AxisTick> weekAxisTicks(const std::array<double, 7>& week, int ticks = 5);
 
-// The week's line as a smooth curve through the seven points (x 0 to 6), `samplesPerDay` points
-// per day. The curve is monotone between neighbouring days, so it never dips below a quiet day's 0
-// or overshoots a busy one: the drawn line never shows a figure that no day had.
-QList<QPointF> smoothWeekCurve(const std::array<double, 7>& week, int samplesPerDay = 16);
+// The week's line as a smooth curve through the points of the days so far (x 0 to daysSoFar - 1;
+// days still ahead have no sales yet, not sales of 0), `samplesPerDay` points per day. The curve
+// is monotone between neighbouring days, so it never dips below a quiet day's 0 or overshoots a
+// busy one: the drawn line never shows a figure that no day had.
+QList<QPointF> smoothWeekCurve(const std::array<double, 7>& week, int samplesPerDay = 16, int daysSoFar = 7);
+
+// How many days of the week (Monday first) have begun by `today`: 1 on a Monday, 7 on a Sunday.
+int daysSoFar(const QDate& today);
 
 } // namespace dashboard_figures

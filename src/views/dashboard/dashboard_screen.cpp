@@ -257,7 +257,7 @@ void DashboardScreen::listenToFigures()
             const DashboardSales& figures = rows.first();
             m_todaysSales->setValue(dashboard_figures::todaysSalesText(figures));
             m_todaysSales->setTrend(dashboard_figures::trendText(figures));
-            m_chart->setWeek(figures.week);
+            m_chart->setWeek(figures.week, dashboard_figures::daysSoFar(Clock::today()));
         },
         reportError);
     m_countsSubscription = queries.watchDashboardCounts(now).listen(

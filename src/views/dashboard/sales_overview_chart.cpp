@@ -81,7 +81,7 @@ SalesOverviewChart::SalesOverviewChart(QWidget* parent) : QFrame(parent)
             QToolTip::hideText();
             return;
         }
-        const int day = std::clamp(int(std::lround(point.x())), 0, 6);
+        const int day = std::clamp(int(std::lround(point.x())), 0, m_daysSoFar - 1);
         QToolTip::showText(QCursor::pos(),
                            dashboard_figures::weekDayLabels()[day] + QStringLiteral(": ") +
                                fmt::money(m_week[size_t(day)]),
@@ -134,10 +134,11 @@ SalesOverviewChart::SalesOverviewChart(QWidget* parent) : QFrame(parent)
     setWeek({});
 }
 
-void SalesOverviewChart::setWeek(const std::array<double, 7>& week)
+void SalesOverviewChart::setWeek(const std::array<double, 7>& week, int daysSoFar)
 {
     m_week = week;
-    const QList<QPointF> curve = dashboard_figures::smoothWeekCurve(week);
+    m_daysSoFar = std::clamp(daysSoFar, 1, 7);
+    const QList<QPointF> curve = dashboard_figures::smoothWeekCurve(week, 16, m_daysSoFar);
     m_line->replace(curve);
     m_areaTop->replace(curve);
 
@@ -160,7 +161,7 @@ void SalesOverviewChart::updateAccessibleText()
 {
     QStringList days;
     const QStringList& labels = dashboard_figures::weekDayLabels();
-    for (int day = 0; day < 7; ++day)
+    for (int day = 0; day < m_daysSoFar; ++day)
         days << labels[day] + QStringLiteral(" ") + fmt::money(m_week[size_t(day)]);
     m_view->setAccessibleDescription(QStringLiteral("Sales this week: ") + days.join(QStringLiteral(", ")));
 }

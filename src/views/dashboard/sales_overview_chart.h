@@ -23,7 +23,8 @@ public:
     explicit SalesOverviewChart(QWidget* parent = nullptr);
 
     // The seven day totals, Monday first (days still ahead at 0).
-    void setWeek(const std::array<double, 7>& week);
+    // The line runs from Monday to the last of the days so far (7: the whole week).
+    void setWeek(const std::array<double, 7>& week, int daysSoFar = 7);
     const std::array<double, 7>& week() const { return m_week; }
 
     // What the axes show (tests).
@@ -35,6 +36,7 @@ private:
     void updateAccessibleText();
 
     std::array<double, 7> m_week{};
+    int m_daysSoFar = 7;
     QList<dashboard_figures::AxisTick> m_ticks;
     QChartView* m_view = nullptr;
     QLineSeries* m_line = nullptr;

@@ -41,11 +41,11 @@ void styleAxis(QAbstractAxis* axis, int labelPixelSize, bool grid)
 
 void setThousandsRange(QValueAxis* axis, double largestValue)
 {
-    constexpr int ticks = 5;
+    const figures::AxisScale scale = figures::fittedAxis(largestValue);
     axis->setLabelFormat(QStringLiteral("%.0fk"));
-    axis->setTickCount(ticks);
+    axis->setTickCount(scale.ticks);
     axis->setMinorTickCount(0);
-    axis->setRange(0, figures::niceAxisTop(largestValue, ticks) / 1000.0);
+    axis->setRange(0, scale.top / 1000.0);
 }
 
 } // namespace chart_style

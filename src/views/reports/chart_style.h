@@ -16,8 +16,8 @@ namespace chart_style {
 QChartView* makeView(QWidget* parent);
 void styleAxis(QAbstractAxis* axis, int labelPixelSize, bool grid);
 // A value axis that shows thousands, "13k" for 12,500: the series carry their values divided by
-// 1000 and the labels print them whole with a "k". Its top is a tidy round figure (at least 4k)
-// with five ticks, so that every label is a whole number of thousands.
+// 1000 and the labels print them whole with a "k". Its top is the closest tidy figure above the
+// largest value (at least 4k; see figures::fittedAxis), every label a whole number of thousands.
 void setThousandsRange(QValueAxis* axis, double largestValue);
 
 } // namespace chart_style

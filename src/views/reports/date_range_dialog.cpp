@@ -28,6 +28,15 @@ public:
 protected:
     void paintCell(QPainter* painter, const QRect& rect, QDate date) const override
     {
+        // Days that cannot be chosen (after today) are greyed, weekends included, whose own text
+        // format would otherwise paint them like any other day.
+        if (date < minimumDate() || date > maximumDate()) {
+            painter->save();
+            painter->setPen(QColor::fromRgb(AppTheme::textHint));
+            painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
+            painter->restore();
+            return;
+        }
         if (!m_start.isValid() || date < m_start || date > m_end) {
             QCalendarWidget::paintCell(painter, rect, date);
             return;

@@ -27,6 +27,16 @@ QString wholeThousandsLabel(double value);
 // A tidy top for a value axis that starts at 0: 1, 2 or 5 times a power of ten, at least 1,000,
 // with `ticks` ticks whose labels in thousands are whole numbers.
 double niceAxisTop(double largestValue, int ticks = 5);
+// A value axis from 0 that fits its largest value closely: of the tidy steps (1, 2, 2.5 or 5
+// times a power of ten, whole thousands) over 3 to 6 intervals, the lowest top at or above the
+// value (at least 4,000), so that the highest bar reaches well up the chart.
+struct AxisScale {
+    double top = 4000;
+    int ticks = 5; // lines including 0 and the top
+
+    bool operator==(const AxisScale&) const = default;
+};
+AxisScale fittedAxis(double largestValue);
 // part / total x 100 with one decimal and "%"; "0.0%" when total is 0 or less.
 QString percentOf(double part, double total);
 

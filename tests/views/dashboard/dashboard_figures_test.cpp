@@ -118,6 +118,29 @@ private Q_SLOTS:
         }
     }
 
+    // Days still ahead have no sales yet: the line ends at today instead of falling to 0.
+    void curveStopsAtToday_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("lastDay"); // x of the curve's last point
+        QTest::newRow("Monday") << QDate(2026, 3, 2) << 0;
+        QTest::newRow("Wednesday") << QDate(2026, 3, 4) << 2;
+        QTest::newRow("Sunday") << QDate(2026, 3, 8) << 6;
+    }
+    void curveStopsAtToday()
+    {
+        QFETCH(QDate, today);
+        QFETCH(int, lastDay);
+        const std::array<double, 7> week{1000, 3000, 2000, 0, 0, 0, 0};
+        const int samples = 8;
+        const QList<QPointF> curve =
+            dashboard_figures::smoothWeekCurve(week, samples, dashboard_figures::daysSoFar(today));
+        QCOMPARE(curve.size(), lastDay * samples + 1);
+        QCOMPARE(curve.last(), QPointF(lastDay, week[size_t(lastDay)]));
+        for (int day = 0; day <= lastDay; ++day)
+            QCOMPARE(curve[day * samples], QPointF(day, week[size_t(day)]));
+    }
+
     void trend_data()
     {
         QTest::addColumn<double>("today");

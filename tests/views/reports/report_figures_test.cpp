@@ -131,6 +131,30 @@ private Q_SLOTS:
         }
     }
 
+    // The highest bar reaches well up the chart: the axis top is the closest tidy figure above it.
+    void axisFitsTheHighestBar_data()
+    {
+        QTest::addColumn<double>("largest");
+        QTest::addColumn<double>("top");
+        QTest::addColumn<int>("ticks");
+        QTest::newRow("nothing") << 0.0 << 4000.0 << 5;
+        QTest::newRow("small") << 3500.0 << 4000.0 << 5;
+        QTest::newRow("just over the floor") << 4100.0 << 5000.0 << 6;
+        QTest::newRow("half of the old top") << 41000.0 << 50000.0 << 6;
+        QTest::newRow("a busy day") << 117000.0 << 120000.0 << 7;
+        QTest::newRow("round figure") << 80000.0 << 80000.0 << 5;
+        QTest::newRow("millions") << 1234567.0 << 1250000.0 << 6;
+    }
+    void axisFitsTheHighestBar()
+    {
+        QFETCH(double, largest);
+        QFETCH(double, top);
+        QFETCH(int, ticks);
+        const figures::AxisScale scale = figures::fittedAxis(largest);
+        QCOMPARE(scale, (figures::AxisScale{top, ticks}));
+        QCOMPARE(std::fmod(scale.top / (scale.ticks - 1), 1000.0), 0.0); // whole thousands on every line
+    }
+
     void exportNames_data()
     {
         QTest::addColumn<int>("kind");

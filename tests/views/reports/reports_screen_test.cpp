@@ -387,7 +387,7 @@ private Q_SLOTS:
         QCOMPARE(chart->line()->pen().widthF(), 3.0);
         QVERIFY(!chart->line()->pointsVisible());
         QCOMPARE(chart->valueAxis()->labelFormat(), QStringLiteral("%.0fk"));
-        QCOMPARE(chart->valueAxis()->max(), 200.0); // thousands: the highest day, 117,000, under 200k
+        QCOMPARE(chart->valueAxis()->max(), 120.0); // thousands: the highest day, 117,000, just under 120k
         QCOMPARE(chart->area()->brush().color(), AppTheme::tint(0xFF2E7D32, 0.10));
     }
 
