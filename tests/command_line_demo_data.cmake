@@ -1,6 +1,8 @@
 # quorvel-pharmacy --demo-data on a private home: the first run writes the demo pharmacy into the
 # installation's own database and exits 0; a second run finds sales, refuses with exit code 1 and
-# leaves the file byte for byte as it was.
+# leaves the file byte for byte as it was. The first run tells how to sign in: the admin's password
+# is the one set in the environment (named, never printed), the others are made for the demo and
+# printed this once.
 #   cmake -DAPP=<quorvel-pharmacy> -DHOME_DIR=<scratch folder> -P command_line_demo_data.cmake
 file(REMOVE_RECURSE "${HOME_DIR}")
 file(MAKE_DIRECTORY "${HOME_DIR}")
@@ -10,12 +12,22 @@ set(ENV{XDG_DATA_HOME} "${HOME_DIR}/.local/share")
 set(ENV{QT_QPA_PLATFORM} "")
 set(database "${HOME_DIR}/Documents/quorvel_pharmacy.db")
 
+unset(ENV{QUORVEL_INITIAL_CASHIER_PASSWORD})
+unset(ENV{QUORVEL_INITIAL_STOCK_MANAGER_PASSWORD})
+set(ENV{QUORVEL_INITIAL_ADMIN_PASSWORD} "orchid-4471-demo")
 execute_process(COMMAND "${APP}" --demo-data RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+unset(ENV{QUORVEL_INITIAL_ADMIN_PASSWORD})
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "first run: exit ${status}\n${out}\n${err}")
 endif()
 if(NOT out MATCHES "Drugs: [0-9]+" OR NOT out MATCHES "Sales: [0-9]+" OR NOT EXISTS "${database}")
     message(FATAL_ERROR "first run did not report or write the demo data:\n${out}")
+endif()
+if(NOT out MATCHES "admin \\(Admin\\): the password you set in QUORVEL_INITIAL_ADMIN_PASSWORD"
+   OR out MATCHES "orchid-4471-demo"
+   OR NOT out MATCHES "cashier \\(Cashier\\): password [a-z2-9][a-z2-9][a-z2-9][a-z2-9][a-z2-9][a-z2-9]"
+   OR NOT out MATCHES "stockmanager \\(Stock Manager\\): password ")
+    message(FATAL_ERROR "first run did not tell how to sign in:\n${out}")
 endif()
 file(SHA256 "${database}" before)
 

@@ -4,10 +4,13 @@
 #include "database/database_error.h"
 #include "services/demo_data.h"
 #include "services/startup.h"
+#include "util/futures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTextStream>
 #include <sqlite3.h>
 
@@ -53,7 +56,65 @@ void refuse(QTextStream& err, const QString& path)
         << "File: " << QDir::toNativeSeparators(path) << Qt::endl;
 }
 
+// A password nobody can guess, easy to type from the console: no look-alike letters or digits.
+QString madePassword()
+{
+    static const QString alphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyz23456789");
+    QString password;
+    for (int i = 0; i < 12; ++i)
+        password += alphabet[int(QRandomGenerator::system()->bounded(quint32(alphabet.size())))];
+    return password;
+}
+
+DemoPasswords::Account accountFromEnvironment(const char* variable)
+{
+    if (qEnvironmentVariableIsSet(variable) && !qEnvironmentVariable(variable).isEmpty())
+        return {qEnvironmentVariable(variable), QString::fromLatin1(variable)};
+    return {madePassword(), {}};
+}
+
+QSet<QString> usernames(AppDatabase& database)
+{
+    return futures::waitFor(database.run([](Connection& c) {
+        QSet<QString> names;
+        c.forEachRow(QStringLiteral("SELECT username FROM users"), {}, nullptr,
+                     [&names](const Row& row) { names.insert(row.text(0)); });
+        return names;
+    }));
+}
+
+// How to sign in to each demo account after the seeding.
+void writeSignIn(QTextStream& out, const DemoPasswords& passwords, const QSet<QString>& before,
+                 const QSet<QString>& after)
+{
+    const std::tuple<QString, QString, const DemoPasswords::Account*> accounts[] = {
+        {QStringLiteral("admin"), QStringLiteral("Admin"), &passwords.admin},
+        {QStringLiteral("cashier"), QStringLiteral("Cashier"), &passwords.cashier},
+        {QStringLiteral("stockmanager"), QStringLiteral("Stock Manager"), &passwords.stockManager},
+    };
+    out << "Sign in to the demo as one of these accounts:\n";
+    for (const auto& [username, role, account] : accounts) {
+        if (!after.contains(username))
+            continue;
+        out << "  " << username << " (" << role << "): ";
+        if (before.contains(username))
+            out << "an account from before, with its own password\n";
+        else if (!account->variable.isEmpty())
+            out << "the password you set in " << account->variable << '\n';
+        else
+            out << "password " << account->password << " (made for this demo; shown only this once)\n";
+    }
+    out.flush();
+}
+
 } // namespace
+
+DemoPasswords DemoPasswords::fromEnvironment()
+{
+    return {accountFromEnvironment("QUORVEL_INITIAL_ADMIN_PASSWORD"),
+            accountFromEnvironment("QUORVEL_INITIAL_CASHIER_PASSWORD"),
+            accountFromEnvironment("QUORVEL_INITIAL_STOCK_MANAGER_PASSWORD")};
+}
 
 bool databaseHoldsSales(const QString& path)
 {
@@ -64,7 +125,7 @@ bool databaseHoldsSales(const QString& path)
     return file.integer("SELECT EXISTS (SELECT 1 FROM sales)") != 0;
 }
 
-int writeDemoInstallation(const QString& documentsFolder, const InitialPasswords& passwords, QTextStream& out,
+int writeDemoInstallation(const QString& documentsFolder, const DemoPasswords& passwords, QTextStream& out,
                           QTextStream& err)
 {
     if (documentsFolder.isEmpty()) {
@@ -83,13 +144,13 @@ int writeDemoInstallation(const QString& documentsFolder, const InitialPasswords
             throw DatabaseError(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(documentsFolder)));
         out << "Writing demo data to " << QDir::toNativeSeparators(path) << Qt::endl;
         AppDatabase database(AppDatabase::openConnection([documentsFolder] { return documentsFolder; }));
-        seedDatabase(database, passwords);
+        const QSet<QString> before = usernames(database);
+        seedDatabase(database, passwords.initial());
         const demo::Summary summary = demo::fill(database);
         for (const QString& line : demo::describe(summary))
             out << line << '\n';
-        out << "Sales were made by the seeded account \"cashier\". Start the application and sign in with the "
-               "initial passwords (see --help)."
-            << Qt::endl;
+        out << "Sales were made by the seeded account \"cashier\". Start the application to try it out.\n";
+        writeSignIn(out, passwords, before, usernames(database));
         return 0;
     } catch (const demo::AlreadyInUse&) {
         refuse(err, path);
