@@ -23,6 +23,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -285,6 +286,42 @@ private Q_SLOTS:
         }
         QCOMPARE(active()->emptyText(), QStringLiteral("No active users found"));
         QCOMPARE(inactive()->emptyText(), QStringLiteral("No inactive users"));
+    }
+
+    // A click on a heading sorts by it (dates as dates, "Never" first), the next click reverses,
+    // the third gives the list's own order back; "Actions" sorts nothing.
+    void headingsSortTheList()
+    {
+        Clock::setFixed(QDateTime(QDate(2025, 6, 3), QTime(14, 5)));
+        m_env->signInAs("admin");
+        m_env->exec("INSERT INTO users (username, password, full_name, email, phone, role, is_active, last_login) "
+                    "VALUES ('olduser', 'x', 'Old Account', 'old@mail.ug', '0772000004', 'Cashier', 1, ?)",
+                    {QDateTime(QDate(2025, 5, 28), QTime(9, 0)).toSecsSinceEpoch()});
+        openLoaded();
+        const QStringList own{"admin", "cashier", "stockmanager", "olduser"};
+        QCOMPARE(usernames(active()), own);
+        QHeaderView* header = active()->table()->horizontalHeader();
+        auto clickHeading = [&](int column) {
+            const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        };
+        clickHeading(UsersTableModel::UsernameColumn);
+        QCOMPARE(usernames(active()), (QStringList{"admin", "cashier", "olduser", "stockmanager"}));
+        clickHeading(UsersTableModel::UsernameColumn);
+        QCOMPARE(usernames(active()), (QStringList{"stockmanager", "olduser", "cashier", "admin"}));
+        clickHeading(UsersTableModel::UsernameColumn);
+        QCOMPARE(usernames(active()), own);
+        clickHeading(UsersTableModel::DateColumn);
+        QCOMPARE(usernames(active()), (QStringList{"cashier", "stockmanager", "olduser", "admin"}));
+        clickHeading(UsersTableModel::ActionsColumn);
+        QCOMPARE(usernames(active()), own);
+        QCOMPARE(header->sortIndicatorSection(), -1);
+        // Every row keeps the buttons of its own account.
+        QVERIFY(rowAction(active(), "olduser", "editButton"));
+        QTest::mouseClick(rowAction(active(), "olduser", "editButton"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return dialog<EditUserDialog>() != nullptr; }));
+        QCOMPARE(dialog<EditUserDialog>()->findChild<QLineEdit*>("fullNameField")->text(), QStringLiteral("Old Account"));
     }
 
     void listsWaitForTheFirstDelivery()
