@@ -16,15 +16,15 @@ ProfitLossDocument::ProfitLossDocument(QDateTime periodStart, QDateTime periodEn
 
 QString ProfitLossDocument::periodLine() const
 {
-    return exportNames::periodLine(m_start, m_end);
+    return ExportNames::periodLine(m_start, m_end);
 }
 
 QList<QStringList> ProfitLossDocument::figureRows() const
 {
-    return {{QStringLiteral("Revenue:"), fmt::money(m_revenue)},
-            {QStringLiteral("Cost:"), fmt::money(m_cost)},
-            {QStringLiteral("Net Profit:"), fmt::money(m_profit)},
-            {QStringLiteral("Profit Margin:"), fmt::percent(m_margin)}};
+    return {{QStringLiteral("Revenue:"), Fmt::money(m_revenue)},
+            {QStringLiteral("Cost:"), Fmt::money(m_cost)},
+            {QStringLiteral("Net Profit:"), Fmt::money(m_profit)},
+            {QStringLiteral("Profit Margin:"), Fmt::percent(m_margin)}};
 }
 
 namespace {
@@ -54,7 +54,7 @@ void ProfitLossDocument::paintPage(PageCanvas& canvas) const
     const QFont body = PageCanvas::font(12);
     const QFont label = PageCanvas::font(12, true);
 
-    double y = canvas.drawText(exportNames::profitLossTitle(), titleFont, 0, 0, width);
+    double y = canvas.drawText(ExportNames::profitLossTitle(), titleFont, 0, 0, width);
     y += canvas.pt(10);
     y += canvas.drawText(periodLine(), body, 0, y, width);
     y += canvas.pt(20);

@@ -75,7 +75,7 @@ DemoPasswords::Account accountFromEnvironment(const char* variable)
 
 QSet<QString> usernames(AppDatabase& database)
 {
-    return futures::waitFor(database.run([](Connection& c) {
+    return Futures::waitFor(database.run([](Connection& c) {
         QSet<QString> names;
         c.forEachRow(QStringLiteral("SELECT username FROM users"), {}, nullptr,
                      [&names](const Row& row) { names.insert(row.text(0)); });
@@ -146,13 +146,13 @@ int writeDemoInstallation(const QString& documentsFolder, const DemoPasswords& p
         AppDatabase database(AppDatabase::openConnection([documentsFolder] { return documentsFolder; }));
         const QSet<QString> before = usernames(database);
         seedDatabase(database, passwords.initial());
-        const demo::Summary summary = demo::fill(database);
-        for (const QString& line : demo::describe(summary))
+        const Demo::Summary summary = Demo::fill(database);
+        for (const QString& line : Demo::describe(summary))
             out << line << '\n';
         out << "Sales were made by the seeded account \"cashier\". Start the application to try it out.\n";
         writeSignIn(out, passwords, before, usernames(database));
         return 0;
-    } catch (const demo::AlreadyInUse&) {
+    } catch (const Demo::AlreadyInUse&) {
         refuse(err, path);
         return 1;
     } catch (const std::exception& e) {

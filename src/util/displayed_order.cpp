@@ -6,13 +6,13 @@
 #include <QLocale>
 #include <optional>
 
-namespace displayed_order {
+namespace DisplayedOrder {
 
 namespace {
 
 std::optional<QDateTime> momentIn(const QString& text)
 {
-    for (const char* pattern : {fmt::pattern::DateTime, fmt::pattern::Date}) {
+    for (const char* pattern : {Fmt::Pattern::DateTime, Fmt::Pattern::Date}) {
         const QDateTime moment = QDateTime::fromString(text.trimmed(), QLatin1String(pattern));
         if (moment.isValid())
             return moment;
@@ -64,4 +64,4 @@ const QCollator& textCollator()
     return collator;
 }
 
-} // namespace displayed_order
+} // namespace DisplayedOrder

@@ -8,7 +8,7 @@
 // ("UGX 12,500"), counts ("1,204"), decimals and percentages ("12.5%") by value; dates and times
 // ("05/03/2026", "05/03/2026 14:30") by date; any other text alphabetically, ignoring case, with
 // runs of digits compared as numbers ("Shelf 9" before "Shelf 10"). Empty cells come first.
-namespace displayed_order {
+namespace DisplayedOrder {
 
 // Negative, zero or positive as a sorts before, with or after b.
 int compare(const QString& a, const QString& b);
@@ -19,4 +19,4 @@ std::optional<double> numberShown(const QString& text);
 // How texts are ordered (case ignored, digits as numbers); its sort keys sort long lists fast.
 const QCollator& textCollator();
 
-} // namespace displayed_order
+} // namespace DisplayedOrder

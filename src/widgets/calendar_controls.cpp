@@ -6,7 +6,7 @@
 #include <QTableView>
 #include <QToolButton>
 
-namespace calendar_controls {
+namespace CalendarControls {
 
 void makeAccessible(QCalendarWidget* calendar)
 {
@@ -25,4 +25,4 @@ void makeAccessible(QCalendarWidget* calendar)
         ItemViewAccessible::attach(days);
 }
 
-} // namespace calendar_controls
+} // namespace CalendarControls

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QTableView>
 
-namespace header_sorting {
+namespace HeaderSorting {
 
 void enable(QTableView* table, std::initializer_list<int> fixedColumns)
 {
@@ -24,4 +24,4 @@ void enable(QTableView* table, std::initializer_list<int> fixedColumns)
     });
 }
 
-} // namespace header_sorting
+} // namespace HeaderSorting

@@ -4,7 +4,7 @@
 
 class QTableView;
 
-namespace header_sorting {
+namespace HeaderSorting {
 
 // Lets the user sort the table by clicking a column heading: a first click sorts ascending, a
 // second descending, a third returns to the table's own order (the model's sort with column -1).
@@ -12,4 +12,4 @@ namespace header_sorting {
 // its own order until the first click.
 void enable(QTableView* table, std::initializer_list<int> fixedColumns = {});
 
-} // namespace header_sorting
+} // namespace HeaderSorting

@@ -28,9 +28,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, before);
         QFETCH(QString, after);
-        QVERIFY(displayed_order::compare(before, after) < 0);
-        QVERIFY(displayed_order::compare(after, before) > 0);
-        QCOMPARE(displayed_order::compare(after, after), 0);
+        QVERIFY(DisplayedOrder::compare(before, after) < 0);
+        QVERIFY(DisplayedOrder::compare(after, before) > 0);
+        QCOMPARE(DisplayedOrder::compare(after, after), 0);
     }
 };
 

@@ -21,7 +21,7 @@
 #include <QTableView>
 #include <QTest>
 
-using drug_fixtures::addDrug;
+using DrugFixtures::addDrug;
 
 namespace {
 
@@ -164,7 +164,7 @@ private Q_SLOTS:
     {
         m_env->exec(QStringLiteral("UPDATE users SET is_active = 0 WHERE username = 'stockmanager'"));
         m_env->signInAs(QStringLiteral("admin"));
-        open(routes::users);
+        open(Routes::users);
         auto* screen = qobject_cast<UsersScreen*>(m_window->navigator()->currentScreen());
         QVERIFY(screen);
         QVERIFY(waitUntil([&] { return screen->activeUsersPage()->model()->rowCount() == 2; }));
@@ -189,7 +189,7 @@ private Q_SLOTS:
         addDrug(*m_env, {.name = "Amoxicillin"});
         addDrug(*m_env, {.name = "Zinc", .quantity = 3});
         m_env->signInAs(QStringLiteral("stockmanager"));
-        open(routes::inventory);
+        open(Routes::inventory);
         QVERIFY(waitUntil([&] { return rowButtons(m_window.get(), QStringLiteral("Drugs")).size() == 2; }));
 
         const QStringList actions{"Stock Card", "Edit", "Delete"};
@@ -214,7 +214,7 @@ private Q_SLOTS:
         addDrug(*m_env, {.name = "Paracetamol", .quantity = 40});
         addDrug(*m_env, {.name = "Parafin", .quantity = 0});
         m_env->signInAs(QStringLiteral("cashier"));
-        open(routes::sales);
+        open(Routes::sales);
         auto* screen = qobject_cast<SalesScreen*>(m_window->navigator()->currentScreen());
         QVERIFY(screen && screen->page());
         QTest::keyClicks(screen->searchField(), QStringLiteral("para"));

@@ -13,7 +13,7 @@
 
 // The dashboard's sales figures as plain functions: the "Today's Sales" tile, its trend badge and
 // the week's chart.
-namespace dashboard_figures {
+namespace DashboardFigures {
 
 // Row by row over not-cancelled sales (in id order): the same figures as ReportQueries'
 // watchDashboardSales reads from the database.
@@ -49,4 +49,4 @@ QList<QPointF> smoothWeekCurve(const std::array<double, 7>& week, int samplesPer
 // How many days of the week (Monday first) have begun by `today`: 1 on a Monday, 7 on a Sunday.
 int daysSoFar(const QDate& today);
 
-} // namespace dashboard_figures
+} // namespace DashboardFigures

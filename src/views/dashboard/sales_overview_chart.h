@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/dashboard/dashboard_figures.h"
+#include "logic/dashboard_figures.h"
 
 #include <QFrame>
 #include <array>
@@ -29,7 +29,7 @@ public:
 
     // What the axes show (tests).
     QStringList dayLabels() const;
-    QList<dashboard_figures::AxisTick> valueTicks() const { return m_ticks; }
+    QList<DashboardFigures::AxisTick> valueTicks() const { return m_ticks; }
     QChartView* chartView() const { return m_view; }
 
 private:
@@ -37,7 +37,7 @@ private:
 
     std::array<double, 7> m_week{};
     int m_daysSoFar = 7;
-    QList<dashboard_figures::AxisTick> m_ticks;
+    QList<DashboardFigures::AxisTick> m_ticks;
     QChartView* m_view = nullptr;
     QLineSeries* m_line = nullptr;
     QLineSeries* m_areaTop = nullptr;

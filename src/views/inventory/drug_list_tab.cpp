@@ -1,7 +1,7 @@
 #include "views/inventory/drug_list_tab.h"
 
 #include "config/app_theme.h"
-#include "views/inventory/drug_list_row.h"
+#include "database/drug_list_row.h"
 #include "views/inventory/drug_table_delegate.h"
 #include "views/inventory/drug_table_model.h"
 #include "widgets/header_sorting.h"
@@ -59,7 +59,7 @@ DrugTableView::DrugTableView(QWidget* parent) : QTableView(parent)
                                    QColor::fromRgb(AppTheme::border).name()));
     setAccessibleName(QStringLiteral("Drugs"));
     ItemViewAccessible::attach(this);
-    header_sorting::enable(this, {DrugTableModel::Actions});
+    HeaderSorting::enable(this, {DrugTableModel::Actions});
     connect(m_delegate, &DrugTableDelegate::actionTriggered, this, [this](int row, DrugTableDelegate::Action action) {
         if (action == DrugTableDelegate::Action::Edit)
             Q_EMIT editRequested(row);

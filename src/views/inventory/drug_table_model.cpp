@@ -147,7 +147,7 @@ void DrugTableModel::sortRows()
         std::vector<QCollatorSortKey> keys;
         keys.reserve(rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
-            keys.push_back(displayed_order::textCollator().sortKey(displayText(drug(i).drug, m_sortColumn)));
+            keys.push_back(DisplayedOrder::textCollator().sortKey(displayText(drug(i).drug, m_sortColumn)));
         sortBy([&](size_t i) -> const QCollatorSortKey& { return keys[i]; });
         break;
     }
@@ -209,11 +209,11 @@ QString DrugTableModel::displayText(const Drug& drug, int column) const
     case Unit:
         return drug.unit;
     case BuyingPrice:
-        return fmt::money(drug.buyingPrice);
+        return Fmt::money(drug.buyingPrice);
     case SellingPrice:
-        return fmt::money(drug.sellingPrice);
+        return Fmt::money(drug.sellingPrice);
     case ExpiryDate:
-        return fmt::date(drug.expiryDate, fmt::pattern::Date);
+        return Fmt::date(drug.expiryDate, Fmt::Pattern::Date);
     case Supplier:
         return drug.supplier;
     default:

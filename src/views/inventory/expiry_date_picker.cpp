@@ -34,7 +34,7 @@ ExpiryDatePicker::ExpiryDatePicker(const QDate& initial, QWidget* parent) : QDia
     m_calendar->setMaximumDate(today.addDays(latestDaysAhead));
     m_calendar->setSelectedDate(initial); // clamped into the range by the calendar
     m_calendar->setMinimumSize(340, 260);
-    calendar_controls::makeAccessible(m_calendar);
+    CalendarControls::makeAccessible(m_calendar);
     layout->addWidget(m_calendar);
 
     auto* buttons = new QHBoxLayout;

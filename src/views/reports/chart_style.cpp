@@ -1,14 +1,14 @@
 #include "views/reports/chart_style.h"
 
 #include "config/app_theme.h"
-#include "views/reports/report_figures.h"
+#include "logic/report_figures.h"
 
 #include <QGraphicsLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
 
-namespace chart_style {
+namespace ChartStyle {
 
 QChartView* makeView(QWidget* parent)
 {
@@ -41,11 +41,11 @@ void styleAxis(QAbstractAxis* axis, int labelPixelSize, bool grid)
 
 void setThousandsRange(QValueAxis* axis, double largestValue)
 {
-    const figures::AxisScale scale = figures::fittedAxis(largestValue);
+    const Figures::AxisScale scale = Figures::fittedAxis(largestValue);
     axis->setLabelFormat(QStringLiteral("%.0fk"));
     axis->setTickCount(scale.ticks);
     axis->setMinorTickCount(0);
     axis->setRange(0, scale.top / 1000.0);
 }
 
-} // namespace chart_style
+} // namespace ChartStyle

@@ -127,7 +127,7 @@ DateRangeDialog::DateRangeDialog(const QDate& firstSelectable, const QDate& last
                                              "selection-color: %1; }")
                                   .arg(QColor::fromRgb(AppTheme::primaryDark).name()));
     m_calendar->setMinimumSize(420, 300);
-    calendar_controls::makeAccessible(m_calendar);
+    CalendarControls::makeAccessible(m_calendar);
     // Weekends in the plain text colour: red would read as "not available".
     QTextCharFormat weekend;
     weekend.setForeground(QColor::fromRgb(AppTheme::textPrimary));
@@ -189,8 +189,8 @@ void DateRangeDialog::refresh()
 {
     static_cast<RangeCalendar*>(m_calendar)->setRange(m_start, m_end);
 
-    m_startText->setText(fmt::date(m_start, fmt::pattern::DayMonthYear));
-    m_endText->setText(fmt::date(m_end, fmt::pattern::DayMonthYear));
+    m_startText->setText(Fmt::date(m_start, Fmt::Pattern::DayMonthYear));
+    m_endText->setText(Fmt::date(m_end, Fmt::Pattern::DayMonthYear));
     m_hint->setText(m_awaitingEnd ? QStringLiteral("Now choose the last day of the range.")
                                   : QStringLiteral("Choose the first day, then the last day."));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "views/reports/report_exports.h"
-#include "views/reports/report_figures.h"
-#include "views/reports/report_table.h"
+#include "logic/report_exports.h"
+#include "logic/report_figures.h"
+#include "logic/report_table.h"
 
 #include <QFuture>
 #include <QList>
@@ -19,10 +19,10 @@ class QWidget;
 // native save dialog, the file copied into place and "Report saved to " + path, or the print and
 // preview service. Every step after the first happens only while the view is still shown (leaving
 // it stops the work); failures end the flow with a console line and no message.
-namespace export_flows {
+namespace ExportFlows {
 
-void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
-              const figures::ExportNames& names);
+void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportExports::RowSource> rows,
+              const Figures::ExportNames& names);
 
 struct PdfTable {
     QString title;
@@ -34,7 +34,7 @@ struct PdfTable {
     // of the rounded amounts of the rows could differ from it); empty: no line.
     QStringList totals;
 };
-void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
+void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportExports::RowSource> rows,
               const PdfTable& pdf);
 
 // A finished document (the one-page profit and loss).
@@ -44,4 +44,4 @@ void pdfDocument(QWidget* view, std::shared_ptr<const PrintableDocument> documen
 QStringList textCells(const ReportRow& row);
 QList<QStringList> textRows(const QList<ReportRow>& rows);
 
-} // namespace export_flows
+} // namespace ExportFlows

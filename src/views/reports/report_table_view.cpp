@@ -41,7 +41,7 @@ void ReportTableModel::sortRows()
     const int column = m_sortColumn;
     auto text = [column](const QList<ReportTableCell>& row) { return column < row.size() ? row[column].text : QString(); };
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto& a, const auto& b) {
-        const int order = displayed_order::compare(text(a), text(b));
+        const int order = DisplayedOrder::compare(text(a), text(b));
         return m_sortOrder == Qt::AscendingOrder ? order < 0 : order > 0;
     });
 }
@@ -207,7 +207,7 @@ ReportTableView::ReportTableView(ReportTableModel* model, QWidget* parent) : QTa
     m_stretchColumn = model->columnCount() - 1;
     horizontalHeader()->setMinimumSectionSize(80);
     horizontalHeader()->setFixedHeight(44);
-    header_sorting::enable(this);
+    HeaderSorting::enable(this);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         fitColumns();
         updateGeometry();

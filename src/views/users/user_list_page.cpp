@@ -86,7 +86,7 @@ UserListPage::UserListPage(UsersTableModel::Kind kind, QWidget* parent)
     m_table->viewport()->installEventFilter(this);
     // The row buttons are index widgets, which Qt's own table interface leaves out of the tree.
     ItemViewAccessible::attach(m_table);
-    header_sorting::enable(m_table, {UsersTableModel::ActionsColumn});
+    HeaderSorting::enable(m_table, {UsersTableModel::ActionsColumn});
     m_stack->addWidget(m_table);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {

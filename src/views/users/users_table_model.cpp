@@ -38,7 +38,7 @@ void UsersTableModel::setDeactivationDates(const QList<DeactivationDate>& dates)
 void UsersTableModel::refilter()
 {
     beginResetModel();
-    m_rows = users::filterUsers(m_all, m_kind == Kind::Active, m_search);
+    m_rows = Users::filterUsers(m_all, m_kind == Kind::Active, m_search);
     sortRows();
     endResetModel();
 }
@@ -73,7 +73,7 @@ void UsersTableModel::sortRows()
                 return user.role;
             }
         };
-        return displayed_order::compare(text(a), text(b)) < 0;
+        return DisplayedOrder::compare(text(a), text(b)) < 0;
     };
     if (m_sortOrder == Qt::AscendingOrder)
         std::stable_sort(m_rows.begin(), m_rows.end(), before);
@@ -103,9 +103,9 @@ QString UsersTableModel::dateText(const User& user) const
     if (m_kind == Kind::Inactive) {
         // The account table keeps no deactivation date: the activity log does, and the creation
         // date stands in for accounts deactivated some other way.
-        return fmt::date(dateOf(user), fmt::pattern::Date);
+        return Fmt::date(dateOf(user), Fmt::Pattern::Date);
     }
-    return user.lastLogin ? fmt::date(*user.lastLogin, fmt::pattern::DateTime) : QStringLiteral("Never");
+    return user.lastLogin ? Fmt::date(*user.lastLogin, Fmt::Pattern::DateTime) : QStringLiteral("Never");
 }
 
 QVariant UsersTableModel::data(const QModelIndex& index, int role) const
@@ -140,7 +140,7 @@ QVariant UsersTableModel::data(const QModelIndex& index, int role) const
     case DotColorRole:
         return QColor::fromRgb(active ? AppTheme::primary : AppTheme::textHint);
     case BadgeColorRole:
-        return QColor::fromRgb(active ? users::roleColor(user.role) : users::unknownRoleColor);
+        return QColor::fromRgb(active ? Users::roleColor(user.role) : Users::unknownRoleColor);
     case UserIdRole:
         return user.id;
     default:
