@@ -1,16 +1,11 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "util/app_error.h"
 
-// Errors travel as exceptions carrying the text that screens show after their own prefix.
-class DatabaseError : public std::runtime_error {
+// A database operation that failed; the text says why.
+class DatabaseError : public AppError {
 public:
-    explicit DatabaseError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    const QString& text() const { return m_text; }
-
-private:
-    QString m_text;
+    using AppError::AppError;
 };
 
 // A partial record refused by the validation layer; nothing was written.
@@ -18,11 +13,3 @@ class ValidationError final : public DatabaseError {
 public:
     using DatabaseError::DatabaseError;
 };
-
-// The text of any exception, for messages and console lines.
-inline QString errorText(const std::exception& e)
-{
-    if (auto* db = dynamic_cast<const DatabaseError*>(&e))
-        return db->text();
-    return QString::fromStdString(e.what());
-}
