@@ -2,10 +2,10 @@
 // and the results the rules promise. Runs: QUORVEL_FUZZ_RUNS (default 2000); a soak run: 200000.
 #include "database/validation.h"
 #include "documents/xlsx_report.h"
+#include "logic/cart.h"
 #include "support/document_readers.h"
 #include "support/test_environment.h"
 #include "util/formatting.h"
-#include "views/sales/cart.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

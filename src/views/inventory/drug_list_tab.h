@@ -1,8 +1,8 @@
 #pragma once
 
+#include "database/drug_filter.h"
 #include "database/live_query.h"
 #include "database/records.h"
-#include "views/inventory/drug_filter.h"
 
 #include <QTableView>
 #include <QWidget>
@@ -25,7 +25,6 @@ public:
 
     explicit DrugTableView(QWidget* parent = nullptr);
 
-    DrugTableDelegate* drugDelegate() const { return m_delegate; }
     // Where a row's action icon sits, in viewport coordinates (tests click there).
     QRect actionRect(int row, int action) const;
 

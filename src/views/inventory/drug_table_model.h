@@ -1,8 +1,8 @@
 #pragma once
 
+#include "database/drug_filter.h"
+#include "database/drug_list_row.h"
 #include "database/records.h"
-#include "views/inventory/drug_filter.h"
-#include "views/inventory/drug_list_row.h"
 #include "views/inventory/drug_row_marks.h"
 
 #include <QAbstractTableModel>
@@ -38,8 +38,6 @@ public:
 
     // True once the live list has delivered at least once.
     bool hasDelivery() const { return m_hasDelivery; }
-    // Number of delivered drugs, before the filter.
-    qsizetype deliveredCount() const { return m_rows.size(); }
     // The drug shown in a visible row.
     const Drug& drugAt(int row) const { return rowAt(row).drug; }
     DrugRowMarks marksAt(int row) const;

@@ -1,7 +1,7 @@
-#include "views/reports/report_exports.h"
+#include "logic/report_exports.h"
 
 #include "database/report_queries.h"
-#include "views/reports/report_figures.h"
+#include "logic/report_figures.h"
 
 namespace report_exports {
 namespace {

@@ -1,4 +1,4 @@
-#include "views/sales/cart.h"
+#include "logic/cart.h"
 
 #include "util/formatting.h"
 
