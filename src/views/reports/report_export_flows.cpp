@@ -68,7 +68,7 @@ QList<QStringList> textRows(const QList<ReportRow>& rows)
     return texts;
 }
 
-void workbook(QWidget* view, ExportIndicator* indicator, QFuture<ReportTable> table, const figures::ExportNames& names)
+void workbook(QWidget* view, ExportIndicator* indicator, QFuture<ReportTable> table, const ExportNames& names)
 {
     const QPointer<QWidget> guard(view);
     auto ticket = std::make_shared<IndicatorTicket>(indicator);

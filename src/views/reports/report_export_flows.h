@@ -1,7 +1,8 @@
 #pragma once
 
-#include "views/reports/report_figures.h"
-#include "views/reports/report_table.h"
+#include "documents/export_names.h"
+#include "logic/report_figures.h"
+#include "logic/report_table.h"
 
 #include <QFuture>
 #include <QList>
@@ -19,7 +20,8 @@ class QWidget;
 // view is still shown; failures end the flow with a console line and no message.
 namespace export_flows {
 
-void workbook(QWidget* view, ExportIndicator* indicator, QFuture<ReportTable> table, const figures::ExportNames& names);
+void workbook(QWidget* view, ExportIndicator* indicator, QFuture<ReportTable> table,
+              const ExportNames& names);
 
 struct PdfTable {
     QString title;
