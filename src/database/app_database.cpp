@@ -2,6 +2,7 @@
 
 #include "database/database_error.h"
 #include "database/seeding.h"
+#include "database/stock_rules.h"
 #include "util/clock.h"
 
 #include <QDir>
@@ -109,11 +110,14 @@ LiveQuery<ActivityLog> AppDatabase::watchActivityLogs()
 
 LiveQuery<Drug> AppDatabase::watchAllDrugs() { return {m_hub.get(), sql::allDrugs, {}, {"drugs"}}; }
 
-LiveQuery<Drug> AppDatabase::watchLowStockDrugs() { return {m_hub.get(), sql::lowStockDrugs, {}, {"drugs"}}; }
+LiveQuery<Drug> AppDatabase::watchLowStockDrugs()
+{
+    return {m_hub.get(), sql::lowStockDrugs, {StockRules::lowStockUnits}, {"drugs"}};
+}
 
 LiveQuery<Drug> AppDatabase::watchExpiringDrugs()
 {
-    const qint64 bound = toEpochSeconds(Clock::now()) + 30 * 24 * 3600;
+    const qint64 bound = toEpochSeconds(Clock::now()) + qint64(StockRules::expiringSoonDays) * 24 * 3600;
     return {m_hub.get(), sql::expiringDrugs, {bound}, {"drugs"}};
 }
 

@@ -65,7 +65,8 @@ QPair<QDateTime, QDateTime> todayBounds(const QDateTime& now);
 namespace sql {
 inline const QString allUsers = QStringLiteral("SELECT * FROM users ORDER BY id");
 inline const QString allDrugs = QStringLiteral("SELECT * FROM drugs ORDER BY id");
-inline const QString lowStockDrugs = QStringLiteral("SELECT * FROM drugs WHERE quantity <= 10 ORDER BY id");
+// Bound to StockRules::lowStockUnits.
+inline const QString lowStockDrugs = QStringLiteral("SELECT * FROM drugs WHERE quantity <= ? ORDER BY id");
 inline const QString expiringDrugs = QStringLiteral("SELECT * FROM drugs WHERE expiry_date <= ? ORDER BY id");
 inline const QString allCategories = QStringLiteral("SELECT * FROM drug_categories ORDER BY id");
 inline const QString salesBetween = QStringLiteral(

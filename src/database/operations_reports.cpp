@@ -1,6 +1,7 @@
 #include "database/operations_reports.h"
 
 #include "database/operations.h"
+#include "database/stock_rules.h"
 
 #include <algorithm>
 
@@ -203,9 +204,9 @@ DashboardCounts dashboardCounts(Connection& c, const QDateTime& expiringBound)
 {
     DashboardCounts counts;
     // The same conditions as sql::lowStockDrugs and sql::expiringDrugs.
-    c.forEachRow(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(quantity <= 10), 0), "
+    c.forEachRow(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(quantity <= ?), 0), "
                                 "COALESCE(SUM(expiry_date <= ?), 0) FROM drugs"),
-                 {toEpochSeconds(expiringBound)}, nullptr, [&](const Row& row) {
+                 {StockRules::lowStockUnits, toEpochSeconds(expiringBound)}, nullptr, [&](const Row& row) {
                      counts.drugs = row.integer(0);
                      counts.lowStock = row.integer(1);
                      counts.expiring = row.integer(2);

@@ -1,6 +1,7 @@
 #include "database/report_queries.h"
 
 #include "database/app_database.h"
+#include "database/stock_rules.h"
 #include "util/clock.h"
 
 namespace {
@@ -62,7 +63,7 @@ LiveQuery<DashboardSales> ReportQueries::watchDashboardSales(const QDateTime& no
 
 LiveQuery<DashboardCounts> ReportQueries::watchDashboardCounts(const QDateTime& now) const
 {
-    const QDateTime bound = now.addSecs(30 * 24 * 3600);
+    const QDateTime bound = now.addSecs(qint64(StockRules::expiringSoonDays) * 24 * 3600);
     return single<DashboardCounts>(m_database, QStringLiteral("dashboard:counts"), {toEpochSeconds(bound)},
                                    {"drugs"}, [=](Connection& c) { return ops::dashboardCounts(c, bound); });
 }
@@ -80,9 +81,4 @@ QFuture<QList<Drug>> ReportQueries::getAllDrugs() const
 QFuture<QList<BestSeller>> ReportQueries::getBestSellers(const QDateTime& start, const QDateTime& end) const
 {
     return m_database.run([=](Connection& c) { return ops::bestSellers(c, start, end); });
-}
-
-QFuture<ProfitBase> ReportQueries::getProfitBase(const QDateTime& start, const QDateTime& end) const
-{
-    return m_database.run([=](Connection& c) { return ops::profitBase(c, start, end); });
 }

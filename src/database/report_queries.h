@@ -36,7 +36,6 @@ public:
     QFuture<QList<Sale>> getSalesBetween(const QDateTime& start, const QDateTime& end) const;
     QFuture<QList<Drug>> getAllDrugs() const;
     QFuture<QList<BestSeller>> getBestSellers(const QDateTime& start, const QDateTime& end) const;
-    QFuture<ProfitBase> getProfitBase(const QDateTime& start, const QDateTime& end) const;
 
 private:
     AppDatabase& m_database;
