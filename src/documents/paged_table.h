@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/palette.h"
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -30,8 +31,8 @@ public:
         QFont cellFont;
         double paddingPt = 4;
         double borderWidthPt = 0.5;
-        QColor borderColor = QColor(0x75, 0x75, 0x75);
-        QColor headerBackground = QColor(0xE0, 0xE0, 0xE0);
+        QColor borderColor = QColor::fromRgb(Palette::ruleGrey);
+        QColor headerBackground = QColor::fromRgb(Palette::border);
     };
 
     PagedTable(QList<Column> columns, std::shared_ptr<const QList<QStringList>> rows, Style style);

@@ -4,6 +4,7 @@
 #include "documents/paged_table.h"
 #include "util/clock.h"
 #include "util/formatting.h"
+#include "util/palette.h"
 
 #include <QPagedPaintDevice>
 #include <algorithm>
@@ -133,13 +134,13 @@ void ReceiptDocument::paint(QPagedPaintDevice& device) const
         rows->append({line.name, QString::number(line.quantity),
                       QStringLiteral("UGX ") + fmt::shortestDouble(line.unitPrice),
                       QStringLiteral("UGX ") + fmt::shortestDouble(line.totalPrice)});
-    PagedTable table(
-        {{QStringLiteral("Item"), Qt::AlignLeft, 4},
-         {QStringLiteral("Qty"), Qt::AlignRight, 1.2},
-         {QStringLiteral("Unit Price"), Qt::AlignRight, 2.4},
-         {QStringLiteral("Total"), Qt::AlignRight, 2.4}},
-        rows,
-        {PageCanvas::font(BodyPt, true), body, 4, 0.75, QColor(0x42, 0x42, 0x42), QColor(0xE0, 0xE0, 0xE0)});
+    PagedTable table({{QStringLiteral("Item"), Qt::AlignLeft, 4},
+                      {QStringLiteral("Qty"), Qt::AlignRight, 1.2},
+                      {QStringLiteral("Unit Price"), Qt::AlignRight, 2.4},
+                      {QStringLiteral("Total"), Qt::AlignRight, 2.4}},
+                     rows,
+                     {PageCanvas::font(BodyPt, true), body, 4, 0.75, QColor::fromRgb(Palette::darkGrey),
+                      QColor::fromRgb(Palette::border)});
     table.layout(canvas, width);
     auto sliceHeight = [&](int first, int last) {
         double h = table.headerHeight();
@@ -227,7 +228,7 @@ void ReceiptDocument::paint(QPagedPaintDevice& device) const
                 ry += canvas.drawText(text, body, width - rightWidth, ry, rightWidth, Qt::AlignRight);
             y = std::max(ly, ry) + canvas.pt(20);
         } else {
-            painter.setPen(QColor(0x61, 0x61, 0x61));
+            painter.setPen(QColor::fromRgb(Palette::textSecondary));
             y += canvas.drawText(continuation, note, 0, y, width) + canvas.pt(10);
             painter.setPen(Qt::black);
         }
@@ -252,7 +253,7 @@ void ReceiptDocument::paint(QPagedPaintDevice& device) const
             canvas.drawText(poweredBy, note, 0, fy, width, Qt::AlignHCenter);
         }
         if (pages.size() > 1) {
-            painter.setPen(QColor(0x61, 0x61, 0x61));
+            painter.setPen(QColor::fromRgb(Palette::textSecondary));
             canvas.drawLine(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages.size()), pageNumberFont, 0,
                             canvas.height() - canvas.metrics(pageNumberFont).height(), width, Qt::AlignRight);
             painter.setPen(Qt::black);

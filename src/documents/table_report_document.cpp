@@ -2,6 +2,7 @@
 
 #include "documents/page_canvas.h"
 #include "documents/paged_table.h"
+#include "util/palette.h"
 
 #include <QPagedPaintDevice>
 
@@ -39,7 +40,7 @@ void TableReportDocument::paint(QPagedPaintDevice& device) const
         columns.append({m_header[c], m_alignments[c], 0});
     PagedTable table(columns, m_rows,
                      {PageCanvas::font(TablePt, true), PageCanvas::font(TablePt), 4, 0.5,
-                      QColor(0x9E, 0x9E, 0x9E), QColor(0xE0, 0xE0, 0xE0)});
+                      QColor::fromRgb(Palette::textHint), QColor::fromRgb(Palette::border)});
     table.layout(canvas, canvas.width());
 
     const QFont titleFont = PageCanvas::font(TitlePt, true);
@@ -79,7 +80,7 @@ void TableReportDocument::paint(QPagedPaintDevice& device) const
         if (page == 0) {
             y += canvas.drawText(m_title, titleFont, 0, y, width);
             // A hairline under the title, as a first-level heading has.
-            QPen rule(QColor(0x61, 0x61, 0x61));
+            QPen rule(QColor::fromRgb(Palette::textSecondary));
             rule.setWidthF(canvas.pt(0.75));
             canvas.painter().setPen(rule);
             canvas.painter().drawLine(QPointF(0, y + ruleGap), QPointF(width, y + ruleGap));
@@ -92,7 +93,7 @@ void TableReportDocument::paint(QPagedPaintDevice& device) const
         const int last = page + 1 < pages ? starts[page + 1] : table.rowCount();
         table.paint(canvas, 0, y, first, last);
         if (pages > 1) {
-            canvas.painter().setPen(QColor(0x61, 0x61, 0x61));
+            canvas.painter().setPen(QColor::fromRgb(Palette::textSecondary));
             canvas.drawLine(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages), pageNumberFont, 0,
                             canvas.height() - canvas.metrics(pageNumberFont).height(), width, Qt::AlignRight);
             canvas.painter().setPen(Qt::black);
