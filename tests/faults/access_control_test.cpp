@@ -152,10 +152,10 @@ void probeRowActions(QWidget* screen, QSet<QString>& shown)
         };
         for (const auto& [key, name, find] : probes) {
             QTest::keyClick(table, key);
-            if (waitUntil([&] { return find() && find()->isVisible(); }, 1000)) {
+            if (QTest::qWaitFor([&] { return find() && find()->isVisible(); }, 1000)) {
                 shown.insert(name);
                 find()->reject();
-                waitUntil([&] { return !find(); });
+                QTest::qWaitFor([&] { return !find(); });
             }
         }
         return;
@@ -363,7 +363,7 @@ private Q_SLOTS:
         auto* start = qobject_cast<AuthWrapper*>(app.navigator()->currentScreen());
         QVERIFY(start);
         if (restored) {
-            QVERIFY(waitUntil([&] { return start->isShowingDashboard(); }));
+            QTRY_VERIFY(start->isShowingDashboard());
             QCOMPARE(m_env->auth().currentUser()->username, QStringLiteral("temp.clerk"));
             return;
         }
@@ -379,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(app.navigator()->currentRoute(), routes::root);
         QCOMPARE(m_env->preferences().readInt(QStringLiteral("userId")), std::optional<qint64>(userId));
         if (account == QLatin1String("deleted"))
-            QVERIFY(waitUntil([&] { return console.join('\n').contains("User not found"); }));
+            QTRY_VERIFY(console.join('\n').contains("User not found"));
     }
 
     // An admin-only dialog that is open when the administrator signs out goes with the session:
@@ -419,7 +419,7 @@ private Q_SLOTS:
             }
         }
         QAbstractButton* action = nullptr;
-        QVERIFY(waitUntil([&] {
+        QVERIFY(QTest::qWaitFor([&] {
             for (QAbstractButton* b : screen->findChildren<QAbstractButton*>()) {
                 if (b->isVisibleTo(screen->window()) && b->isEnabled() && nameOf(b) == button
                     && !insideSidebar(b)) {
@@ -430,10 +430,10 @@ private Q_SLOTS:
             return action != nullptr;
         }));
         QTest::mouseClick(action, Qt::LeftButton);
-        QVERIFY(waitUntil([] { return !openDialogs().isEmpty(); }));
+        QTRY_VERIFY(!openDialogs().isEmpty());
 
         signIn(QStringLiteral("nobody"));
-        QVERIFY2(waitUntil([] { return openDialogs().isEmpty(); }, 2000),
+        QVERIFY2(QTest::qWaitFor([] { return openDialogs().isEmpty(); }, 2000),
                  qPrintable(QStringLiteral("still open: ") + openDialogs().join(", ")));
     }
 };

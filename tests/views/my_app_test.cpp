@@ -59,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<LoginScreen*>(start->currentScreen()));
         QVERIFY(!m_env->auth().isAuthenticated());
 
-        QVERIFY(waitUntil([&] { return start->isShowingDashboard(); }));
+        QTRY_VERIFY(start->isShowingDashboard());
         QCOMPARE(app.navigator()->currentRoute(), QStringLiteral("/"));
         QCOMPARE(app.navigator()->currentScreen(), start);
         QCOMPARE(m_env->auth().currentUser()->username, QStringLiteral("admin"));
@@ -85,9 +85,9 @@ private Q_SLOTS:
         MyApp app;
         app.show();
         if (!consoleLine.isEmpty())
-            QVERIFY(waitUntil([&] { return !m_console.isEmpty(); }));
+            QTRY_VERIFY(!m_console.isEmpty());
         else
-            QTest::qWait(200);
+            settle(*m_env); // the start-up restore asked and was answered
         QVERIFY(qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()));
         QCOMPARE(app.navigator()->currentRoute(), QStringLiteral("/"));
         if (consoleLine.isEmpty()) {
@@ -108,8 +108,8 @@ private Q_SLOTS:
         login->findChild<QLineEdit*>(QStringLiteral("usernameField"))->setText(QStringLiteral("cashier"));
         login->findChild<QLineEdit*>(QStringLiteral("passwordField"))->setText(InitialPasswords::defaults().cashier);
         QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == routes::dashboard; }));
-        QTest::qWait(50);
+        QTRY_VERIFY(app.navigator()->currentRoute() == routes::dashboard);
+        settle(*m_env);
         QCOMPARE(app.navigator()->routeStack(), QStringList{routes::dashboard});
         auto* scaffold = app.navigator()->currentScreen()->findChild<ScreenScaffold*>();
         QCOMPARE(scaffold->sidebar()->entryRoutes(),
