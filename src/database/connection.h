@@ -32,7 +32,6 @@ public:
     QByteArrayView utf8(int field) const;
     bool flag(int field) const { return integer(field) != 0; }
     QDateTime dateTime(int field) const;
-    std::optional<qint64> optInteger(int field) const;
     std::optional<QString> optText(int field) const;
     std::optional<QDateTime> optDateTime(int field) const;
 

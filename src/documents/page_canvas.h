@@ -26,7 +26,6 @@ public:
     double height() const { return m_height; }
 
     void newPage();
-    int pageNumber() const { return m_page; } // 1 for the first page
 
     // The documents' text face: the PDF writer's usual sans-serif, black.
     static QFont font(double pointSize = 12, bool bold = false);
