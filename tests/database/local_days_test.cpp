@@ -18,9 +18,10 @@ QDateTime local(int month, int day, int hour, int minute = 0)
 void insertSale(Connection& c, const QDateTime& when, double amount)
 {
     static int receipt = 0;
-    c.execute("INSERT INTO sales (receipt_number, total_amount, discount, final_amount, payment_method, "
-              "customer_name, cashier_id, sale_date, is_cancelled) VALUES (?, ?, 0, ?, 'Cash', NULL, 1, ?, 0)",
-              {QStringLiteral("DST%1").arg(++receipt), amount, amount, toEpochSeconds(when)});
+    c.execute(
+        "INSERT INTO sales (receipt_number, total_amount, discount, final_amount, payment_method, "
+        "customer_name, cashier_id, sale_date, is_cancelled) VALUES (?, ?, 0, ?, 'Cash', NULL, 1, ?, 0)",
+        {QStringLiteral("DST%1").arg(++receipt), amount, amount, toEpochSeconds(when)});
 }
 
 struct Sold {
@@ -61,14 +62,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<Sold>>("sales");
         QTest::addColumn<QList<DailyTotal>>("daily");
-        QTest::newRow("23-hour day") << QList<Sold>{{local(3, 29, 23, 30), 100},
-                                                    {local(3, 30, 0, 30), 200},
-                                                    {local(3, 30, 3, 30), 400}, // after the hour that never was
-                                                    {local(3, 30, 23, 30), 800},
-                                                    {local(3, 31, 0, 30), 1600}}
-                                     << QList<DailyTotal>{{local(3, 29, 0), 100},
-                                                          {local(3, 30, 0), 1400},
-                                                          {local(3, 31, 0), 1600}};
+        QTest::newRow("23-hour day")
+            << QList<Sold>{{local(3, 29, 23, 30), 100},
+                           {local(3, 30, 0, 30), 200},
+                           {local(3, 30, 3, 30), 400}, // after the hour that never was
+                           {local(3, 30, 23, 30), 800},
+                           {local(3, 31, 0, 30), 1600}}
+            << QList<DailyTotal>{{local(3, 29, 0), 100}, {local(3, 30, 0), 1400}, {local(3, 31, 0), 1600}};
         QTest::newRow("25-hour day") << QList<Sold>{{local(10, 25, 23, 30), 100},
                                                     {local(10, 26, 0, 30), 200},
                                                     {local(10, 26, 12), 400},
@@ -101,16 +101,17 @@ private Q_SLOTS:
         QTest::newRow("week ending on the 23-hour Sunday")
             << local(3, 30, 23, 45)
             << QList<Sold>{{local(3, 23, 23, 30), 1}, // last week's Sunday
-                           {local(3, 24, 0), 10},      // Monday's first second
+                           {local(3, 24, 0), 10},     // Monday's first second
                            {local(3, 30, 0, 30), 20},
                            {local(3, 30, 3), 40},
                            {local(3, 31, 0, 5), 80}} // next week
             << QList<double>{10, 0, 0, 0, 0, 0, 60};
-        QTest::newRow("week ending on the 25-hour Sunday")
-            << local(10, 26, 23, 45)
-            << QList<Sold>{{local(10, 20, 0, 30), 10}, {local(10, 26, 12), 20}, {local(10, 26, 23, 30), 40},
-                           {local(10, 27, 0, 30), 80}}
-            << QList<double>{10, 0, 0, 0, 0, 0, 60};
+        QTest::newRow("week ending on the 25-hour Sunday") << local(10, 26, 23, 45)
+                                                           << QList<Sold>{{local(10, 20, 0, 30), 10},
+                                                                          {local(10, 26, 12), 20},
+                                                                          {local(10, 26, 23, 30), 40},
+                                                                          {local(10, 27, 0, 30), 80}}
+                                                           << QList<double>{10, 0, 0, 0, 0, 0, 60};
     }
     void dashboardWeekAcrossTheChange()
     {

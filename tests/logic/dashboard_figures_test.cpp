@@ -33,7 +33,7 @@ private Q_SLOTS:
         const QList<Sale> sales{sale(1, at(2025, 3, 9, 23, 59, 59), 700), // last week's Sunday
                                 sale(2, at(2025, 3, 10), 1500),           // Monday's first second
                                 sale(3, at(2025, 3, 10, 18), 1500),
-                                sale(4, at(2025, 3, 12, 9), 2500, true),  // cancelled
+                                sale(4, at(2025, 3, 12, 9), 2500, true), // cancelled
                                 sale(5, at(2025, 3, 13, 10), 4000),
                                 sale(6, at(2025, 3, 15, 10), 9000)}; // Saturday, still ahead
         const DashboardSales figures = ReportReference::dashboardSales(sales, thursday);

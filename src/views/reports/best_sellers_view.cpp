@@ -92,14 +92,14 @@ void BestSellersView::exportExcel()
 {
     // The ranking on screen at the press; its first twenty entries.
     export_flows::workbook(this, m_section->exportIndicator(),
-                          futures::ready(figures::bestSellersWorkbook(m_ranking)),
-                          ExportNames::of(ReportKind::BestSellers, Clock::today()));
+                           futures::ready(figures::bestSellersWorkbook(m_ranking)),
+                           ExportNames::of(ReportKind::BestSellers, Clock::today()));
 }
 
 void BestSellersView::exportPdf()
 {
     const ExportNames names = ExportNames::of(ReportKind::BestSellers, Clock::today());
     export_flows::pdfTable(this, m_section->exportIndicator(),
-                          futures::ready(figures::bestSellersPdf(m_ranking)),
-                          {names.pdfTitle, m_shownPeriod.pdfLine(), names.jobName, {0, 2, 3}});
+                           futures::ready(figures::bestSellersPdf(m_ranking)),
+                           {names.pdfTitle, m_shownPeriod.pdfLine(), names.jobName, {0, 2, 3}});
 }

@@ -74,8 +74,8 @@ void ProfitLossView::exportExcel()
 {
     // The four figures on screen at the press, the margin unrounded.
     export_flows::workbook(this, m_section->exportIndicator(),
-                          futures::ready(figures::profitLossWorkbook(m_figures)),
-                          ExportNames::of(ReportKind::ProfitLoss, Clock::today()));
+                           futures::ready(figures::profitLossWorkbook(m_figures)),
+                           ExportNames::of(ReportKind::ProfitLoss, Clock::today()));
 }
 
 void ProfitLossView::exportPdf()
@@ -83,5 +83,5 @@ void ProfitLossView::exportPdf()
     auto document = std::make_shared<ProfitLossDocument>(m_shownPeriod.start, m_shownPeriod.end, m_figures.revenue,
                                                          m_figures.cost, m_figures.profit, m_figures.margin);
     export_flows::pdfDocument(this, std::move(document),
-                             ExportNames::of(ReportKind::ProfitLoss, Clock::today()).jobName);
+                              ExportNames::of(ReportKind::ProfitLoss, Clock::today()).jobName);
 }

@@ -83,8 +83,8 @@ void SalesOverviewView::present(const SalesSummary& summary)
 void SalesOverviewView::exportExcel()
 {
     export_flows::workbook(this, m_trendSection->exportIndicator(),
-                          report_exports::salesWorkbook(AppContext::instance().database(), period()),
-                          ExportNames::of(ReportKind::SalesOverview, Clock::today()));
+                           report_exports::salesWorkbook(AppContext::instance().database(), period()),
+                           ExportNames::of(ReportKind::SalesOverview, Clock::today()));
 }
 
 void SalesOverviewView::exportPdf()

@@ -116,8 +116,8 @@ void StockAnalysisView::exportExcel()
 {
     // Every drug as it is at the press, expiry judged against that moment.
     export_flows::workbook(this, m_criticalSection->exportIndicator(),
-                          report_exports::stockWorkbook(AppContext::instance().database(), Clock::now()),
-                          ExportNames::of(ReportKind::StockAnalysis, Clock::today()));
+                           report_exports::stockWorkbook(AppContext::instance().database(), Clock::now()),
+                           ExportNames::of(ReportKind::StockAnalysis, Clock::today()));
 }
 
 void StockAnalysisView::exportPdf()
@@ -125,6 +125,6 @@ void StockAnalysisView::exportPdf()
     const QDateTime now = Clock::now();
     const ExportNames names = ExportNames::of(ReportKind::StockAnalysis, now.date());
     export_flows::pdfTable(this, m_criticalSection->exportIndicator(),
-                          report_exports::stockPdf(AppContext::instance().database(), now),
-                          {names.pdfTitle, ExportNames::generatedLine(now), names.jobName, {2, 3}});
+                           report_exports::stockPdf(AppContext::instance().database(), now),
+                           {names.pdfTitle, ExportNames::generatedLine(now), names.jobName, {2, 3}});
 }
