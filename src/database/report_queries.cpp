@@ -82,3 +82,8 @@ QFuture<QList<BestSeller>> ReportQueries::getBestSellers(const QDateTime& start,
 {
     return m_database.run([=](Connection& c) { return ops::bestSellers(c, start, end); });
 }
+
+QFuture<ProfitBase> ReportQueries::getProfitBase(const QDateTime& start, const QDateTime& end) const
+{
+    return m_database.run([=](Connection& c) { return ops::profitBase(c, start, end); });
+}

@@ -36,6 +36,7 @@ public:
     QFuture<QList<Sale>> getSalesBetween(const QDateTime& start, const QDateTime& end) const;
     QFuture<QList<Drug>> getAllDrugs() const;
     QFuture<QList<BestSeller>> getBestSellers(const QDateTime& start, const QDateTime& end) const;
+    QFuture<ProfitBase> getProfitBase(const QDateTime& start, const QDateTime& end) const;
 
 private:
     AppDatabase& m_database;

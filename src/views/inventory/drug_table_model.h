@@ -38,6 +38,8 @@ public:
 
     // True once the live list has delivered at least once.
     bool hasDelivery() const { return m_hasDelivery; }
+    // Number of delivered drugs, before the filter.
+    qsizetype deliveredCount() const { return m_rows.size(); }
     // The drug shown in a visible row.
     const Drug& drugAt(int row) const { return rowAt(row).drug; }
     DrugRowMarks marksAt(int row) const;
