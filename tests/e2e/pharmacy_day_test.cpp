@@ -136,7 +136,7 @@ public:
     T* find(const QString& name, QWidget* within = nullptr, bool controlOnly = false)
     {
         T* found = nullptr;
-        QTest::qWaitFor([&] {
+        static_cast<void>(QTest::qWaitFor([&] {
             for (T* widget : shown<T>(name, within)) {
                 if (!controlOnly || !qobject_cast<QLabel*>(widget)) {
                     found = widget;
@@ -144,7 +144,7 @@ public:
                 }
             }
             return false;
-        });
+        }));
         if (!found)
             missing = QStringLiteral(" (nothing named \"%1\" is shown in %2)").arg(name, describeScope());
         return found;
@@ -202,7 +202,7 @@ public:
     {
         QTabBar* bar = nullptr;
         QPoint at;
-        QTest::qWaitFor([&] {
+        static_cast<void>(QTest::qWaitFor([&] {
             for (QTabBar* candidate : scope()->findChildren<QTabBar*>()) {
                 QAccessibleInterface* face = QAccessible::queryAccessibleInterface(candidate);
                 for (int i = 0; candidate->isVisible() && face && i < face->childCount(); ++i) {
@@ -215,7 +215,7 @@ public:
                 }
             }
             return false;
-        });
+        }));
         if (!bar) {
             missing = QStringLiteral(" (no tab \"%1\" is shown)").arg(name);
             return false;

@@ -155,7 +155,7 @@ void probeRowActions(QWidget* screen, QSet<QString>& shown)
             if (QTest::qWaitFor([&] { return find() && find()->isVisible(); }, 1000)) {
                 shown.insert(name);
                 find()->reject();
-                QTest::qWaitFor([&] { return !find(); });
+                static_cast<void>(QTest::qWaitFor([&] { return !find(); }));
             }
         }
         return;
