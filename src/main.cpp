@@ -7,8 +7,11 @@
 #include "services/app_context.h"
 #include "services/auto_backup.h"
 #include "services/demo_installation.h"
+#include "services/idle_lock.h"
+#include "services/instance_lock.h"
 #include "services/startup.h"
 #include "util/clock.h"
+#include "util/console.h"
 #include "util/futures.h"
 #include "views/my_app.h"
 
@@ -50,7 +53,13 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
     if (parser.isSet(demoOption)) {
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return writeDemoInstallation(SystemFolders().documents(), InitialPasswords::load(), out, err);
+        const QString documents = SystemFolders().documents();
+        InstanceLock lock(QDir(documents).filePath(QString::fromLatin1(AppDatabase::fileName)));
+        if (!documents.isEmpty() && !lock.tryLock()) {
+            err << lock.error() << Qt::endl;
+            return 1;
+        }
+        return writeDemoInstallation(documents, InitialPasswords::load(), out, err);
     }
     return 0;
 }
@@ -70,8 +79,22 @@ int main(int argc, char* argv[])
     AppContext context({std::make_unique<SystemFolders>(), std::make_unique<PreferenceStore>(),
                         std::make_unique<QtFileDialogs>(), std::make_unique<QtPrintService>()});
     AppDatabase& database = context.database();
+
+    // One application per database: a second one beside it would write the same file unseen.
+    std::optional<InstanceLock> lock;
     try {
-        seedDatabase(database, InitialPasswords::load());
+        lock.emplace(futures::waitFor(database.databasePath()));
+    } catch (const std::exception&) {
+        // No documents folder: opening the database below says so.
+    }
+    if (lock && !lock->tryLock()) {
+        console::line(lock->error());
+        QMessageBox::information(nullptr, QStringLiteral("Quorvel Pharmacy Management System"), lock->error());
+        return 0;
+    }
+
+    try {
+        startDatabase(database, InitialPasswords::load());
     } catch (const std::exception& e) {
         const QString path = QDir(context.folders().documents()).filePath(QString::fromLatin1(AppDatabase::fileName));
         const QString reason = errorText(e);
@@ -86,5 +109,7 @@ int main(int argc, char* argv[])
 
     MyApp window;
     window.show();
+    // A counter left unattended locks after the idle time of the system settings.
+    context.idleLock().start();
     return app.exec();
 }

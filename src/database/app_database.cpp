@@ -51,6 +51,36 @@ QFuture<void> AppDatabase::withConnectionClosed(std::function<void(const QString
     });
 }
 
+QFuture<void> AppDatabase::replaceFile(std::function<void(Connection&)> work)
+{
+    auto* hub = m_hub.get();
+    return run([work = std::move(work), hub](Connection& c) {
+        std::exception_ptr failure;
+        try {
+            work(c);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!c.isOpen()) {
+            c.ensureOpen();
+            hub->rerun(c, {});
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+    });
+}
+
+QFuture<void> AppDatabase::openReadOnly(const QString& reason)
+{
+    m_readOnlyReason = reason;
+    auto* hub = m_hub.get();
+    return run([reason, hub](Connection& c) {
+        c.setReadOnly(reason);
+        c.ensureOpen();
+        hub->rerun(c, {});
+    });
+}
+
 QFuture<QString> AppDatabase::databasePath()
 {
     return run([](Connection& c) { return c.filePath(); });
@@ -59,6 +89,11 @@ QFuture<QString> AppDatabase::databasePath()
 QFuture<std::optional<User>> AppDatabase::authenticateUser(const QString& username, const QString& password)
 {
     return run([=](Connection& c) { return ops::authenticateUser(c, username, password); });
+}
+
+QFuture<bool> AppDatabase::verifyPassword(qint64 userId, const QString& password)
+{
+    return run([=](Connection& c) { return ops::verifyPassword(c, userId, password); });
 }
 
 QFuture<std::optional<User>> AppDatabase::getUserByUsername(const QString& username)

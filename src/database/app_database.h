@@ -40,6 +40,17 @@ public:
     // Closes the connection, runs fileWork (on the worker, with the file closed), and opens the
     // connection again; every live query then runs again on the file now in place.
     QFuture<void> withConnectionClosed(std::function<void(const QString& databasePath)> fileWork);
+    // Runs work on the worker; work may close the connection to replace the file (a restore).
+    // A closed connection is then opened again and every live query runs again on the file now in
+    // place, whether work succeeded or not.
+    QFuture<void> replaceFile(std::function<void(Connection&)> work);
+
+    // Opens the file read-only from now on: every write is refused with "Read only: " + reason.
+    // For a file that cannot be written (a full disk, a read-only file or folder, a lock held by
+    // another program).
+    QFuture<void> openReadOnly(const QString& reason);
+    // Empty while the database may be written.
+    const QString& readOnlyReason() const { return m_readOnlyReason; }
     // The full path of the database file (asks the worker; opens nothing).
     QFuture<QString> databasePath();
 
@@ -48,6 +59,7 @@ public:
     // ---- accounts, activity log, settings rows ----
     static QString hashPassword(const QString& password) { return ops::hashPassword(password); }
     QFuture<std::optional<User>> authenticateUser(const QString& username, const QString& password);
+    QFuture<bool> verifyPassword(qint64 userId, const QString& password);
     QFuture<std::optional<User>> getUserByUsername(const QString& username);
     QFuture<std::optional<User>> getUserById(qint64 id);
     QFuture<QList<User>> getAllUsers();
@@ -89,6 +101,7 @@ private:
 
     std::unique_ptr<DbWorker> m_worker;
     std::unique_ptr<LiveQueryHub> m_hub;
+    QString m_readOnlyReason;
 };
 
 template <class T, class F>

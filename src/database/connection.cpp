@@ -118,12 +118,13 @@ void Connection::ensureOpen()
     if (!QDir().mkpath(info.absolutePath()))
         throw DatabaseError(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int access = m_readOnlyReason.isEmpty() ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, access | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close(db);
-        throw DatabaseError(QStringLiteral("Cannot open %1: %2").arg(m_path, message));
+        throw DatabaseError(QStringLiteral("Cannot open %1: %2").arg(m_path, message), code);
     }
     m_db = db;
     sqlite3_extended_result_codes(m_db, 1);
@@ -144,8 +145,8 @@ void Connection::createSchemaIfNeeded()
         return;
     execute(QStringLiteral("BEGIN"));
     try {
-        for (const TableInfo* table : schema::allTables())
-            execute(table->createStatement());
+        for (const QString& statement : schema::creationStatements())
+            execute(statement);
         execute(QStringLiteral("PRAGMA user_version = %1;").arg(schema::version));
         execute(QStringLiteral("COMMIT"));
     } catch (...) {
@@ -154,6 +155,12 @@ void Connection::createSchemaIfNeeded()
         throw;
     }
     m_touched.clear();
+}
+
+void Connection::setReadOnly(const QString& reason)
+{
+    close();
+    m_readOnlyReason = reason;
 }
 
 void Connection::close()
@@ -175,7 +182,7 @@ void Connection::fail(const QString& context)
     QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("database is not open");
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
-    throw DatabaseError(message);
+    throw DatabaseError(message, m_db ? sqlite3_extended_errcode(m_db) : 0);
 }
 
 sqlite3_stmt* Connection::prepare(const QString& sql)
@@ -184,17 +191,21 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
         throw DatabaseError(QStringLiteral("SQL must not run on the user-interface thread"));
     ensureOpen();
-    if (auto it = m_statements.constFind(sql); it != m_statements.constEnd()) {
-        sqlite3_reset(*it);
-        sqlite3_clear_bindings(*it);
-        return *it;
-    }
     sqlite3_stmt* statement = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &statement,
-                           nullptr) != SQLITE_OK)
-        fail();
-    m_statements.insert(sql, statement);
+    if (auto it = m_statements.constFind(sql); it != m_statements.constEnd()) {
+        statement = *it;
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    } else {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                               nullptr) != SQLITE_OK)
+            fail();
+        m_statements.insert(sql, statement);
+    }
+    // Refused here rather than by the file, so that every write gives the same reason.
+    if (!m_readOnlyReason.isEmpty() && !sqlite3_stmt_readonly(statement))
+        throw DatabaseError(QStringLiteral("Read only: ") + m_readOnlyReason, SQLITE_READONLY);
     return statement;
 }
 

@@ -60,6 +60,11 @@ public:
     void ensureOpen();
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // From now on the file is opened read-only and every statement that would write is refused
+    // with "Read only: " + reason, before it runs. Reopens an open connection.
+    void setReadOnly(const QString& reason);
+    // Empty while the connection may write.
+    const QString& readOnlyReason() const { return m_readOnlyReason; }
     // The path of the open file, or of the file that the next opening will use.
     QString filePath();
     bool inTransaction() const;
@@ -106,6 +111,7 @@ private:
 
     PathProvider m_pathProvider;
     QString m_path;
+    QString m_readOnlyReason;
     sqlite3* m_db = nullptr;
     QHash<QString, sqlite3_stmt*> m_statements;
     QSet<QString> m_touched;

@@ -63,8 +63,17 @@ std::optional<User> authenticateUser(Connection& c, const QString& username, con
         {username, hashPassword(password)});
     if (!user)
         return std::nullopt;
-    c.execute(QStringLiteral("UPDATE users SET last_login = ? WHERE id = ?"), {toEpochSeconds(Clock::now()), user->id});
+    // A read-only database still lets staff sign in to look, report and back up.
+    if (c.readOnlyReason().isEmpty())
+        c.execute(QStringLiteral("UPDATE users SET last_login = ? WHERE id = ?"), {toEpochSeconds(Clock::now()), user->id});
     return user; // as selected: lastLogin is the previous sign-in
+}
+
+bool verifyPassword(Connection& c, qint64 userId, const QString& password)
+{
+    return c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE id = ? AND password = ? AND is_active = 1)"),
+                    {userId, hashPassword(password)})
+               .toLongLong() != 0;
 }
 
 std::optional<User> getUserByUsername(Connection& c, const QString& username)

@@ -33,6 +33,8 @@ qint64 updateById(Connection& c, const Companion& companion, qint64 id)
 // ---- accounts, activity, settings rows ----
 QString hashPassword(const QString& password);
 std::optional<User> authenticateUser(Connection& c, const QString& username, const QString& password);
+// Whether the password is that of the active account with this id; writes nothing.
+bool verifyPassword(Connection& c, qint64 userId, const QString& password);
 std::optional<User> getUserByUsername(Connection& c, const QString& username);
 std::optional<User> getUserById(Connection& c, qint64 id);
 QList<User> getAllUsers(Connection& c);

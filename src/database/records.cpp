@@ -133,6 +133,19 @@ QString displayValue(const QVariant& value)
     }
 }
 
+// A message quotes at most this much of a value: enough to recognise it, never a whole document.
+constexpr qsizetype quotedLength = 80;
+
+QString quoted(const QString& text)
+{
+    if (text.size() <= quotedLength)
+        return text;
+    qsizetype cut = quotedLength;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut; // never half a character
+    return text.left(cut) + QStringLiteral("… (%1 characters)").arg(text.size());
+}
+
 } // namespace
 
 namespace companion {
@@ -157,7 +170,7 @@ QString toString(const QString& name, const TableInfo& table, const FieldValues&
         else if (column.name == QLatin1String("password"))
             shown = QStringLiteral("Value(***)");
         else
-            shown = QStringLiteral("Value(") + displayValue(*values[i]) + QLatin1Char(')');
+            shown = QStringLiteral("Value(") + quoted(displayValue(*values[i])) + QLatin1Char(')');
         parts << column.field + QStringLiteral(": ") + shown;
     }
     return name + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');

@@ -188,4 +188,12 @@ const QList<const TableInfo*>& allTables()
     return all;
 }
 
+QStringList creationStatements()
+{
+    QStringList out;
+    for (const TableInfo* table : allTables())
+        out << table->createStatement();
+    return out;
+}
+
 } // namespace schema

@@ -43,4 +43,7 @@ const TableInfo& activityLogs();
 const TableInfo& settings();
 // In order of creation.
 const QList<const TableInfo*>& allTables();
+// Every statement that makes the schema of a new file, in order: the tables (and any index of the
+// application's own). A file's schema is checked against what these statements make.
+QStringList creationStatements();
 } // namespace schema

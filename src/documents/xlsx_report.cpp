@@ -17,6 +17,8 @@ namespace {
 QByteArray cellText(const QString& text)
 {
     QByteArray utf8 = text.toUtf8();
+    // The writer takes C strings and XML cannot hold NUL: a NUL would silently cut off the rest.
+    utf8.removeIf([](char c) { return c == '\0'; });
     if (utf8.size() > XlsxReport::MaxTextBytes) {
         qsizetype cut = XlsxReport::MaxTextBytes;
         while (cut > 0 && (uchar(utf8[cut]) & 0xC0) == 0x80)

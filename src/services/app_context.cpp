@@ -7,6 +7,7 @@
 #include "platform/print_service.h"
 #include "services/auth_service.h"
 #include "services/auto_backup.h"
+#include "services/idle_lock.h"
 #include "services/settings_service.h"
 
 namespace {
@@ -21,6 +22,7 @@ AppContext::AppContext(Platform platform) : m_platform(std::move(platform)), m_p
 
 AppContext::~AppContext()
 {
+    m_idleLock.reset();
     m_autoBackup.reset();
     m_settings.reset();
     m_auth.reset();
@@ -65,4 +67,11 @@ AutoBackup& AppContext::autoBackup()
     if (!m_autoBackup)
         m_autoBackup = std::make_unique<AutoBackup>(database(), folders(), preferences(), settings());
     return *m_autoBackup;
+}
+
+IdleLock& AppContext::idleLock()
+{
+    if (!m_idleLock)
+        m_idleLock = std::make_unique<IdleLock>(auth(), settings());
+    return *m_idleLock;
 }

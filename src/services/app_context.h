@@ -6,6 +6,7 @@
 class AppDatabase;
 class AuthService;
 class AutoBackup;
+class IdleLock;
 class FileDialogs;
 class Folders;
 class PreferenceStore;
@@ -38,6 +39,8 @@ public:
     SettingsService& settings();
     // Created on first use; main() starts it after seeding.
     AutoBackup& autoBackup();
+    // Created on first use; main() starts it with the window.
+    IdleLock& idleLock();
 
     Folders& folders() { return *m_platform.folders; }
     PreferenceStore& preferences() { return *m_platform.preferences; }
@@ -50,5 +53,6 @@ private:
     std::unique_ptr<AuthService> m_auth;
     std::unique_ptr<SettingsService> m_settings;
     std::unique_ptr<AutoBackup> m_autoBackup;
+    std::unique_ptr<IdleLock> m_idleLock;
     AppContext* m_previous = nullptr;
 };

@@ -5,10 +5,14 @@
 #include "util/console.h"
 #include "util/futures.h"
 
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+
 namespace {
 const QString userIdKey = QStringLiteral("userId");
 const QString usernameKey = QStringLiteral("username");
 const QString roleKey = QStringLiteral("role");
+const QString sealKey = QStringLiteral("sessionSeal");
 } // namespace
 
 AuthService::AuthService(AppDatabase& database, PreferenceStore& preferences, QObject* parent)
@@ -60,6 +64,54 @@ void AuthService::signOutLocally()
     m_isAuthenticated = false;
 }
 
+QString AuthService::sessionSeal(const User& user)
+{
+    const QByteArray message = QStringLiteral("session:%1:%2").arg(user.id).arg(user.username).toUtf8();
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(message, user.password.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+void AuthService::setLockedUser(const std::optional<User>& user)
+{
+    const bool was = isLocked();
+    m_lockedUser = user;
+    if (was != isLocked())
+        Q_EMIT lockChanged(isLocked());
+}
+
+void AuthService::lock()
+{
+    if (m_isAuthenticated && m_currentUser && !isLocked())
+        setLockedUser(m_currentUser);
+}
+
+QFuture<bool> AuthService::unlock(const QString& password)
+{
+    if (!m_lockedUser)
+        return futures::ready(false);
+    const User user = *m_lockedUser;
+    if (!m_isAuthenticated) // found locked at start: this is the sign-in
+        return login(user.username, password);
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    auto finish = [promise](bool result) {
+        promise->addResult(result);
+        promise->finish();
+    };
+    futures::observe(
+        m_database.verifyPassword(user.id, password), this,
+        [this, finish, user](bool matches) {
+            if (matches && m_lockedUser && m_lockedUser->id == user.id)
+                setLockedUser(std::nullopt);
+            finish(matches);
+        },
+        [finish](const QString& error) {
+            console::line(QStringLiteral("Unlock error: ") + error);
+            finish(false);
+        });
+    return promise->future();
+}
+
 QFuture<bool> AuthService::login(const QString& username, const QString& password)
 {
     auto promise = std::make_shared<QPromise<bool>>();
@@ -87,8 +139,15 @@ QFuture<bool> AuthService::login(const QString& username, const QString& passwor
                 m_preferences.writeInt(userIdKey, user->id);
                 m_preferences.writeString(usernameKey, user->username);
                 m_preferences.writeString(roleKey, user->role);
+                m_preferences.writeString(sealKey, sessionSeal(*user));
             } catch (const std::exception& e) {
                 fail(QString::fromStdString(e.what()));
+                return;
+            }
+            setLockedUser(std::nullopt);
+            if (!m_database.readOnlyReason().isEmpty()) { // nothing can be logged; looking is allowed
+                Q_EMIT changed();
+                finish(true);
                 return;
             }
             ActivityLogsCompanion row{.userId = user->id,
@@ -113,10 +172,12 @@ QFuture<void> AuthService::logout()
     promise->start();
     auto clear = [this, promise] {
         signOutLocally();
+        setLockedUser(std::nullopt);
         try {
             m_preferences.remove(userIdKey);
             m_preferences.remove(usernameKey);
             m_preferences.remove(roleKey);
+            m_preferences.remove(sealKey);
         } catch (const std::exception& e) {
             promise->setException(std::current_exception());
             promise->finish();
@@ -125,7 +186,7 @@ QFuture<void> AuthService::logout()
         Q_EMIT changed();
         promise->finish();
     };
-    if (!m_currentUser) {
+    if (!m_currentUser || !m_database.readOnlyReason().isEmpty()) {
         clear();
         return promise->future();
     }
@@ -155,16 +216,21 @@ QFuture<void> AuthService::checkAuthState()
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     const qint64 id = *storedId;
+    QString seal;
+    try {
+        seal = m_preferences.readString(sealKey).value_or(QString());
+    } catch (const std::exception& e) {
+        return futures::failed<void>(DatabaseError(QString::fromStdString(e.what())));
+    }
     futures::observe(
         m_database.getAllUsers(), this,
-        [this, promise, id](const QList<User>& users) {
+        [this, promise, id, seal](const QList<User>& users) {
             const auto it = std::find_if(users.begin(), users.end(), [id](const User& u) { return u.id == id; });
             if (it == users.end()) {
                 promise->setException(std::make_exception_ptr(DatabaseError(QStringLiteral("User not found"))));
-            } else if (it->isActive) {
-                m_currentUser = *it;
-                m_isAuthenticated = true;
-                Q_EMIT changed();
+            } else if (it->isActive && !seal.isEmpty() && seal == sessionSeal(*it) && !m_isAuthenticated) {
+                // Never signed in by the stored value alone: the person proves it with the password.
+                setLockedUser(*it);
             }
             promise->finish();
         },

@@ -11,7 +11,13 @@ class AppDatabase;
 class PreferenceStore;
 
 // The session of the person using the application: who is signed in and what the role allows.
-// The session survives restarts through the "userId" preference key.
+//
+// The session is remembered across restarts through the "userId" preference key, sealed with the
+// account's password hash ("sessionSeal"), but it never opens the window by itself: a restart finds
+// the stored session locked, and the window asks that person's password (or lets someone else sign
+// in). A session value written by hand, or one whose account changed its password since, is
+// ignored. While signed in, lock() (the idle lock) keeps the session and what the screens hold, and
+// the window asks the password again before anything can be seen.
 class AuthService final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AuthService)
@@ -21,8 +27,23 @@ public:
     // True when signed in. Every failure (wrong credentials or a technical error) gives false.
     QFuture<bool> login(const QString& username, const QString& password);
     QFuture<void> logout();
-    // Restores a stored session; fails with "User not found" when the stored user is gone.
+    // Looks at the stored session: a sealed session of an active user becomes a locked one that
+    // that user's password opens. Fails with "User not found" when the stored user is gone.
     QFuture<void> checkAuthState();
+
+    // Locked: the window shows nobody's data until lockedUser()'s password is given (unlock) or
+    // someone else signs in (logout, then login).
+    bool isLocked() const { return m_lockedUser.has_value(); }
+    const std::optional<User>& lockedUser() const { return m_lockedUser; }
+    // Locks the signed-in session (nothing happens when nobody is signed in).
+    void lock();
+    // True when the password is the locked user's: a session found at start is signed in (as
+    // login does), a session locked while signed in goes on. False otherwise, and when not locked.
+    QFuture<bool> unlock(const QString& password);
+
+    // The seal that a sign-in stores beside "userId": an HMAC of the account's id and name keyed
+    // with its password hash, so that only a sign-in can have written it.
+    static QString sessionSeal(const User& user);
 
     const std::optional<User>& currentUser() const { return m_currentUser; }
     bool isAuthenticated() const { return m_isAuthenticated; }
@@ -41,12 +62,16 @@ Q_SIGNALS:
     // Emitted after every announced change of the session; receivers run synchronously, in the
     // order they connected.
     void changed();
+    // The session was locked or unlocked.
+    void lockChanged(bool locked);
 
 private:
     void signOutLocally();
+    void setLockedUser(const std::optional<User>& user);
 
     AppDatabase& m_database;
     PreferenceStore& m_preferences;
     std::optional<User> m_currentUser;
     bool m_isAuthenticated = false;
+    std::optional<User> m_lockedUser;
 };

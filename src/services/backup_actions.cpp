@@ -45,6 +45,11 @@ QFuture<QString> createBackup(AppContext& context, qint64 userId, std::shared_pt
                 // The backup exists; only the "Last backup" line will lag behind.
                 console::line(QStringLiteral("Error recording the backup time: ") + errorText(e));
             }
+            if (!database.readOnlyReason().isEmpty()) { // the backup is made; the log cannot be written
+                promise->addResult(path);
+                promise->finish();
+                return;
+            }
             futures::observe(
                 database.logActivity(row(userId, QStringLiteral("Create Backup"),
                                          QStringLiteral("Created database backup at: ") + path)),

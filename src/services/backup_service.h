@@ -26,12 +26,14 @@ struct BackupProgress {
     }
 };
 
-// Byte-for-byte backups of the database file into Downloads/QuorvelPharmacyBackups, and restore
-// from such a file. Both run as jobs on the database worker, so no write lands mid-copy.
+// Backups of the database into Downloads/QuorvelPharmacyBackups, and restore from such a file.
+// Both run as jobs on the database worker (ops::backupDatabase, ops::restoreDatabase): a backup is
+// one committed state, proven before it is called made; a restore puts in place only a proven file
+// and keeps the file it replaces as pharmacy_before_restore_<yyyyMMdd_HHmmss>.db beside the backups.
 class BackupService final {
 public:
-    // Copies `from` to `to`, replacing `to`; gives an error text on failure. Replaceable so that
-    // tests can make a copy fail (a full disk, say).
+    // Copies `from` to `to`, replacing `to`; throws with an error text on failure. Replaceable so
+    // that tests can make the copy of a chosen backup fail (a full disk, say).
     using CopyFile = std::function<void(const QString& from, const QString& to)>;
 
     BackupService(AppDatabase& database, Folders& folders, CopyFile copyFile = {});
@@ -44,14 +46,15 @@ public:
     // The same into another folder (created when missing) under another file-name prefix: the
     // automatic backups.
     QFuture<QString> createBackupIn(const QString& folder, const QString& fileNamePrefix);
-    // Replaces the database file with the file at path, after checking that it is a database of
+    // Replaces the database file with the file at path, after proving that it is a database of
     // this system, and leaves the connection open on the file now in place. Fails with
     // "Failed to restore backup: " + cause; the current data stays as it was on any failure.
     QFuture<void> restoreBackup(const QString& path);
 
     static QString backupFolderName() { return QStringLiteral("QuorvelPharmacyBackups"); }
     static QString backupFileNamePrefix() { return QStringLiteral("pharmacy_backup_"); }
-    static QString safetyCopySuffix() { return QStringLiteral(".temp_backup"); }
+    // The file that was live before a restore, kept beside the backups.
+    static QString formerDatabasePrefix() { return QStringLiteral("pharmacy_before_restore_"); }
     // The standard backup folder, or an empty text when the platform has no downloads folder.
     static QString standardBackupFolder(const Folders& folders);
 
@@ -62,16 +65,14 @@ public:
     static void recordLastBackup(PreferenceStore& preferences, const QDateTime& moment);
     // Why the file cannot be restored, or an empty text when it is a database of this system.
     static QString checkBackupFile(const QString& path);
+    // A plain copy of the bytes, replacing `to`.
     static void defaultCopy(const QString& from, const QString& to);
-    // defaultCopy that adds the bytes it copies to progress->bytesDone.
-    static void copyCounting(const QString& from, const QString& to, BackupProgress* progress);
 
 private:
     QFuture<QString> createBackupAt(QString folder, const QString& fileNamePrefix);
-    CopyFile copier() const;
 
     AppDatabase& m_database;
     Folders& m_folders;
-    CopyFile m_copy; // empty: copyCounting
+    CopyFile m_copy; // empty: the worker's own copy, which reports progress
     std::shared_ptr<BackupProgress> m_progress;
 };

@@ -27,6 +27,7 @@ struct SystemSettings {
     bool autoBackup = false;
     qint64 backupFrequency = 0; // days between automatic backups
     QString backupLocation;     // the folder of automatic backups; empty: the standard backup folder
+    qint64 idleLockMinutes = 0; // the screen locks after this long without input; 0: never
 
     friend bool operator==(const SystemSettings&, const SystemSettings&) = default;
 };

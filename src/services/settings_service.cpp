@@ -49,7 +49,8 @@ const QList<Key<SystemSettings>>& systemKeys()
         {"notifications", "notifications", &S::notifications, true},
         {"auto_backup", "autoBackup", &S::autoBackup, false},
         {"backup_frequency", "backupFrequency", &S::backupFrequency, qint64(7)},
-        {"backup_location", nullptr, &S::backupLocation, QString()}};
+        {"backup_location", nullptr, &S::backupLocation, QString()},
+        {"idle_lock_minutes", nullptr, &S::idleLockMinutes, qint64(15)}};
     return keys;
 }
 
@@ -273,7 +274,13 @@ QFuture<QString> SettingsService::getBackupLocation(PreferenceStore& store)
 
 QFuture<void> SettingsService::saveBackupLocation(PreferenceStore& store, const QString& folder)
 {
+    // The other settings kept beside the group are written as they are.
     SystemSettings system;
+    try {
+        system = readGroup(store, systemKeys());
+    } catch (const std::exception& e) {
+        return futures::failed<void>(DatabaseError(QString::fromStdString(e.what())));
+    }
     system.backupLocation = folder;
     QFuture<void> result = saveOne(store, systemKeys(), system, Part::Beside);
     storeWritten(store);

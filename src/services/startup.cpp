@@ -1,6 +1,8 @@
 #include "services/startup.h"
 
 #include "database/app_database.h"
+#include "database/backup_operations.h"
+#include "database/database_error.h"
 #include "database/seeding.h"
 #include "services/access_rights.h"
 #include "util/console.h"
@@ -8,6 +10,7 @@
 
 #include <QSettings>
 #include <QStandardPaths>
+#include <sqlite3.h>
 
 InitialPasswords InitialPasswords::defaults()
 {
@@ -36,48 +39,117 @@ InitialPasswords InitialPasswords::load(const QString& settingsFile)
     return p;
 }
 
+namespace {
+
+// Creates the missing Cashier and Stock Manager accounts inside the caller's transaction, both or
+// neither; gives the console lines to write once that transaction is committed.
+QStringList createDefaultUsersIn(Connection& c, const InitialPasswords& passwords)
+{
+    QStringList lines;
+    c.execute(QStringLiteral("SAVEPOINT default_users"));
+    try {
+        // Both answers are taken before anything is created, as from one read of every account
+        // (active or not); asking SQLite keeps a start on a file with thousands of accounts quick.
+        auto hasRole = [&c](const QString& role) {
+            return c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = ?)"), {role}).toLongLong() !=
+                   0;
+        };
+        const QString cashierRole = AccessRights::roleName(Role::Cashier);
+        const QString stockManagerRole = AccessRights::roleName(Role::StockManager);
+        const bool hasCashier = hasRole(cashierRole);
+        const bool hasStockManager = hasRole(stockManagerRole);
+        if (!hasCashier) {
+            ops::createUser(c, UsersCompanion{.username = QStringLiteral("cashier"),
+                                              .password = ops::hashPassword(passwords.cashier),
+                                              .fullName = QStringLiteral("Kelmo Cashier"),
+                                              .email = seeding::cashierEmail,
+                                              .phone = QStringLiteral("+233240000002"),
+                                              .role = cashierRole,
+                                              .isActive = true});
+            lines << QStringLiteral("✅ Cashier user created: cashier");
+        }
+        if (!hasStockManager) {
+            ops::createUser(c, UsersCompanion{.username = QStringLiteral("stockmanager"),
+                                              .password = ops::hashPassword(passwords.stockManager),
+                                              .fullName = QStringLiteral("Ravia Stock Manager"),
+                                              .email = seeding::stockManagerEmail,
+                                              .phone = QStringLiteral("+233240000003"),
+                                              .role = stockManagerRole,
+                                              .isActive = true});
+            lines << QStringLiteral("✅ Stock Manager user created: stockmanager");
+        }
+        c.execute(QStringLiteral("RELEASE default_users"));
+    } catch (const std::exception& e) {
+        // A write refused for the whole file (read only, full, locked) ends the start's transaction;
+        // anything else (a name taken) loses only these accounts.
+        if (auto* error = dynamic_cast<const DatabaseError*>(&e); error && !readOnlyReasonFor(*error).isEmpty())
+            throw;
+        c.execute(QStringLiteral("ROLLBACK TO default_users"));
+        c.execute(QStringLiteral("RELEASE default_users"));
+        lines = {QStringLiteral("Error creating default users: ") + errorText(e)};
+    }
+    return lines;
+}
+
+void writeLines(const QStringList& lines)
+{
+    for (const QString& line : lines)
+        console::line(line);
+}
+
+} // namespace
+
 QFuture<void> createDefaultUsers(AppDatabase& database, const InitialPasswords& passwords)
 {
-    return database.run([passwords](Connection& c) {
-        try {
-            // Both answers are taken before anything is created, as from one read of every account
-            // (active or not); asking SQLite keeps a start on a file with thousands of accounts quick.
-            auto hasRole = [&c](const QString& role) {
-                return c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = ?)"), {role})
-                           .toLongLong() != 0;
-            };
-            const QString cashierRole = AccessRights::roleName(Role::Cashier);
-            const QString stockManagerRole = AccessRights::roleName(Role::StockManager);
-            const bool hasCashier = hasRole(cashierRole);
-            const bool hasStockManager = hasRole(stockManagerRole);
-            if (!hasCashier) {
-                ops::createUser(c, UsersCompanion{.username = QStringLiteral("cashier"),
-                                                  .password = ops::hashPassword(passwords.cashier),
-                                                  .fullName = QStringLiteral("Kelmo Cashier"),
-                                                  .email = seeding::cashierEmail,
-                                                  .phone = QStringLiteral("+233240000002"),
-                                                  .role = cashierRole,
-                                                  .isActive = true});
-                console::line(QStringLiteral("✅ Cashier user created: cashier"));
-            }
-            if (!hasStockManager) {
-                ops::createUser(c, UsersCompanion{.username = QStringLiteral("stockmanager"),
-                                                  .password = ops::hashPassword(passwords.stockManager),
-                                                  .fullName = QStringLiteral("Ravia Stock Manager"),
-                                                  .email = seeding::stockManagerEmail,
-                                                  .phone = QStringLiteral("+233240000003"),
-                                                  .role = stockManagerRole,
-                                                  .isActive = true});
-                console::line(QStringLiteral("✅ Stock Manager user created: stockmanager"));
-            }
-        } catch (const std::exception& e) {
-            console::line(QStringLiteral("Error creating default users: ") + errorText(e));
-        }
+    QFuture<QStringList> created =
+        database.transaction([passwords](Connection& c) { return createDefaultUsersIn(c, passwords); });
+    return created.then([](const QStringList& lines) { writeLines(lines); }).onFailed([](const std::exception& e) {
+        console::line(QStringLiteral("Error creating default users: ") + errorText(e));
     });
 }
 
 void seedDatabase(AppDatabase& database, const InitialPasswords& passwords)
 {
-    futures::waitFor(database.initializeDefaultData(passwords.admin));
-    futures::waitFor(createDefaultUsers(database, passwords));
+    writeLines(futures::waitFor(database.transaction([passwords](Connection& c) {
+        seeding::initializeDefaultData(c, passwords.admin);
+        return createDefaultUsersIn(c, passwords);
+    })));
+}
+
+QString readOnlyReasonFor(const DatabaseError& error)
+{
+    switch (error.sqliteCode() & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("the disk is full");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("the database file or its folder cannot be written");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("the database is in use by another program");
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("the database file cannot be written (%1)").arg(error.text());
+    default:
+        return {};
+    }
+}
+
+StartupOutcome startDatabase(AppDatabase& database, const InitialPasswords& passwords)
+{
+    writeLines(futures::waitFor(
+        database.run([](Connection& c) { return ops::recoverInterruptedRestore(c.filePath()); })));
+    try {
+        seedDatabase(database, passwords);
+        return {};
+    } catch (const DatabaseError& e) {
+        const QString reason = readOnlyReasonFor(e);
+        if (reason.isEmpty())
+            throw;
+        futures::waitFor(database.openReadOnly(reason));
+        // Read only is of use only when the file can be read.
+        futures::waitFor(database.run([](Connection& c) { c.scalar(QStringLiteral("SELECT COUNT(*) FROM users")); }));
+        console::line(QStringLiteral("Read only: ") + reason);
+        return {reason};
+    }
 }

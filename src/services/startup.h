@@ -4,6 +4,7 @@
 #include <QString>
 
 class AppDatabase;
+class DatabaseError;
 
 // The initial passwords of the three seeded accounts: start-up settings, never literals in the
 // seeding logic and never logged. Defaults, then the settings file, then the environment
@@ -20,10 +21,26 @@ struct InitialPasswords {
     static InitialPasswords load(const QString& settingsFile = {});
 };
 
-// Makes sure a Cashier and a Stock Manager account exist. Never fails: an error is written to the
-// console as "Error creating default users: " and the text.
+// Makes sure a Cashier and a Stock Manager account exist, both or neither (one transaction).
+// Never fails: an error is written to the console as "Error creating default users: " and the text.
 QFuture<void> createDefaultUsers(AppDatabase& database, const InitialPasswords& passwords);
 
-// The seeding of every start: initializeDefaultData, then createDefaultUsers, each awaited.
-// Throws when the database cannot be opened or seeded.
+// The seeding of every start: initializeDefaultData, then createDefaultUsers, as one transaction
+// (a start killed half-way leaves everything or nothing). Throws when the database cannot be
+// opened or seeded.
 void seedDatabase(AppDatabase& database, const InitialPasswords& passwords);
+
+struct StartupOutcome {
+    // Why the database is open read-only ("the disk is full"), or empty.
+    QString readOnlyReason;
+};
+
+// The database work of every start: what an interrupted restore left beside the file is dealt
+// with, then the file is seeded. A file that can be read but not written (a full disk, a read-only
+// file or folder, a lock held by another program beyond the busy timeout) is opened read-only, so
+// that staff can still look, report and back up. Throws when the file cannot be used at all.
+StartupOutcome startDatabase(AppDatabase& database, const InitialPasswords& passwords);
+
+// The reason a write failure makes the database read-only, or empty when the error is of another
+// kind (a damaged file, say).
+QString readOnlyReasonFor(const DatabaseError& error);

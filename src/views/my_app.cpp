@@ -1,10 +1,20 @@
 #include "views/my_app.h"
 
 #include "config/app_theme.h"
+#include "database/app_database.h"
+#include "services/app_context.h"
+#include "services/auth_service.h"
+#include "util/futures.h"
+#include "views/auth/lock_screen.h"
 #include "views/navigator.h"
 #include "views/routes.h"
+#include "widgets/message_bar.h"
 
+#include <QColor>
+#include <QLabel>
 #include <QLocale>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 MyApp::MyApp(const QString& initialRoute, QWidget* parent) : QMainWindow(parent)
 {
@@ -18,7 +28,60 @@ MyApp::MyApp(const QString& initialRoute, QWidget* parent) : QMainWindow(parent)
     setMinimumSize(360, 480);
     resize(1280, 800);
 
-    m_navigator = new Navigator(&routes::createScreen, this);
-    setCentralWidget(m_navigator);
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // A database that cannot be written is still opened, to look, report and back up: the banner
+    // says so on every screen, and every write is refused with the same text.
+    const QString readOnly = AppContext::exists() ? AppContext::instance().database().readOnlyReason() : QString();
+    if (!readOnly.isEmpty()) {
+        const QString text = QStringLiteral("Read only: ") + readOnly;
+        auto* banner = new QLabel(text, content);
+        banner->setObjectName(QStringLiteral("readOnlyBanner"));
+        banner->setAccessibleName(text);
+        banner->setWordWrap(true);
+        // Darker than the error red, so that white text on it stays readable.
+        banner->setStyleSheet(QStringLiteral("QLabel#readOnlyBanner { background: %1; color: white; font-weight: 600; "
+                                             "padding: 8px 16px; }")
+                                  .arg(QColor(AppTheme::error).darker(140).name()));
+        column->addWidget(banner);
+    }
+    // A locked session shows the lock instead of the screens, which keep what they hold.
+    m_pages = new QStackedWidget(content);
+    m_navigator = new Navigator(&routes::createScreen, m_pages);
+    m_pages->addWidget(m_navigator);
+    column->addWidget(m_pages, 1);
+    setCentralWidget(content);
+    if (AppContext::exists()) {
+        AuthService& auth = AppContext::instance().auth();
+        m_lockScreen = new LockScreen(auth, m_pages);
+        m_pages->addWidget(m_lockScreen);
+        connect(&auth, &AuthService::lockChanged, this, &MyApp::showLock);
+        connect(m_lockScreen, &LockScreen::switchUserRequested, this, &MyApp::switchUser);
+        showLock(auth.isLocked());
+    }
     m_navigator->replace(initialRoute);
+}
+
+bool MyApp::isShowingLock() const { return m_lockScreen && m_pages->currentWidget() == m_lockScreen; }
+
+void MyApp::showLock(bool locked)
+{
+    if (locked) {
+        m_pages->setCurrentWidget(m_lockScreen);
+        m_lockScreen->refresh();
+    } else {
+        m_pages->setCurrentWidget(m_navigator);
+    }
+}
+
+void MyApp::switchUser()
+{
+    AuthService& auth = AppContext::instance().auth();
+    futures::observe(
+        auth.logout(), this, [this] { m_navigator->replace(routes::login); },
+        [this](const QString& error) {
+            MessageBar::show(this, QStringLiteral("Error signing out: ") + error, MessageBar::Kind::Error);
+        });
 }

@@ -2,10 +2,14 @@
 
 #include <QMainWindow>
 
+class LockScreen;
 class Navigator;
+class QStackedWidget;
 
 // The application window "Quorvel Pharmacy Management System": the light theme, the en-US locale
 // and the navigator over the route table, starting at `initialRoute` ("/": the session check).
+// While the session is locked the lock screen stands in for the navigator; a read-only database
+// shows its banner above both.
 class MyApp final : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MyApp)
@@ -15,7 +19,15 @@ public:
     explicit MyApp(const QString& initialRoute = QStringLiteral("/"), QWidget* parent = nullptr);
 
     Navigator* navigator() const { return m_navigator; }
+    // Null without an application context.
+    LockScreen* lockScreen() const { return m_lockScreen; }
+    bool isShowingLock() const;
 
 private:
+    void showLock(bool locked);
+    void switchUser();
+
+    QStackedWidget* m_pages = nullptr;
     Navigator* m_navigator = nullptr;
+    LockScreen* m_lockScreen = nullptr;
 };

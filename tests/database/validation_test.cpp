@@ -110,6 +110,21 @@ private Q_SLOTS:
         QVERIFY(!user.toString().contains(*user.password));
     }
 
+    // A pasted document in a field makes a message of a line, not of the whole document.
+    void longValuesAreCutInTheText()
+    {
+        const QString pasted = QString(50, 'a') + QString(99950, 'b');
+        UsersCompanion user = validUser(QStringLiteral("123"));
+        user.fullName = pasted;
+        const QString text = refusal([&] { validation::check(user, true); });
+        QVERIFY(text.contains("• fullName: Must at most be 100 characters long."));
+        QVERIFY2(text.size() < 1000, qPrintable(QString::number(text.size())));
+        QVERIFY(text.contains("fullName: Value(" + QString(50, 'a') + QString(30, 'b') + "… (100000 characters))"));
+        // A character made of two code units is kept whole or left out.
+        user.fullName = QString(79, 'c') + QStringLiteral("😀") + QString(200, 'd');
+        QVERIFY(user.toString().contains("Value(" + QString(79, 'c') + "… (281 characters))"));
+    }
+
     void refusedInsertWritesNothing()
     {
         TestEnvironment env;

@@ -326,20 +326,25 @@ private Q_SLOTS:
         }
     }
 
-    // A session stored by an earlier run is restored at start-up only for an account that still
-    // exists and is active; otherwise the sign-in screen stays and nobody is signed in.
+    // A session stored by an earlier run never signs anyone in by itself: a sealed session of an
+    // account that still exists and is active locks the window for that person's password; any
+    // other leaves the sign-in screen. Either way nobody is signed in.
     void storedSessionAtStartUp_data()
     {
         QTest::addColumn<QString>("account");
-        QTest::addColumn<bool>("restored");
-        QTest::newRow("active") << "active" << true;
-        QTest::newRow("deactivated") << "deactivated" << false;
-        QTest::newRow("deleted") << "deleted" << false;
+        QTest::addColumn<bool>("sealed");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("active") << "active" << true << true;
+        QTest::newRow("active, not sealed") << "active" << false << false;
+        QTest::newRow("password reset since") << "password reset" << true << false;
+        QTest::newRow("deactivated") << "deactivated" << true << false;
+        QTest::newRow("deleted") << "deleted" << true << false;
     }
     void storedSessionAtStartUp()
     {
         QFETCH(QString, account);
-        QFETCH(bool, restored);
+        QFETCH(bool, sealed);
+        QFETCH(bool, locked);
         QStringList console;
         console::setSink([&console](const QString& line) { console << line; });
         auto restoreSink = qScopeGuard([] { console::setSink({}); });
@@ -348,30 +353,35 @@ private Q_SLOTS:
                     "VALUES ('temp.clerk', ?, 'Temp Clerk', 'temp@pharmacy.ug', '+256700000009', 'Cashier', 1, 0)",
                     {QString(64, QLatin1Char('a'))});
         const qint64 userId = m_env->scalar("SELECT id FROM users WHERE username = 'temp.clerk'").toLongLong();
+        const User clerk = *TestEnvironment::wait(m_env->db().getUserById(userId));
         if (account == QLatin1String("deactivated"))
             m_env->exec("UPDATE users SET is_active = 0 WHERE id = ?", {userId});
         else if (account == QLatin1String("deleted"))
             m_env->exec("DELETE FROM users WHERE id = ?", {userId});
+        else if (account == QLatin1String("password reset"))
+            m_env->exec("UPDATE users SET password = ? WHERE id = ?", {QString(64, QLatin1Char('b')), userId});
         // What the earlier run's sign-in left in the preference store.
         m_env->preferences().writeInt(QStringLiteral("userId"), userId);
         m_env->preferences().writeString(QStringLiteral("username"), QStringLiteral("temp.clerk"));
         m_env->preferences().writeString(QStringLiteral("role"), QStringLiteral("Cashier"));
+        if (sealed)
+            m_env->preferences().writeString(QStringLiteral("sessionSeal"), AuthService::sessionSeal(clerk));
 
         MyApp app;
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         auto* start = qobject_cast<AuthWrapper*>(app.navigator()->currentScreen());
         QVERIFY(start);
-        if (restored) {
-            QTRY_VERIFY(start->isShowingDashboard());
-            QCOMPARE(m_env->auth().currentUser()->username, QStringLiteral("temp.clerk"));
-            return;
+        if (locked) {
+            QTRY_VERIFY(app.isShowingLock());
+            QCOMPARE(m_env->auth().lockedUser()->username, QStringLiteral("temp.clerk"));
+            QVERIFY(!app.navigator()->isVisible());
+        } else {
+            // The restore's one read of the users has been answered once a later job is through.
+            settle(*m_env);
+            QVERIFY(!app.isShowingLock());
+            QVERIFY(qobject_cast<LoginScreen*>(start->currentScreen()));
         }
-        // The restore's one read of the users has been answered once a later job is through.
-        QCoreApplication::processEvents();
-        TestEnvironment::wait(m_env->db().run([](Connection&) {}));
-        QCoreApplication::processEvents();
-        QVERIFY(qobject_cast<LoginScreen*>(start->currentScreen()));
         QVERIFY(!start->isShowingDashboard());
         QVERIFY(!m_env->auth().isAuthenticated());
         QVERIFY(!m_env->auth().currentUser());

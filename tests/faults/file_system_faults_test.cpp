@@ -1,13 +1,17 @@
-// File-system faults: each gives a clear error and leaves the data as it was.
+// File-system faults: each gives a clear error and leaves the data as it was; a database that
+// cannot be written opens read-only.
 // Read-only and full disks are real tmpfs mounts (the tests run as root); where mounting is not
 // allowed they are skipped.
+#include "database/app_database.h"
 #include "platform/folders.h"
 #include "services/backup_service.h"
 #include "services/startup.h"
 #include "support/test_environment.h"
+#include "util/clock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <sqlite3.h>
@@ -44,24 +48,74 @@ private:
 class FileSystemFaultsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void readOnlyDatabaseFolderStopsStartUpAndKeepsTheFile()
+    // A database that cannot be written still opens, read-only: staff can sign in, look and back
+    // up, and every write is refused with the reason.
+    void unwritableDatabaseStartsReadOnly_data()
     {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only folder") << "read-only" << "the database file or its folder cannot be written";
+        QTest::newRow("full disk") << "full" << "the disk is full";
+    }
+    void unwritableDatabaseStartsReadOnly()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
         TestEnvironment env;
-        Mount mount(env.documentsDir(), "size=4m");
+        Mount mount(env.documentsDir(), "size=1m");
         REQUIRE_MOUNT(mount);
         env.seed();
         QByteArray before;
-        bool readOnly = false;
-        // Turn the folder read-only while the application has the file closed.
+        bool faulted = false;
+        // The fault comes while the application has the file closed, as between two runs.
         TestEnvironment::wait(env.db().withConnectionClosed([&](const QString& path) {
             before = bytesOf(path);
-            readOnly = mount.remountReadOnly();
+            if (fault == "read-only") {
+                faulted = mount.remountReadOnly();
+            } else {
+                QFile filler(QFileInfo(path).absolutePath() + "/filler");
+                faulted = filler.open(QIODevice::WriteOnly);
+                const QByteArray block(4096, 'x');
+                while (faulted && filler.write(block) == block.size() && filler.flush()) {
+                }
+            }
         }));
-        QVERIFY(readOnly);
-        const QString error = failureOf([&] { env.seed(); });
-        QVERIFY2(error.contains("readonly") || error.contains("read-only") || error.contains("Cannot open"),
-                 qPrintable(error));
+        QVERIFY(faulted);
+
+        // A later start: seeding stamps the settings rows with its time, so it has something to write.
+        Clock::setFixed(QDateTime::currentDateTime().addDays(1));
+        const StartupOutcome outcome = startDatabase(env.db(), InitialPasswords::defaults());
+        Clock::setFixed(std::nullopt);
+        QCOMPARE(outcome.readOnlyReason, reason);
+        QCOMPARE(env.db().readOnlyReason(), reason);
+        env.signInAs("admin");
+        QCOMPARE(env.count("users"), 3);
+        QCOMPARE(failureOf([&] { env.exec("INSERT INTO drug_categories (name) VALUES ('New')"); }),
+                 "Read only: " + reason);
+        QCOMPARE(failureOf([&] { TestEnvironment::wait(env.db().setSetting("currency", "KES", "string")); }),
+                 "Read only: " + reason);
+        BackupService service(env.db(), env.context().folders());
+        const QString backup = TestEnvironment::wait(service.createBackup());
+        QCOMPARE(BackupService::checkBackupFile(backup), QString());
+        QCOMPARE(failureOf([&] { TestEnvironment::wait(service.restoreBackup(backup)); }),
+                 "Failed to restore backup: Read only: " + reason);
         QCOMPARE(bytesOf(env.databaseFile()), before);
+    }
+
+    // Another program holding a write lock beyond the busy timeout: read-only, and reading works.
+    void databaseLockedByAnotherProgramStartsReadOnly()
+    {
+        TestEnvironment env;
+        env.seed();
+        TestEnvironment::wait(env.db().withConnectionClosed([](const QString&) {}));
+        sqlite3* holder = nullptr;
+        QCOMPARE(sqlite3_open(env.databaseFile().toUtf8().constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE; DELETE FROM settings;", nullptr, nullptr, nullptr), SQLITE_OK);
+        const StartupOutcome outcome = startDatabase(env.db(), InitialPasswords::defaults());
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        QCOMPARE(outcome.readOnlyReason, QStringLiteral("the database is in use by another program"));
+        QCOMPARE(env.count("users"), 3);
     }
 
     void missingDocumentsFolderIsCreated()
@@ -126,8 +180,8 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         env.seed();
-        env.exec("CREATE TABLE padding (x BLOB)");
-        env.exec("INSERT INTO padding VALUES (zeroblob(600000))");
+        env.exec("INSERT INTO activity_logs (user_id, action, module, details) "
+                 "VALUES (1, 'Padding', 'Test', hex(zeroblob(300000)))");
         Mount mount(env.downloadsDir(), "size=256k");
         REQUIRE_MOUNT(mount);
         BackupService service(env.db(), env.context().folders());
@@ -148,8 +202,9 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(env.databaseFile(), big));
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(big.toUtf8().constData(), &db), SQLITE_OK);
-        sqlite3_exec(db, "CREATE TABLE padding (x BLOB); INSERT INTO padding VALUES (zeroblob(500000));", nullptr,
-                     nullptr, nullptr);
+        sqlite3_exec(db, "INSERT INTO activity_logs (user_id, action, module, details) "
+                         "VALUES (1, 'Padding', 'Test', hex(zeroblob(300000)))",
+                     nullptr, nullptr, nullptr);
         sqlite3_close(db);
         env.exec("INSERT INTO drug_categories (name) VALUES ('Current')");
         const QByteArray before = bytesOf(env.databaseFile());
@@ -158,7 +213,7 @@ private Q_SLOTS:
         QVERIFY2(error.startsWith("Failed to restore backup: "), qPrintable(error));
         QCOMPARE(bytesOf(env.databaseFile()), before);
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name = 'Current'").toInt(), 1);
-        QVERIFY(!QFile::exists(env.databaseFile() + ".temp_backup"));
+        QCOMPARE(QDir(env.documentsDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"quorvel_pharmacy.db"});
     }
 };
 

@@ -39,6 +39,30 @@ QString hostileText(QRandomGenerator& random)
     return out;
 }
 
+// What a workbook reader gives back of a text cell: the text as UTF-8 (a lone surrogate cannot be
+// written and becomes "?"), without NUL characters (XML cannot hold them), cut at the cell's limit
+// on a character boundary, with the other control characters but tab and line feed in the
+// workbook's escaped form, which the reader leaves as it is.
+QString asReadBack(const QString& text)
+{
+    QByteArray utf8 = text.toUtf8();
+    utf8.removeIf([](char c) { return c == '\0'; });
+    if (utf8.size() > XlsxReport::MaxTextBytes) {
+        qsizetype cut = XlsxReport::MaxTextBytes;
+        while (cut > 0 && (uchar(utf8[cut]) & 0xC0) == 0x80)
+            --cut;
+        utf8.truncate(cut);
+    }
+    QString out;
+    for (QChar ch : QString::fromUtf8(utf8)) {
+        if (ch.unicode() < 0x20 && ch != QLatin1Char('\t') && ch != QLatin1Char('\n'))
+            out += QStringLiteral("_x%1_").arg(QString::number(ch.unicode(), 16).toUpper().rightJustified(4, '0'));
+        else
+            out += ch;
+    }
+    return out;
+}
+
 } // namespace
 
 class HostileInputTest : public QObject {
@@ -120,6 +144,9 @@ private Q_SLOTS:
         QCOMPARE(sheet.size(), rows.size() + 1);
         for (const auto& row : sheet)
             QVERIFY(row.first().dataType != QLatin1String("f"));
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QVERIFY2(sheet[i + 1].first().value.toString() == asReadBack(expected[i]),
+                     qPrintable(QStringLiteral("row %1").arg(i + 1)));
         QCOMPARE(sheet.last().first().value.toString(), QStringLiteral("=1+1"));
         QCOMPARE(sheet.last().first().type, QStringLiteral("str"));
     }

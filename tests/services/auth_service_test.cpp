@@ -89,30 +89,46 @@ private Q_SLOTS:
         QCOMPARE(env.count("activity_logs"), 2);
     }
 
-    // A restart is a new service over the same preference store and file.
+    // A restart is a new service over the same preference store and file. The stored session signs
+    // nobody in: a sealed session of an active account is found locked, and its password opens it.
     void restoreAfterRestart_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("restored");
+        QTest::addColumn<bool>("locked");
         QTest::addColumn<QString>("error");
         QTest::newRow("active user") << "" << true << "";
         QTest::newRow("deactivated since") << "UPDATE users SET is_active = 0 WHERE id = 3" << false << "";
         QTest::newRow("deleted from the file") << "DELETE FROM users WHERE id = 3" << false << "User not found";
+        QTest::newRow("password reset since") << "UPDATE users SET password = 'x' WHERE id = 3" << false << "";
+        QTest::newRow("forged user id") << "prefs:userId=1" << false << "";
+        QTest::newRow("forged seal") << "prefs:sessionSeal=00" << false << "";
+        QTest::newRow("no seal") << "prefs:sessionSeal=" << false << "";
     }
     void restoreAfterRestart()
     {
         QFETCH(QString, change);
-        QFETCH(bool, restored);
+        QFETCH(bool, locked);
         QFETCH(QString, error);
         TestEnvironment env;
         env.seed();
         env.signInAs("stockmanager");
-        if (!change.isEmpty())
+        if (change.startsWith("prefs:")) {
+            const QStringList edit = change.mid(6).split('=');
+            if (edit[0] == "userId")
+                env.preferences().writeInt(edit[0], edit[1].toLongLong());
+            else if (edit[1].isEmpty())
+                env.preferences().remove(edit[0]);
+            else
+                env.preferences().writeString(edit[0], edit[1]);
+        } else if (!change.isEmpty()) {
             env.exec(change);
+        }
         const qint64 logins = env.count("activity_logs");
         AuthService restarted(env.db(), env.preferences());
         int announcements = 0;
+        int locks = 0;
         connect(&restarted, &AuthService::changed, this, [&] { ++announcements; });
+        connect(&restarted, &AuthService::lockChanged, this, [&] { ++locks; });
         QString failure;
         try {
             TestEnvironment::wait(restarted.checkAuthState());
@@ -120,10 +136,54 @@ private Q_SLOTS:
             failure = e.text();
         }
         QCOMPARE(failure, error);
-        QCOMPARE(restarted.isAuthenticated(), restored);
-        QCOMPARE(announcements, restored ? 1 : 0);
+        QVERIFY(!restarted.isAuthenticated());
+        QVERIFY(!restarted.hasPermission(QStringLiteral("view_reports")));
+        QCOMPARE(restarted.isLocked(), locked);
+        QCOMPARE(announcements, 0);
+        QCOMPARE(locks, locked ? 1 : 0);
         QCOMPARE(env.count("activity_logs"), logins);
         QVERIFY(env.preferences().contains("userId")); // only logout removes the keys
+        if (!locked)
+            return;
+        QCOMPARE(restarted.lockedUser()->username, QStringLiteral("stockmanager"));
+        QVERIFY(!TestEnvironment::wait(restarted.unlock(InitialPasswords::defaults().cashier)));
+        QVERIFY(restarted.isLocked());
+        QVERIFY(TestEnvironment::wait(restarted.unlock(InitialPasswords::defaults().stockManager)));
+        QVERIFY(!restarted.isLocked());
+        QVERIFY(restarted.isAuthenticated());
+        QCOMPARE(restarted.currentUser()->username, QStringLiteral("stockmanager"));
+        QCOMPARE(env.count("activity_logs"), logins + 1); // a sign-in like any other
+    }
+
+    // The idle lock keeps the session: the password opens it again without a new sign-in, and
+    // someone else may sign in instead.
+    void lockWhileSignedIn()
+    {
+        TestEnvironment env;
+        env.seed();
+        AuthService& auth = env.auth();
+        auth.lock();
+        QVERIFY(!auth.isLocked()); // nobody to lock
+        env.signInAs("cashier");
+        const qint64 rows = env.count("activity_logs");
+        QList<bool> changes;
+        connect(&auth, &AuthService::lockChanged, this, [&](bool locked) { changes << locked; });
+        auth.lock();
+        QVERIFY(auth.isLocked());
+        QVERIFY(auth.isAuthenticated());
+        QCOMPARE(auth.lockedUser()->username, QStringLiteral("cashier"));
+        QVERIFY(!TestEnvironment::wait(auth.unlock(adminPassword)));
+        QVERIFY(auth.isLocked());
+        QVERIFY(TestEnvironment::wait(auth.unlock(InitialPasswords::defaults().cashier)));
+        QVERIFY(!auth.isLocked());
+        QCOMPARE(env.count("activity_logs"), rows);
+        QCOMPARE(changes, (QList<bool>{true, false}));
+
+        auth.lock();
+        TestEnvironment::wait(auth.logout());
+        QVERIFY(!auth.isLocked());
+        QVERIFY(!auth.isAuthenticated());
+        QVERIFY(!env.preferences().contains("sessionSeal"));
     }
 
     void restartAfterSignOutStartsSignedOut()

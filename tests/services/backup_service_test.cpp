@@ -1,5 +1,7 @@
-// Backups are exact copies; a restore either puts a checked backup in place or changes nothing.
+// A backup holds one committed state of every row; a restore either puts a proven backup in place or
+// changes nothing.
 #include "platform/folders.h"
+#include "database/schema.h"
 #include "services/backup_service.h"
 #include "support/test_environment.h"
 #include "util/clock.h"
@@ -10,10 +12,40 @@
 #include <QTest>
 #include <sqlite3.h>
 
+namespace {
+
+// Every row of every table, as text: what a backup must hold.
+QStringList contentOf(const QString& path)
+{
+    QStringList out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        for (const TableInfo* table : schema::allTables()) {
+            sqlite3_stmt* statement = nullptr;
+            const QByteArray sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(table->name).toUtf8();
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
+                out << "no table " + table->name;
+                continue;
+            }
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                QStringList row{table->name};
+                for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                    row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
+                out << row.join('|');
+            }
+            sqlite3_finalize(statement);
+        }
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+} // namespace
+
 class BackupServiceTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void backupIsAnExactCopyNamedByTheTime()
+    void backupHoldsEveryRowAndIsNamedByTheTime()
     {
         TestEnvironment env;
         env.seed();
@@ -22,7 +54,8 @@ private Q_SLOTS:
         const QString path = TestEnvironment::wait(service.createBackup());
         Clock::setFixed(std::nullopt);
         QCOMPARE(path, QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups/pharmacy_backup_20250902_143000.db"));
-        QCOMPARE(bytesOf(path), bytesOf(env.databaseFile()));
+        QCOMPARE(contentOf(path), contentOf(env.databaseFile()));
+        QCOMPARE(contentOf(path).size(), 20); // 3 users, 10 categories, 7 settings rows
         QCOMPARE(BackupService::checkBackupFile(path), QString());
     }
 
@@ -40,8 +73,8 @@ private Q_SLOTS:
         const QString second = TestEnvironment::wait(service.createBackup());
         Clock::setFixed(std::nullopt);
         QCOMPARE(second, first);
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"pharmacy_backup_20250902_143000.db"});
-        QCOMPARE(bytesOf(second), bytesOf(env.databaseFile()));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"pharmacy_backup_20250902_143000.db"});
+        QCOMPARE(contentOf(second), contentOf(env.databaseFile()));
     }
 
     // The window reads the progress while the worker copies: every byte copied is counted.
@@ -144,6 +177,111 @@ private Q_SLOTS:
             QCOMPARE(error, "Failed to restore backup: " + reason);
         QCOMPARE(bytesOf(env.databaseFile()), before);
         QCOMPARE(env.count("users"), 3); // the connection works on the old data
+    }
+
+    // Files that look like a backup of this system (eight tables, version 1, a sound file) but
+    // would harm it: each is refused before anything is touched.
+    void hostileBackupsAreRefused_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("trigger on sales") << "CREATE TRIGGER wipe AFTER INSERT ON sales BEGIN DELETE FROM drugs; END"
+                                          << "The file holds an object this system does not make: trigger wipe";
+        QTest::newRow("view") << "CREATE VIEW everything AS SELECT * FROM users"
+                              << "The file holds an object this system does not make: view everything";
+        QTest::newRow("foreign index") << "CREATE INDEX by_name ON drugs (name)"
+                                       << "The file holds an object this system does not make: index by_name";
+        QTest::newRow("extra column") << "ALTER TABLE drugs ADD COLUMN colour TEXT"
+                                      << "The table drugs does not have the columns of this system";
+        QTest::newRow("renamed column") << "ALTER TABLE drugs RENAME COLUMN quantity TO stock"
+                                        << "The table drugs does not have the columns of this system";
+        QTest::newRow("extra table") << "CREATE TABLE notes (x)"
+                                     << "The file holds an object this system does not make: table notes";
+        QTest::newRow("text quantity") << "UPDATE drugs SET quantity = 'many'"
+                                       << "The column drugs.quantity holds values that are not integers";
+        QTest::newRow("text price") << "UPDATE sales SET total_amount = 'lots'"
+                                    << "The column sales.total_amount holds values that are not numbers";
+        QTest::newRow("no users") << "DELETE FROM users" << "The file has no active administrator";
+        QTest::newRow("administrator inactive") << "UPDATE users SET is_active = 0 WHERE role = 'Admin'"
+                                                << "The file has no active administrator";
+    }
+    void hostileBackupsAreRefused()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, reason);
+        TestEnvironment env;
+        env.seed();
+        env.exec("INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
+                 "expiry_date, supplier) VALUES ('Panadol', 1, 'B1', 100, 250, 40, 2000000000, 'Acme')");
+        env.exec("INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id) "
+                 "VALUES ('RCP1', 250, 250, 'Cash', 2)");
+        BackupService service(env.db(), env.context().folders());
+        const QString chosen = TestEnvironment::wait(service.createBackup());
+        sqlite3* file = nullptr;
+        QCOMPARE(sqlite3_open(chosen.toUtf8().constData(), &file), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(file, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(file);
+
+        const QByteArray before = bytesOf(env.databaseFile());
+        QCOMPARE(failureOf([&] { TestEnvironment::wait(service.restoreBackup(chosen)); }),
+                 "Failed to restore backup: " + reason);
+        QCOMPARE(bytesOf(env.databaseFile()), before);
+        QCOMPARE(env.scalar("SELECT quantity FROM drugs").toInt(), 40);
+        const QDir folder(QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups"));
+        QCOMPARE(folder.entryList({"pharmacy_before_restore_*"}, QDir::Files).size(), 0);
+    }
+
+    // A backup in WAL mode is put in place in the application's own journal mode, so that later
+    // backups hold every sale.
+    void walBackupIsRestoredInTheOwnJournalMode()
+    {
+        TestEnvironment env;
+        env.seed();
+        BackupService service(env.db(), env.context().folders());
+        const QString chosen = env.root() + "/wal.db";
+        QVERIFY(QFile::copy(TestEnvironment::wait(service.createBackup()), chosen));
+        sqlite3* file = nullptr;
+        QCOMPARE(sqlite3_open(chosen.toUtf8().constData(), &file), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(file, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(file);
+
+        TestEnvironment::wait(service.restoreBackup(chosen));
+        QCOMPARE(env.scalar("PRAGMA journal_mode").toString(), QStringLiteral("delete"));
+        env.exec("INSERT INTO drug_categories (name) VALUES ('After restore')");
+        const QString later = env.root() + "/later.db";
+        QVERIFY(QFile::copy(TestEnvironment::wait(service.createBackup()), later));
+        QCOMPARE(QFile(later).size() > 0, true);
+        sqlite3* copy = nullptr;
+        QCOMPARE(sqlite3_open(later.toUtf8().constData(), &copy), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(copy, "SELECT COUNT(*) FROM drug_categories WHERE name = 'After restore'", -1,
+                           &statement, nullptr);
+        QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(statement, 0), 1);
+        sqlite3_finalize(statement);
+        sqlite3_close(copy);
+    }
+
+    // The file that was live before a restore stays beside the backups, so a restore can be undone.
+    void formerDatabaseIsKeptBesideTheBackups()
+    {
+        TestEnvironment env;
+        env.seed();
+        BackupService service(env.db(), env.context().folders());
+        const QString backup = TestEnvironment::wait(service.createBackup());
+        env.exec("INSERT INTO drug_categories (name) VALUES ('Only before the restore')");
+        Clock::setFixed(QDateTime(QDate(2025, 9, 3), QTime(9, 5, 7)));
+        TestEnvironment::wait(service.restoreBackup(backup));
+        Clock::setFixed(std::nullopt);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name = 'Only before the restore'").toInt(), 0);
+        const QString kept =
+            QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups/pharmacy_before_restore_20250903_090507.db");
+        QVERIFY(QFile::exists(kept));
+        QCOMPARE(BackupService::checkBackupFile(kept), QString());
+
+        // ... and restoring it brings the former data back.
+        TestEnvironment::wait(service.restoreBackup(kept));
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name = 'Only before the restore'").toInt(), 1);
     }
 
     // A copy that fails part-way (a full disk) leaves the current database in place.

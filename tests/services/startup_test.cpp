@@ -5,6 +5,7 @@
 #include "util/clock.h"
 #include "util/console.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTest>
@@ -149,6 +150,43 @@ private Q_SLOTS:
         for (const QString& line : console.lines)
             for (const QString& secret : {p.admin, p.cashier, p.stockManager, AppDatabase::hashPassword(p.cashier)})
                 QVERIFY(!line.contains(secret));
+    }
+
+    // What a restore killed half-way left beside the database is dealt with at the next start.
+    void leftoversOfAnInterruptedRestore_data()
+    {
+        QTest::addColumn<QString>("leftover");
+        QTest::addColumn<bool>("databaseMissing");
+        QTest::addColumn<QString>("consoleLine");
+        QTest::newRow("unfinished restore copy") << ".temp_restore" << false << "Removed the unfinished restore copy ";
+        QTest::newRow("safety copy beside the file") << ".temp_backup" << false << "Removed the safety copy ";
+        QTest::newRow("safety copy, file gone") << ".temp_backup" << true << "Put the database back from ";
+    }
+    void leftoversOfAnInterruptedRestore()
+    {
+        QFETCH(QString, leftover);
+        QFETCH(bool, databaseMissing);
+        QFETCH(QString, consoleLine);
+        // Two files of an earlier run: the database, and the leftover (which alone holds 'Other').
+        TestEnvironment earlier;
+        earlier.seed();
+        TestEnvironment env;
+        QDir().mkpath(env.documentsDir());
+        TestEnvironment::wait(earlier.db().withConnectionClosed([&](const QString& path) {
+            if (!databaseMissing)
+                QFile::copy(path, env.databaseFile());
+        }));
+        earlier.exec("INSERT INTO drug_categories (name) VALUES ('Other')");
+        TestEnvironment::wait(earlier.db().withConnectionClosed(
+            [&](const QString& path) { QFile::copy(path, env.databaseFile() + leftover); }));
+
+        ConsoleCapture console;
+        startDatabase(env.db(), InitialPasswords::defaults());
+        QCOMPARE(console.lines.size(), 1);
+        QVERIFY2(console.lines[0].startsWith(consoleLine), qPrintable(console.lines[0]));
+        QVERIFY(!QFile::exists(env.databaseFile() + leftover));
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name = 'Other'").toInt(), databaseMissing ? 1 : 0);
+        QCOMPARE(env.count("users"), 3);
     }
 
     void unopenableDatabaseStopsStartUp()

@@ -4,6 +4,7 @@
 #include "support/test_environment.h"
 #include "util/console.h"
 #include "views/auth/auth_wrapper.h"
+#include "views/auth/lock_screen.h"
 #include "views/auth/login_screen.h"
 #include "views/my_app.h"
 #include "views/navigator.h"
@@ -11,6 +12,7 @@
 #include "widgets/screen_scaffold.h"
 #include "widgets/sidebar_navigation.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -48,24 +50,97 @@ private Q_SLOTS:
         QCOMPARE(QApplication::font().family(), QStringLiteral("Poppins"));
     }
 
-    void storedSessionShowsTheDashboardInPlace()
+    // A database opened read-only says so on every screen, above the navigator.
+    void readOnlyDatabaseShowsTheBanner()
     {
-        // A previous run signed the administrator in and never signed out.
+        MyApp plain;
+        QVERIFY(!plain.findChild<QLabel*>(QStringLiteral("readOnlyBanner")));
+        TestEnvironment::wait(m_env->db().openReadOnly(QStringLiteral("the disk is full")));
+        MyApp app;
+        app.show();
+        auto* banner = app.findChild<QLabel*>(QStringLiteral("readOnlyBanner"));
+        QVERIFY(banner);
+        QVERIFY(banner->isVisible());
+        QCOMPARE(banner->text(), QStringLiteral("Read only: the disk is full"));
+        QCOMPARE(banner->accessibleName(), banner->text());
+        QVERIFY(banner->mapTo(&app, QPoint(0, banner->height())).y() <= app.navigator()->mapTo(&app, QPoint(0, 0)).y());
+    }
+
+    // A previous run signed the administrator in and never signed out: the window opens locked,
+    // and only the administrator's password shows the dashboard, in place.
+    void storedSessionAsksThePasswordFirst()
+    {
+        const User admin = *TestEnvironment::wait(m_env->db().getUserById(1));
         m_env->preferences().writeInt(QStringLiteral("userId"), 1);
+        m_env->preferences().writeString(QStringLiteral("sessionSeal"), AuthService::sessionSeal(admin));
         MyApp app;
         app.show();
         AuthWrapper* start = wrapper(app);
         QVERIFY(start);
-        QVERIFY(qobject_cast<LoginScreen*>(start->currentScreen()));
+        QVERIFY(waitUntil([&] { return app.isShowingLock(); }));
         QVERIFY(!m_env->auth().isAuthenticated());
+        LockScreen* lock = app.lockScreen();
+        QVERIFY(lock->findChild<QLabel*>(QStringLiteral("lockedUser"))->text().contains("System Administrator (admin)"));
 
-        QTRY_VERIFY(start->isShowingDashboard());
+        auto* password = lock->findChild<QLineEdit*>(QStringLiteral("lockPasswordField"));
+        QCOMPARE(password->accessibleName(), QStringLiteral("Password"));
+        QTest::keyClicks(password, QStringLiteral("wrong"));
+        QTest::keyClick(password, Qt::Key_Return);
+        auto* error = lock->findChild<QLabel*>(QStringLiteral("lockError"));
+        QVERIFY(waitUntil([&] { return error->isVisible(); }));
+        QCOMPARE(error->text(), QStringLiteral("Incorrect password"));
+        QVERIFY(app.isShowingLock());
+
+        QTest::keyClicks(password, InitialPasswords::defaults().admin);
+        QTest::mouseClick(lock->findChild<QPushButton*>(QStringLiteral("unlockButton")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return start->isShowingDashboard() && !app.isShowingLock(); }));
         QCOMPARE(app.navigator()->currentRoute(), QStringLiteral("/"));
-        QCOMPARE(app.navigator()->currentScreen(), start);
         QCOMPARE(m_env->auth().currentUser()->username, QStringLiteral("admin"));
         auto* scaffold = start->currentScreen()->findChild<ScreenScaffold*>();
         QVERIFY(scaffold);
         QCOMPARE(scaffold->currentRoute(), routes::dashboard);
+    }
+
+    // A session value written by hand into the preference store opens nothing.
+    void forgedSessionOpensNothing()
+    {
+        m_env->preferences().writeInt(QStringLiteral("userId"), 1);
+        MyApp app;
+        app.show();
+        QTest::qWait(200);
+        TestEnvironment::wait(m_env->db().run([](Connection&) {}));
+        QTest::qWait(50);
+        QVERIFY(!m_env->auth().isAuthenticated());
+        QVERIFY(!app.isShowingLock());
+        QVERIFY(!wrapper(app)->isShowingDashboard());
+        QVERIFY(qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()));
+    }
+
+    // The idle lock hides the screens and keeps them: unlocked, the same screen is back; "Sign in
+    // as someone else" ends the session on the sign-in screen.
+    void idleLockKeepsTheScreensBehindIt()
+    {
+        m_env->signInAs("cashier");
+        MyApp app(routes::sales);
+        app.show();
+        QWidget* sales = app.navigator()->currentScreen();
+        m_env->auth().lock();
+        QVERIFY(app.isShowingLock());
+        QVERIFY(!sales->isVisible());
+        QTest::keyClicks(app.lockScreen()->findChild<QLineEdit*>(QStringLiteral("lockPasswordField")),
+                         InitialPasswords::defaults().cashier);
+        QTest::mouseClick(app.lockScreen()->findChild<QPushButton*>(QStringLiteral("unlockButton")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !app.isShowingLock(); }));
+        QCOMPARE(app.navigator()->currentScreen(), sales);
+        QVERIFY(sales->isVisible());
+
+        m_env->auth().lock();
+        QTest::mouseClick(app.lockScreen()->findChild<QPushButton*>(QStringLiteral("switchUserButton")),
+                          Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == routes::login; }));
+        QVERIFY(!app.isShowingLock());
+        QVERIFY(!m_env->auth().isAuthenticated());
+        QVERIFY(!m_env->preferences().contains(QStringLiteral("userId")));
     }
 
     void noOrBrokenSessionKeepsTheSignInScreen_data()

@@ -52,6 +52,16 @@ const QList<SettingsChoice>& backupFrequencies()
     return list;
 }
 
+const QList<SettingsChoice>& idleLockTimes()
+{
+    static const QList<SettingsChoice> list{{QStringLiteral("5 minutes"), qint64(5), {}},
+                                            {QStringLiteral("15 minutes"), qint64(15), {}},
+                                            {QStringLiteral("30 minutes"), qint64(30), {}},
+                                            {QStringLiteral("1 hour"), qint64(60), {}},
+                                            {QStringLiteral("Never"), qint64(0), {}}};
+    return list;
+}
+
 } // namespace settingsChoices
 
 QList<ReceiptPreviewLine> receiptPreviewLines(const SettingsState& state, const QDateTime& now)

@@ -41,6 +41,8 @@ SystemSettingsTab::SystemSettingsTab(QWidget* parent) : QWidget(parent)
         settingsForm::choiceBox(settingsChoices::dateFormats(), QStringLiteral("dateFormatChoice"));
     m_theme = settingsForm::choiceBox(settingsChoices::themes(), QStringLiteral("themeChoice"));
 
+    m_idleLock = settingsForm::choiceBox(settingsChoices::idleLockTimes(), QStringLiteral("idleLockChoice"));
+
     QVBoxLayout* body = nullptr;
     QFrame* notifications =
         settingsForm::card(QStringLiteral("Notifications"), QStringLiteral("notifications"), body);
@@ -64,6 +66,10 @@ SystemSettingsTab::SystemSettingsTab(QWidget* parent) : QWidget(parent)
                                                     QStringLiteral("Theme"), m_theme),
                                          notifications},
                                         cardsStackBelow, {}));
+    // A counter left unattended must not stay open to the next person.
+    QFrame* security = choiceCard(QStringLiteral("Security"), QStringLiteral("lock"),
+                                  QStringLiteral("Lock Screen After Inactivity"), m_idleLock);
+    column->addWidget(new settingsForm::ResponsiveRow({security, new QWidget}, cardsStackBelow, {}));
 }
 
 void SystemSettingsTab::load(const SystemSettings& system)
@@ -73,6 +79,7 @@ void SystemSettingsTab::load(const SystemSettings& system)
     settingsForm::selectValue(m_dateFormat, system.dateFormat);
     settingsForm::selectValue(m_theme, system.theme);
     m_notifications->setChecked(system.notifications);
+    settingsForm::selectValue(m_idleLock, system.idleLockMinutes);
 }
 
 void SystemSettingsTab::collect(SystemSettings& system) const
@@ -82,4 +89,6 @@ void SystemSettingsTab::collect(SystemSettings& system) const
     system.dateFormat = chosenValue(m_dateFormat, m_loaded.dateFormat);
     system.theme = chosenValue(m_theme, m_loaded.theme);
     system.notifications = m_notifications->isChecked();
+    system.idleLockMinutes = m_idleLock->currentIndex() >= 0 ? m_idleLock->currentData().toLongLong()
+                                                              : m_loaded.idleLockMinutes;
 }

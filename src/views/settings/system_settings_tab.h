@@ -7,8 +7,8 @@
 class QComboBox;
 class ToggleSwitch;
 
-// The "System" tab of the settings screen: currency, date format, theme and notifications. The
-// automatic-backup part of the system group lives on the "Backup & Restore" tab.
+// The "System" tab of the settings screen: currency, date format, theme, notifications and the idle
+// lock. The automatic-backup part of the system group lives on the "Backup & Restore" tab.
 class SystemSettingsTab final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SystemSettingsTab)
@@ -25,4 +25,5 @@ private:
     QComboBox* m_dateFormat = nullptr;
     QComboBox* m_theme = nullptr;
     ToggleSwitch* m_notifications = nullptr;
+    QComboBox* m_idleLock = nullptr;
 };

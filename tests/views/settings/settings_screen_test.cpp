@@ -5,6 +5,7 @@
 #include "services/auth_service.h"
 #include "services/backup_service.h"
 #include "services/company_logo.h"
+#include "services/settings_service.h"
 #include "support/test_environment.h"
 #include "support/worker_gate.h"
 #include "util/clock.h"
@@ -29,6 +30,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <sqlite3.h>
 
 namespace {
 
@@ -169,6 +171,9 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(screen, "dateFormatChoice")->currentText(), QStringLiteral("DD/MM/YYYY"));
         QCOMPARE(child<QComboBox>(screen, "themeChoice")->currentText(), QStringLiteral("Light"));
         QVERIFY(child<ToggleSwitch>(screen, "notificationsSwitch")->isChecked());
+        QCOMPARE(child<QComboBox>(screen, "idleLockChoice")->currentText(), QStringLiteral("15 minutes"));
+        QCOMPARE(child<QComboBox>(screen, "idleLockChoice")->accessibleName(),
+                 QStringLiteral("Lock Screen After Inactivity"));
 
         screen->tabs()->setCurrentIndex(2);
         QVERIFY(!child<ToggleSwitch>(screen, "autoBackupSwitch")->isChecked());
@@ -206,6 +211,8 @@ private Q_SLOTS:
         auto* theme = child<QComboBox>(screen, "themeChoice");
         theme->setCurrentIndex(theme->findText(QStringLiteral("Dark")));
         child<ToggleSwitch>(screen, "notificationsSwitch")->click();
+        auto* idleLock = child<QComboBox>(screen, "idleLockChoice");
+        idleLock->setCurrentIndex(idleLock->findText(QStringLiteral("Never")));
         child<ToggleSwitch>(screen, "printTinSwitch")->click();
         // Print TIN with a TIN: its line follows the phone.
         const QStringList withTin = screen->receiptPreview()->shownTexts();
@@ -239,6 +246,8 @@ private Q_SLOTS:
         QCOMPARE(pref("currency").toString(), QStringLiteral("KES"));
         QCOMPARE(pref("theme").toString(), QStringLiteral("Dark"));
         QCOMPARE(pref("notifications").toBool(), false);
+        QCOMPARE(pref("idle_lock_minutes").toLongLong(), 0);
+        QCOMPARE(env().context().settings().system().idleLockMinutes, 0); // the idle lock follows
         QCOMPARE(pref("auto_backup").toBool(), true);
         QCOMPARE(pref("backup_frequency").toLongLong(), 7);
         QCOMPARE(pref("backup_location").toString(), folder);
@@ -267,6 +276,7 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(screen, "currencyChoice")->currentText(),
                  QStringLiteral("KES - Kenyan Shilling"));
         QCOMPARE(child<QComboBox>(screen, "themeChoice")->currentText(), QStringLiteral("Dark"));
+        QCOMPARE(child<QComboBox>(screen, "idleLockChoice")->currentText(), QStringLiteral("Never"));
         QVERIFY(child<ToggleSwitch>(screen, "autoBackupSwitch")->isChecked());
         QCOMPARE(child<QLineEdit>(screen, "backupLocationField")->text(), QDir::toNativeSeparators(folder));
         QCOMPARE(child<QPlainTextEdit>(screen, "receiptFooterField")->toPlainText(), QString());
@@ -366,14 +376,22 @@ private Q_SLOTS:
         Clock::setFixed(QDateTime(QDate(2025, 9, 2), QTime(14, 30, 0)));
         SettingsScreen* screen = open();
         screen->tabs()->setCurrentIndex(2);
-        const QByteArray before = bytesOf(env().databaseFile());
+        const qint64 logRows = env().count("activity_logs");
         QTest::mouseClick(child<QPushButton>(screen, "createBackupButton"), Qt::LeftButton);
         QVERIFY(waitForMessage());
         const QString expected =
             QDir(env().downloadsDir()).filePath("QuorvelPharmacyBackups/pharmacy_backup_20250902_143000.db");
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Backup created successfully at: ") + expected);
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
-        QCOMPARE(bytesOf(expected), before); // the activity row came after the copy
+        // The activity row came after the copy.
+        sqlite3* backup = nullptr;
+        QCOMPARE(sqlite3_open_v2(expected.toUtf8().constData(), &backup, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(backup, "SELECT COUNT(*) FROM activity_logs", -1, &statement, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int64(statement, 0), logRows);
+        sqlite3_finalize(statement);
+        sqlite3_close(backup);
         QCOMPARE(env()
                      .scalar("SELECT action || '|' || module || '|' || details FROM activity_logs ORDER BY "
                              "id DESC LIMIT 1")

@@ -1,0 +1,326 @@
+#include "database/backup_operations.h"
+
+#include "database/database_check.h"
+#include "database/database_error.h"
+#include "database/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace ops {
+namespace {
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// The file and what SQLite may have put beside it.
+void removeWithJournals(const QString& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Data reaches the disk before the file takes its final name.
+void syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw DatabaseError(QStringLiteral("Cannot open %1: %2").arg(path, systemError()));
+    const int rc = ::fsync(fd);
+    const QString error = rc != 0 ? systemError() : QString();
+    ::close(fd);
+    if (rc != 0)
+        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(path, error));
+}
+
+// Makes a rename in the folder durable. Some file systems cannot sync a folder; the rename has
+// happened all the same, so that is not an error.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Atomically replaces `to` with `from` (both in the same folder).
+void renameOver(const QString& from, const QString& to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw DatabaseError(QStringLiteral("Cannot rename %1 to %2: %3").arg(from, to, systemError()));
+    syncFolder(QFileInfo(to).absolutePath());
+}
+
+void copyBytes(const QString& from, const QString& to, const std::function<void(qint64)>& copied)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw DatabaseError(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
+    char buffer[1 << 16];
+    for (;;) {
+        const qint64 n = source.read(buffer, sizeof buffer);
+        if (n < 0)
+            throw DatabaseError(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+        if (n == 0)
+            break;
+        if (target.write(buffer, n) != n)
+            throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
+        if (copied)
+            copied(n);
+    }
+    if (!target.flush())
+        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
+}
+
+using RowCounts = QList<qint64>;
+
+RowCounts rowCounts(Connection& c)
+{
+    RowCounts counts;
+    for (const TableInfo* table : schema::allTables())
+        counts << c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table->name)).toLongLong();
+    return counts;
+}
+
+// A connection of its own to a file other than the database, closed with the object.
+class OtherFile final {
+public:
+    OtherFile(const QString& path, int flags) : m_path(path)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+            const int code = sqlite3_extended_errcode(m_db);
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw DatabaseError(QStringLiteral("Cannot open %1: %2").arg(path, message), code);
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+    }
+    ~OtherFile() { sqlite3_close(m_db); }
+    OtherFile(const OtherFile&) = delete;
+    OtherFile& operator=(const OtherFile&) = delete;
+
+    sqlite3* handle() { return m_db; }
+    [[noreturn]] void fail() const
+    {
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
+    }
+    QString text(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            fail();
+        QString out;
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail();
+        return out;
+    }
+    // Closes now, reporting a failure to finish the file.
+    void close()
+    {
+        if (sqlite3_close(m_db) != SQLITE_OK)
+            fail();
+        m_db = nullptr;
+    }
+
+private:
+    QString m_path;
+    sqlite3* m_db = nullptr;
+};
+
+// Copies the database page by page inside one read transaction of the connection: the copy is the
+// committed state at its start, and a writer elsewhere waits until it is done. Gives the row counts
+// of that state.
+RowCounts copyConsistently(Connection& c, const QString& target, const CopyProgress& progress)
+{
+    OtherFile destination(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    c.execute(QStringLiteral("BEGIN"));
+    try {
+        const RowCounts counts = rowCounts(c); // starts the read transaction
+        const qint64 pageSize = c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", c.handle(), "main");
+        if (!backup)
+            destination.fail();
+        int rc;
+        int waits = 0;
+        do {
+            rc = sqlite3_backup_step(backup, 256);
+            if (progress) {
+                const qint64 pages = sqlite3_backup_pagecount(backup);
+                progress((pages - sqlite3_backup_remaining(backup)) * pageSize, pages * pageSize);
+            }
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                if (++waits > 250)
+                    break;
+                sqlite3_sleep(20);
+            }
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            destination.fail();
+        c.execute(QStringLiteral("COMMIT"));
+        destination.close();
+        return counts;
+    } catch (...) {
+        if (c.inTransaction())
+            c.execute(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void verifyCopy(const QString& copy, const RowCounts& expected)
+{
+    if (const QString problem = databaseCheck::checkDatabaseStructure(copy); !problem.isEmpty())
+        throw DatabaseError(QStringLiteral("The copy failed its check: ") + problem);
+    OtherFile file(copy, SQLITE_OPEN_READONLY);
+    const QList<const TableInfo*>& tables = schema::allTables();
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const QByteArray sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(tables[i]->name).toUtf8();
+        if (file.text(sql.constData()).toLongLong() != expected[i])
+            throw DatabaseError(QStringLiteral("The copy failed its check: the table %1 does not hold the rows of "
+                                               "the database")
+                                    .arg(tables[i]->name));
+    }
+}
+
+// The copy being written sits beside its final name, hidden, until it is proven.
+QString temporaryNameFor(const QString& target)
+{
+    const QFileInfo info(target);
+    return QDir(info.absolutePath()).filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".part"));
+}
+
+// Copies that a killed process left half-written in the folder.
+void removeStaleCopies(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral(".*.db.part"), QStringLiteral(".*.db.part-journal")},
+                                             QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
+}
+
+void useOwnJournalMode(const QString& path)
+{
+    OtherFile file(path, SQLITE_OPEN_READWRITE);
+    const QString mode = file.text("PRAGMA journal_mode = DELETE");
+    if (mode != QLatin1String("delete"))
+        throw DatabaseError(QStringLiteral("The file cannot be switched to the journal mode of this system (%1)")
+                                .arg(mode));
+    file.close();
+    for (const char* suffix : {"-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+} // namespace
+
+void backupDatabase(Connection& c, const QString& target, const CopyProgress& progress, BackupCheck check)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw DatabaseError(QStringLiteral("Could not create the folder %1").arg(folder));
+    removeStaleCopies(folder);
+    const QString temporary = temporaryNameFor(target);
+    removeWithJournals(temporary);
+    try {
+        c.ensureOpen();
+        const RowCounts counts = copyConsistently(c, temporary, progress);
+        if (check == BackupCheck::Verified)
+            verifyCopy(temporary, counts);
+        syncFile(temporary);
+        renameOver(temporary, target);
+    } catch (...) {
+        removeWithJournals(temporary);
+        throw;
+    }
+}
+
+void restoreDatabase(Connection& c, const QString& source, const QString& formerCopy, const CopyProgress& progress,
+                     const FileCopier& copyFile)
+{
+    if (!c.readOnlyReason().isEmpty())
+        throw DatabaseError(QStringLiteral("Read only: ") + c.readOnlyReason());
+    if (!QFileInfo(source).isFile())
+        throw DatabaseError(QStringLiteral("Backup file not found"));
+    const QString databaseFile = c.filePath();
+    const QString staging = databaseFile + restoreStagingSuffix;
+    const bool hasFormer = QFileInfo::exists(databaseFile);
+    const qint64 total = QFileInfo(source).size() + (hasFormer ? QFileInfo(databaseFile).size() : 0);
+    qint64 done = 0;
+    auto report = [&](qint64 n) {
+        done += n;
+        if (progress)
+            progress(done, total);
+    };
+    removeWithJournals(staging);
+    try {
+        // The chosen file is copied first and the copy proven: what is checked is what is put in place.
+        if (copyFile)
+            copyFile(source, staging);
+        else
+            copyBytes(source, staging, report);
+        if (copyFile)
+            report(QFileInfo(staging).size());
+        if (const QString problem = databaseCheck::checkDatabaseFile(staging); !problem.isEmpty())
+            throw DatabaseError(problem);
+        useOwnJournalMode(staging);
+        syncFile(staging);
+        if (hasFormer) {
+            const qint64 before = done;
+            try {
+                backupDatabase(c, formerCopy,
+                               [&](qint64 copied, qint64) {
+                                   done = before + copied;
+                                   if (progress)
+                                       progress(done, total);
+                               },
+                               BackupCheck::Unverified);
+            } catch (const DatabaseError& e) {
+                throw DatabaseError(QStringLiteral("Could not keep the current database: ") + e.text(), e.sqliteCode());
+            }
+        }
+        // Closed cleanly, the database has no hot journal: nothing beside it belongs to the new file.
+        c.close();
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(databaseFile + QLatin1String(suffix));
+        renameOver(staging, databaseFile);
+    } catch (...) {
+        removeWithJournals(staging);
+        throw;
+    }
+}
+
+QStringList recoverInterruptedRestore(const QString& databasePath)
+{
+    QStringList done;
+    const QString staging = databasePath + restoreStagingSuffix;
+    if (QFileInfo::exists(staging)) {
+        removeWithJournals(staging);
+        done << QStringLiteral("Removed the unfinished restore copy %1").arg(staging);
+    }
+    const QString safety = databasePath + legacySafetyCopySuffix;
+    if (QFileInfo::exists(safety)) {
+        if (!QFileInfo::exists(databasePath)) {
+            if (std::rename(QFile::encodeName(safety).constData(), QFile::encodeName(databasePath).constData()) == 0)
+                done << QStringLiteral("Put the database back from %1").arg(safety);
+        } else if (QFile::remove(safety)) {
+            done << QStringLiteral("Removed the safety copy %1 of an interrupted restore").arg(safety);
+        }
+    }
+    return done;
+}
+
+} // namespace ops

@@ -1,0 +1,195 @@
+#include "database/database_check.h"
+
+#include "database/schema.h"
+
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <sqlite3.h>
+
+namespace databaseCheck {
+namespace {
+
+// One read-only connection, closed with the object.
+class Reader final {
+public:
+    explicit Reader(const QByteArray& uriOrName, int flags)
+    {
+        if (sqlite3_open_v2(uriOrName.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_close(m_db);
+            m_db = nullptr;
+        }
+    }
+    ~Reader() { sqlite3_close(m_db); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    bool isOpen() const { return m_db != nullptr; }
+    const QString& error() const { return m_error; }
+    sqlite3* handle() { return m_db; }
+
+    // Calls visit for every row; false when the statement fails.
+    bool query(const QString& sql, const std::function<void(sqlite3_stmt*)>& visit)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            visit(statement);
+        sqlite3_finalize(statement);
+        return rc == SQLITE_DONE;
+    }
+    // The first column of every row as text.
+    std::optional<QStringList> column(const QString& sql)
+    {
+        QStringList out;
+        if (!query(sql, [&out](sqlite3_stmt* s) { out << text(s, 0); }))
+            return std::nullopt;
+        return out;
+    }
+
+    static QString text(sqlite3_stmt* statement, int column)
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                 sqlite3_column_bytes(statement, column));
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    QString m_error;
+};
+
+struct SchemaObject {
+    QString type;
+    QString table;
+    QString sql; // whitespace collapsed; empty for the indexes SQLite makes itself
+};
+
+std::optional<QHash<QString, SchemaObject>> schemaObjects(Reader& db)
+{
+    QHash<QString, SchemaObject> out;
+    const bool ok = db.query(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"),
+                             [&out](sqlite3_stmt* s) {
+                                 out.insert(Reader::text(s, 1), {Reader::text(s, 0), Reader::text(s, 2),
+                                                                 Reader::text(s, 3).simplified()});
+                             });
+    return ok ? std::optional(out) : std::nullopt;
+}
+
+// What a new file of this system holds, made by the same statements that make one.
+const QHash<QString, SchemaObject>& ownSchema()
+{
+    static const QHash<QString, SchemaObject> own = [] {
+        Reader memory(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        for (const QString& statement : schema::creationStatements())
+            sqlite3_exec(memory.handle(), statement.toUtf8().constData(), nullptr, nullptr, nullptr);
+        return schemaObjects(memory).value_or(QHash<QString, SchemaObject>());
+    }();
+    return own;
+}
+
+QString checkSchema(Reader& db)
+{
+    const auto found = schemaObjects(db);
+    if (!found)
+        return QStringLiteral("The file is not a Quorvel Pharmacy database");
+    const QHash<QString, SchemaObject>& own = ownSchema();
+    for (auto it = own.constBegin(); it != own.constEnd(); ++it)
+        if (it->type == QLatin1String("table") && !found->contains(it.key()))
+            return QStringLiteral("The file has no table %1").arg(it.key());
+    for (auto it = found->constBegin(); it != found->constEnd(); ++it) {
+        const QString& name = it.key();
+        // Statistics that ANALYZE keeps only guide SQLite's choice of query plan.
+        if (it->type == QLatin1String("table") && name.startsWith(QLatin1String("sqlite_stat")))
+            continue;
+        const auto ownObject = own.constFind(name);
+        if (ownObject == own.constEnd() || ownObject->type != it->type || ownObject->table != it->table)
+            return QStringLiteral("The file holds an object this system does not make: %1 %2").arg(it->type, name);
+        if (ownObject->sql != it->sql) {
+            if (it->type == QLatin1String("table"))
+                return QStringLiteral("The table %1 does not have the columns of this system").arg(name);
+            return QStringLiteral("The file holds an object this system does not make: %1 %2").arg(it->type, name);
+        }
+    }
+    return {};
+}
+
+QString quoted(const QString& identifier) { return QLatin1Char('"') + identifier + QLatin1Char('"'); }
+
+// Every numeric column holds numbers of its kind: one scan per table.
+QString checkValueTypes(Reader& db)
+{
+    for (const TableInfo* table : schema::allTables()) {
+        QStringList cases;
+        for (const ColumnInfo& column : table->columns) {
+            QString allowed;
+            if (column.sqlType == QLatin1String("INTEGER"))
+                allowed = QStringLiteral("'integer'");
+            else if (column.sqlType == QLatin1String("REAL"))
+                allowed = QStringLiteral("'real', 'integer'");
+            else
+                continue;
+            if (column.nullable)
+                allowed += QStringLiteral(", 'null'");
+            cases << QStringLiteral("WHEN typeof(%1) NOT IN (%2) THEN '%3'").arg(quoted(column.name), allowed, column.name);
+        }
+        if (cases.isEmpty())
+            continue;
+        const QString sql = QStringLiteral("SELECT bad FROM (SELECT CASE %1 END AS bad FROM %2) WHERE bad IS NOT NULL "
+                                           "LIMIT 1")
+                                .arg(cases.join(QLatin1Char(' ')), quoted(table->name));
+        const auto bad = db.column(sql);
+        if (!bad)
+            return QStringLiteral("The table %1 cannot be read").arg(table->name);
+        if (!bad->isEmpty()) {
+            const ColumnInfo* column = table->column(bad->first());
+            return QStringLiteral("The column %1.%2 holds values that are not %3")
+                .arg(table->name, column->name,
+                     column->sqlType == QLatin1String("INTEGER") ? QStringLiteral("integers") : QStringLiteral("numbers"));
+        }
+    }
+    return {};
+}
+
+QString check(const QString& path, bool values)
+{
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("The file cannot be read");
+        if (file.read(16) != QByteArray("SQLite format 3\0", 16))
+            return QStringLiteral("The file is not a Quorvel Pharmacy database");
+    }
+    // Immutable: nothing of the file is changed, and no journal or WAL beside it is read.
+    const QByteArray uri =
+        QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8() + "?mode=ro&immutable=1";
+    Reader db(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (!db.isOpen())
+        return QStringLiteral("The file cannot be opened: ") + db.error();
+    if (db.column(QStringLiteral("PRAGMA integrity_check")) != QStringList{QStringLiteral("ok")})
+        return QStringLiteral("The file is damaged (integrity check failed)");
+    if (db.column(QStringLiteral("PRAGMA user_version")) != QStringList{QString::number(schema::version)})
+        return QStringLiteral("The file has an unknown schema version");
+    if (QString problem = checkSchema(db); !problem.isEmpty())
+        return problem;
+    if (!values)
+        return {};
+    if (QString problem = checkValueTypes(db); !problem.isEmpty())
+        return problem;
+    if (db.column(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = 'Admin' AND is_active = 1)")) !=
+        QStringList{QStringLiteral("1")})
+        return QStringLiteral("The file has no active administrator");
+    return {};
+}
+
+} // namespace
+
+QString checkDatabaseStructure(const QString& path) { return check(path, false); }
+
+QString checkDatabaseFile(const QString& path) { return check(path, true); }
+
+} // namespace databaseCheck
