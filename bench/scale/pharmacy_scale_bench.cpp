@@ -6,19 +6,19 @@
 #include "raw_sqlite.h"
 
 #include "database/app_database.h"
-#include "database/seeding.h"
 #include "database/operations_sales.h"
 #include "database/report_queries.h"
 #include "database/stock_queries.h"
+#include "database/seeding.h"
 #include "documents/export_names.h"
 #include "documents/table_report_document.h"
 #include "documents/xlsx_report.h"
+#include "logic/report_exports.h"
+#include "logic/report_period.h"
 #include "services/startup.h"
 #include "util/clock.h"
 #include "util/formatting.h"
 #include "util/futures.h"
-#include "views/reports/report_exports.h"
-#include "views/reports/report_period.h"
 #include "views/inventory/drug_table_model.h"
 #include "views/sales/drug_search_model.h"
 
@@ -731,7 +731,7 @@ private:
             QStringLiteral("XLSX export of the whole stock report"),
             [&] {
                 const ReportTable t = report_exports::readAll(*report_exports::stockWorkbook(m_db, m_now));
-                XlsxReport(exportNames::stockSheet(), t.header, t.rows).toBytes();
+                XlsxReport(ExportNames::of(ReportKind::StockAnalysis, m_now.date()).sheetName, t.header, t.rows).toBytes();
             },
             [&] {
                 const auto drugs = rawDrugs("SELECT * FROM drugs ORDER BY id");
@@ -750,7 +750,7 @@ private:
             QStringLiteral("XLSX export of a year's sales"),
             [&] {
                 const ReportTable t = report_exports::readAll(*report_exports::salesWorkbook(m_db, m_year));
-                XlsxReport(exportNames::salesSheet(), t.header, t.rows).toBytes();
+                XlsxReport(ExportNames::of(ReportKind::SalesOverview, m_now.date()).sheetName, t.header, t.rows).toBytes();
             },
             [&] {
                 const auto sales = rawSalesBetween(start, end);
@@ -765,12 +765,12 @@ private:
                                        });
             },
             {}, 3);
-        const QString generated = QStringLiteral("Generated: ") + fmt::date(m_now, "dd/MM/yyyy HH:mm");
+        const QString generated = ExportNames::generatedLine(m_now);
         m_harness.compare(
             QStringLiteral("PDF export of the whole stock report"),
             [&] {
                 const ReportTable t = report_exports::readAll(*report_exports::stockPdf(m_db, m_now));
-                TableReportDocument(exportNames::stockTitle(), generated, t.header, textRows(t)).pdfBytes();
+                TableReportDocument(ExportNames::of(ReportKind::StockAnalysis, m_now.date()).pdfTitle, generated, t.header, textRows(t)).pdfBytes();
             },
             [&] {
                 QList<QStringList> rows;
@@ -779,18 +779,18 @@ private:
                     rows.append({qs(drugs.text, d.name), qs(drugs.text, d.batchNumber),
                                  QString::number(d.quantity), QString::fromStdString(moneyText(double(d.quantity) * d.sellingPrice)),
                                  QString::fromStdString(dateText(d.expiryDate)), stockStatus(d, nowMs)});
-                TableReportDocument(exportNames::stockTitle(), generated,
-                                    {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}, rows)
+                TableReportDocument(
+                    ExportNames::of(ReportKind::StockAnalysis, m_now.date()).pdfTitle, generated,
+                    {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}, rows)
                     .pdfBytes();
             },
             QStringLiteral("raw: same PDF writer"), 1);
-        const QString periodLine = QStringLiteral("Period: ") + fmt::date(m_year.start, fmt::pattern::Date) +
-                                   QStringLiteral(" - ") + fmt::date(m_year.end, fmt::pattern::Date);
+        const QString periodLine = ExportNames::periodLine(m_year.start, m_year.end);
         m_harness.compare(
             QStringLiteral("PDF export of a year's sales"),
             [&] {
                 const ReportTable t = report_exports::readAll(*report_exports::salesPdf(m_db, m_year));
-                TableReportDocument(exportNames::salesTitle(), periodLine, t.header, textRows(t)).pdfBytes();
+                TableReportDocument(ExportNames::of(ReportKind::SalesOverview, m_now.date()).pdfTitle, periodLine, t.header, textRows(t)).pdfBytes();
             },
             [&] {
                 QList<QStringList> rows;
@@ -799,8 +799,8 @@ private:
                     rows.append({qs(sales.text, s.receiptNumber), QString::fromStdString(dateText(s.saleDate)),
                                  s.customerName.isNull() ? QStringLiteral("Walk-in") : qs(sales.text, s.customerName),
                                  qs(sales.text, s.paymentMethod), QString::fromStdString(moneyText(s.finalAmount))});
-                TableReportDocument(exportNames::salesTitle(), periodLine,
-                                    {"Receipt #", "Date", "Customer", "Payment", "Amount"}, rows)
+                TableReportDocument(ExportNames::of(ReportKind::SalesOverview, m_now.date()).pdfTitle,
+                                    periodLine, {"Receipt #", "Date", "Customer", "Payment", "Amount"}, rows)
                     .pdfBytes();
             },
             QStringLiteral("raw: same PDF writer"), 1);

@@ -1,10 +1,10 @@
 #include "documents/report_export.h"
 
-#include "database/database_error.h"
 #include "documents/export_error.h"
 #include "documents/export_names.h"
 #include "platform/file_dialogs.h"
 #include "platform/print_service.h"
+#include "util/app_error.h"
 #include "util/console.h"
 
 #include <QFile>
@@ -78,7 +78,7 @@ std::optional<QString> saveWorkbook(FileDialogs& dialogs, const QString& dialogT
     if (bytes.isEmpty())
         return std::nullopt;
     const std::optional<QString> path =
-        dialogs.saveFile(dialogTitle, proposedFileName, exportNames::xlsxFilter());
+        dialogs.saveFile(dialogTitle, proposedFileName, ExportNames::xlsxFilter());
     if (!path)
         return std::nullopt;
     try {

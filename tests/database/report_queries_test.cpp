@@ -3,11 +3,13 @@
 #include "database/operations_reports.h"
 #include "database/operations_sales.h"
 #include "database/report_queries.h"
+#include "database/stock_rules.h"
+#include "logic/dashboard_figures.h"
+#include "logic/report_exports.h"
+#include "logic/report_figures.h"
+#include "logic/report_period.h"
+#include "support/report_reference.h"
 #include "support/test_environment.h"
-#include "views/dashboard/dashboard_figures.h"
-#include "views/reports/report_exports.h"
-#include "views/reports/report_figures.h"
-#include "views/reports/report_period.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -92,13 +94,6 @@ void follow(const LiveQuery<T>& query, QObject* owner, Latest<T>& latest)
     });
 }
 
-void settle(TestEnvironment& env)
-{
-    env.scalar("SELECT 1");
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 qint64 addDrug(TestEnvironment& env, const QString& name, qint64 stock, double buyingPrice)
 {
     env.exec("INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
@@ -179,7 +174,7 @@ private Q_SLOTS:
                               ops::salesBetween(c, period.start, period.end));
         }));
         QCOMPARE(listed, periodSales);
-        SalesSummary expected = figures::salesSummary(periodSales);
+        SalesSummary expected = ReportReference::salesSummary(periodSales);
         for (const Sale& sale : m_sales) {
             if (sale.isCancelled && period.contains(sale.saleDate)) {
                 ++expected.voidedCount;
@@ -187,8 +182,8 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(summary, expected);
-        QCOMPARE(base, figures::profitBase(periodSales, m_items, m_drugs));
-        QCOMPARE(ranking, figures::bestSellers(periodSales, m_items));
+        QCOMPARE(base, ReportReference::profitBase(periodSales, m_items, m_drugs));
+        QCOMPARE(ranking, ReportReference::bestSellers(periodSales, m_items));
         if (QByteArray(QTest::currentDataTag()) == "everything") { // the data are not trivial
             QVERIFY(summary.count > 300 && summary.count < m_sales.size());
             QCOMPARE(summary.latestSales.size(), 10);
@@ -236,12 +231,11 @@ private Q_SLOTS:
 
     void stockAndActivityMatchTheRowByRowDefinitions()
     {
-        const auto [stock, activity] = TestEnvironment::wait(m_env->db().run([](Connection& c) {
-            return std::pair(ops::stockOverview(c, now), ops::recentActivity(c));
-        }));
-        QCOMPARE(stock, figures::stockOverview(m_drugs, now));
+        const auto [stock, activity] = TestEnvironment::wait(m_env->db().run(
+            [](Connection& c) { return std::pair(ops::stockOverview(c, now), ops::recentActivity(c)); }));
+        QCOMPARE(stock, ReportReference::stockOverview(m_drugs, now));
         QVERIFY(stock.lowStockCount > 0 && stock.expiringCount > 0 && stock.drugsPerCategory.contains(99));
-        QCOMPARE(activity, figures::activityRows(m_logs, m_users));
+        QCOMPARE(activity, ReportReference::activityRows(m_logs, m_users));
         QCOMPARE(activity.size(), 50);
         QVERIFY(std::any_of(activity.begin(), activity.end(), [](const ActivityRow& r) { return !r.username; }));
     }
@@ -249,10 +243,12 @@ private Q_SLOTS:
     void dashboardCountsAreTheSizesOfTheLists()
     {
         const QDateTime bound = now.addSecs(30 * 24 * 3600);
-        const auto [counts, all, low, expiring] = TestEnvironment::wait(m_env->db().run([bound](Connection& c) {
-            return std::tuple(ops::dashboardCounts(c, bound), c.select<Drug>(sql::allDrugs), c.select<Drug>(sql::lowStockDrugs),
-                              c.select<Drug>(sql::expiringDrugs, {toEpochSeconds(bound)}));
-        }));
+        const auto [counts, all, low, expiring] =
+            TestEnvironment::wait(m_env->db().run([bound](Connection& c) {
+                return std::tuple(ops::dashboardCounts(c, bound), c.select<Drug>(sql::allDrugs),
+                                  c.select<Drug>(sql::lowStockDrugs, {StockRules::lowStockUnits}),
+                                  c.select<Drug>(sql::expiringDrugs, {toEpochSeconds(bound)}));
+            }));
         QCOMPARE(counts, (DashboardCounts{all.size(), low.size(), expiring.size()}));
         QVERIFY(counts.lowStock > 0 && counts.expiring > 0 && counts.expiring < counts.drugs);
     }
@@ -268,9 +264,9 @@ private Q_SLOTS:
     void dashboardMatchesTheRowByRowDefinition()
     {
         QFETCH(QDateTime, moment);
-        const DashboardSales figures =
-            TestEnvironment::wait(m_env->db().run([moment](Connection& c) { return ops::dashboardSales(c, moment); }));
-        QCOMPARE(figures, dashboard_figures::dashboardSales(m_sales, moment));
+        const DashboardSales figures = TestEnvironment::wait(
+            m_env->db().run([moment](Connection& c) { return ops::dashboardSales(c, moment); }));
+        QCOMPARE(figures, ReportReference::dashboardSales(m_sales, moment));
     }
 
     void dashboardWeekAndTrend()
@@ -318,10 +314,8 @@ private Q_SLOTS:
         follow(queries.watchStockOverview(), &owner, stock);
         follow(queries.watchRecentActivity(), &owner, activity);
         follow(queries.watchDashboardSales(QDateTime::currentDateTime()), &owner, dashboard);
-        QVERIFY(waitUntil([&] {
-            return summary.deliveries && profit.deliveries && ranking.deliveries && stock.deliveries &&
-                   activity.deliveries && dashboard.deliveries && counts.deliveries;
-        }));
+        QTRY_VERIFY(summary.deliveries && profit.deliveries && ranking.deliveries && stock.deliveries &&
+                    activity.deliveries && dashboard.deliveries && counts.deliveries);
         QCOMPARE(counts.rows.first(), (DashboardCounts{1, 0, 0}));
         QCOMPARE(summary.rows, QList<SalesSummary>{SalesSummary{}});
         QCOMPARE(stock.rows.first().lowStockCount, 0);

@@ -15,7 +15,7 @@ const QStringList SalesHeader{"Receipt #", "Date", "Customer", "Payment", "Amoun
 
 QString periodLine()
 {
-    return exportNames::periodLine(QDateTime(QDate(2024, 12, 15), QTime(10, 0)),
+    return ExportNames::periodLine(QDateTime(QDate(2024, 12, 15), QTime(10, 0)),
                                    QDateTime(QDate(2025, 1, 14), QTime(23, 59)));
 }
 

@@ -5,10 +5,10 @@
 #include "documents/csv_writer.h"
 #include "documents/spreadsheet_reader.h"
 #include "documents/xlsx_report.h"
+#include "logic/cart.h"
 #include "support/document_readers.h"
 #include "support/test_environment.h"
 #include "util/formatting.h"
-#include "views/sales/cart.h"
 
 #include <QRandomGenerator>
 #include <QFile>

@@ -2,13 +2,13 @@
 
 #include "config/app_theme.h"
 #include "database/report_queries.h"
+#include "logic/dashboard_figures.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
 #include "util/clock.h"
 #include "util/console.h"
 #include "util/formatting.h"
 #include "util/futures.h"
-#include "views/dashboard/dashboard_figures.h"
 #include "views/dashboard/quick_action_button.h"
 #include "views/dashboard/sales_overview_chart.h"
 #include "views/dashboard/stat_card_grid.h"
@@ -159,13 +159,13 @@ QWidget* DashboardScreen::buildContent()
 
     m_tiles = new StatCardGrid(page);
     m_todaysSales = new StatCard(QStringLiteral("Today's Sales"), fmt::money(0),
-                                 QStringLiteral("attach_money"), QColor::fromRgba(0xFF4CAF50));
+                                 QStringLiteral("attach_money"), QColor::fromRgba(AppTheme::success));
     m_totalDrugs = new StatCard(QStringLiteral("Total Drugs"), QStringLiteral("0"),
-                                QStringLiteral("medication"), QColor::fromRgba(0xFF1976D2));
+                                QStringLiteral("medication"), QColor::fromRgba(AppTheme::secondary));
     m_lowStock = new StatCard(QStringLiteral("Low Stock"), QStringLiteral("0"), QStringLiteral("inventory"),
-                              QColor::fromRgba(0xFFFF9800));
+                              QColor::fromRgba(AppTheme::warning));
     m_expiring = new StatCard(QStringLiteral("Expiring Soon"), QStringLiteral("0"),
-                              QStringLiteral("event_busy"), QColor::fromRgba(0xFFF44336));
+                              QStringLiteral("event_busy"), QColor::fromRgba(AppTheme::error));
     for (StatCard* card : {m_todaysSales, m_totalDrugs, m_lowStock, m_expiring})
         m_tiles->addCard(card);
     column->addWidget(m_tiles);
@@ -209,13 +209,14 @@ QFrame* DashboardScreen::buildQuickActionsCard()
         std::optional<Permission> permission; // none: offered to everybody (the target screen decides access)
     };
     const Action actions[] = {
-        {QStringLiteral("New Sale"), QStringLiteral("point_of_sale"), 0xFF2E7D32, routes::sales,
+        {QStringLiteral("New Sale"), QStringLiteral("point_of_sale"), AppTheme::primary, routes::sales,
          Permission::Sales},
-        {QStringLiteral("Add Drug"), QStringLiteral("add_circle"), 0xFF1976D2, routes::inventory,
+        {QStringLiteral("Add Drug"), QStringLiteral("add_circle"), AppTheme::secondary, routes::inventory,
          Permission::Inventory},
-        {QStringLiteral("View Reports"), QStringLiteral("assessment"), 0xFFFF9800, routes::reports,
+        {QStringLiteral("View Reports"), QStringLiteral("assessment"), AppTheme::warning, routes::reports,
          std::nullopt},
-        {QStringLiteral("Manage Users"), QStringLiteral("people"), 0xFF2196F3, routes::users, std::nullopt},
+        {QStringLiteral("Manage Users"), QStringLiteral("people"), AppTheme::info, routes::users,
+         std::nullopt},
     };
     for (const Action& action : actions) {
         const QString route = action.route;

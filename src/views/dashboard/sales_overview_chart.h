@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/dashboard/dashboard_figures.h"
+#include "logic/dashboard_figures.h"
 
 #include <QFrame>
 #include <array>
@@ -29,7 +29,6 @@ public:
     // What the axes show (tests).
     QStringList dayLabels() const;
     QList<dashboard_figures::AxisTick> valueTicks() const { return m_ticks; }
-    QChartView* chartView() const { return m_view; }
 
 private:
     void updateAccessibleText();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "database/drug_filter.h"
 #include "database/records.h"
 #include "views/inventory/drug_catalogue.h"
-#include "views/inventory/drug_filter.h"
 
 #include <QSet>
 #include <QTableView>
@@ -26,7 +26,6 @@ public:
 
     explicit DrugTableView(QWidget* parent = nullptr);
 
-    DrugTableDelegate* drugDelegate() const { return m_delegate; }
     // Where a row's action icon sits, in viewport coordinates (tests click there).
     QRect actionRect(int row, int action) const;
 

@@ -2,8 +2,8 @@
 
 #include "config/app_theme.h"
 #include "database/report_queries.h"
+#include "logic/report_figures.h"
 #include "services/app_context.h"
-#include "views/reports/report_figures.h"
 #include "views/reports/report_section.h"
 #include "views/reports/report_table_view.h"
 

@@ -1,12 +1,13 @@
 #include "views/reports/best_sellers_view.h"
 
 #include "database/report_queries.h"
+#include "logic/report_figures.h"
 #include "services/app_context.h"
 #include "util/clock.h"
 #include "util/futures.h"
+#include "util/palette.h"
 #include "views/reports/podium_card.h"
 #include "views/reports/report_export_flows.h"
-#include "views/reports/report_figures.h"
 #include "views/reports/report_section.h"
 #include "views/reports/report_table_view.h"
 
@@ -14,7 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb rankOrange = 0xFFFF9800;
+constexpr QRgb rankOrange = Palette::warning;
 } // namespace
 
 BestSellersView::BestSellersView(QWidget* parent) : ReportView(parent)
@@ -91,12 +92,12 @@ void BestSellersView::exportExcel()
 {
     // The ranking on screen at the press; its first twenty entries.
     export_flows::workbook(this, m_section->exportIndicator(), report_exports::ready(figures::bestSellersWorkbook(m_ranking)),
-                           figures::exportNames(figures::ReportKind::BestSellers, Clock::today()));
+                           ExportNames::of(ReportKind::BestSellers, Clock::today()));
 }
 
 void BestSellersView::exportPdf()
 {
-    const figures::ExportNames names = figures::exportNames(figures::ReportKind::BestSellers, Clock::today());
+    const ExportNames names = ExportNames::of(ReportKind::BestSellers, Clock::today());
     export_flows::pdfTable(this, m_section->exportIndicator(), report_exports::ready(figures::bestSellersPdf(m_ranking)),
                            {names.pdfTitle, m_shownPeriod.pdfLine(), names.jobName, {0, 2, 3}});
 }

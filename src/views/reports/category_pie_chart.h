@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/reports/report_figures.h"
+#include "logic/report_figures.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "views/reports/period_chip.h"
 
 #include "config/app_theme.h"
-#include "views/reports/report_period.h"
+#include "logic/report_period.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

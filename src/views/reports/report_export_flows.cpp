@@ -126,7 +126,7 @@ struct BuiltWorkbook {
 } // namespace
 
 void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
-              const figures::ExportNames& names)
+              const ExportNames& names)
 {
     using Built = std::shared_ptr<BuiltWorkbook>;
     const QPointer<QWidget> guard(view);

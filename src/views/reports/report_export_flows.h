@@ -1,8 +1,9 @@
 #pragma once
 
-#include "views/reports/report_exports.h"
-#include "views/reports/report_figures.h"
-#include "views/reports/report_table.h"
+#include "documents/export_names.h"
+#include "logic/report_exports.h"
+#include "logic/report_figures.h"
+#include "logic/report_table.h"
 
 #include <QFuture>
 #include <QList>
@@ -22,7 +23,7 @@ class QWidget;
 namespace export_flows {
 
 void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
-              const figures::ExportNames& names);
+              const ExportNames& names);
 
 struct PdfTable {
     QString title;

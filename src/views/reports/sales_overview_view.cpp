@@ -2,11 +2,12 @@
 
 #include "config/app_theme.h"
 #include "database/report_queries.h"
+#include "documents/export_names.h"
+#include "logic/report_exports.h"
+#include "logic/report_figures.h"
 #include "services/app_context.h"
 #include "util/clock.h"
 #include "views/reports/report_export_flows.h"
-#include "views/reports/report_exports.h"
-#include "views/reports/report_figures.h"
 #include "views/reports/report_section.h"
 #include "views/reports/report_table_view.h"
 #include "views/reports/sales_trend_chart.h"
@@ -89,12 +90,12 @@ void SalesOverviewView::exportExcel()
 {
     export_flows::workbook(this, m_trendSection->exportIndicator(),
                            report_exports::salesWorkbook(AppContext::instance().database(), period()),
-                           figures::exportNames(figures::ReportKind::SalesOverview, Clock::today()));
+                           ExportNames::of(ReportKind::SalesOverview, Clock::today()));
 }
 
 void SalesOverviewView::exportPdf()
 {
-    const figures::ExportNames names = figures::exportNames(figures::ReportKind::SalesOverview, Clock::today());
+    const ExportNames names = ExportNames::of(ReportKind::SalesOverview, Clock::today());
     export_flows::pdfTable(this, m_trendSection->exportIndicator(),
                            report_exports::salesPdf(AppContext::instance().database(), period()),
                            {names.pdfTitle, period().pdfLine() + QLatin1Char('\n') + figures::voidedLine(m_summary),

@@ -3,12 +3,13 @@
 #include "config/app_theme.h"
 #include "database/app_database.h"
 #include "database/report_queries.h"
+#include "documents/export_names.h"
+#include "logic/report_exports.h"
+#include "logic/report_figures.h"
 #include "services/app_context.h"
 #include "util/clock.h"
 #include "views/reports/category_pie_chart.h"
 #include "views/reports/report_export_flows.h"
-#include "views/reports/report_exports.h"
-#include "views/reports/report_figures.h"
 #include "views/reports/report_section.h"
 #include "views/reports/report_table_view.h"
 #include "views/reports/summary_card.h"
@@ -16,8 +17,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb orange = 0xFFFF9800;
-constexpr QRgb red = 0xFFF44336;
+constexpr QRgb orange = AppTheme::warning;
+constexpr QRgb red = AppTheme::error;
 } // namespace
 
 StockAnalysisView::StockAnalysisView(QWidget* parent) : ReportView(parent)
@@ -116,14 +117,14 @@ void StockAnalysisView::exportExcel()
     // Every drug as it is at the press, expiry judged against that moment.
     export_flows::workbook(this, m_criticalSection->exportIndicator(),
                            report_exports::stockWorkbook(AppContext::instance().database(), Clock::now()),
-                           figures::exportNames(figures::ReportKind::StockAnalysis, Clock::today()));
+                           ExportNames::of(ReportKind::StockAnalysis, Clock::today()));
 }
 
 void StockAnalysisView::exportPdf()
 {
     const QDateTime now = Clock::now();
-    const figures::ExportNames names = figures::exportNames(figures::ReportKind::StockAnalysis, now.date());
+    const ExportNames names = ExportNames::of(ReportKind::StockAnalysis, now.date());
     export_flows::pdfTable(this, m_criticalSection->exportIndicator(),
                            report_exports::stockPdf(AppContext::instance().database(), now),
-                           {names.pdfTitle, figures::generatedLine(now), names.jobName, {2, 3}});
+                           {names.pdfTitle, ExportNames::generatedLine(now), names.jobName, {2, 3}});
 }

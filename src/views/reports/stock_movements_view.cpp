@@ -188,7 +188,7 @@ void StockMovementsView::exportExcel()
 
 void StockMovementsView::exportPdf()
 {
-    const figures::ExportNames names = stock_figures::movementsNames(Clock::today());
+    const ExportNames names = stock_figures::movementsNames(Clock::today());
     QFuture<QList<MovementLine>> lines = StockQueries(AppContext::instance().database())
                                              .getMovementsBetween(period().start, period().end, filter());
     export_flows::pdfTable(this, m_section->exportIndicator(),

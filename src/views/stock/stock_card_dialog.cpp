@@ -169,7 +169,7 @@ void StockCardDialog::exportPdf()
 {
     if (!m_card.drug)
         return;
-    const figures::ExportNames names = stock_figures::stockCardNames(*m_card.drug, Clock::today());
+    const ExportNames names = stock_figures::stockCardNames(*m_card.drug, Clock::today());
     const QString line = stock_figures::batchLine(m_card) + QStringLiteral("\n") +
                          stock_figures::agreementText(stockAgreement(m_card));
     export_flows::pdfTable(this, m_indicator, report_exports::ready(stock_figures::stockCardPdf(m_card)),

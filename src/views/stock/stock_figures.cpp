@@ -28,7 +28,7 @@ QString fileSafe(const QString& text)
     return safe.isEmpty() ? QStringLiteral("batch") : safe;
 }
 
-figures::ExportNames names(const QString& sheet, const QString& dialog, const QString& base, const QString& title,
+ExportNames names(const QString& sheet, const QString& dialog, const QString& base, const QString& title,
                            const QDate& day)
 {
     const QString job = base + fmt::date(day, fmt::pattern::FileDate);
@@ -127,7 +127,7 @@ ReportTable stockCardPdf(const StockCard& card)
     return table;
 }
 
-figures::ExportNames stockCardNames(const Drug& drug, const QDate& day)
+ExportNames stockCardNames(const Drug& drug, const QDate& day)
 {
     return names(QStringLiteral("Stock Card"), QStringLiteral("Save Stock Card"),
                  QStringLiteral("StockCard_") + fileSafe(drug.batchNumber) + QLatin1Char('_'), QStringLiteral("Stock Card"),
@@ -176,7 +176,7 @@ ReportTable variancePdf(const QList<VarianceLine>& lines)
     return table;
 }
 
-figures::ExportNames stockTakeNames(const QDate& day)
+ExportNames stockTakeNames(const QDate& day)
 {
     return names(QStringLiteral("Stock Take"), QStringLiteral("Save Stock Take Variance"), QStringLiteral("StockTake_"),
                  QStringLiteral("Stock Take Variance"), day);
@@ -255,7 +255,7 @@ ReportTable movementsPdf(const QList<MovementLine>& lines)
     return table;
 }
 
-figures::ExportNames movementsNames(const QDate& day)
+ExportNames movementsNames(const QDate& day)
 {
     return names(QStringLiteral("Stock Movements"), QStringLiteral("Save Stock Movements Report"),
                  QStringLiteral("StockMovements_"), QStringLiteral("Stock Movements Report"), day);

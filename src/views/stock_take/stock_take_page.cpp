@@ -268,7 +268,7 @@ void StockTakePage::exportExcel()
 
 void StockTakePage::exportPdf()
 {
-    const figures::ExportNames names = stock_figures::stockTakeNames(Clock::today());
+    const ExportNames names = stock_figures::stockTakeNames(Clock::today());
     QFuture<QList<VarianceLine>> lines = StockQueries(AppContext::instance().database()).getStockTakeVariance();
     export_flows::pdfTable(this, m_indicator,
                            report_exports::later([lines] { return stock_figures::variancePdf(lines.result()); }),

@@ -146,7 +146,7 @@ void StockTakePostDialog::exportPdf()
 {
     if (!m_posting)
         return;
-    const figures::ExportNames names = stock_figures::stockTakeNames(Clock::today());
+    const ExportNames names = stock_figures::stockTakeNames(Clock::today());
     export_flows::pdfTable(this, m_indicator, report_exports::ready(stock_figures::variancePdf(m_posting->lines)),
                            {names.pdfTitle, stock_figures::varianceLine(m_posting->postedAt, true), names.jobName,
                             {2, 3, 4, 5, 6}});

@@ -1,9 +1,9 @@
-#include "views/reports/report_exports.h"
+#include "logic/report_exports.h"
 
 #include "database/app_database.h"
 #include "database/operations_reports.h"
 #include "documents/work_progress.h"
-#include "views/reports/report_figures.h"
+#include "logic/report_figures.h"
 
 #include <limits>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "views/sales/cart.h"
+#include "logic/cart.h"
 
 #include "services/batch_order.h"
 #include "util/formatting.h"

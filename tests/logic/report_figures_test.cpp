@@ -1,5 +1,7 @@
 // The reports' figures, texts and export rows, computed from records without a window.
-#include "views/reports/report_figures.h"
+#include "documents/export_names.h"
+#include "logic/report_figures.h"
+#include "support/report_reference.h"
 
 #include <QTest>
 
@@ -135,25 +137,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("names"); // sheet, dialog, file, PDF title, job
-        QTest::newRow("sales") << int(figures::ReportKind::SalesOverview)
-                               << QStringList{"Sales Report", "Save Excel Report", "Sales Report_20250114.xlsx",
-                                              "Sales Report", "Sales Report_20250114"};
-        QTest::newRow("profit") << int(figures::ReportKind::ProfitLoss)
-                                << QStringList{"Profit & Loss", "Save Profit & Loss Report", "ProfitLoss_20250114.xlsx",
-                                               "Profit & Loss Report", "ProfitLoss_20250114"};
-        QTest::newRow("stock") << int(figures::ReportKind::StockAnalysis)
-                               << QStringList{"Stock Report", "Save Stock Report", "StockReport_20250114.xlsx",
-                                              "Stock Analysis Report", "StockReport_20250114"};
-        QTest::newRow("best sellers") << int(figures::ReportKind::BestSellers)
-                                      << QStringList{"Best Sellers", "Save Best Sellers Report",
-                                                     "BestSellers_20250114.xlsx", "Best Sellers Report",
-                                                     "BestSellers_20250114"};
+        QTest::newRow("sales") << int(ReportKind::SalesOverview)
+                               << QStringList{"Sales Report", "Save Excel Report",
+                                              "Sales Report_20250114.xlsx", "Sales Report",
+                                              "Sales Report_20250114"};
+        QTest::newRow("profit") << int(ReportKind::ProfitLoss)
+                                << QStringList{"Profit & Loss", "Save Profit & Loss Report",
+                                               "ProfitLoss_20250114.xlsx", "Profit & Loss Report",
+                                               "ProfitLoss_20250114"};
+        QTest::newRow("stock") << int(ReportKind::StockAnalysis)
+                               << QStringList{"Stock Report", "Save Stock Report",
+                                              "StockReport_20250114.xlsx", "Stock Analysis Report",
+                                              "StockReport_20250114"};
+        QTest::newRow("best sellers")
+            << int(ReportKind::BestSellers)
+            << QStringList{"Best Sellers", "Save Best Sellers Report", "BestSellers_20250114.xlsx",
+                           "Best Sellers Report", "BestSellers_20250114"};
     }
     void exportNames()
     {
         QFETCH(int, kind);
         QFETCH(QStringList, names);
-        const auto n = figures::exportNames(figures::ReportKind(kind), QDate(2025, 1, 14));
+        const auto n = ExportNames::of(ReportKind(kind), QDate(2025, 1, 14));
         QCOMPARE((QStringList{n.sheetName, n.saveDialogTitle, n.fileName, n.pdfTitle, n.jobName}), names);
     }
 
@@ -161,7 +166,7 @@ private Q_SLOTS:
 
     void noSalesIsAnOrdinaryState()
     {
-        const SalesSummary summary = figures::salesSummary({});
+        const SalesSummary summary = ReportReference::salesSummary({});
         const auto cards = figures::salesCards(summary);
         QCOMPARE(cards.totalSales, QStringLiteral("UGX 0"));
         QCOMPARE(cards.transactions, QStringLiteral("0"));
@@ -191,14 +196,14 @@ private Q_SLOTS:
         QList<Sale> sales;
         for (double amount : amounts)
             sales.append(sale(sales.size() + 1, at(2025, 3, 1, 9), amount));
-        QCOMPARE(figures::salesCards(figures::salesSummary(sales)).averageSale, average);
+        QCOMPARE(figures::salesCards(ReportReference::salesSummary(sales)).averageSale, average);
     }
 
     void dailyTotalsMakeOnePointPerDayWithSales()
     {
         const QList<Sale> sales{sale(1, at(2025, 3, 3, 9), 1000), sale(2, at(2025, 3, 1, 9), 700),
                                 sale(3, at(2025, 3, 1, 17, 30), 800), sale(4, at(2025, 3, 3, 23, 59, 59), 1)};
-        const SalesSummary summary = figures::salesSummary(sales);
+        const SalesSummary summary = ReportReference::salesSummary(sales);
         QCOMPARE(summary.count, 4);
         QCOMPARE(summary.total, 2501.0);
         QCOMPARE(summary.daily, (QList<DailyTotal>{{at(2025, 3, 1), 1500}, {at(2025, 3, 3), 1001}}));
@@ -214,7 +219,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 25; ++i)
             sales.append(sale(i, at(2025, 3, 1, 8).addSecs(60 * i), 1000, i == 2 ? std::optional<QString>("Amina")
                                                                                  : std::nullopt));
-        const SalesSummary summary = figures::salesSummary(sales);
+        const SalesSummary summary = ReportReference::salesSummary(sales);
         QList<Sale> latest = sales.mid(15);
         std::reverse(latest.begin(), latest.end());
         QCOMPARE(summary.latestSales, latest);
@@ -240,7 +245,7 @@ private Q_SLOTS:
         QList<Sale> sales;
         for (int i = 1; i <= 1500; ++i)
             sales.append(sale(i, at(2025, 3, 1).addSecs(i), 1000));
-        const auto cards = figures::salesCards(figures::salesSummary(sales));
+        const auto cards = figures::salesCards(ReportReference::salesSummary(sales));
         QCOMPARE(cards.transactions, QStringLiteral("1500"));
         QCOMPARE(cards.totalSales, QStringLiteral("UGX 1,500,000"));
     }
@@ -254,7 +259,7 @@ private Q_SLOTS:
         const QList<Sale> period{sale(1, at(2025, 3, 1), 9500)}; // 500 discount on the whole sale
         const QList<SaleItem> items{item(1, 1, 1, "Amoxil", 3, 1500), item(2, 1, 99, "Withdrawn", 1, 8500),
                                     item(3, 2, 1, "Amoxil", 5, 2500)}; // sale 2 is outside the period
-        const ProfitBase base = figures::profitBase(period, items, {bought});
+        const ProfitBase base = ReportReference::profitBase(period, items, {bought});
         QCOMPARE(base.revenue, 10000.0); // before the discount; the deleted drug adds revenue only
         QCOMPARE(base.cost, 900.0);
     }
@@ -336,7 +341,7 @@ private Q_SLOTS:
         QCOMPARE(figures::stockStatus(d, now), status);
         QCOMPARE(figures::stockWorkbook({d}, now).rows[0][5], ReportCell(status));
         QCOMPARE(figures::stockPdf({d}, now).rows[0][5], ReportCell(status));
-        const StockOverview overview = figures::stockOverview({d}, now);
+        const StockOverview overview = ReportReference::stockOverview({d}, now);
         QCOMPARE(overview.lowStockCount, quantity <= reorderLevel ? 1 : 0);
         QCOMPARE(overview.expiringCount, status.endsWith("Expiring") ? 1 : 0);
     }
@@ -348,7 +353,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 15; ++i)
             drugs.append(drug(i, i <= 12 ? i - 1 : 100, 20, now.addDays(200), 250.5, 1 + i % 3));
         drugs.append(drug(16, 4, 10, now.addDays(10), 100, 77)); // no such category; low and expiring
-        const StockOverview overview = figures::stockOverview(drugs, now);
+        const StockOverview overview = ReportReference::stockOverview(drugs, now);
         QCOMPARE(overview.drugCount, 16);
         QCOMPARE(overview.lowStockCount, 13);
         QCOMPARE(overview.expiringCount, 1);
@@ -380,16 +385,18 @@ private Q_SLOTS:
         QCOMPARE(workbook.rows[14], (ReportRow{QStringLiteral("Drug 15"), QStringLiteral("B15"), qint64(100),
                                                25050.0, QStringLiteral("02/08/2025"), QStringLiteral("OK")}));
         const ReportTable pdf = figures::stockPdf(drugs, now);
-        QCOMPARE(pdf.header, QStringList({"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}));
-        QCOMPARE(pdf.rows[14], (ReportRow{QStringLiteral("Drug 15"), QStringLiteral("B15"), QStringLiteral("100"),
-                                          QStringLiteral("UGX 25,050"), QStringLiteral("02/08/2025"),
-                                          QStringLiteral("OK")}));
-        QCOMPARE(figures::generatedLine(at(2025, 1, 14, 9, 5)), QStringLiteral("Generated: 14/01/2025 09:05"));
+        QCOMPARE(pdf.header,
+                 QStringList({"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}));
+        QCOMPARE(pdf.rows[14], (ReportRow{QStringLiteral("Drug 15"), QStringLiteral("B15"),
+                                          QStringLiteral("100"), QStringLiteral("UGX 25,050"),
+                                          QStringLiteral("02/08/2025"), QStringLiteral("OK")}));
+        QCOMPARE(ExportNames::generatedLine(at(2025, 1, 14, 9, 5)),
+                 QStringLiteral("Generated: 14/01/2025 09:05"));
     }
 
     void noDrugsAtAll()
     {
-        const StockOverview overview = figures::stockOverview({}, at(2025, 1, 14));
+        const StockOverview overview = ReportReference::stockOverview({}, at(2025, 1, 14));
         const auto cards = figures::stockCards(overview);
         QCOMPARE((QStringList{cards.totalItems, cards.stockValue, cards.lowStock, cards.expiringSoon}),
                  QStringList({"0", "UGX 0", "0", "0"}));
@@ -414,17 +421,20 @@ private Q_SLOTS:
     void rankingByRevenue()
     {
         const QList<Sale> period{sale(1, at(2025, 3, 1), 0), sale(2, at(2025, 3, 2), 0)};
-        const QList<SaleItem> items{
-            item(1, 1, 1, "Bulk Vitamin", 50, 5000), item(2, 1, 2, "Paracetamol 500mg", 1, 1500),
-            item(3, 2, 3, "Insulin", 2, 6000),       item(4, 2, 4, "Paracetamol 500mg", 2, 3000), // another batch row
-            item(5, 2, 5, "Tie Late", 1, 700),       item(6, 1, 6, "Tie Early", 1, 700),
-            item(7, 3, 3, "Insulin", 9, 99000)}; // sale 3 is not in the period
-        const QList<BestSeller> ranking = figures::bestSellers(period, items);
-        QCOMPARE(ranking, (QList<BestSeller>{{"Insulin", 2, 6000},
-                                             {"Bulk Vitamin", 50, 5000},
-                                             {"Paracetamol 500mg", 3, 4500},
-                                             {"Tie Late", 1, 700},
-                                             {"Tie Early", 1, 700}})); // equal revenue: first occurrence first
+        const QList<SaleItem> items{item(1, 1, 1, "Bulk Vitamin", 50, 5000),
+                                    item(2, 1, 2, "Paracetamol 500mg", 1, 1500),
+                                    item(3, 2, 3, "Insulin", 2, 6000),
+                                    item(4, 2, 4, "Paracetamol 500mg", 2, 3000), // another batch row
+                                    item(5, 2, 5, "Tie Late", 1, 700),
+                                    item(6, 1, 6, "Tie Early", 1, 700),
+                                    item(7, 3, 3, "Insulin", 9, 99000)}; // sale 3 is not in the period
+        const QList<BestSeller> ranking = ReportReference::bestSellers(period, items);
+        QCOMPARE(ranking,
+                 (QList<BestSeller>{{"Insulin", 2, 6000},
+                                    {"Bulk Vitamin", 50, 5000},
+                                    {"Paracetamol 500mg", 3, 4500},
+                                    {"Tie Late", 1, 700},
+                                    {"Tie Early", 1, 700}})); // equal revenue: first occurrence first
         QCOMPARE(figures::totalRevenue(ranking), 16900.0);
 
         const auto cards = figures::podium(ranking);
@@ -447,7 +457,7 @@ private Q_SLOTS:
         QList<SaleItem> items;
         for (int i = 1; i <= 25; ++i)
             items.append(item(i, 1, i, QStringLiteral("Drug %1").arg(i), i, 1000.0 * i));
-        const QList<BestSeller> ranking = figures::bestSellers({sale(1, at(2025, 3, 1), 0)}, items);
+        const QList<BestSeller> ranking = ReportReference::bestSellers({sale(1, at(2025, 3, 1), 0)}, items);
         QCOMPARE(ranking.size(), 25);
         const double total = figures::totalRevenue(ranking);
         QCOMPARE(total, 325000.0);
@@ -466,7 +476,7 @@ private Q_SLOTS:
 
     void noItemsNoPodium()
     {
-        const QList<BestSeller> ranking = figures::bestSellers({sale(1, at(2025, 3, 1), 0)}, {});
+        const QList<BestSeller> ranking = ReportReference::bestSellers({sale(1, at(2025, 3, 1), 0)}, {});
         QVERIFY(ranking.isEmpty());
         QVERIFY(figures::podium(ranking).isEmpty());
         QVERIFY(figures::bestSellersWorkbook(ranking).rows.isEmpty());
@@ -481,14 +491,15 @@ private Q_SLOTS:
         QList<ActivityLog> logs; // newest first, as the live query delivers them
         for (int i = 80; i >= 1; --i)
             logs.append(log(i, i % 3 == 0 ? 99 : 1 + i % 2, at(2025, 1, 1).addSecs(60 * i)));
-        const QList<ActivityRow> rows = figures::activityRows(logs, {user(1, "admin"), user(2, "cashier", false)});
+        const QList<ActivityRow> rows =
+            ReportReference::activityRows(logs, {user(1, "admin"), user(2, "cashier", false)});
         QCOMPARE(rows.size(), 50);
         QCOMPARE(rows.first().log.id, 80);
         QCOMPARE(rows.last().log.id, 31);
         QCOMPARE(figures::activityCells(rows[0])[1], QStringLiteral("admin"));
         QCOMPARE(rows[1].username, std::optional<QString>("cashier")); // id 79: deactivated, still named
         QCOMPARE(figures::activityCells(rows[2])[1], QStringLiteral("Unknown")); // id 78: user 99 is gone
-        QVERIFY(figures::activityRows({}, {}).isEmpty());
+        QVERIFY(ReportReference::activityRows({}, {}).isEmpty());
     }
 
     void activityCells_data()
@@ -518,7 +529,7 @@ private Q_SLOTS:
         QFETCH(QColor, color);
         const ActivityLog entry = log(1, 1, at(2023, 1, 5, 14, 32, 40), module,
                                       details.isNull() ? std::nullopt : std::optional(details.toString()));
-        const QList<ActivityRow> rows = figures::activityRows({entry}, {user(1, "admin")});
+        const QList<ActivityRow> rows = ReportReference::activityRows({entry}, {user(1, "admin")});
         QCOMPARE(figures::activityCells(rows[0]), cells);
         QCOMPARE(figures::moduleColor(module), color);
         QCOMPARE(figures::activityHeader(), QStringList({"Time", "User", "Action", "Module", "Details"}));

@@ -1,5 +1,5 @@
 // The cart's arithmetic and the sale it turns into, without any window.
-#include "views/sales/cart.h"
+#include "logic/cart.h"
 
 #include <QTest>
 

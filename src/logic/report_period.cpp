@@ -1,6 +1,7 @@
-#include "views/reports/report_period.h"
+#include "logic/report_period.h"
 
 #include "database/connection.h"
+#include "documents/export_names.h"
 #include "util/formatting.h"
 
 ReportPeriod ReportPeriod::initial(const QDateTime& now)
@@ -29,8 +30,7 @@ QString ReportPeriod::label() const
 
 QString ReportPeriod::pdfLine() const
 {
-    return QStringLiteral("Period: ") + fmt::date(start, fmt::pattern::Date) + QStringLiteral(" - ") +
-           fmt::date(end, fmt::pattern::Date);
+    return ExportNames::periodLine(start, end);
 }
 
 namespace report_period {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "views/reports/report_period.h"
-#include "views/reports/report_table.h"
+#include "logic/report_period.h"
+#include "logic/report_table.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // The reports' period: presets against a pinned now, the custom range and the label.
-#include "views/reports/report_period.h"
+#include "logic/report_period.h"
 
 #include <QTest>
 
