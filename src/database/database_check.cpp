@@ -9,7 +9,7 @@
 #include <functional>
 #include <sqlite3.h>
 
-namespace databaseCheck {
+namespace DatabaseCheck {
 namespace {
 
 // One read-only connection, closed with the object.
@@ -85,7 +85,7 @@ const QHash<QString, SchemaObject>& ownSchema()
 {
     static const QHash<QString, SchemaObject> own = [] {
         Reader memory(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        for (const QString& statement : schema::creationStatements())
+        for (const QString& statement : Schema::creationStatements())
             sqlite3_exec(memory.handle(), statement.toUtf8().constData(), nullptr, nullptr, nullptr);
         return schemaObjects(memory).value_or(QHash<QString, SchemaObject>());
     }();
@@ -123,7 +123,7 @@ QString quoted(const QString& identifier) { return QLatin1Char('"') + identifier
 // Every numeric column holds numbers of its kind: one scan per table.
 QString checkValueTypes(Reader& db)
 {
-    for (const TableInfo* table : schema::allTables()) {
+    for (const TableInfo* table : Schema::allTables()) {
         QStringList cases;
         for (const ColumnInfo& column : table->columns) {
             QString allowed;
@@ -172,7 +172,7 @@ QString check(const QString& path, bool values)
         return QStringLiteral("The file cannot be opened: ") + db.error();
     if (db.column(QStringLiteral("PRAGMA integrity_check")) != QStringList{QStringLiteral("ok")})
         return QStringLiteral("The file is damaged (integrity check failed)");
-    if (db.column(QStringLiteral("PRAGMA user_version")) != QStringList{QString::number(schema::version)})
+    if (db.column(QStringLiteral("PRAGMA user_version")) != QStringList{QString::number(Schema::version)})
         return QStringLiteral("The file has an unknown schema version");
     if (QString problem = checkSchema(db); !problem.isEmpty())
         return problem;
@@ -192,4 +192,4 @@ QString checkDatabaseStructure(const QString& path) { return check(path, false);
 
 QString checkDatabaseFile(const QString& path) { return check(path, true); }
 
-} // namespace databaseCheck
+} // namespace DatabaseCheck

@@ -4,7 +4,7 @@
 
 ExportNames ExportNames::of(ReportKind kind, const QDate& day)
 {
-    const QString date = fmt::date(day, fmt::pattern::FileDate);
+    const QString date = Fmt::date(day, Fmt::Pattern::FileDate);
     auto names = [&](const char* sheet, const char* dialog, const QString& base, const char* title) {
         return ExportNames{QString::fromUtf8(sheet), QString::fromUtf8(dialog),
                            base + date + QStringLiteral(".xlsx"), QString::fromUtf8(title), base + date};
@@ -27,13 +27,13 @@ ExportNames ExportNames::of(ReportKind kind, const QDate& day)
 
 QString ExportNames::periodLine(const QDateTime& start, const QDateTime& end)
 {
-    return QStringLiteral("Period: ") + fmt::date(start, fmt::pattern::Date) + QStringLiteral(" - ") +
-           fmt::date(end, fmt::pattern::Date);
+    return QStringLiteral("Period: ") + Fmt::date(start, Fmt::Pattern::Date) + QStringLiteral(" - ") +
+           Fmt::date(end, Fmt::Pattern::Date);
 }
 
 QString ExportNames::generatedLine(const QDateTime& moment)
 {
-    return QStringLiteral("Generated: ") + fmt::date(moment, fmt::pattern::DateTime);
+    return QStringLiteral("Generated: ") + Fmt::date(moment, Fmt::Pattern::DateTime);
 }
 
 QString ExportNames::xlsxFilter()

@@ -21,10 +21,10 @@ QString ProfitLossDocument::periodLine() const
 
 QList<QStringList> ProfitLossDocument::figureRows() const
 {
-    return {{QStringLiteral("Revenue:"), fmt::money(m_revenue)},
-            {QStringLiteral("Cost:"), fmt::money(m_cost)},
-            {QStringLiteral("Net Profit:"), fmt::money(m_profit)},
-            {QStringLiteral("Profit Margin:"), fmt::percent(m_margin)}};
+    return {{QStringLiteral("Revenue:"), Fmt::money(m_revenue)},
+            {QStringLiteral("Cost:"), Fmt::money(m_cost)},
+            {QStringLiteral("Net Profit:"), Fmt::money(m_profit)},
+            {QStringLiteral("Profit Margin:"), Fmt::percent(m_margin)}};
 }
 
 namespace {

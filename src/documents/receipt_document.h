@@ -32,7 +32,7 @@ struct ReceiptBranding {
     QString slogan;                                      // printed under the name when not empty
     QString address = QStringLiteral("Kampala, Uganda"); // may hold line breaks
     QString phoneLine = QStringLiteral("Tel: +256 XXX XXX XXX");
-    QString email = seeding::companyEmail;
+    QString email = Seeding::companyEmail;
     QString tinLine; // "TIN: ..." when not empty
     QImage logo;     // printed above the name when not null
     QString thankYouLine = QStringLiteral("Thank you for choosing Quorvel Pharmacy!");

@@ -45,7 +45,7 @@ Cart::AddOutcome Cart::addToCart(const Drug& drug)
 
 std::optional<Drug> Cart::addFirstExpiring(QList<Drug> batches, const QDateTime& now)
 {
-    fefo::sort(batches, now);
+    Fefo::sort(batches, now);
     for (const Drug& batch : std::as_const(batches)) {
         if (batch.quantity < 1)
             continue;
@@ -69,11 +69,11 @@ qint64 Cart::setQuantity(qsizetype position, qint64 quantity, QList<Drug> batche
     line.totalPrice = double(line.quantity) * line.unitPrice;
     qint64 rest = quantity - own;
     const qint64 lineDrug = line.drugId;
-    fefo::sort(batches, now);
+    Fefo::sort(batches, now);
     for (const Drug& batch : std::as_const(batches)) {
         if (rest <= 0)
             break;
-        if (batch.id == lineDrug || fefo::isExpired(batch, now) || batch.quantity < 1)
+        if (batch.id == lineDrug || Fefo::isExpired(batch, now) || batch.quantity < 1)
             continue;
         if (CartItem* other = lineOf(batch)) {
             const qint64 room = std::max<qint64>(0, std::min(other->availableStock, batch.quantity) - other->quantity);
@@ -116,12 +116,12 @@ CartTotals Cart::calculateTotals(const QString& discountText) const
     CartTotals totals;
     for (const CartItem& line : m_items)
         totals.subtotal += line.totalPrice;
-    totals.discount = checkout::parseDiscount(discountText).value_or(0.0);
+    totals.discount = Checkout::parseDiscount(discountText).value_or(0.0);
     totals.total = totals.subtotal - totals.discount;
     return totals;
 }
 
-namespace checkout {
+namespace Checkout {
 
 std::optional<double> parseDiscount(const QString& text)
 {
@@ -144,7 +144,7 @@ QString discountRefusal(const CartTotals& totals)
         return QStringLiteral("Discount cannot be negative");
     if (totals.discount > totals.subtotal)
         return QStringLiteral("Discount cannot be more than the subtotal (%1)")
-            .arg(fmt::money2(totals.subtotal));
+            .arg(Fmt::money2(totals.subtotal));
     return {};
 }
 
@@ -162,13 +162,13 @@ QString tenderedRefusal(const QString& tenderedText, const CartTotals& totals)
         return QStringLiteral("Amount tendered is not a number");
     if (*tendered < totals.total)
         return QStringLiteral("Amount tendered (%1) is less than the total (%2)")
-            .arg(fmt::money2(*tendered), fmt::money2(totals.total));
+            .arg(Fmt::money2(*tendered), Fmt::money2(totals.total));
     return {};
 }
 
 QString receiptNumber(const QDateTime& moment)
 {
-    return ops::receiptNumberAt(moment);
+    return Ops::receiptNumberAt(moment);
 }
 
 SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint64 cashierId,
@@ -200,4 +200,4 @@ SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint6
     return draft;
 }
 
-} // namespace checkout
+} // namespace Checkout

@@ -82,7 +82,7 @@ private:
     QList<CartItem> m_items;
 };
 
-namespace checkout {
+namespace Checkout {
 
 // The discount entry as a number: digits with at most one decimal point and an optional sign, as
 // a decimal keyboard types them ("500", "12.5", "-20"). Anything else (empty, letters, a thousands
@@ -107,4 +107,4 @@ QString receiptNumber(const QDateTime& moment);
 SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint64 cashierId,
                          const QDateTime& moment);
 
-} // namespace checkout
+} // namespace Checkout

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace dashboard_figures {
+namespace DashboardFigures {
 
 QString todaysSalesText(const DashboardSales& figures)
 {
-    return fmt::money(figures.today);
+    return Fmt::money(figures.today);
 }
 
 std::optional<QString> trendText(const DashboardSales& figures)
@@ -50,7 +50,7 @@ QList<AxisTick> weekAxisTicks(const std::array<double, 7>& week, int ticks)
     }
     QList<AxisTick> out;
     for (int i = 0; i < ticks; ++i)
-        out.append({step * i, figures::wholeThousandsLabel(step * i)});
+        out.append({step * i, Figures::wholeThousandsLabel(step * i)});
     return out;
 }
 
@@ -100,4 +100,4 @@ QList<QPointF> smoothWeekCurve(const std::array<double, 7>& week, int samplesPer
     return curve;
 }
 
-} // namespace dashboard_figures
+} // namespace DashboardFigures

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace figures {
+namespace Figures {
 namespace {
 
 QString wholeNumber(double value)
@@ -48,7 +48,7 @@ double niceAxisTop(double largestValue, int ticks)
 
 QString percentOf(double part, double total)
 {
-    return fmt::percent(total > 0 ? part / total * 100 : 0.0);
+    return Fmt::percent(total > 0 ? part / total * 100 : 0.0);
 }
 
 // ---- sales overview ----
@@ -60,12 +60,14 @@ double averageSale(const SalesSummary& summary)
 
 SalesCards salesCards(const SalesSummary& summary)
 {
-    return {fmt::money(summary.total), QString::number(summary.count), fmt::money(averageSale(summary))};
+    return {Fmt::money(summary.total), QString::number(summary.count), Fmt::money(averageSale(summary))};
 }
 
 QString voidedLine(const SalesSummary& summary)
 {
-    return QStringLiteral("Voided: %1 sales, %2").arg(summary.voidedCount).arg(fmt::money(summary.voidedTotal));
+    return QStringLiteral("Voided: %1 sales, %2")
+        .arg(summary.voidedCount)
+        .arg(Fmt::money(summary.voidedTotal));
 }
 
 QList<QPointF> salesTrendPoints(const SalesSummary& summary)
@@ -91,8 +93,8 @@ QStringList recentTransactionsHeader()
 
 QStringList recentTransactionCells(const Sale& sale)
 {
-    return {sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::DateTime), customerText(sale),
-            sale.paymentMethod, fmt::money(sale.finalAmount)};
+    return {sale.receiptNumber, Fmt::date(sale.saleDate, Fmt::Pattern::DateTime), customerText(sale),
+            sale.paymentMethod, Fmt::money(sale.finalAmount)};
 }
 
 QStringList salesWorkbookHeader()
@@ -109,14 +111,14 @@ QStringList salesPdfHeader()
 
 ReportRow salesWorkbookRow(const Sale& sale)
 {
-    return {sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::Date), customerText(sale), sale.paymentMethod,
-            sale.finalAmount};
+    return {sale.receiptNumber, Fmt::date(sale.saleDate, Fmt::Pattern::Date), customerText(sale),
+            sale.paymentMethod, sale.finalAmount};
 }
 
 QStringList salesPdfRow(const Sale& sale)
 {
-    return {sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::Date), customerText(sale), sale.paymentMethod,
-            fmt::money(sale.finalAmount)};
+    return {sale.receiptNumber, Fmt::date(sale.saleDate, Fmt::Pattern::Date), customerText(sale),
+            sale.paymentMethod, Fmt::money(sale.finalAmount)};
 }
 
 ReportTable salesWorkbook(const QList<Sale>& periodSales)
@@ -151,8 +153,8 @@ ProfitLoss profitLoss(const ProfitBase& base)
 
 ProfitCards profitCards(const ProfitLoss& figures)
 {
-    return {fmt::money(figures.revenue), fmt::money(figures.cost), fmt::money(figures.profit),
-            fmt::percent(figures.margin)};
+    return {Fmt::money(figures.revenue), Fmt::money(figures.cost), Fmt::money(figures.profit),
+            Fmt::percent(figures.margin)};
 }
 
 QList<double> profitBars(const ProfitLoss& figures)
@@ -171,10 +173,10 @@ ReportTable profitLossWorkbook(const ProfitLoss& figures)
 
 QList<QPair<QString, QString>> profitLossPdfLines(const ProfitLoss& figures)
 {
-    return {{QStringLiteral("Revenue:"), fmt::money(figures.revenue)},
-            {QStringLiteral("Cost:"), fmt::money(figures.cost)},
-            {QStringLiteral("Net Profit:"), fmt::money(figures.profit)},
-            {QStringLiteral("Profit Margin:"), fmt::percent(figures.margin)}};
+    return {{QStringLiteral("Revenue:"), Fmt::money(figures.revenue)},
+            {QStringLiteral("Cost:"), Fmt::money(figures.cost)},
+            {QStringLiteral("Net Profit:"), Fmt::money(figures.profit)},
+            {QStringLiteral("Profit Margin:"), Fmt::percent(figures.margin)}};
 }
 
 // ---- stock analysis ----
@@ -189,7 +191,7 @@ QString stockStatus(const Drug& drug, const QDateTime& now)
     QString status = drug.quantity == 0                  ? QStringLiteral("Out of Stock")
                      : drug.quantity > drug.reorderLevel ? QStringLiteral("OK")
                                                          : QStringLiteral("Low Stock");
-    if (ops::isExpiringSoon(drug.expiryDate, now))
+    if (Ops::isExpiringSoon(drug.expiryDate, now))
         status += QStringLiteral(" | Expiring");
     return status;
 }
@@ -201,7 +203,7 @@ QString criticalStatus(const Drug& drug)
 
 StockCards stockCards(const StockOverview& overview)
 {
-    return {QString::number(overview.drugCount), fmt::money(overview.stockValue),
+    return {QString::number(overview.drugCount), Fmt::money(overview.stockValue),
             QString::number(overview.lowStockCount), QString::number(overview.expiringCount)};
 }
 
@@ -251,14 +253,22 @@ QStringList stockPdfHeader()
 
 ReportRow stockWorkbookRow(const Drug& drug, const QDateTime& now)
 {
-    return {drug.name, drug.batchNumber, drug.quantity, stockValue(drug), fmt::date(drug.expiryDate, fmt::pattern::Date),
+    return {drug.name,
+            drug.batchNumber,
+            drug.quantity,
+            stockValue(drug),
+            Fmt::date(drug.expiryDate, Fmt::Pattern::Date),
             stockStatus(drug, now)};
 }
 
 QStringList stockPdfRow(const Drug& drug, const QDateTime& now)
 {
-    return {drug.name, drug.batchNumber, QString::number(drug.quantity), fmt::money(stockValue(drug)),
-            fmt::date(drug.expiryDate, fmt::pattern::Date), stockStatus(drug, now)};
+    return {drug.name,
+            drug.batchNumber,
+            QString::number(drug.quantity),
+            Fmt::money(stockValue(drug)),
+            Fmt::date(drug.expiryDate, Fmt::Pattern::Date),
+            stockStatus(drug, now)};
 }
 
 ReportTable stockWorkbook(const QList<Drug>& drugs, const QDateTime& now)
@@ -301,7 +311,7 @@ QList<PodiumCard> podium(const QList<BestSeller>& ranking)
                                      QColor::fromRgb(Palette::bronze)};
     QList<PodiumCard> cards;
     for (int i = 0; i < 3 && i < ranking.size(); ++i)
-        cards.append({titles[i], ranking[i].drugName, fmt::money(ranking[i].revenue), colors[i]});
+        cards.append({titles[i], ranking[i].drugName, Fmt::money(ranking[i].revenue), colors[i]});
     return cards;
 }
 
@@ -313,7 +323,7 @@ QStringList rankingHeader()
 
 QStringList rankingCells(int rank, const BestSeller& entry, double totalRevenue)
 {
-    return {QString::number(rank), entry.drugName, QString::number(entry.quantity), fmt::money(entry.revenue),
+    return {QString::number(rank), entry.drugName, QString::number(entry.quantity), Fmt::money(entry.revenue),
             percentOf(entry.revenue, totalRevenue)};
 }
 
@@ -334,7 +344,7 @@ ReportTable bestSellersPdf(const QList<BestSeller>& ranking)
                       {}};
     for (int i = 0; i < rankingLimit && i < ranking.size(); ++i)
         table.rows.append({QString::number(i + 1), ranking[i].drugName, QString::number(ranking[i].quantity),
-                           fmt::money(ranking[i].revenue)});
+                           Fmt::money(ranking[i].revenue)});
     return table;
 }
 
@@ -357,9 +367,9 @@ QStringList activityHeader()
 
 QStringList activityCells(const ActivityRow& row)
 {
-    return {fmt::date(row.log.timestamp, fmt::pattern::DayMonthTime),
+    return {Fmt::date(row.log.timestamp, Fmt::Pattern::DayMonthTime),
             row.username.value_or(QStringLiteral("Unknown")), row.log.action, row.log.module,
             row.log.details.value_or(QStringLiteral("-"))};
 }
 
-} // namespace figures
+} // namespace Figures

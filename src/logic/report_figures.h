@@ -15,7 +15,7 @@
 // The figures, texts and export rows of the reports' views, as plain functions over records and
 // over the aggregates that ReportQueries reads. (The row-by-row definitions of those aggregates,
 // the tests' reference for the SQL, are in tests/support/report_reference.h.)
-namespace figures {
+namespace Figures {
 
 // ---- shared ----
 
@@ -154,4 +154,4 @@ QStringList activityHeader();
 // "-" when there are none (an empty text stays empty).
 QStringList activityCells(const ActivityRow& row);
 
-} // namespace figures
+} // namespace Figures

@@ -13,7 +13,7 @@ ReportPeriod ReportPeriod::custom(const QDate& firstDay, const QDate& lastDay)
 {
     const QDate first = std::min(firstDay, lastDay);
     const QDate last = std::max(firstDay, lastDay);
-    return {first.startOfDay(), report_period::endOfDay(last)};
+    return {first.startOfDay(), ReportPeriods::endOfDay(last)};
 }
 
 bool ReportPeriod::contains(const QDateTime& moment) const
@@ -24,8 +24,8 @@ bool ReportPeriod::contains(const QDateTime& moment) const
 
 QString ReportPeriod::label() const
 {
-    return fmt::date(start, fmt::pattern::DayMonth) + QStringLiteral(" - ") +
-           fmt::date(end, fmt::pattern::DayMonthYear);
+    return Fmt::date(start, Fmt::Pattern::DayMonth) + QStringLiteral(" - ") +
+           Fmt::date(end, Fmt::Pattern::DayMonthYear);
 }
 
 QString ReportPeriod::pdfLine() const
@@ -33,7 +33,7 @@ QString ReportPeriod::pdfLine() const
     return ExportNames::periodLine(start, end);
 }
 
-namespace report_period {
+namespace ReportPeriods {
 
 const QList<MenuEntry>& menuEntries()
 {
@@ -76,4 +76,4 @@ QPair<QDate, QDate> pickerDays(const ReportPeriod& period)
     return {period.start.date(), period.end.date()};
 }
 
-} // namespace report_period
+} // namespace ReportPeriods

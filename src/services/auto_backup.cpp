@@ -53,19 +53,19 @@ bool AutoBackup::isDue(const SystemSettings& settings, const std::optional<QDate
 QFuture<QString> AutoBackup::runIfDue()
 {
     if (m_running || !isDue())
-        return futures::ready(QString());
+        return Futures::ready(QString());
     m_running = true;
     const QString location = m_settings.system().backupLocation;
     auto promise = std::make_shared<QPromise<QString>>();
     promise->start();
     BackupService service(m_database, m_folders);
-    futures::observe(
+    Futures::observe(
         service.createBackupIn(location, fileNamePrefix()), this,
         [this, promise](const QString& path) {
             try {
                 BackupService::recordLastBackup(m_preferences, Clock::now());
             } catch (const std::exception& e) {
-                console::line(QStringLiteral("Error recording the backup time: ") + errorText(e));
+                Console::line(QStringLiteral("Error recording the backup time: ") + errorText(e));
             }
             const QString folder = QFileInfo(path).absolutePath();
             auto done = [this, promise, path] {
@@ -75,17 +75,17 @@ QFuture<QString> AutoBackup::runIfDue()
                 Q_EMIT backupMade(path);
             };
             // On the worker, after the copy, so that no other backup is being written meanwhile.
-            futures::observe(
+            Futures::observe(
                 m_database.run([folder](Connection&) { return pruneAutomaticBackups(folder); }), this,
                 [done](const QStringList&) { done(); },
                 [done](const QString& error) {
-                    console::line(QStringLiteral("Error removing old automatic backups: ") + error);
+                    Console::line(QStringLiteral("Error removing old automatic backups: ") + error);
                     done();
                 });
         },
         [this, promise](const QString& error) {
             m_running = false;
-            console::line(QStringLiteral("Automatic backup failed: ") + error);
+            Console::line(QStringLiteral("Automatic backup failed: ") + error);
             promise->setException(std::make_exception_ptr(DatabaseError(error)));
             promise->finish();
             Q_EMIT backupFailed(error);

@@ -22,8 +22,8 @@ DrugForm DrugForm::fromDrug(const Drug& drug)
     form.quantity = QString::number(drug.quantity);
     form.unit = drug.unit;
     form.reorderLevel = QString::number(drug.reorderLevel);
-    form.buyingPrice = fmt::shortestDouble(drug.buyingPrice);
-    form.sellingPrice = fmt::shortestDouble(drug.sellingPrice);
+    form.buyingPrice = Fmt::shortestDouble(drug.buyingPrice);
+    form.sellingPrice = Fmt::shortestDouble(drug.sellingPrice);
     form.supplier = drug.supplier;
     form.supplierContact = drug.supplierContact.value_or(QString());
     form.barcode = drug.barcode.value_or(QString());

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-namespace stock_entry {
+namespace StockEntry {
 
 Reading<qint64> readUnits(const QString& text, qint64 minimum)
 {
@@ -152,4 +152,4 @@ std::optional<FieldMessage> checkReference(const QString& reference)
     return std::nullopt;
 }
 
-} // namespace stock_entry
+} // namespace StockEntry

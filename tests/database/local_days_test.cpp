@@ -87,7 +87,7 @@ private Q_SLOTS:
         const QDateTime start = daily.first().dayStart;
         const QDateTime end = daily.last().dayStart.addDays(1).addSecs(-1);
         const SalesSummary summary = TestEnvironment::wait(
-            env.db().run([=](Connection& c) { return ops::salesSummary(c, start, end); }));
+            env.db().run([=](Connection& c) { return Ops::salesSummary(c, start, end); }));
         QCOMPARE(summary.daily, daily);
         QCOMPARE(summary, ReportReference::salesSummary(stored));
     }
@@ -121,7 +121,7 @@ private Q_SLOTS:
         TestEnvironment env;
         const QList<Sale> stored = store(env, sales);
         const DashboardSales figures =
-            TestEnvironment::wait(env.db().run([now](Connection& c) { return ops::dashboardSales(c, now); }));
+            TestEnvironment::wait(env.db().run([now](Connection& c) { return Ops::dashboardSales(c, now); }));
         QCOMPARE(QList<double>(figures.week.begin(), figures.week.end()), week);
         QCOMPARE(figures, ReportReference::dashboardSales(stored, now));
     }

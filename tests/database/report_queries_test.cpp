@@ -141,18 +141,18 @@ private Q_SLOTS:
             db.run([](Connection& c) { return c.select<Sale>("SELECT * FROM sales ORDER BY id"); }));
         m_items = TestEnvironment::wait(
             db.run([](Connection& c) { return c.select<SaleItem>("SELECT * FROM sale_items ORDER BY id"); }));
-        m_drugs = TestEnvironment::wait(db.run([](Connection& c) { return ops::getAllDrugs(c); }));
+        m_drugs = TestEnvironment::wait(db.run([](Connection& c) { return Ops::getAllDrugs(c); }));
         m_users = TestEnvironment::wait(db.getAllUsers());
         m_logs = TestEnvironment::wait(
-            db.run([](Connection& c) { return c.select<ActivityLog>(sql::activityLogsNewestFirst); }));
+            db.run([](Connection& c) { return c.select<ActivityLog>(Sql::activityLogsNewestFirst); }));
     }
     void cleanupTestCase() { m_env.reset(); }
 
     void periodFiguresMatchTheRowByRowDefinitions_data()
     {
         QTest::addColumn<ReportPeriod>("period");
-        for (const auto& entry : report_period::menuEntries()) {
-            if (const auto period = report_period::forPreset(entry.value, now))
+        for (const auto& entry : ReportPeriods::menuEntries()) {
+            if (const auto period = ReportPeriods::forPreset(entry.value, now))
                 QTest::newRow(qPrintable(entry.label)) << *period;
         }
         QTest::newRow("initial") << ReportPeriod::initial(now);
@@ -168,11 +168,13 @@ private Q_SLOTS:
             if (!sale.isCancelled && period.contains(sale.saleDate))
                 periodSales.append(sale);
         }
-        const auto [summary, base, ranking, listed] = TestEnvironment::wait(m_env->db().run([period](Connection& c) {
-            return std::tuple(ops::salesSummary(c, period.start, period.end), ops::profitBase(c, period.start, period.end),
-                              ops::bestSellers(c, period.start, period.end),
-                              ops::salesBetween(c, period.start, period.end));
-        }));
+        const auto [summary, base, ranking, listed] =
+            TestEnvironment::wait(m_env->db().run([period](Connection& c) {
+                return std::tuple(Ops::salesSummary(c, period.start, period.end),
+                                  Ops::profitBase(c, period.start, period.end),
+                                  Ops::bestSellers(c, period.start, period.end),
+                                  Ops::salesBetween(c, period.start, period.end));
+            }));
         QCOMPARE(listed, periodSales);
         SalesSummary expected = ReportReference::salesSummary(periodSales);
         for (const Sale& sale : m_sales) {
@@ -204,20 +206,23 @@ private Q_SLOTS:
         AppDatabase& db = m_env->db();
         // Read a few rows at a time, as a long export reads them, whatever the slice size.
         for (int slice : {7, 5000}) {
-            const ReportTable sales = report_exports::readAll(*report_exports::salesWorkbook(db, period, slice));
+            const ReportTable sales =
+                ReportExports::readAll(*ReportExports::salesWorkbook(db, period, slice));
             QVERIFY(sales.rows.size() > 10);
-            QCOMPARE(sales, figures::salesWorkbook(periodSales));
-            QCOMPARE(report_exports::readAll(*report_exports::salesPdf(db, period, slice)), figures::salesPdf(periodSales));
-            QCOMPARE(report_exports::readAll(*report_exports::stockWorkbook(db, now, slice)),
-                     figures::stockWorkbook(m_drugs, now));
-            QCOMPARE(report_exports::readAll(*report_exports::stockPdf(db, now, slice)), figures::stockPdf(m_drugs, now));
+            QCOMPARE(sales, Figures::salesWorkbook(periodSales));
+            QCOMPARE(ReportExports::readAll(*ReportExports::salesPdf(db, period, slice)),
+                     Figures::salesPdf(periodSales));
+            QCOMPARE(ReportExports::readAll(*ReportExports::stockWorkbook(db, now, slice)),
+                     Figures::stockWorkbook(m_drugs, now));
+            QCOMPARE(ReportExports::readAll(*ReportExports::stockPdf(db, now, slice)),
+                     Figures::stockPdf(m_drugs, now));
         }
     }
 
     void monthEdgesHoldTheirLastSecond()
     {
-        const auto lastMonth = *report_period::forPreset("Last Month", now);
-        const auto thisMonth = *report_period::forPreset("This Month", now);
+        const auto lastMonth = *ReportPeriods::forPreset("Last Month", now);
+        const auto thisMonth = *ReportPeriods::forPreset("This Month", now);
         const auto dates = [&](const ReportPeriod& p) {
             QList<QDateTime> out;
             for (const Sale& s : TestEnvironment::wait(ReportQueries(m_env->db()).getSalesBetween(p.start, p.end)))
@@ -232,7 +237,7 @@ private Q_SLOTS:
     void stockAndActivityMatchTheRowByRowDefinitions()
     {
         const auto [stock, activity] = TestEnvironment::wait(m_env->db().run(
-            [](Connection& c) { return std::pair(ops::stockOverview(c, now), ops::recentActivity(c)); }));
+            [](Connection& c) { return std::pair(Ops::stockOverview(c, now), Ops::recentActivity(c)); }));
         QCOMPARE(stock, ReportReference::stockOverview(m_drugs, now));
         QVERIFY(stock.lowStockCount > 0 && stock.expiringCount > 0 && stock.drugsPerCategory.contains(99));
         QCOMPARE(activity, ReportReference::activityRows(m_logs, m_users));
@@ -245,9 +250,9 @@ private Q_SLOTS:
         const QDateTime bound = now.addSecs(30 * 24 * 3600);
         const auto [counts, all, low, expiring] =
             TestEnvironment::wait(m_env->db().run([bound](Connection& c) {
-                return std::tuple(ops::dashboardCounts(c, bound), c.select<Drug>(sql::allDrugs),
-                                  c.select<Drug>(sql::lowStockDrugs, {StockRules::lowStockUnits}),
-                                  c.select<Drug>(sql::expiringDrugs, {toEpochSeconds(bound)}));
+                return std::tuple(Ops::dashboardCounts(c, bound), c.select<Drug>(Sql::allDrugs),
+                                  c.select<Drug>(Sql::lowStockDrugs, {StockRules::lowStockUnits}),
+                                  c.select<Drug>(Sql::expiringDrugs, {toEpochSeconds(bound)}));
             }));
         QCOMPARE(counts, (DashboardCounts{all.size(), low.size(), expiring.size()}));
         QVERIFY(counts.lowStock > 0 && counts.expiring > 0 && counts.expiring < counts.drugs);
@@ -265,7 +270,7 @@ private Q_SLOTS:
     {
         QFETCH(QDateTime, moment);
         const DashboardSales figures = TestEnvironment::wait(
-            m_env->db().run([moment](Connection& c) { return ops::dashboardSales(c, moment); }));
+            m_env->db().run([moment](Connection& c) { return Ops::dashboardSales(c, moment); }));
         QCOMPARE(figures, ReportReference::dashboardSales(m_sales, moment));
     }
 
@@ -281,14 +286,14 @@ private Q_SLOTS:
             insertSale(c, at(2025, 3, 12, 10), 1000);
             insertSale(c, at(2025, 3, 14, 10), 5000);        // Friday, still ahead
         }));
-        const DashboardSales figures = TestEnvironment::wait(
-            env.db().run([](Connection& c) { return ops::dashboardSales(c, now); }));
+        const DashboardSales figures =
+            TestEnvironment::wait(env.db().run([](Connection& c) { return Ops::dashboardSales(c, now); }));
         QCOMPARE(figures.week, (std::array<double, 7>{1000, 1000, 1120, 0, 0, 0, 0}));
         QCOMPARE(figures.today, 1120.0);
         QCOMPARE(figures.yesterday, 1000.0);
         QCOMPARE(figures.yesterdayCount, 1);
-        QCOMPARE(dashboard_figures::trendText(figures), std::optional<QString>("+12%"));
-        QCOMPARE(dashboard_figures::todaysSalesText(figures), QStringLiteral("UGX 1,120"));
+        QCOMPARE(DashboardFigures::trendText(figures), std::optional<QString>("+12%"));
+        QCOMPARE(DashboardFigures::todaysSalesText(figures), QStringLiteral("UGX 1,120"));
     }
 
     void liveReadsFollowTheWrites()

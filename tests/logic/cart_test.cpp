@@ -167,7 +167,7 @@ private Q_SLOTS:
     {
         QFETCH(double, discount);
         QFETCH(QString, refusal);
-        QCOMPARE(checkout::discountRefusal({3000, discount, 3000 - discount}), refusal);
+        QCOMPARE(Checkout::discountRefusal({3000, discount, 3000 - discount}), refusal);
     }
 
     void saleDraftCarriesTheCartAndTheEntries()
@@ -184,7 +184,7 @@ private Q_SLOTS:
         entries.customerPhone = QStringLiteral(" "); // stored as typed, not trimmed
         const QDateTime moment = QDateTime::fromMSecsSinceEpoch(1736848800123);
 
-        const SaleDraft draft = checkout::buildSaleDraft(cart, entries, 2, moment);
+        const SaleDraft draft = Checkout::buildSaleDraft(cart, entries, 2, moment);
         QCOMPARE(draft.sale.receiptNumber, std::optional(QStringLiteral("RCP1736848800123")));
         QCOMPARE(draft.sale.totalAmount, std::optional(3000.0));
         QCOMPARE(draft.sale.discount, std::optional(500.0));

@@ -41,9 +41,10 @@ private Q_SLOTS:
         QCOMPARE(figures.today, 4000.0);
         QCOMPARE(figures.yesterday, 0.0);
         QCOMPARE(figures.yesterdayCount, 0);
-        QCOMPARE(dashboard_figures::trendText(figures), std::nullopt);
-        QCOMPARE(dashboard_figures::weekDayLabels(), QStringList({"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}));
-        QCOMPARE(figures::wholeThousandsLabel(figures.week[0]), QStringLiteral("3k"));
+        QCOMPARE(DashboardFigures::trendText(figures), std::nullopt);
+        QCOMPARE(DashboardFigures::weekDayLabels(),
+                 QStringList({"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}));
+        QCOMPARE(Figures::wholeThousandsLabel(figures.week[0]), QStringLiteral("3k"));
 
         // On a Sunday every day of the week has passed; on a Monday only Monday has.
         QCOMPARE(ReportReference::dashboardSales(sales, at(2025, 3, 16, 23)).week,
@@ -55,10 +56,10 @@ private Q_SLOTS:
     void todaysTileHasWholeShillings()
     {
         const QDateTime now = at(2025, 3, 13, 11);
-        QCOMPARE(dashboard_figures::todaysSalesText(ReportReference::dashboardSales({}, now)),
+        QCOMPARE(DashboardFigures::todaysSalesText(ReportReference::dashboardSales({}, now)),
                  QStringLiteral("UGX 0"));
         const QList<Sale> two{sale(1, at(2025, 3, 13, 9), 1500), sale(2, at(2025, 3, 13, 10), 1500.4)};
-        QCOMPARE(dashboard_figures::todaysSalesText(ReportReference::dashboardSales(two, now)),
+        QCOMPARE(DashboardFigures::todaysSalesText(ReportReference::dashboardSales(two, now)),
                  QStringLiteral("UGX 3,000"));
         // A day runs from its midnight up to the next: a sale at 00:00:00 is that day's, not the day
         // before's.
@@ -82,7 +83,7 @@ private Q_SLOTS:
     {
         QFETCH(double, busiestDay);
         QFETCH(QStringList, labels);
-        const QList<dashboard_figures::AxisTick> ticks = dashboard_figures::weekAxisTicks({0, busiestDay, 10});
+        const QList<DashboardFigures::AxisTick> ticks = DashboardFigures::weekAxisTicks({0, busiestDay, 10});
         QStringList shown;
         for (const auto& tick : ticks)
             shown << tick.label;
@@ -106,7 +107,7 @@ private Q_SLOTS:
         std::array<double, 7> days{};
         std::copy(week.begin(), week.end(), days.begin());
         const int samples = 16;
-        const QList<QPointF> curve = dashboard_figures::smoothWeekCurve(days, samples);
+        const QList<QPointF> curve = DashboardFigures::smoothWeekCurve(days, samples);
         QCOMPARE(curve.size(), 6 * samples + 1);
         for (int day = 0; day < 7; ++day)
             QCOMPARE(curve[day * samples], QPointF(day, days[size_t(day)]));
@@ -147,7 +148,7 @@ private Q_SLOTS:
         figures.today = today;
         figures.yesterday = yesterday;
         figures.yesterdayCount = yesterdayCount;
-        QCOMPARE(dashboard_figures::trendText(figures).value_or(QString()), trend);
+        QCOMPARE(DashboardFigures::trendText(figures).value_or(QString()), trend);
     }
 };
 

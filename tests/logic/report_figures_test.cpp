@@ -115,19 +115,19 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(QString, rounded);
         QFETCH(QString, wholePart);
-        QCOMPARE(figures::thousandsLabel(value), rounded);
-        QCOMPARE(figures::wholeThousandsLabel(value), wholePart);
+        QCOMPARE(Figures::thousandsLabel(value), rounded);
+        QCOMPARE(Figures::wholeThousandsLabel(value), wholePart);
     }
 
     void niceAxisTopGivesWholeThousandTicks()
     {
-        QCOMPARE(figures::niceAxisTop(0), 4000.0);
-        QCOMPARE(figures::niceAxisTop(3000), 4000.0);
-        QCOMPARE(figures::niceAxisTop(72000), 80000.0);
-        QCOMPARE(figures::niceAxisTop(72000, 6), 100000.0);
-        QCOMPARE(figures::niceAxisTop(1234567), 2000000.0);
+        QCOMPARE(Figures::niceAxisTop(0), 4000.0);
+        QCOMPARE(Figures::niceAxisTop(3000), 4000.0);
+        QCOMPARE(Figures::niceAxisTop(72000), 80000.0);
+        QCOMPARE(Figures::niceAxisTop(72000, 6), 100000.0);
+        QCOMPARE(Figures::niceAxisTop(1234567), 2000000.0);
         for (double largest : {1.0, 999.0, 4001.0, 38000.0, 9.9e6}) {
-            const double top = figures::niceAxisTop(largest);
+            const double top = Figures::niceAxisTop(largest);
             QVERIFY(top >= largest);
             QCOMPARE(std::fmod(top / 4, 1000.0), 0.0);
         }
@@ -167,17 +167,18 @@ private Q_SLOTS:
     void noSalesIsAnOrdinaryState()
     {
         const SalesSummary summary = ReportReference::salesSummary({});
-        const auto cards = figures::salesCards(summary);
+        const auto cards = Figures::salesCards(summary);
         QCOMPARE(cards.totalSales, QStringLiteral("UGX 0"));
         QCOMPARE(cards.transactions, QStringLiteral("0"));
         QCOMPARE(cards.averageSale, QStringLiteral("UGX 0"));
-        QVERIFY(figures::salesTrendPoints(summary).isEmpty());
+        QVERIFY(Figures::salesTrendPoints(summary).isEmpty());
         QVERIFY(summary.latestSales.isEmpty());
-        QCOMPARE(figures::salesWorkbook({}).header,
+        QCOMPARE(Figures::salesWorkbook({}).header,
                  QStringList({"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}));
-        QVERIFY(figures::salesWorkbook({}).rows.isEmpty());
-        QCOMPARE(figures::salesPdf({}).header, QStringList({"Receipt #", "Date", "Customer", "Payment", "Amount"}));
-        QVERIFY(figures::salesPdf({}).rows.isEmpty());
+        QVERIFY(Figures::salesWorkbook({}).rows.isEmpty());
+        QCOMPARE(Figures::salesPdf({}).header,
+                 QStringList({"Receipt #", "Date", "Customer", "Payment", "Amount"}));
+        QVERIFY(Figures::salesPdf({}).rows.isEmpty());
     }
 
     void averageSale_data()
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QList<Sale> sales;
         for (double amount : amounts)
             sales.append(sale(sales.size() + 1, at(2025, 3, 1, 9), amount));
-        QCOMPARE(figures::salesCards(ReportReference::salesSummary(sales)).averageSale, average);
+        QCOMPARE(Figures::salesCards(ReportReference::salesSummary(sales)).averageSale, average);
     }
 
     void dailyTotalsMakeOnePointPerDayWithSales()
@@ -207,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(summary.count, 4);
         QCOMPARE(summary.total, 2501.0);
         QCOMPARE(summary.daily, (QList<DailyTotal>{{at(2025, 3, 1), 1500}, {at(2025, 3, 3), 1001}}));
-        const QList<QPointF> points = figures::salesTrendPoints(summary);
+        const QList<QPointF> points = Figures::salesTrendPoints(summary);
         QCOMPARE(points.size(), 2); // 2 March has no point
         QCOMPARE(points[0], QPointF(double(at(2025, 3, 1).toMSecsSinceEpoch()), 1500));
         QCOMPARE(points[1], QPointF(double(at(2025, 3, 3).toMSecsSinceEpoch()), 1001));
@@ -223,18 +224,18 @@ private Q_SLOTS:
         QList<Sale> latest = sales.mid(15);
         std::reverse(latest.begin(), latest.end());
         QCOMPARE(summary.latestSales, latest);
-        QCOMPARE(figures::recentTransactionsHeader(),
+        QCOMPARE(Figures::recentTransactionsHeader(),
                  QStringList({"Receipt #", "Date & Time", "Customer", "Payment", "Amount"}));
-        QCOMPARE(figures::recentTransactionCells(sales[0]),
+        QCOMPARE(Figures::recentTransactionCells(sales[0]),
                  QStringList({"RCP1736848800001", "01/03/2025 08:01", "Walk-in", "Cash", "UGX 1,000"}));
-        QCOMPARE(figures::recentTransactionCells(sales[1])[2], QStringLiteral("Amina"));
+        QCOMPARE(Figures::recentTransactionCells(sales[1])[2], QStringLiteral("Amina"));
 
-        const ReportTable workbook = figures::salesWorkbook(sales);
+        const ReportTable workbook = Figures::salesWorkbook(sales);
         QCOMPARE(workbook.rows.size(), 25);
         QCOMPARE(workbook.rows[0], (ReportRow{QStringLiteral("RCP1736848800001"), QStringLiteral("01/03/2025"),
                                               QStringLiteral("Walk-in"), QStringLiteral("Cash"), 1000.0}));
         QCOMPARE(text(workbook.rows[1][2]), QStringLiteral("Amina"));
-        const ReportTable pdf = figures::salesPdf(sales);
+        const ReportTable pdf = Figures::salesPdf(sales);
         QCOMPARE(pdf.rows.size(), 25);
         QCOMPARE(pdf.rows[24], (ReportRow{QStringLiteral("RCP1736848800025"), QStringLiteral("01/03/2025"),
                                           QStringLiteral("Walk-in"), QStringLiteral("Cash"), QStringLiteral("UGX 1,000")}));
@@ -245,7 +246,7 @@ private Q_SLOTS:
         QList<Sale> sales;
         for (int i = 1; i <= 1500; ++i)
             sales.append(sale(i, at(2025, 3, 1).addSecs(i), 1000));
-        const auto cards = figures::salesCards(ReportReference::salesSummary(sales));
+        const auto cards = Figures::salesCards(ReportReference::salesSummary(sales));
         QCOMPARE(cards.transactions, QStringLiteral("1500"));
         QCOMPARE(cards.totalSales, QStringLiteral("UGX 1,500,000"));
     }
@@ -286,20 +287,20 @@ private Q_SLOTS:
         QFETCH(QStringList, cards);
         QFETCH(double, margin);
         QFETCH(bool, loss);
-        const figures::ProfitLoss pl = figures::profitLoss({revenue, cost});
-        const auto c = figures::profitCards(pl);
+        const Figures::ProfitLoss pl = Figures::profitLoss({revenue, cost});
+        const auto c = Figures::profitCards(pl);
         QCOMPARE((QStringList{c.totalRevenue, c.totalCost, c.netProfit, c.profitMargin}), cards);
         QCOMPARE(pl.margin, margin);
         QCOMPARE(pl.isLoss(), loss);
-        QCOMPARE(figures::profitBars(pl), (QList<double>{revenue, cost, std::fabs(revenue - cost)}));
+        QCOMPARE(Figures::profitBars(pl), (QList<double>{revenue, cost, std::fabs(revenue - cost)}));
 
-        const ReportTable workbook = figures::profitLossWorkbook(pl);
+        const ReportTable workbook = Figures::profitLossWorkbook(pl);
         QCOMPARE(workbook.header, QStringList({"Metric", "Value (UGX)"}));
         QCOMPARE(workbook.rows, (QList<ReportRow>{{QStringLiteral("Revenue"), revenue},
                                                   {QStringLiteral("Cost"), cost},
                                                   {QStringLiteral("Net Profit"), revenue - cost},
                                                   {QStringLiteral("Profit Margin (%)"), margin}}));
-        const auto lines = figures::profitLossPdfLines(pl);
+        const auto lines = Figures::profitLossPdfLines(pl);
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines[0], qMakePair(QStringLiteral("Revenue:"), cards[0]));
         QCOMPARE(lines[2], qMakePair(QStringLiteral("Net Profit:"), cards[2]));
@@ -337,10 +338,10 @@ private Q_SLOTS:
         QFETCH(qint64, daysLeft);
         const QDateTime now = at(2025, 1, 14, 12);
         const Drug d = drug(1, quantity, reorderLevel, at(2025, 1, 14, 12).addSecs(expiryInSeconds));
-        QCOMPARE(ops::daysToExpiry(d.expiryDate, now), daysLeft);
-        QCOMPARE(figures::stockStatus(d, now), status);
-        QCOMPARE(figures::stockWorkbook({d}, now).rows[0][5], ReportCell(status));
-        QCOMPARE(figures::stockPdf({d}, now).rows[0][5], ReportCell(status));
+        QCOMPARE(Ops::daysToExpiry(d.expiryDate, now), daysLeft);
+        QCOMPARE(Figures::stockStatus(d, now), status);
+        QCOMPARE(Figures::stockWorkbook({d}, now).rows[0][5], ReportCell(status));
+        QCOMPARE(Figures::stockPdf({d}, now).rows[0][5], ReportCell(status));
         const StockOverview overview = ReportReference::stockOverview({d}, now);
         QCOMPARE(overview.lowStockCount, quantity <= reorderLevel ? 1 : 0);
         QCOMPARE(overview.expiringCount, status.endsWith("Expiring") ? 1 : 0);
@@ -360,18 +361,18 @@ private Q_SLOTS:
         QCOMPARE(overview.criticalItems.size(), 10);
         QCOMPARE(overview.criticalItems.first().id, 1);
         QCOMPARE(overview.criticalItems.last().id, 10);
-        const auto cards = figures::stockCards(overview);
+        const auto cards = Figures::stockCards(overview);
         QCOMPARE((QStringList{cards.totalItems, cards.stockValue, cards.lowStock, cards.expiringSoon}),
                  QStringList({"16", "UGX 92,083", "13", "1"})); // 66 x 250.5 + 300 x 250.5 + 4 x 100
-        QCOMPARE(figures::criticalItemsHeader(),
+        QCOMPARE(Figures::criticalItemsHeader(),
                  QStringList({"Drug Name", "Batch No.", "Current Stock", "Reorder Level", "Status"}));
-        QCOMPARE(figures::criticalItemCells(overview.criticalItems[0]),
+        QCOMPARE(Figures::criticalItemCells(overview.criticalItems[0]),
                  QStringList({"Drug 1", "B1", "0", "20", "Out of Stock"}));
-        QCOMPARE(figures::criticalItemCells(overview.criticalItems[1])[4], QStringLiteral("Low Stock"));
+        QCOMPARE(Figures::criticalItemCells(overview.criticalItems[1])[4], QStringLiteral("Low Stock"));
 
         const QList<DrugCategory> categories{category(1, "Antibiotics"), category(2, "Analgesics"),
                                              category(3, "Vitamins"), category(4, "Empty")};
-        const auto slices = figures::categorySlices(overview, categories);
+        const auto slices = Figures::categorySlices(overview, categories);
         QCOMPARE(slices.size(), 4);
         QCOMPARE(slices[0].count, 5);   // ids 3, 6, 9, 12, 15
         QCOMPARE(slices[0].label, QStringLiteral("31.3%")); // of all 16 rows, the orphan included
@@ -379,12 +380,12 @@ private Q_SLOTS:
         QCOMPARE(slices[3].label, QStringLiteral("0.0%"));
         QCOMPARE(slices[3].name, QStringLiteral("Empty"));
 
-        const ReportTable workbook = figures::stockWorkbook(drugs, now);
+        const ReportTable workbook = Figures::stockWorkbook(drugs, now);
         QCOMPARE(workbook.header, QStringList({"Drug Name", "Batch", "Quantity", "Value (UGX)", "Expiry Date", "Status"}));
         QCOMPARE(workbook.rows.size(), 16); // every drug, the OK ones too
         QCOMPARE(workbook.rows[14], (ReportRow{QStringLiteral("Drug 15"), QStringLiteral("B15"), qint64(100),
                                                25050.0, QStringLiteral("02/08/2025"), QStringLiteral("OK")}));
-        const ReportTable pdf = figures::stockPdf(drugs, now);
+        const ReportTable pdf = Figures::stockPdf(drugs, now);
         QCOMPARE(pdf.header,
                  QStringList({"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}));
         QCOMPARE(pdf.rows[14], (ReportRow{QStringLiteral("Drug 15"), QStringLiteral("B15"),
@@ -397,23 +398,23 @@ private Q_SLOTS:
     void noDrugsAtAll()
     {
         const StockOverview overview = ReportReference::stockOverview({}, at(2025, 1, 14));
-        const auto cards = figures::stockCards(overview);
+        const auto cards = Figures::stockCards(overview);
         QCOMPARE((QStringList{cards.totalItems, cards.stockValue, cards.lowStock, cards.expiringSoon}),
                  QStringList({"0", "UGX 0", "0", "0"}));
-        const auto slices = figures::categorySlices(overview, {category(1, "A"), category(2, "B")});
+        const auto slices = Figures::categorySlices(overview, {category(1, "A"), category(2, "B")});
         QCOMPARE(slices.size(), 2); // the legend still lists every category
         QCOMPARE(slices[1].label, QStringLiteral("0.0%"));
-        QVERIFY(figures::stockWorkbook({}, at(2025, 1, 14)).rows.isEmpty());
-        QVERIFY(figures::stockPdf({}, at(2025, 1, 14)).rows.isEmpty());
+        QVERIFY(Figures::stockWorkbook({}, at(2025, 1, 14)).rows.isEmpty());
+        QVERIFY(Figures::stockPdf({}, at(2025, 1, 14)).rows.isEmpty());
     }
 
     void categoryColoursRepeatEveryTen()
     {
-        QCOMPARE(figures::categoryColor(0), QColor::fromRgba(0xFF2E7D32));
-        QCOMPARE(figures::categoryColor(10), figures::categoryColor(0));
-        QCOMPARE(figures::categoryColor(2), QColor::fromRgba(0xFFFF9800));
-        QCOMPARE(figures::categoryColor(7), figures::categoryColor(2));
-        QCOMPARE(figures::categoryColor(9), QColor::fromRgba(0xFF3F51B5));
+        QCOMPARE(Figures::categoryColor(0), QColor::fromRgba(0xFF2E7D32));
+        QCOMPARE(Figures::categoryColor(10), Figures::categoryColor(0));
+        QCOMPARE(Figures::categoryColor(2), QColor::fromRgba(0xFFFF9800));
+        QCOMPARE(Figures::categoryColor(7), Figures::categoryColor(2));
+        QCOMPARE(Figures::categoryColor(9), QColor::fromRgba(0xFF3F51B5));
     }
 
     // ---- best sellers ----
@@ -435,9 +436,9 @@ private Q_SLOTS:
                                     {"Paracetamol 500mg", 3, 4500},
                                     {"Tie Late", 1, 700},
                                     {"Tie Early", 1, 700}})); // equal revenue: first occurrence first
-        QCOMPARE(figures::totalRevenue(ranking), 16900.0);
+        QCOMPARE(Figures::totalRevenue(ranking), 16900.0);
 
-        const auto cards = figures::podium(ranking);
+        const auto cards = Figures::podium(ranking);
         QCOMPARE(cards.size(), 3);
         QCOMPARE(cards[0].title, QStringLiteral("🥇 Top Seller"));
         QCOMPARE(cards[0].revenue, QStringLiteral("UGX 6,000"));
@@ -446,9 +447,10 @@ private Q_SLOTS:
         QCOMPARE(cards[1].color, QColor::fromRgba(0xFF9E9E9E));
         QCOMPARE(cards[2].title, QStringLiteral("🥉 Third Place"));
         QCOMPARE(cards[2].color, QColor(205, 127, 50));
-        QCOMPARE(figures::podium(ranking.mid(0, 2)).size(), 2);
-        QCOMPARE(figures::rankingHeader(), QStringList({"Rank", "Drug Name", "Units Sold", "Revenue", "% of Total"}));
-        QCOMPARE(figures::rankingCells(1, ranking[0], 16900),
+        QCOMPARE(Figures::podium(ranking.mid(0, 2)).size(), 2);
+        QCOMPARE(Figures::rankingHeader(),
+                 QStringList({"Rank", "Drug Name", "Units Sold", "Revenue", "% of Total"}));
+        QCOMPARE(Figures::rankingCells(1, ranking[0], 16900),
                  QStringList({"1", "Insulin", "2", "UGX 6,000", "35.5%"}));
     }
 
@@ -459,15 +461,15 @@ private Q_SLOTS:
             items.append(item(i, 1, i, QStringLiteral("Drug %1").arg(i), i, 1000.0 * i));
         const QList<BestSeller> ranking = ReportReference::bestSellers({sale(1, at(2025, 3, 1), 0)}, items);
         QCOMPARE(ranking.size(), 25);
-        const double total = figures::totalRevenue(ranking);
+        const double total = Figures::totalRevenue(ranking);
         QCOMPARE(total, 325000.0);
-        QCOMPARE(figures::rankingCells(1, ranking[0], total)[4], QStringLiteral("7.7%")); // 25,000 of all 25
-        const ReportTable workbook = figures::bestSellersWorkbook(ranking);
+        QCOMPARE(Figures::rankingCells(1, ranking[0], total)[4], QStringLiteral("7.7%")); // 25,000 of all 25
+        const ReportTable workbook = Figures::bestSellersWorkbook(ranking);
         QCOMPARE(workbook.header, QStringList({"Rank", "Drug Name", "Units Sold", "Revenue (UGX)"}));
         QCOMPARE(workbook.rows.size(), 20);
         QCOMPARE(workbook.rows[0], (ReportRow{qint64(1), QStringLiteral("Drug 25"), qint64(25), 25000.0}));
         QCOMPARE(workbook.rows[19][0], ReportCell(qint64(20)));
-        const ReportTable pdf = figures::bestSellersPdf(ranking);
+        const ReportTable pdf = Figures::bestSellersPdf(ranking);
         QCOMPARE(pdf.header, QStringList({"Rank", "Drug Name", "Units Sold", "Revenue (UGX)"}));
         QCOMPARE(pdf.rows.size(), 20);
         QCOMPARE(pdf.rows[0], (ReportRow{QStringLiteral("1"), QStringLiteral("Drug 25"), QStringLiteral("25"),
@@ -478,10 +480,10 @@ private Q_SLOTS:
     {
         const QList<BestSeller> ranking = ReportReference::bestSellers({sale(1, at(2025, 3, 1), 0)}, {});
         QVERIFY(ranking.isEmpty());
-        QVERIFY(figures::podium(ranking).isEmpty());
-        QVERIFY(figures::bestSellersWorkbook(ranking).rows.isEmpty());
-        QVERIFY(figures::bestSellersPdf(ranking).rows.isEmpty());
-        QCOMPARE(figures::rankingCells(1, {"X", 1, 0}, 0)[4], QStringLiteral("0.0%"));
+        QVERIFY(Figures::podium(ranking).isEmpty());
+        QVERIFY(Figures::bestSellersWorkbook(ranking).rows.isEmpty());
+        QVERIFY(Figures::bestSellersPdf(ranking).rows.isEmpty());
+        QCOMPARE(Figures::rankingCells(1, {"X", 1, 0}, 0)[4], QStringLiteral("0.0%"));
     }
 
     // ---- activity log ----
@@ -496,9 +498,9 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 50);
         QCOMPARE(rows.first().log.id, 80);
         QCOMPARE(rows.last().log.id, 31);
-        QCOMPARE(figures::activityCells(rows[0])[1], QStringLiteral("admin"));
+        QCOMPARE(Figures::activityCells(rows[0])[1], QStringLiteral("admin"));
         QCOMPARE(rows[1].username, std::optional<QString>("cashier")); // id 79: deactivated, still named
-        QCOMPARE(figures::activityCells(rows[2])[1], QStringLiteral("Unknown")); // id 78: user 99 is gone
+        QCOMPARE(Figures::activityCells(rows[2])[1], QStringLiteral("Unknown")); // id 78: user 99 is gone
         QVERIFY(ReportReference::activityRows({}, {}).isEmpty());
     }
 
@@ -530,9 +532,9 @@ private Q_SLOTS:
         const ActivityLog entry = log(1, 1, at(2023, 1, 5, 14, 32, 40), module,
                                       details.isNull() ? std::nullopt : std::optional(details.toString()));
         const QList<ActivityRow> rows = ReportReference::activityRows({entry}, {user(1, "admin")});
-        QCOMPARE(figures::activityCells(rows[0]), cells);
-        QCOMPARE(figures::moduleColor(module), color);
-        QCOMPARE(figures::activityHeader(), QStringList({"Time", "User", "Action", "Module", "Details"}));
+        QCOMPARE(Figures::activityCells(rows[0]), cells);
+        QCOMPARE(Figures::moduleColor(module), color);
+        QCOMPARE(Figures::activityHeader(), QStringList({"Time", "User", "Action", "Module", "Details"}));
     }
 };
 

@@ -68,9 +68,9 @@ StockOverview stockOverview(const QList<Drug>& drugs, const QDateTime& now, int 
     StockOverview overview;
     for (const Drug& drug : drugs) {
         ++overview.drugCount;
-        overview.stockValue += figures::stockValue(drug);
+        overview.stockValue += Figures::stockValue(drug);
         ++overview.drugsPerCategory[drug.categoryId];
-        if (ops::isExpiringSoon(drug.expiryDate, now))
+        if (Ops::isExpiringSoon(drug.expiryDate, now))
             ++overview.expiringCount;
         if (isLowStock(drug)) {
             ++overview.lowStockCount;
@@ -123,9 +123,9 @@ DashboardSales dashboardSales(const QList<Sale>& sales, const QDateTime& now)
 {
     DashboardSales figures;
     const QDate today = now.date();
-    const auto [todayStart, todayEnd] = ops::todayBounds(today.startOfDay());
-    const auto [yesterdayStart, yesterdayEnd] = ops::todayBounds(today.addDays(-1).startOfDay());
-    const QDate monday = ops::mondayOf(today);
+    const auto [todayStart, todayEnd] = Ops::todayBounds(today.startOfDay());
+    const auto [yesterdayStart, yesterdayEnd] = Ops::todayBounds(today.addDays(-1).startOfDay());
+    const QDate monday = Ops::mondayOf(today);
     for (const Sale& sale : sales) {
         if (sale.isCancelled)
             continue;

@@ -46,7 +46,7 @@ AuthService& auth()
 
 void reportError(const QString& error)
 {
-    console::line(QStringLiteral("Error loading dashboard figures: ") + error);
+    Console::line(QStringLiteral("Error loading dashboard figures: ") + error);
 }
 
 } // namespace
@@ -55,7 +55,7 @@ DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
 
-    m_scaffold = new ScreenScaffold(QStringLiteral("Dashboard"), routes::dashboard, &auth(), this);
+    m_scaffold = new ScreenScaffold(QStringLiteral("Dashboard"), Routes::dashboard, &auth(), this);
     m_scaffold->setNavigateHandler([this](const QString& route) { navigate(route); });
     m_scaffold->addHeaderWidget(buildHeaderUserBox());
 
@@ -158,7 +158,7 @@ QWidget* DashboardScreen::buildContent()
     column->addLayout(bannerRow);
 
     m_tiles = new StatCardGrid(page);
-    m_todaysSales = new StatCard(QStringLiteral("Today's Sales"), fmt::money(0),
+    m_todaysSales = new StatCard(QStringLiteral("Today's Sales"), Fmt::money(0),
                                  QStringLiteral("attach_money"), QColor::fromRgba(AppTheme::success));
     m_totalDrugs = new StatCard(QStringLiteral("Total Drugs"), QStringLiteral("0"),
                                 QStringLiteral("medication"), QColor::fromRgba(AppTheme::secondary));
@@ -209,13 +209,13 @@ QFrame* DashboardScreen::buildQuickActionsCard()
         std::optional<Permission> permission; // none: offered to everybody (the target screen decides access)
     };
     const Action actions[] = {
-        {QStringLiteral("New Sale"), QStringLiteral("point_of_sale"), AppTheme::primary, routes::sales,
+        {QStringLiteral("New Sale"), QStringLiteral("point_of_sale"), AppTheme::primary, Routes::sales,
          Permission::Sales},
-        {QStringLiteral("Add Drug"), QStringLiteral("add_circle"), AppTheme::secondary, routes::inventory,
+        {QStringLiteral("Add Drug"), QStringLiteral("add_circle"), AppTheme::secondary, Routes::inventory,
          Permission::Inventory},
-        {QStringLiteral("View Reports"), QStringLiteral("assessment"), AppTheme::warning, routes::reports,
+        {QStringLiteral("View Reports"), QStringLiteral("assessment"), AppTheme::warning, Routes::reports,
          std::nullopt},
-        {QStringLiteral("Manage Users"), QStringLiteral("people"), AppTheme::info, routes::users,
+        {QStringLiteral("Manage Users"), QStringLiteral("people"), AppTheme::info, Routes::users,
          std::nullopt},
     };
     for (const Action& action : actions) {
@@ -243,7 +243,7 @@ void DashboardScreen::listenToFigures()
 {
     const QDateTime now = Clock::now();
     m_day = now.date();
-    m_banner->setDate(fmt::date(now, fmt::pattern::LongDate));
+    m_banner->setDate(Fmt::date(now, Fmt::Pattern::LongDate));
 
     // The previous day's subscriptions end here; until the new ones deliver, the tiles keep the
     // figures they show.
@@ -256,8 +256,8 @@ void DashboardScreen::listenToFigures()
             if (rows.isEmpty())
                 return;
             const DashboardSales& figures = rows.first();
-            m_todaysSales->setValue(dashboard_figures::todaysSalesText(figures));
-            m_todaysSales->setTrend(dashboard_figures::trendText(figures));
+            m_todaysSales->setValue(DashboardFigures::todaysSalesText(figures));
+            m_todaysSales->setTrend(DashboardFigures::trendText(figures));
             m_chart->setWeek(figures.week);
         },
         reportError);
@@ -324,7 +324,7 @@ void DashboardScreen::applyWidth()
 void DashboardScreen::navigate(const QString& route)
 {
     m_scaffold->setCurrentRoute(route);
-    if (route != routes::dashboard)
+    if (route != Routes::dashboard)
         openOnTop(route);
 }
 
@@ -339,7 +339,7 @@ void DashboardScreen::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // Back from a screen opened on top: the dashboard's own entry is the highlighted one again,
     // and the figures follow the day if it changed meanwhile.
-    m_scaffold->setCurrentRoute(routes::dashboard);
+    m_scaffold->setCurrentRoute(Routes::dashboard);
     followTheDay();
     applyWidth();
 }
@@ -350,7 +350,7 @@ void DashboardScreen::signOut()
         return;
     m_signingOut = true;
     m_signOut->setEnabled(false);
-    futures::observe(
+    Futures::observe(
         auth().logout(), this,
         [this] {
             m_signingOut = false;
@@ -360,7 +360,7 @@ void DashboardScreen::signOut()
             Navigator* navigator = Navigator::of(this);
             QWidget* top = navigator ? navigator->currentScreen() : nullptr;
             if (top && (top == this || top->isAncestorOf(this)))
-                navigator->replace(routes::login);
+                navigator->replace(Routes::login);
         },
         [this](const QString& error) {
             m_signingOut = false;

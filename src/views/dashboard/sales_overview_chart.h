@@ -28,13 +28,13 @@ public:
 
     // What the axes show (tests).
     QStringList dayLabels() const;
-    QList<dashboard_figures::AxisTick> valueTicks() const { return m_ticks; }
+    QList<DashboardFigures::AxisTick> valueTicks() const { return m_ticks; }
 
 private:
     void updateAccessibleText();
 
     std::array<double, 7> m_week{};
-    QList<dashboard_figures::AxisTick> m_ticks;
+    QList<DashboardFigures::AxisTick> m_ticks;
     QChartView* m_view = nullptr;
     QLineSeries* m_line = nullptr;
     QLineSeries* m_areaTop = nullptr;

@@ -8,7 +8,7 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
 
-namespace chart_style {
+namespace ChartStyle {
 
 QChartView* makeView(QWidget* parent)
 {
@@ -45,7 +45,7 @@ void setThousandsRange(QValueAxis* axis, double largestValue)
     axis->setLabelFormat(QStringLiteral("%.0fk"));
     axis->setTickCount(ticks);
     axis->setMinorTickCount(0);
-    axis->setRange(0, figures::niceAxisTop(largestValue, ticks) / 1000.0);
+    axis->setRange(0, Figures::niceAxisTop(largestValue, ticks) / 1000.0);
 }
 
-} // namespace chart_style
+} // namespace ChartStyle

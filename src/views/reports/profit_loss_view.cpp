@@ -57,30 +57,31 @@ void ProfitLossView::subscribe()
 
 void ProfitLossView::present(const ProfitBase& base)
 {
-    m_figures = figures::profitLoss(base);
+    m_figures = Figures::profitLoss(base);
     m_shownPeriod = period();
-    const figures::ProfitCards cards = figures::profitCards(m_figures);
+    const Figures::ProfitCards cards = Figures::profitCards(m_figures);
     m_revenue->setValue(cards.totalRevenue);
     m_cost->setValue(cards.totalCost);
     m_profit->setValue(cards.netProfit);
     m_profit->setAccent(QColor::fromRgba(m_figures.isLoss() ? red : green));
     m_profit->setIcon(m_figures.isLoss() ? QStringLiteral("trending_down") : QStringLiteral("trending_up"));
     m_margin->setValue(cards.profitMargin);
-    m_chart->setBars(figures::profitBars(m_figures), m_figures.isLoss());
+    m_chart->setBars(Figures::profitBars(m_figures), m_figures.isLoss());
     showDelivered();
 }
 
 void ProfitLossView::exportExcel()
 {
     // The four figures on screen at the press, the margin unrounded.
-    export_flows::workbook(this, m_section->exportIndicator(), report_exports::ready(figures::profitLossWorkbook(m_figures)),
-                           ExportNames::of(ReportKind::ProfitLoss, Clock::today()));
+    ExportFlows::workbook(this, m_section->exportIndicator(),
+                          ReportExports::ready(Figures::profitLossWorkbook(m_figures)),
+                          ExportNames::of(ReportKind::ProfitLoss, Clock::today()));
 }
 
 void ProfitLossView::exportPdf()
 {
     auto document = std::make_shared<ProfitLossDocument>(m_shownPeriod.start, m_shownPeriod.end, m_figures.revenue,
                                                          m_figures.cost, m_figures.profit, m_figures.margin);
-    export_flows::pdfDocument(this, std::move(document),
-                              ExportNames::of(ReportKind::ProfitLoss, Clock::today()).jobName);
+    ExportFlows::pdfDocument(this, std::move(document),
+                             ExportNames::of(ReportKind::ProfitLoss, Clock::today()).jobName);
 }

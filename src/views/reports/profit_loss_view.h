@@ -19,7 +19,7 @@ class ProfitLossView final : public ReportView {
 public:
     explicit ProfitLossView(QWidget* parent = nullptr);
 
-    const figures::ProfitLoss& figures() const { return m_figures; }
+    const Figures::ProfitLoss& figures() const { return m_figures; }
 
 protected:
     void subscribe() override;
@@ -29,7 +29,7 @@ private:
     void exportExcel();
     void exportPdf();
 
-    figures::ProfitLoss m_figures;
+    Figures::ProfitLoss m_figures;
     ReportPeriod m_shownPeriod; // the period the figures on screen belong to
     QPointer<LiveSubscription> m_subscription;
     SummaryCardRow* m_cards = nullptr;

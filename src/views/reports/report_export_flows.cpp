@@ -20,7 +20,7 @@
 #include <QThreadPool>
 #include <QWidget>
 
-namespace export_flows {
+namespace ExportFlows {
 namespace {
 
 const QString excelPrefix = QStringLiteral("Error exporting Excel: ");
@@ -64,7 +64,7 @@ QStringList textCells(const ReportRow& row)
         else if (const auto* count = std::get_if<qint64>(&cell))
             line.append(QString::number(*count));
         else
-            line.append(fmt::shortestDouble(std::get<double>(cell)));
+            line.append(Fmt::shortestDouble(std::get<double>(cell)));
     }
     return line;
 }
@@ -110,7 +110,7 @@ void inBackground(QWidget* view, ExportIndicator* indicator, const QString& erro
             promise->addResult(work(*progress, *promise));
         } catch (const WorkCancelled&) {
         } catch (const std::exception& e) {
-            console::line(errorPrefix + errorText(e));
+            Console::line(errorPrefix + errorText(e));
         }
         promise->finish();
         releaseFreedMemory(); // the slices are gone: give their memory back
@@ -125,7 +125,7 @@ struct BuiltWorkbook {
 
 } // namespace
 
-void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
+void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportExports::RowSource> rows,
               const ExportNames& names)
 {
     using Built = std::shared_ptr<BuiltWorkbook>;
@@ -152,8 +152,8 @@ void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_
         [guard, names](const Built& built) {
             std::optional<QString> path;
             try {
-                path = reportExport::saveWorkbookFile(AppContext::instance().fileDialogs(), names.saveDialogTitle,
-                                                      names.fileName, built->path);
+                path = ReportExport::saveWorkbookFile(AppContext::instance().fileDialogs(),
+                                                      names.saveDialogTitle, names.fileName, built->path);
             } catch (...) {
                 return; // written to the console by the flow
             }
@@ -162,7 +162,7 @@ void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_
         });
 }
 
-void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
+void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportExports::RowSource> rows,
               const PdfTable& pdf)
 {
     using Document = std::shared_ptr<const PrintableDocument>;
@@ -194,7 +194,7 @@ void pdfDocument(QWidget* view, std::shared_ptr<const PrintableDocument> documen
     if (!stillShown(view))
         return;
     // The service's outcome is not examined; a failure has its console line from the flow.
-    reportExport::exportPdf(AppContext::instance().printService(), jobName, std::move(document));
+    ReportExport::exportPdf(AppContext::instance().printService(), jobName, std::move(document));
 }
 
-} // namespace export_flows
+} // namespace ExportFlows

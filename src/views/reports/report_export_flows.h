@@ -20,9 +20,9 @@ class QWidget;
 // native save dialog, the file copied into place and "Report saved to " + path, or the print and
 // preview service. Every step after the first happens only while the view is still shown (leaving
 // it stops the work); failures end the flow with a console line and no message.
-namespace export_flows {
+namespace ExportFlows {
 
-void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
+void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportExports::RowSource> rows,
               const ExportNames& names);
 
 struct PdfTable {
@@ -32,7 +32,7 @@ struct PdfTable {
     QList<int> rightAligned; // columns of figures
     bool landscape = false;
 };
-void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
+void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportExports::RowSource> rows,
               const PdfTable& pdf);
 
 // A finished document (the one-page profit and loss).
@@ -42,4 +42,4 @@ void pdfDocument(QWidget* view, std::shared_ptr<const PrintableDocument> documen
 QStringList textCells(const ReportRow& row);
 QList<QStringList> textRows(const QList<ReportRow>& rows);
 
-} // namespace export_flows
+} // namespace ExportFlows

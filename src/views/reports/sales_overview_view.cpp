@@ -46,7 +46,7 @@ SalesOverviewView::SalesOverviewView(QWidget* parent) : ReportView(parent)
 
     auto* recent = new ReportSection(QStringLiteral("Recent Transactions"), ReportSection::Exports::None);
     recent->setObjectName(QStringLiteral("recentTransactionsSection"));
-    auto* model = new ReportTableModel(figures::recentTransactionsHeader());
+    auto* model = new ReportTableModel(Figures::recentTransactionsHeader());
     model->setColumnAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
     m_table = new ReportTableView(model);
     m_table->setObjectName(QStringLiteral("recentTransactionsTable"));
@@ -61,43 +61,42 @@ void SalesOverviewView::subscribe()
 {
     delete m_subscription;
     const ReportQueries queries(AppContext::instance().database());
-    m_subscription = queries.watchSalesSummary(period().start, period().end, figures::recentTransactionsLimit)
+    m_subscription = queries.watchSalesSummary(period().start, period().end, Figures::recentTransactionsLimit)
                          .listen(
-                             this,
-                             [this](const QList<SalesSummary>& rows) {
-                                 present(rows.value(0));
-                             },
+                             this, [this](const QList<SalesSummary>& rows) { present(rows.value(0)); },
                              [this](const QString&) { showFailed(); });
 }
 
 void SalesOverviewView::present(const SalesSummary& summary)
 {
     m_summary = summary;
-    const figures::SalesCards cards = figures::salesCards(summary);
+    const Figures::SalesCards cards = Figures::salesCards(summary);
     m_total->setValue(cards.totalSales);
     m_count->setValue(cards.transactions);
     m_average->setValue(cards.averageSale);
-    m_voided->setText(figures::voidedLine(summary));
-    m_chart->setPoints(figures::salesTrendPoints(summary), period().start, period().end);
+    m_voided->setText(Figures::voidedLine(summary));
+    m_chart->setPoints(Figures::salesTrendPoints(summary), period().start, period().end);
     QList<QStringList> rows;
     for (const Sale& sale : summary.latestSales)
-        rows.append(figures::recentTransactionCells(sale));
+        rows.append(Figures::recentTransactionCells(sale));
     m_table->reportModel()->setTextRows(rows);
     showDelivered();
 }
 
 void SalesOverviewView::exportExcel()
 {
-    export_flows::workbook(this, m_trendSection->exportIndicator(),
-                           report_exports::salesWorkbook(AppContext::instance().database(), period()),
-                           ExportNames::of(ReportKind::SalesOverview, Clock::today()));
+    ExportFlows::workbook(this, m_trendSection->exportIndicator(),
+                          ReportExports::salesWorkbook(AppContext::instance().database(), period()),
+                          ExportNames::of(ReportKind::SalesOverview, Clock::today()));
 }
 
 void SalesOverviewView::exportPdf()
 {
     const ExportNames names = ExportNames::of(ReportKind::SalesOverview, Clock::today());
-    export_flows::pdfTable(this, m_trendSection->exportIndicator(),
-                           report_exports::salesPdf(AppContext::instance().database(), period()),
-                           {names.pdfTitle, period().pdfLine() + QLatin1Char('\n') + figures::voidedLine(m_summary),
-                            names.jobName, {4}});
+    ExportFlows::pdfTable(this, m_trendSection->exportIndicator(),
+                          ReportExports::salesPdf(AppContext::instance().database(), period()),
+                          {names.pdfTitle,
+                           period().pdfLine() + QLatin1Char('\n') + Figures::voidedLine(m_summary),
+                           names.jobName,
+                           {4}});
 }

@@ -2,8 +2,8 @@
 
 #include "database/operations_stock.h"
 #include "database/stock_queries.h"
-#include "views/reports/report_figures.h"
-#include "views/reports/report_table.h"
+#include "logic/report_figures.h"
+#include "logic/report_table.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +13,7 @@
 
 // The texts, table cells and export rows of the stock card, the stock take's variance sheet and the
 // movements report, as plain functions over records.
-namespace stock_figures {
+namespace StockFigures {
 
 // The change a movement made to the stock, signed: IN adds, OUT takes away, ADJUSTMENT is stored
 // signed already.
@@ -86,4 +86,4 @@ struct MovementCards {
 };
 MovementCards movementCards(const MovementTotals& totals);
 
-} // namespace stock_figures
+} // namespace StockFigures

@@ -5,7 +5,7 @@
 
 using AccessRights::roleName;
 
-namespace users {
+namespace Users {
 
 QStringList roles()
 {
@@ -68,4 +68,4 @@ QList<RoleDescription> roleDescriptions()
     };
 }
 
-} // namespace users
+} // namespace Users

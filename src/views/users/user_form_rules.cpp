@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace userform {
+namespace UserForm {
 
 QString checkUsername(const QString& text)
 {
@@ -63,4 +63,4 @@ bool isValidEmail(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
-} // namespace userform
+} // namespace UserForm
