@@ -230,7 +230,7 @@ class SecretLeakTest : public QObject {
     QWidget* userDialog(const QString& objectName)
     {
         QWidget* dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = visible<QWidget>(objectName)) != nullptr; });
+        static_cast<void>(QTest::qWaitFor([&] { return (dialog = visible<QWidget>(objectName)) != nullptr; }));
         return dialog;
     }
     void fill(QWidget* dialog, const QList<QPair<QString, QString>>& values)
@@ -260,7 +260,7 @@ class SecretLeakTest : public QObject {
             MessageBar::clearLast();
             fill(add, attempt);
             click(add->findChild<QPushButton*>(QStringLiteral("confirmButton")));
-            QTest::qWaitFor([&] { return !MessageBar::lastText().isEmpty() || !add->isVisible(); }, 2000);
+            static_cast<void>(QTest::qWaitFor([&] { return !MessageBar::lastText().isEmpty() || !add->isVisible(); }, 2000));
             look();
         }
         QTRY_VERIFY(m_env->count("users") == 4);
@@ -275,7 +275,7 @@ class SecretLeakTest : public QObject {
             fill(reset, {{"newPasswordField", first}, {"confirmPasswordField", second}});
             MessageBar::clearLast();
             click(reset->findChild<QPushButton*>(QStringLiteral("confirmButton")));
-            QTest::qWaitFor([&] { return !MessageBar::lastText().isEmpty(); }, 1000);
+            static_cast<void>(QTest::qWaitFor([&] { return !MessageBar::lastText().isEmpty(); }, 1000));
             look();
             if (first != second)
                 click(reset->findChild<QPushButton*>(QStringLiteral("cancelButton")));

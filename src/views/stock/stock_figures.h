@@ -2,6 +2,7 @@
 
 #include "database/operations_stock.h"
 #include "database/stock_queries.h"
+#include "documents/export_names.h"
 #include "logic/report_figures.h"
 #include "logic/report_table.h"
 

@@ -38,7 +38,7 @@ public:
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
         // The category list arrives from its live query.
-        QTest::qWaitFor([&] { return combo("categoryField")->count() == 10; });
+        static_cast<void>(QTest::qWaitFor([&] { return combo("categoryField")->count() == 10; }));
         return dialog;
     }
 

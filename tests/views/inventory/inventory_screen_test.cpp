@@ -84,7 +84,7 @@ public:
         static const QStringList keys{"all", "low_stock", "expiring"};
         tabs()->setCurrentIndex(int(keys.indexOf(key)));
         DrugTableView* table = tab(key)->table();
-        QTRY_VERIFY(table->isVisible();
+        QTRY_VERIFY(table->isVisible());
         const int row = rowOf(key, name);
         QVERIFY2(row >= 0, qPrintable(name));
         table->scrollTo(table->model()->index(row, 0));
@@ -127,7 +127,7 @@ private Q_SLOTS:
         // Nothing has been delivered before the event loop runs.
         QCOMPARE(f.tab("all")->page(), DrugListTab::Page::Loading);
         QCOMPARE(f.tab("expiring")->page(), DrugListTab::Page::Loading);
-        QTRY_VERIFY(f.delivered();
+        QTRY_VERIFY(f.delivered());
 
         QCOMPARE(f.names("all"), (QStringList{"Amoxicillin", "Broad Spectrum", "Cetirizine", "Zinc"}));
         // 15 units under its own reorder level 20: marked orange on "All Drugs", but not low stock.
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QFETCH(QStringList, lowStock);
         QFETCH(QStringList, expiring);
         Fixture f(QStringLiteral("stockmanager"), arrangeCatalogue);
-        QTRY_VERIFY(f.delivered();
+        QTRY_VERIFY(f.delivered());
         QTest::keyClicks(f.search(), search);
         QCOMPARE(f.names("all"), all);
         QCOMPARE(f.names("low_stock"), lowStock);
@@ -216,7 +216,7 @@ private Q_SLOTS:
             addDrug(env, {.name = "Zinc", .expiry = farAway});
             addDrug(env, {.name = "Old Syrup", .quantity = 4, .expiry = QDateTime::currentDateTime().addDays(-3)});
         });
-        QTRY_VERIFY(f.delivered();
+        QTRY_VERIFY(f.delivered());
         QCOMPARE(f.names("low_stock"), QStringList{"Old Syrup"});
         QCOMPARE(f.names("expiring"), QStringList{"Old Syrup"});
 
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel*>("deleteDrugQuantity")->text(), QStringLiteral("Quantity: 4"));
         QPointer<DeleteDrugDialog> cancelled = dialog;
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(!cancelled || !cancelled->isVisible();
+        QTRY_VERIFY(!cancelled || !cancelled->isVisible());
         QCOMPARE(f.env.count("drugs"), 2);
 
         // The Delete key on the current row opens the same confirmation.
@@ -244,13 +244,13 @@ private Q_SLOTS:
         dialog = waitForDialog<DeleteDrugDialog>(f.window.get());
         QVERIFY(dialog);
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
-        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Drug deleted successfully");
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Drug deleted successfully"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
         // Every tab refreshes through its live list.
         QTRY_VERIFY(f.names("all") == QStringList{"Zinc"});
         QTRY_VERIFY(f.tab("low_stock")->page() == DrugListTab::Page::Empty &&
                     f.tab("expiring")->page() == DrugListTab::Page::Empty);
-        QTRY_VERIFY(!visibleDialog<DeleteDrugDialog>(f.window.get());
+        QTRY_VERIFY(!visibleDialog<DeleteDrugDialog>(f.window.get()));
     }
 
     void failedDeleteKeepsTheDialogOpen()
@@ -259,12 +259,12 @@ private Q_SLOTS:
             addDrug(env, {.name = "Zinc", .expiry = farAway});
             env.exec("CREATE TRIGGER keep_drugs BEFORE DELETE ON drugs BEGIN SELECT RAISE(ABORT, 'drug is locked'); END");
         });
-        QTRY_VERIFY(f.delivered();
+        QTRY_VERIFY(f.delivered());
         f.clickAction("all", "Zinc", DrugTableDelegate::Action::Delete);
         auto* dialog = waitForDialog<DeleteDrugDialog>(f.window.get());
         QVERIFY(dialog);
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
-        QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("Error deleting drug: "));
+        QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("Error deleting drug: ")));
         QVERIFY2(MessageBar::lastText().contains(QStringLiteral("drug is locked")), qPrintable(MessageBar::lastText()));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QVERIFY(dialog->isVisible());
@@ -278,7 +278,7 @@ private Q_SLOTS:
             addDrug(env, {.name = "Aspirin", .expiry = farAway});
             addDrug(env, {.name = "Zinc", .quantity = 40, .expiry = farAway});
         });
-        QTRY_VERIFY(f.delivered();
+        QTRY_VERIFY(f.delivered());
         f.clickAction("all", "Zinc", DrugTableDelegate::Action::Edit);
         auto* editor = waitForDialog<DrugEditorDialog>(f.window.get());
         QVERIFY(editor);
@@ -311,7 +311,7 @@ private Q_SLOTS:
     void addDrugOpensAnEmptyEditor()
     {
         Fixture f;
-        QTRY_VERIFY(f.delivered();
+        QTRY_VERIFY(f.delivered());
         QCOMPARE(f.tab("all")->page(), DrugListTab::Page::Empty);
         QTest::mouseClick(f.screen()->findChild<QPushButton*>(QStringLiteral("addDrugButton")), Qt::LeftButton);
         auto* editor = waitForDialog<DrugEditorDialog>(f.window.get());
@@ -332,7 +332,7 @@ private Q_SLOTS:
         // Another user signing in rebuilds the screen.
         f.env.signInAs(QStringLiteral("stockmanager"));
         QVERIFY(!f.screen()->isAccessDenied());
-        QTRY_VERIFY(f.delivered();
+        QTRY_VERIFY(f.delivered());
         QVERIFY(!f.screen()->findChild<AccessDeniedPage*>());
     }
 };

@@ -74,7 +74,7 @@ class ReportExportFlowsTest : public QObject {
         for (int i = 0; i < screen->tabs()->count(); ++i) {
             if (auto* view = qobject_cast<View*>(screen->tabs()->widget(i))) {
                 screen->tabs()->setCurrentIndex(i);
-                QTest::qWaitFor([&] { return !view->isLoading() && !view->isRefreshing(); });
+                static_cast<void>(QTest::qWaitFor([&] { return !view->isLoading() && !view->isRefreshing(); }));
                 return view;
             }
         }
@@ -116,7 +116,7 @@ class ReportExportFlowsTest : public QObject {
     {
         const qsizetype before = m_env->printer().jobs.size();
         QTest::mouseClick(exporting(view)->pdfButton(), Qt::LeftButton);
-        QTest::qWaitFor([&] { return m_env->printer().jobs.size() > before; }, 10000);
+        static_cast<void>(QTest::qWaitFor([&] { return m_env->printer().jobs.size() > before; }, 10000));
         return m_env->printer().jobs.value(before);
     }
 

@@ -630,7 +630,7 @@ private:
         QApplication::setActiveWindow(m_nav.get());
         auto* screen = qobject_cast<SalesScreen*>(m_nav->currentScreen());
         if (screen && !screen->isAccessDenied())
-            QTest::qWaitFor([screen] { return screen->searchModel()->hasDrugs(); });
+            static_cast<void>(QTest::qWaitFor([screen] { return screen->searchModel()->hasDrugs(); }));
         return screen;
     }
     static QWidget* resultsBox(SalesScreen* screen) { return screen->findChild<QWidget*>("searchResultsBox"); }

@@ -63,7 +63,7 @@ class SettingsScreenTest : public QObject {
         m_nav->replace(Routes::settings);
         auto* screen = qobject_cast<SettingsScreen*>(m_nav->currentScreen());
         if (screen && !screen->isAccessDenied())
-            QTest::qWaitFor([screen] { return screen->isLoaded(); });
+            static_cast<void>(QTest::qWaitFor([screen] { return screen->isLoaded(); }));
         return screen;
     }
 
