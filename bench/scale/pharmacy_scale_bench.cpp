@@ -8,8 +8,8 @@
 #include "database/app_database.h"
 #include "database/operations_sales.h"
 #include "database/report_queries.h"
-#include "database/stock_queries.h"
 #include "database/seeding.h"
+#include "database/stock_queries.h"
 #include "documents/export_names.h"
 #include "documents/table_report_document.h"
 #include "documents/xlsx_report.h"
@@ -734,7 +734,9 @@ private:
             QStringLiteral("XLSX export of the whole stock report"),
             [&] {
                 const ReportTable t = ReportExports::readAll(*ReportExports::stockWorkbook(m_db, m_now));
-                XlsxReport(ExportNames::of(ReportKind::StockAnalysis, m_now.date()).sheetName, t.header, t.rows).toBytes();
+                XlsxReport(ExportNames::of(ReportKind::StockAnalysis, m_now.date()).sheetName, t.header,
+                           t.rows)
+                    .toBytes();
             },
             [&] {
                 const auto drugs = rawDrugs("SELECT * FROM drugs ORDER BY id");
@@ -755,7 +757,9 @@ private:
             QStringLiteral("XLSX export of a year's sales"),
             [&] {
                 const ReportTable t = ReportExports::readAll(*ReportExports::salesWorkbook(m_db, m_year));
-                XlsxReport(ExportNames::of(ReportKind::SalesOverview, m_now.date()).sheetName, t.header, t.rows).toBytes();
+                XlsxReport(ExportNames::of(ReportKind::SalesOverview, m_now.date()).sheetName, t.header,
+                           t.rows)
+                    .toBytes();
             },
             [&] {
                 const auto sales = rawSalesBetween(start, end);
@@ -776,7 +780,9 @@ private:
             QStringLiteral("PDF export of the whole stock report"),
             [&] {
                 const ReportTable t = ReportExports::readAll(*ReportExports::stockPdf(m_db, m_now));
-                TableReportDocument(ExportNames::of(ReportKind::StockAnalysis, m_now.date()).pdfTitle, generated, t.header, textRows(t)).pdfBytes();
+                TableReportDocument(ExportNames::of(ReportKind::StockAnalysis, m_now.date()).pdfTitle,
+                                    generated, t.header, textRows(t))
+                    .pdfBytes();
             },
             [&] {
                 QList<QStringList> rows;
@@ -796,7 +802,9 @@ private:
             QStringLiteral("PDF export of a year's sales"),
             [&] {
                 const ReportTable t = ReportExports::readAll(*ReportExports::salesPdf(m_db, m_year));
-                TableReportDocument(ExportNames::of(ReportKind::SalesOverview, m_now.date()).pdfTitle, periodLine, t.header, textRows(t)).pdfBytes();
+                TableReportDocument(ExportNames::of(ReportKind::SalesOverview, m_now.date()).pdfTitle,
+                                    periodLine, t.header, textRows(t))
+                    .pdfBytes();
             },
             [&] {
                 QList<QStringList> rows;

@@ -5,7 +5,9 @@
 // A database operation that failed; the text says why.
 class DatabaseError : public AppError {
 public:
-    explicit DatabaseError(const QString& text, int sqliteCode = 0) : AppError(text), m_sqliteCode(sqliteCode) {}
+    explicit DatabaseError(const QString& text, int sqliteCode = 0) : AppError(text), m_sqliteCode(sqliteCode)
+    {
+    }
     // SQLite's extended result code when SQLite reported the error, else 0.
     int sqliteCode() const { return m_sqliteCode; }
 

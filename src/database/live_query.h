@@ -41,7 +41,10 @@ class LiveEntry {
 public:
     using Emit = std::function<void(std::shared_ptr<void> result)>;
 
-    LiveEntry(QString entryKey, QSet<QString> entryTables) : key(std::move(entryKey)), tables(std::move(entryTables)) {}
+    LiveEntry(QString entryKey, QSet<QString> entryTables)
+        : key(std::move(entryKey)), tables(std::move(entryTables))
+    {
+    }
     virtual ~LiveEntry() = default;
     Q_DISABLE_COPY_MOVE(LiveEntry)
 

@@ -125,7 +125,7 @@ std::unique_ptr<DocumentPages> TableReportDocument::layOut(const PageMetrics& me
     for (int c = 0; c < m_header.size(); ++c)
         columns.append({m_header[c], m_alignments[c], 0});
     PagedTable table(columns, m_rows,
-                     {PageCanvas::font(TablePt, true), PageCanvas::font(TablePt), 4, 0.5, QColor::fromRgb(Palette::textHint),
-                      QColor::fromRgb(Palette::border)});
+                     {PageCanvas::font(TablePt, true), PageCanvas::font(TablePt), 4, 0.5,
+                      QColor::fromRgb(Palette::textHint), QColor::fromRgb(Palette::border)});
     return std::make_unique<TableReportPages>(m_title, m_line, std::move(table), metrics, progress);
 }

@@ -6,7 +6,6 @@
 #include "database/operations_sales.h"
 #include "database/operations_stock.h"
 #include "database/operations_users.h"
-#include "database/stock_rules.h"
 #include "database/seeding.h"
 #include "database/stock_rules.h"
 #include "services/drug_catalogue.h"

@@ -230,7 +230,8 @@ class SecretLeakTest : public QObject {
     QWidget* userDialog(const QString& objectName)
     {
         QWidget* dialog = nullptr;
-        static_cast<void>(QTest::qWaitFor([&] { return (dialog = visible<QWidget>(objectName)) != nullptr; }));
+        static_cast<void>(
+            QTest::qWaitFor([&] { return (dialog = visible<QWidget>(objectName)) != nullptr; }));
         return dialog;
     }
     void fill(QWidget* dialog, const QList<QPair<QString, QString>>& values)
@@ -260,7 +261,8 @@ class SecretLeakTest : public QObject {
             MessageBar::clearLast();
             fill(add, attempt);
             click(add->findChild<QPushButton*>(QStringLiteral("confirmButton")));
-            static_cast<void>(QTest::qWaitFor([&] { return !MessageBar::lastText().isEmpty() || !add->isVisible(); }, 2000));
+            static_cast<void>(QTest::qWaitFor(
+                [&] { return !MessageBar::lastText().isEmpty() || !add->isVisible(); }, 2000));
             look();
         }
         QTRY_VERIFY(m_env->count("users") == 4);

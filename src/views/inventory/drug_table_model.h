@@ -3,8 +3,6 @@
 #include "database/drug_filter.h"
 #include "database/drug_list_row.h"
 #include "database/records.h"
-#include "database/drug_filter.h"
-#include "database/drug_list_row.h"
 #include "views/inventory/drug_catalogue.h"
 #include "views/inventory/drug_row_marks.h"
 

@@ -29,7 +29,7 @@ QString fileSafe(const QString& text)
 }
 
 ExportNames names(const QString& sheet, const QString& dialog, const QString& base, const QString& title,
-                           const QDate& day)
+                  const QDate& day)
 {
     const QString job = base + Fmt::date(day, Fmt::Pattern::FileDate);
     return {sheet, dialog, job + QStringLiteral(".xlsx"), title, job};

@@ -74,7 +74,8 @@ class ReportExportFlowsTest : public QObject {
         for (int i = 0; i < screen->tabs()->count(); ++i) {
             if (auto* view = qobject_cast<View*>(screen->tabs()->widget(i))) {
                 screen->tabs()->setCurrentIndex(i);
-                static_cast<void>(QTest::qWaitFor([&] { return !view->isLoading() && !view->isRefreshing(); }));
+                static_cast<void>(
+                    QTest::qWaitFor([&] { return !view->isLoading() && !view->isRefreshing(); }));
                 return view;
             }
         }

@@ -249,10 +249,13 @@ private Q_SLOTS:
             QString drug;
             bool cancelled;
         };
-        const GivenSale rows[] = {{at(2025, 1, 13, 9), 1000, "Amoxil", false},    {at(2025, 1, 12, 18), 2000, "Panadol", false},
-                            {at(2025, 1, 5, 12), 8000, "Panadol", false},   {at(2024, 12, 31, 18), 4000, "Coartem", false},
-                            {at(2024, 12, 2, 8), 16000, "Coartem", false},  {at(2024, 12, 20), 50000, "Zinc", true},
-                            {at(2024, 11, 30, 23, 59, 59), 32000, "Zinc", false}};
+        const GivenSale rows[] = {{at(2025, 1, 13, 9), 1000, "Amoxil", false},
+                                  {at(2025, 1, 12, 18), 2000, "Panadol", false},
+                                  {at(2025, 1, 5, 12), 8000, "Panadol", false},
+                                  {at(2024, 12, 31, 18), 4000, "Coartem", false},
+                                  {at(2024, 12, 2, 8), 16000, "Coartem", false},
+                                  {at(2024, 12, 20), 50000, "Zinc", true},
+                                  {at(2024, 11, 30, 23, 59, 59), 32000, "Zinc", false}};
         const qint64 drug = addDrug(*m_env, QStringLiteral("Any"), 1, 0, 100, 50, 10, at(2026, 1, 1));
         for (const GivenSale& row : rows)
             addItem(*m_env, addSale(*m_env, row.when, row.amount, std::nullopt, 0, row.cancelled), drug, row.drug, 1,
