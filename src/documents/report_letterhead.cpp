@@ -1,6 +1,7 @@
 #include "documents/report_letterhead.h"
 
 #include "documents/page_canvas.h"
+#include "util/palette.h"
 
 namespace {
 
@@ -43,11 +44,11 @@ double ReportLetterhead::paint(PageCanvas& canvas, double y, double width) const
         y += canvas.drawText(name.trimmed(), PageCanvas::font(NamePt, true), 0, y, width);
     const QString lines = addressLines(address);
     if (!lines.isEmpty()) {
-        canvas.painter().setPen(QColor(0x42, 0x42, 0x42));
+        canvas.painter().setPen(QColor::fromRgb(Palette::darkGrey));
         y += canvas.drawText(lines, PageCanvas::font(AddressPt), 0, y, width);
         canvas.painter().setPen(Qt::black);
     }
-    QPen rule(QColor(0xBD, 0xBD, 0xBD));
+    QPen rule(QColor::fromRgb(Palette::outline));
     rule.setWidthF(canvas.pt(0.5));
     canvas.painter().setPen(rule);
     const double ruleY = y + canvas.pt(GapPt / 2);

@@ -30,7 +30,6 @@ public:
     // The automatic-backup part of the system group: switch, frequency and folder.
     void load(const SystemSettings& system);
     void collect(SystemSettings& system) const;
-    bool isBusy() const { return m_busy; }
     QString lastBackupLine() const;
     // The confirmation dialog while it is open (tests), else null.
     QDialog* confirmationDialog() const;

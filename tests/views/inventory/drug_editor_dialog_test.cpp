@@ -38,7 +38,7 @@ public:
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
         // The category list arrives from its live query.
-        waitUntil([&] { return combo("categoryField")->count() == 10; });
+        static_cast<void>(QTest::qWaitFor([&] { return combo("categoryField")->count() == 10; }));
         return dialog;
     }
 
@@ -146,7 +146,7 @@ private Q_SLOTS:
         f.pickDay(Clock::today().addDays(100));
         f.save();
         // ...but one that cannot be read stops the save: nothing written, no message, entries kept.
-        QTest::qWait(50);
+        settle(f.env);
         QCOMPARE(MessageBar::lastText(), QString());
         QVERIFY(f.isOpen());
         QCOMPARE(f.field("buyingPriceField")->text(), QStringLiteral("12,500"));
@@ -197,9 +197,9 @@ private Q_SLOTS:
         const QDate day = Clock::today().addDays(200);
         f.pickDay(day);
         f.save();
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug added successfully"); }));
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Drug added successfully"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
-        QVERIFY(waitUntil([&] { return !f.isOpen(); }));
+        QTRY_VERIFY(!f.isOpen());
 
         QCOMPARE(f.env.count("drugs"), 1);
         QCOMPARE(f.env.scalar("SELECT name FROM drugs").toString(), QStringLiteral(" Amoxicillin "));
@@ -274,8 +274,8 @@ private Q_SLOTS:
         const QDateTime later = stored.updatedAt.addSecs(7200);
         Clock::setFixed(later);
         f.save();
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug updated successfully"); }));
-        QVERIFY(waitUntil([&] { return !f.isOpen(); }));
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Drug updated successfully"));
+        QTRY_VERIFY(!f.isOpen());
         const Drug after = *TestEnvironment::wait(f.env.db().getDrugById(stored.id));
         QCOMPARE(after.updatedAt, later);
         QCOMPARE(after.createdAt, stored.createdAt);
@@ -322,7 +322,7 @@ private Q_SLOTS:
         f.fillRequired(QStringLiteral("A")); // one letter passes the form, not the validation layer
         f.pickDay(Clock::today().addDays(90));
         f.save();
-        QVERIFY(waitUntil([&] { return MessageBar::lastKind() == MessageBar::Kind::Error; }));
+        QTRY_VERIFY(MessageBar::lastKind() == MessageBar::Kind::Error);
         const QString text = MessageBar::lastText();
         QVERIFY2(text.startsWith(QStringLiteral("Error: Sorry, DrugsCompanion(")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("• supplier: Must at least be 2 characters long.")), qPrintable(text));
@@ -334,7 +334,7 @@ private Q_SLOTS:
         // Corrected, the same dialog saves.
         f.type("supplierField", QStringLiteral("cme"));
         f.save();
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug added successfully"); }));
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Drug added successfully"));
         QCOMPARE(f.env.count("drugs"), 1);
     }
 };
