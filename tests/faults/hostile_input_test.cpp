@@ -108,7 +108,8 @@ private Q_SLOTS:
         }
         QCOMPARE(checkout::parseDiscount("500"), std::optional<double>(500));
         QCOMPARE(checkout::parseDiscount("12.5"), std::optional<double>(12.5));
-        QVERIFY(!checkout::parseDiscount("1,000"));
+        QCOMPARE(checkout::parseDiscount("1,000"), std::optional<double>(1000));
+        QVERIFY(!checkout::parseDiscount("1,00"));
         QVERIFY(!checkout::parseDiscount("1e309"));
     }
 
