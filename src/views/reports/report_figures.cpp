@@ -208,26 +208,38 @@ ProfitBase profitBase(const QList<Sale>& periodSales, const QList<SaleItem>& all
             continue;
         if (const auto it = buyingPrice.constFind(item.drugId); it != buyingPrice.constEnd())
             base.cost += *it * double(item.quantity);
+        else
+            base.unknownCostRevenue += item.totalPrice;
         base.revenue += item.totalPrice;
     }
+    for (const Sale& sale : periodSales)
+        base.discounts += sale.discount;
     return base;
 }
 
 ProfitLoss profitLoss(const ProfitBase& base)
 {
-    const double profit = base.revenue - base.cost;
-    return {base.revenue, base.cost, profit, base.revenue > 0 ? profit / base.revenue * 100 : 0.0};
+    ProfitLoss figures;
+    figures.revenue = base.revenue;
+    figures.discounts = base.discounts;
+    figures.netRevenue = base.revenue - base.discounts;
+    figures.unknownCostRevenue = base.unknownCostRevenue;
+    figures.cost = base.cost;
+    const double costedRevenue = figures.netRevenue - base.unknownCostRevenue;
+    figures.profit = costedRevenue - base.cost;
+    figures.margin = costedRevenue > 0 ? figures.profit / costedRevenue * 100 : 0.0;
+    return figures;
 }
 
 ProfitCards profitCards(const ProfitLoss& figures)
 {
-    return {fmt::money(figures.revenue), fmt::money(figures.cost), fmt::money(figures.profit),
+    return {fmt::money(figures.netRevenue), fmt::money(figures.cost), fmt::money(figures.profit),
             fmt::percent(figures.margin)};
 }
 
 QList<double> profitBars(const ProfitLoss& figures)
 {
-    return {figures.revenue, figures.cost, std::fabs(figures.profit)};
+    return {figures.netRevenue, figures.cost, std::fabs(figures.profit)};
 }
 
 ReportTable profitLossWorkbook(const ProfitLoss& figures)
@@ -236,15 +248,25 @@ ReportTable profitLossWorkbook(const ProfitLoss& figures)
             {{QStringLiteral("Revenue"), figures.revenue},
              {QStringLiteral("Cost"), figures.cost},
              {QStringLiteral("Net Profit"), figures.profit},
-             {QStringLiteral("Profit Margin (%)"), figures.margin}}};
+             {QStringLiteral("Profit Margin (%)"), figures.margin},
+             {QStringLiteral("Discounts"), figures.discounts},
+             {QStringLiteral("Net Revenue"), figures.netRevenue},
+             {QStringLiteral("Revenue at Unknown Cost"), figures.unknownCostRevenue},
+             {QStringLiteral("Cost Basis"), QStringLiteral("Current buying prices")}}};
 }
 
 QList<QPair<QString, QString>> profitLossPdfLines(const ProfitLoss& figures)
 {
-    return {{QStringLiteral("Revenue:"), fmt::money(figures.revenue)},
-            {QStringLiteral("Cost:"), fmt::money(figures.cost)},
-            {QStringLiteral("Net Profit:"), fmt::money(figures.profit)},
-            {QStringLiteral("Profit Margin:"), fmt::percent(figures.margin)}};
+    QList<QPair<QString, QString>> lines{{QStringLiteral("Revenue:"), fmt::money(figures.revenue)},
+                                         {QStringLiteral("Discounts:"), fmt::money(-figures.discounts)},
+                                         {QStringLiteral("Net Revenue:"), fmt::money(figures.netRevenue)},
+                                         {QStringLiteral("Cost (at current buying prices):"), fmt::money(figures.cost)}};
+    if (figures.unknownCostRevenue != 0)
+        lines.append({QStringLiteral("Revenue at unknown cost (drugs since deleted):"),
+                      fmt::money(figures.unknownCostRevenue)});
+    lines.append({QStringLiteral("Net Profit:"), fmt::money(figures.profit)});
+    lines.append({QStringLiteral("Profit Margin:"), fmt::percent(figures.margin)});
+    return lines;
 }
 
 // ---- stock analysis ----
