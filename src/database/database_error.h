@@ -25,6 +25,12 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// A file refused as a backup; the text is a whole sentence for the person who chose it.
+class BackupRefused final : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // The text of any exception, for messages and console lines.
 inline QString errorText(const std::exception& e)
 {

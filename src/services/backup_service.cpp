@@ -114,6 +114,8 @@ QFuture<void> BackupService::restoreBackup(const QString& path)
         try {
             const QString folder = backups.isEmpty() ? QFileInfo(c.filePath()).absolutePath() : backups;
             ops::restoreDatabase(c, path, QDir(folder).filePath(formerName), progressInto(progress), copy);
+        } catch (const BackupRefused& e) {
+            throw DatabaseError(e.text()); // a whole sentence already
         } catch (const std::exception& e) {
             throw DatabaseError(restorePrefix + errorText(e));
         }

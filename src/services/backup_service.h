@@ -48,7 +48,9 @@ public:
     QFuture<QString> createBackupIn(const QString& folder, const QString& fileNamePrefix);
     // Replaces the database file with the file at path, after proving that it is a database of
     // this system, and leaves the connection open on the file now in place. Fails with
-    // "Failed to restore backup: " + cause; the current data stays as it was on any failure.
+    // "Failed to restore backup: " + cause, or with a whole sentence when the file itself is refused
+    // ("This file is not a backup of Quorvel Pharmacy."); the current data stays as it was on any
+    // failure.
     QFuture<void> restoreBackup(const QString& path);
 
     static QString backupFolderName() { return QStringLiteral("QuorvelPharmacyBackups"); }

@@ -370,8 +370,8 @@ void BackupRestoreTab::startRestore(const QString& path)
         },
         [this](const QString& error) {
             endBusy();
-            MessageBar::show(this, QStringLiteral("Error restoring backup: ") + error,
-                             MessageBar::Kind::Error);
+            // The service's text is whole: "Failed to restore backup: ..." or a refusal sentence.
+            MessageBar::show(this, error, MessageBar::Kind::Error);
         });
 }
 

@@ -560,8 +560,7 @@ private Q_SLOTS:
         env().dialogs().setNextFileName(chosen);
         confirmRestore(screen, true);
         QVERIFY(waitForMessage());
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error restoring backup: Failed to restore backup: "
-                                                        "The file is not a Quorvel Pharmacy database"));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("This file is not a backup of Quorvel Pharmacy."));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QCOMPARE(bytesOf(env().databaseFile()), before);
         QCOMPARE(env().scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Restore Backup'").toInt(),
