@@ -64,7 +64,13 @@ public:
     // as whole seconds since 1970 under lastBackupKey.
     static inline const QString lastBackupKey = QStringLiteral("last_backup");
     static std::optional<QDateTime> lastBackup(const PreferenceStore& preferences);
+    // Also clears the failure recorded below: a backup has succeeded since.
     static void recordLastBackup(PreferenceStore& preferences, const QDateTime& moment);
+    // Why the last automatic backup failed, kept under backupFailureKey until a backup succeeds, so
+    // that the window goes on saying so (also after a restart).
+    static inline const QString backupFailureKey = QStringLiteral("last_backup_failure");
+    static std::optional<QString> backupFailure(const PreferenceStore& preferences);
+    static void recordBackupFailure(PreferenceStore& preferences, const QString& error);
     // Why the file cannot be restored, or an empty text when it is a database of this system.
     static QString checkBackupFile(const QString& path);
     // A plain copy of the bytes, replacing `to`.

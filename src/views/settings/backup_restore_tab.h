@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QDialog;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -32,6 +33,8 @@ public:
     void collect(SystemSettings& system) const;
     bool isBusy() const { return m_busy; }
     QString lastBackupLine() const;
+    // The red line of a failed automatic backup, or an empty text when none is pending.
+    QString backupFailureLine() const;
     // The confirmation dialog while it is open (tests), else null.
     QDialog* confirmationDialog() const;
 
@@ -66,6 +69,8 @@ private:
 
     QPushButton* m_createButton = nullptr;
     QLabel* m_lastBackup = nullptr;
+    QFrame* m_failureStrip = nullptr;
+    QLabel* m_backupFailure = nullptr;
     QProgressBar* m_backupBar = nullptr;
     QLabel* m_backupStatus = nullptr;
     ToggleSwitch* m_autoBackup = nullptr;

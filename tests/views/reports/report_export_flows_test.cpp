@@ -466,22 +466,26 @@ private Q_SLOTS:
         QVERIFY(MessageBar::lastText().isEmpty());
     }
 
-    void failuresEndTheFlowQuietly()
+    void failuresAreShownInTheWindow()
     {
         ReportsScreen* screen = open();
         auto* sales = showTab<SalesOverviewView>(screen);
-        // A folder that does not exist: the write fails, no message, a console line.
-        m_env->dialogs().setNextFileName(outPath(QStringLiteral("missing/folder/x.xlsx")));
+        // A folder that does not exist: the write fails, named in the window and on the console.
+        const QString unwritable = outPath(QStringLiteral("missing/folder/x.xlsx"));
+        m_env->dialogs().setNextFileName(unwritable);
         QTest::mouseClick(exporting(sales)->excelButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return !m_console.isEmpty(); }, 10000));
+        QVERIFY(waitUntil([&] { return !MessageBar::lastText().isEmpty(); }, 10000));
+        QVERIFY2(MessageBar::lastText().startsWith(QStringLiteral("Error exporting report: Cannot write ") + unwritable),
+                 qPrintable(MessageBar::lastText()));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QVERIFY(m_console.first().startsWith(QStringLiteral("Error exporting Excel: ")));
-        QVERIFY(MessageBar::lastText().isEmpty());
 
+        MessageBar::clearLast();
         m_env->printer().failNext(QStringLiteral("printer on fire"));
         QTest::mouseClick(exporting(sales)->pdfButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return m_console.size() == 2; }, 10000));
+        QVERIFY(waitUntil([&] { return !MessageBar::lastText().isEmpty(); }, 10000));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error exporting report: printer on fire"));
         QCOMPARE(m_console.last(), QStringLiteral("Error exporting PDF: printer on fire"));
-        QVERIFY(MessageBar::lastText().isEmpty());
         QVERIFY(waitUntil([&] { return exporting(sales)->exportIndicator()->isHidden(); }));
     }
 };
