@@ -130,7 +130,7 @@ void ProfitLossView::exportPdf()
 {
     QList<QStringList> rows;
     for (const auto& [label, value] : figures::profitLossPdfLines(m_figures))
-        rows.append({label, value});
+        rows.append(QStringList{label, value});
     auto document = std::make_shared<ProfitLossDocument>(m_shownPeriod.start, m_shownPeriod.end, std::move(rows));
     export_flows::pdfDocument(this, std::move(document),
                               figures::exportNames(figures::ReportKind::ProfitLoss, Clock::today()).jobName);

@@ -339,17 +339,17 @@ private Q_SLOTS:
         QCOMPARE(texts(rows[0]), (QStringList{"Metric", "Value (UGX)"}));
         QCOMPARE(rows[0][1].dataType, QStringLiteral("s"));
         // The first rows keep their places; the new figures follow.
-        const QList<QPair<QString, double>> figures{{"Revenue", revenue},
+        const QList<QPair<QString, double>> numbers{{"Revenue", revenue},
                                                     {"Cost", cost},
                                                     {"Net Profit", profitFigure},
                                                     {"Profit Margin (%)", margin},
                                                     {"Discounts", discounts},
                                                     {"Net Revenue", revenue - discounts},
                                                     {"Revenue at Unknown Cost", unknown}};
-        for (int i = 0; i < figures.size(); ++i) {
-            QCOMPARE(rows[i + 1][0].value.toString(), figures[i].first);
+        for (int i = 0; i < numbers.size(); ++i) {
+            QCOMPARE(rows[i + 1][0].value.toString(), numbers[i].first);
             QCOMPARE(rows[i + 1][1].dataType, QStringLiteral("n"));
-            QCOMPARE(rows[i + 1][1].value.toDouble(), figures[i].second); // unrounded in the workbook
+            QCOMPARE(rows[i + 1][1].value.toDouble(), numbers[i].second); // unrounded in the workbook
         }
         QCOMPARE(texts(rows[8]), (QStringList{"Cost Basis", "Current buying prices"}));
 
