@@ -1,6 +1,7 @@
 #include "platform/preference_store.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "services/auto_backup.h"
 #include "services/backup_actions.h"
 #include "services/backup_service.h"
 #include "services/settings_service.h"

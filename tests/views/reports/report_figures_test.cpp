@@ -252,7 +252,10 @@ private Q_SLOTS:
     {
         Drug bought = drug(1, 10, 5, at(2026, 1, 1));
         bought.buyingPrice = 300;
-        const QList<Sale> period{sale(1, at(2025, 3, 1), 9500)}; // 500 discount on the whole sale
+        Sale discounted = sale(1, at(2025, 3, 1), 9500);
+        discounted.totalAmount = 10000;
+        discounted.discount = 500; // on the whole sale
+        const QList<Sale> period{discounted};
         const QList<SaleItem> items{item(1, 1, 1, "Amoxil", 3, 1500), item(2, 1, 99, "Withdrawn", 1, 8500),
                                     item(3, 2, 1, "Amoxil", 5, 2500)}; // sale 2 is outside the period
         const ProfitBase base = figures::profitBase(period, items, {bought});

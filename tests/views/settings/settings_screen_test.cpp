@@ -265,12 +265,14 @@ private Q_SLOTS:
         QVERIFY(pref("receipt_footer").isValid());
         QCOMPARE(QApplication::palette(), lightPalette); // "Dark" is stored, the look stays light
 
-        QCOMPARE(env().count("activity_logs"), rowsBefore + 1);
+        // One row for the save (the automatic backup the save starts writes its own, below).
+        QCOMPARE(env().scalar("SELECT COUNT(*) FROM activity_logs WHERE action <> 'Automatic Backup'").toLongLong(),
+                 rowsBefore + 1);
         QCOMPARE(
             env()
                 .scalar(
                     "SELECT action || '|' || module || '|' || details || '|' || user_id FROM activity_logs "
-                    "ORDER BY id DESC LIMIT 1")
+                    "WHERE action <> 'Automatic Backup' ORDER BY id DESC LIMIT 1")
                 .toString(),
             QStringLiteral("Update Settings|Settings|Updated system settings|%1")
                 .arg(env().auth().currentUser()->id));
@@ -279,6 +281,10 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !QDir(folder).entryList({"pharmacy_autobackup_*.db"}).isEmpty(); }));
         QVERIFY(waitUntil([&] {
             return child<QLabel>(screen, "lastBackupLabel")->text().startsWith("Last backup: today");
+        }));
+        QVERIFY(waitUntil([&] {
+            return env().scalar("SELECT user_id FROM activity_logs WHERE action = 'Automatic Backup'").toLongLong() ==
+                   env().auth().currentUser()->id;
         }));
 
         screen = open(); // a new screen, as after leaving and coming back
