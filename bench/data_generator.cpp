@@ -102,13 +102,13 @@ private:
     void loadSeeded(Connection& c)
     {
         m_clock.start();
-        for (const QString& name : seeding::defaultCategoryNames()) {
+        for (const QString& name : Seeding::defaultCategoryNames()) {
             const auto id = c.scalar(QStringLiteral("SELECT id FROM drug_categories WHERE name = ?"), {name});
             if (!id.isValid())
                 throw DatabaseError(QStringLiteral("The category %1 was not seeded").arg(name));
             m_categoryIds.push_back(id.toLongLong());
         }
-        for (const User& u : ops::getAllUsers(c))
+        for (const User& u : Ops::getAllUsers(c))
             m_accounts.push_back({u.id, u.username, u.role});
         m_summary.users = qint64(m_accounts.size());
     }
@@ -205,13 +205,13 @@ private:
 
     void insertUsers(sqlite3* db)
     {
-        BulkInsert insert(db, schema::users(),
+        BulkInsert insert(db, Schema::users(),
                           {"username", "password", "full_name", "email", "phone", "role", "is_active",
                            "created_at", "last_login"});
         const int toCreate = m_size.users - int(m_accounts.size());
         for (int i = 0; i < toCreate; ++i) {
-            const QString first = catalogue::firstName(m_random);
-            const QString last = catalogue::lastName(m_random);
+            const QString first = Catalogue::firstName(m_random);
+            const QString last = Catalogue::lastName(m_random);
             const QString username = (first.left(1) + last).toLower() + QString::number(i + 1);
             const double roleDraw = m_random.unit();
             const QString role = roleDraw < 0.6    ? QStringLiteral("Cashier")
@@ -221,10 +221,10 @@ private:
             // Accounts get their own random password; nobody signs in with them.
             const QString secret = QString::number(m_random.next(), 36);
             insert.text(0, username);
-            insert.text(1, ops::hashPassword(secret));
+            insert.text(1, Ops::hashPassword(secret));
             insert.text(2, first + QLatin1Char(' ') + last);
             insert.text(3, username + QStringLiteral("@quorvelpharmacy.co.ug"));
-            insert.text(4, catalogue::phoneNumber(m_random));
+            insert.text(4, Catalogue::phoneNumber(m_random));
             insert.text(5, role);
             insert.integer(6, m_random.chance(0.9) ? 1 : 0);
             insert.integer(7, created);
@@ -245,17 +245,17 @@ private:
 
     void insertDrugs(sqlite3* db)
     {
-        BulkInsert insert(db, schema::drugs(),
-                          {"name", "generic_name", "category_id", "batch_number", "buying_price", "selling_price",
-                           "quantity", "reorder_level", "expiry_date", "supplier", "supplier_contact", "unit",
-                           "barcode", "created_at", "updated_at"});
+        BulkInsert insert(db, Schema::drugs(),
+                          {"name", "generic_name", "category_id", "batch_number", "buying_price",
+                           "selling_price", "quantity", "reorder_level", "expiry_date", "supplier",
+                           "supplier_contact", "unit", "barcode", "created_at", "updated_at"});
         m_drugIds.reserve(size_t(m_size.drugs));
         m_drugNames.reserve(size_t(m_size.drugs));
         m_drugBatches.reserve(size_t(m_size.drugs));
         m_prices.reserve(size_t(m_size.drugs));
         m_stock.reserve(size_t(m_size.drugs));
         for (int i = 0; i < m_size.drugs; ++i) {
-            const GeneratedDrug d = catalogue::makeDrug(m_random, m_now);
+            const GeneratedDrug d = Catalogue::makeDrug(m_random, m_now);
             const qint64 created = m_rangeStart - qint64(m_random.below(60 * daySeconds));
             insert.text(0, d.name);
             insert.optionalText(1, d.genericName);
@@ -285,13 +285,13 @@ private:
     void insertSales(Connection& c)
     {
         sqlite3* db = c.handle();
-        BulkInsert sale(db, schema::sales(),
+        BulkInsert sale(db, Schema::sales(),
                         {"receipt_number", "total_amount", "discount", "final_amount", "payment_method",
                          "customer_name", "customer_phone", "cashier_id", "sale_date", "is_cancelled"});
-        BulkInsert item(db, schema::saleItems(),
+        BulkInsert item(db, Schema::saleItems(),
                         {"sale_id", "drug_id", "drug_name", "batch_number", "quantity", "unit_price",
                          "total_price", "created_at"});
-        BulkInsert movement(db, schema::stockMovements(),
+        BulkInsert movement(db, Schema::stockMovements(),
                             {"drug_id", "movement_type", "quantity", "previous_stock", "new_stock", "reason",
                              "user_id", "movement_date"});
         static const char* const methods[] = {"Cash", "Cash", "Cash", "Cash", "Cash", "Cash",
@@ -317,9 +317,10 @@ private:
                     sale.real(3, total - discount);
                     sale.text(4, QByteArray(m_random.pick(methods)));
                     if (m_random.chance(0.35)) {
-                        sale.text(5, catalogue::firstName(m_random) + QLatin1Char(' ') + catalogue::lastName(m_random));
+                        sale.text(5, Catalogue::firstName(m_random) + QLatin1Char(' ') +
+                                         Catalogue::lastName(m_random));
                         if (m_random.chance(0.7))
-                            sale.text(6, catalogue::phoneNumber(m_random));
+                            sale.text(6, Catalogue::phoneNumber(m_random));
                         else
                             sale.null(6);
                     } else {
@@ -367,7 +368,8 @@ private:
 
     void insertActivity(sqlite3* db)
     {
-        BulkInsert insert(db, schema::activityLogs(), {"user_id", "action", "module", "details", "timestamp"});
+        BulkInsert insert(db, Schema::activityLogs(),
+                          {"user_id", "action", "module", "details", "timestamp"});
         std::vector<qint64> moments(size_t(m_size.activityRows));
         for (qint64& m : moments)
             m = m_rangeStart + qint64(m_random.below(quint64(m_now - m_rangeStart)));
@@ -467,5 +469,5 @@ GeneratorSummary generateDataSet(const GeneratorOptions& options, const std::fun
     // The application's own connection, schema creation and start-up seeding make the file.
     AppDatabase database(std::make_unique<DbWorker>([path] { return path; }));
     seedDatabase(database, InitialPasswords::load());
-    return futures::waitFor(database.run([&](Connection& c) { return Generator(options, progress).run(c); }));
+    return Futures::waitFor(database.run([&](Connection& c) { return Generator(options, progress).run(c); }));
 }

@@ -107,12 +107,12 @@ int main(int argc, char* argv[])
     // One application per database: a second one beside it would write the same file unseen.
     std::optional<InstanceLock> lock;
     try {
-        lock.emplace(futures::waitFor(database.databasePath()));
+        lock.emplace(Futures::waitFor(database.databasePath()));
     } catch (const std::exception&) {
         // No documents folder: opening the database below says so.
     }
     if (lock && !lock->tryLock()) {
-        console::line(lock->error());
+        Console::line(lock->error());
         QMessageBox::information(nullptr, QStringLiteral("Quorvel Pharmacy Management System"), lock->error());
         return 0;
     }

@@ -65,13 +65,13 @@ QString writeWorkbook(const QString& path, int rows)
     Random random(20250601);
     const qint64 now = QDateTime(QDate(2026, 12, 15), QTime(12, 0)).toSecsSinceEpoch();
     QList<DrugCategory> categories;
-    const QStringList names = seeding::defaultCategoryNames();
+    const QStringList names = Seeding::defaultCategoryNames();
     for (int i = 0; i < names.size(); ++i)
         categories.append({.id = i + 1, .name = names[i]});
     QList<Drug> drugs;
     drugs.reserve(rows);
     for (int i = 0; i < rows; ++i) {
-        const GeneratedDrug g = catalogue::makeDrug(random, now);
+        const GeneratedDrug g = Catalogue::makeDrug(random, now);
         Drug d;
         d.name = g.name;
         d.genericName = g.genericName;
@@ -89,7 +89,8 @@ QString writeWorkbook(const QString& path, int rows)
         drugs.append(d);
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(catalogueExport::workbook(drugs, categories).toBytes()) <= 0)
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(CatalogueExport::workbook(drugs, categories).toBytes()) <= 0)
         return {};
     return path;
 }
@@ -110,7 +111,7 @@ T timed(QFuture<T> future, double* ms, double* longestGapMs)
         last = now;
     });
     ticker.start();
-    T result = futures::waitFor(std::move(future));
+    T result = Futures::waitFor(std::move(future));
     *ms = double(clock.nsecsElapsed()) / 1e6;
     *longestGapMs = double(worst) / 1e6;
     return result;
@@ -143,15 +144,16 @@ int measure(const QString& path)
 
     QElapsedTimer clock;
     clock.start();
-    const auto catalogue = futures::waitFor(catalogueImport::loadCatalogue(database));
-    const auto head = catalogueImport::readHead(path);
+    const auto catalogue = Futures::waitFor(CatalogueImport::loadCatalogue(database));
+    const auto head = CatalogueImport::readHead(path);
     note(QStringLiteral("open and read the head"), double(clock.nsecsElapsed()) / 1e6, -1,
          QStringLiteral("shared strings and styles loaded, %1 preview rows").arg(head.rows.size()));
 
-    CatalogueRowOptions options{.mapping = catalogueColumns::guessMapping(head.header.texts())};
+    CatalogueRowOptions options{.mapping = CatalogueColumns::guessMapping(head.header.texts())};
     double ms = 0, gap = 0;
     auto progress = std::make_shared<TaskProgress>();
-    const auto review = timed(catalogueImport::checkFileAsync(path, {}, options, catalogue, progress), &ms, &gap);
+    const auto review =
+        timed(CatalogueImport::checkFileAsync(path, {}, options, catalogue, progress), &ms, &gap);
     note(QStringLiteral("check every row (pool thread)"), ms, gap,
          QStringLiteral("%1 accepted, %2 rejected").arg(review.accepted.size()).arg(review.rejected.size()));
 
@@ -167,14 +169,13 @@ int measure(const QString& path)
     clock.restart();
     bool cancelled = false;
     try {
-        futures::waitFor(importCatalogue(database, plan, 1, stop));
+        Futures::waitFor(importCatalogue(database, plan, 1, stop));
     } catch (const TaskCancelled&) {
         cancelled = true;
     }
     watcher.stop();
-    const qint64 left = futures::waitFor(database.run([](Connection& c) {
-        return c.scalar(QStringLiteral("SELECT COUNT(*) FROM drugs")).toLongLong();
-    }));
+    const qint64 left = Futures::waitFor(database.run(
+        [](Connection& c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM drugs")).toLongLong(); }));
     note(QStringLiteral("import cancelled half-way"), double(clock.nsecsElapsed()) / 1e6, -1,
          QStringLiteral("%1; %2 drugs stored afterwards").arg(cancelled ? "rolled back" : "NOT cancelled").arg(left));
 

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     AppDatabase db(std::make_unique<DbWorker>([path] { return path; }));
 
     // The newest sale's day ends every period, as "today" would in the shop.
-    const qint64 lastSecs = futures::waitFor(db.run([](Connection& c) {
+    const qint64 lastSecs = Futures::waitFor(db.run([](Connection& c) {
         return c.scalar(QStringLiteral("SELECT MAX(sale_date) FROM sales")).toLongLong();
     }));
     const QDateTime end = QDateTime::fromSecsSinceEpoch(lastSecs);
@@ -90,12 +90,14 @@ int main(int argc, char** argv)
     for (const Case& k : cases) {
         qint64 count = 0;
         const double page = medianMs(repeats, [&] {
-            futures::waitFor(db.run([&k](Connection& c) {
-                return ops::saleHistoryPage(c, k.filter, k.sort, k.offset, pageSize);
+            Futures::waitFor(db.run([&k](Connection& c) {
+                return Ops::saleHistoryPage(c, k.filter, k.sort, k.offset, pageSize);
             }));
         });
         const double totals = medianMs(repeats, [&] {
-            count = futures::waitFor(db.run([&k](Connection& c) { return ops::saleHistoryTotals(c, k.filter); })).count;
+            count = Futures::waitFor(db.run([&k](Connection& c) {
+                        return Ops::saleHistoryTotals(c, k.filter);
+                    })).count;
         });
         std::printf("| %s | %lld | %.1f | %.1f |\n", k.name, static_cast<long long>(count), page, totals);
     }

@@ -6,19 +6,19 @@
 #include "raw_sqlite.h"
 
 #include "database/app_database.h"
-#include "database/seeding.h"
 #include "database/operations_sales.h"
 #include "database/report_queries.h"
+#include "database/seeding.h"
 #include "database/stock_queries.h"
 #include "documents/export_names.h"
 #include "documents/table_report_document.h"
 #include "documents/xlsx_report.h"
+#include "logic/report_exports.h"
+#include "logic/report_period.h"
 #include "services/startup.h"
 #include "util/clock.h"
 #include "util/formatting.h"
 #include "util/futures.h"
-#include "views/reports/report_exports.h"
-#include "views/reports/report_period.h"
 #include "views/inventory/drug_table_model.h"
 #include "views/sales/drug_search_model.h"
 
@@ -141,7 +141,7 @@ QList<QStringList> textRows(const ReportTable& table)
     return out;
 }
 
-QString qs(const raw::Arena& arena, raw::Text t)
+QString qs(const Raw::Arena& arena, Raw::Text t)
 {
     const std::string_view v = arena.view(t);
     return QString::fromUtf8(v.data(), qsizetype(v.size()));
@@ -174,20 +174,20 @@ public:
         // whatever day the benchmark runs.
         sqlite3_stmt* s = m_raw.statement("SELECT MAX(sale_date), MIN(sale_date) FROM sales");
         m_raw.step(s);
-        m_now = fromEpochSeconds(raw::integer(s, 0)).date().startOfDay().addSecs(20 * 3600);
-        m_firstSale = fromEpochSeconds(raw::integer(s, 1));
+        m_now = fromEpochSeconds(Raw::integer(s, 0)).date().startOfDay().addSecs(20 * 3600);
+        m_firstSale = fromEpochSeconds(Raw::integer(s, 1));
         sqlite3_reset(s); // a statement left on a row keeps a read lock
         Clock::setFixed(m_now);
         m_year = {m_now.addDays(-365).date().startOfDay(), m_now};
         m_all = {m_firstSale.date().startOfDay(), m_now};
         s = m_raw.statement("SELECT id, name, batch_number, selling_price FROM drugs WHERE quantity > 100 ORDER BY id LIMIT 5");
         while (m_raw.step(s))
-            m_cartDrugs.push_back({raw::integer(s, 0), QString::fromUtf8(raw::text(s, 1).c_str()),
-                                   QString::fromUtf8(raw::text(s, 2).c_str()), raw::real(s, 3)});
+            m_cartDrugs.push_back({Raw::integer(s, 0), QString::fromUtf8(Raw::text(s, 1).c_str()),
+                                   QString::fromUtf8(Raw::text(s, 2).c_str()), Raw::real(s, 3)});
         m_receipt = QDateTime::currentMSecsSinceEpoch();
         s = m_raw.statement("SELECT COUNT(*) FROM drugs");
         m_raw.step(s);
-        m_drugCount = raw::integer(s, 0);
+        m_drugCount = Raw::integer(s, 0);
         sqlite3_reset(s);
     }
 
@@ -199,7 +199,7 @@ public:
             RawDb bigRaw(bigCatalogue.toStdString());
             sqlite3_stmt* s = bigRaw.statement("SELECT COUNT(*) FROM drugs");
             bigRaw.step(s);
-            const long long count = raw::integer(s, 0);
+            const long long count = Raw::integer(s, 0);
             sqlite3_reset(s);
             search(QStringLiteral("%1 drugs").arg(count), big, bigRaw);
         }
@@ -240,7 +240,7 @@ private:
         auto rawMatches = [&](const char* sql) {
             sqlite3_stmt* s = rawDb.statement(sql);
             sqlite3_bind_text(s, 1, patterns[rawTurn++ % 2], -1, SQLITE_STATIC);
-            keep(raw::rows<raw::Drug>(rawDb, s, raw::drug).items.size());
+            keep(Raw::rows<Raw::Drug>(rawDb, s, Raw::drug).items.size());
         };
         m_harness.compare(
             QStringLiteral("sales search keystroke, %1").arg(size),
@@ -284,7 +284,7 @@ private:
                 sqlite3_stmt* s = r.statement("SELECT id FROM users WHERE username = ?");
                 sqlite3_bind_text(s, 1, "admin", -1, SQLITE_STATIC);
                 r.step(s);
-                for (const QString& name : seeding::defaultCategoryNames()) {
+                for (const QString& name : Seeding::defaultCategoryNames()) {
                     const QByteArray utf8 = name.toUtf8();
                     s = r.statement("SELECT id FROM drug_categories WHERE name = ?");
                     sqlite3_bind_text(s, 1, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
@@ -353,8 +353,8 @@ private:
         sqlite3_bind_null(s, 7);
         sqlite3_bind_int64(s, 8, 2);
         m_raw.step(s);
-        raw::Arena scratch;
-        const raw::Sale stored = raw::sale(s, scratch);
+        Raw::Arena scratch;
+        const Raw::Sale stored = Raw::sale(s, scratch);
         m_raw.step(s);
         const std::string reason = "Sale #" + std::to_string(stored.id);
         for (const CartDrug& drug : m_cartDrugs) {
@@ -372,7 +372,7 @@ private:
             s = m_raw.statement("SELECT * FROM drugs WHERE id = ?");
             sqlite3_bind_int64(s, 1, drug.id);
             m_raw.step(s);
-            const raw::Drug current = raw::drug(s, scratch);
+            const Raw::Drug current = Raw::drug(s, scratch);
             sqlite3_reset(s);
             s = m_raw.statement("UPDATE drugs SET quantity = ?, updated_at = ? WHERE id = ?");
             sqlite3_bind_int64(s, 1, current.quantity - 1);
@@ -392,21 +392,21 @@ private:
         m_raw.exec("COMMIT");
     }
 
-    raw::Rows<raw::Drug> rawDrugs(const char* sql, std::optional<long long> bound = {})
+    Raw::Rows<Raw::Drug> rawDrugs(const char* sql, std::optional<long long> bound = {})
     {
         sqlite3_stmt* s = m_raw.statement(sql);
         if (bound)
             sqlite3_bind_int64(s, 1, *bound);
-        return raw::rows<raw::Drug>(m_raw, s, raw::drug);
+        return Raw::rows<Raw::Drug>(m_raw, s, Raw::drug);
     }
 
-    raw::Rows<raw::Sale> rawSalesBetween(long long start, long long end)
+    Raw::Rows<Raw::Sale> rawSalesBetween(long long start, long long end)
     {
         sqlite3_stmt* s = m_raw.statement(
             "SELECT * FROM sales WHERE sale_date >= ? AND sale_date <= ? AND is_cancelled = 0 ORDER BY id");
         sqlite3_bind_int64(s, 1, start);
         sqlite3_bind_int64(s, 2, end);
-        return raw::rows<raw::Sale>(m_raw, s, raw::sale);
+        return Raw::rows<Raw::Sale>(m_raw, s, Raw::sale);
     }
 
     void rawRereads()
@@ -424,8 +424,8 @@ private:
         sqlite3_bind_int64(s, 2, today0 + 7 * 86400);
         double today = 0;
         while (m_raw.step(s))
-            if (raw::integer(s, 0) >= today0)
-                today += raw::real(s, 1);
+            if (Raw::integer(s, 0) >= today0)
+                today += Raw::real(s, 1);
         keep(size_t(today));
     }
 
@@ -433,7 +433,7 @@ private:
     {
         m_harness.compare(
             QStringLiteral("5-line sale: the transaction alone"),
-            [&] { futures::waitFor(recordSale(m_db, draft())); }, [&] { rawSaleTransaction(); });
+            [&] { Futures::waitFor(recordSale(m_db, draft())); }, [&] { rawSaleTransaction(); });
 
         // What stays open while a cashier sells: the sales screen's drug list and today's sales,
         // the dashboard's three drug lists and its sales figures.
@@ -452,8 +452,9 @@ private:
             [&] {
                 const std::vector<int> before = deliveries;
                 bool stored = false;
-                futures::observe(recordSale(m_db, draft()), &screens, [&](const Sale&) { stored = true; },
-                                 [](const QString& e) { throw std::runtime_error(e.toStdString()); });
+                Futures::observe(
+                    recordSale(m_db, draft()), &screens, [&](const Sale&) { stored = true; },
+                    [](const QString& e) { throw std::runtime_error(e.toStdString()); });
                 waitUntil([&] {
                     if (!stored)
                         return false;
@@ -487,10 +488,10 @@ private:
                 sqlite3_bind_int64(s, 1, start);
                 sqlite3_bind_int64(s, 2, end);
                 while (m_raw.step(s)) {
-                    const double amount = raw::real(s, 1);
+                    const double amount = Raw::real(s, 1);
                     ++count;
                     total += amount;
-                    perDay[days.dayStartOf(raw::integer(s, 0))] += amount;
+                    perDay[days.dayStartOf(Raw::integer(s, 0))] += amount;
                 }
                 std::vector<std::pair<long long, double>> daily(perDay.begin(), perDay.end());
                 std::sort(daily.begin(), daily.end());
@@ -498,11 +499,11 @@ private:
                                     "is_cancelled = 0 ORDER BY id LIMIT 10");
                 sqlite3_bind_int64(s, 1, start);
                 sqlite3_bind_int64(s, 2, end);
-                keep(raw::rows<raw::Sale>(m_raw, s, raw::sale).items.size() + daily.size() + size_t(count));
+                keep(Raw::rows<Raw::Sale>(m_raw, s, Raw::sale).items.size() + daily.size() + size_t(count));
             });
         m_harness.compare(
             QStringLiteral("period's sales as rows, %1").arg(label),
-            [&] { futures::waitFor(m_reports.getSalesBetween(period.start, period.end)); },
+            [&] { Futures::waitFor(m_reports.getSalesBetween(period.start, period.end)); },
             [&] { keep(rawSalesBetween(start, end).items.size()); },
             QStringLiteral("what the sales exports read"));
         m_harness.compare(
@@ -512,7 +513,7 @@ private:
                 std::unordered_map<long long, double> buying;
                 sqlite3_stmt* s = m_raw.statement("SELECT id, buying_price FROM drugs");
                 while (m_raw.step(s))
-                    buying.emplace(raw::integer(s, 0), raw::real(s, 1));
+                    buying.emplace(Raw::integer(s, 0), Raw::real(s, 1));
                 double revenue = 0, cost = 0;
                 s = m_raw.statement("SELECT si.drug_id, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN "
                                     "sales AS s ON s.id = si.sale_id WHERE s.sale_date >= ? AND s.sale_date <= ? "
@@ -520,9 +521,9 @@ private:
                 sqlite3_bind_int64(s, 1, start);
                 sqlite3_bind_int64(s, 2, end);
                 while (m_raw.step(s)) {
-                    if (auto it = buying.find(raw::integer(s, 0)); it != buying.end())
-                        cost += it->second * double(raw::integer(s, 1));
-                    revenue += raw::real(s, 2);
+                    if (auto it = buying.find(Raw::integer(s, 0)); it != buying.end())
+                        cost += it->second * double(Raw::integer(s, 1));
+                    revenue += Raw::real(s, 2);
                 }
                 keep(size_t(revenue + cost));
             });
@@ -543,13 +544,13 @@ private:
                 sqlite3_bind_int64(s, 1, start);
                 sqlite3_bind_int64(s, 2, end);
                 while (m_raw.step(s)) {
-                    std::string name = raw::text(s, 0);
+                    std::string name = Raw::text(s, 0);
                     auto [it, isNew] = position.try_emplace(std::move(name), ranking.size());
                     if (isNew)
-                        ranking.push_back({it->first, raw::integer(s, 1), raw::real(s, 2)});
+                        ranking.push_back({it->first, Raw::integer(s, 1), Raw::real(s, 2)});
                     else {
-                        ranking[it->second].quantity += raw::integer(s, 1);
-                        ranking[it->second].revenue += raw::real(s, 2);
+                        ranking[it->second].quantity += Raw::integer(s, 1);
+                        ranking[it->second].revenue += Raw::real(s, 2);
                     }
                 }
                 std::stable_sort(ranking.begin(), ranking.end(),
@@ -573,7 +574,7 @@ private:
                 std::unordered_map<long long, long long> perCategory;
                 s = m_raw.statement("SELECT category_id, COUNT(*) FROM drugs GROUP BY category_id");
                 while (m_raw.step(s))
-                    perCategory.emplace(raw::integer(s, 0), raw::integer(s, 1));
+                    perCategory.emplace(Raw::integer(s, 0), Raw::integer(s, 1));
                 keep(rawDrugs("SELECT * FROM drugs WHERE quantity <= reorder_level ORDER BY id LIMIT 10").items.size());
             });
         m_harness.compare(
@@ -587,9 +588,10 @@ private:
                     "SELECT a.id, a.user_id, a.timestamp, a.action, a.module, a.details, a.ip_address, u.username "
                     "FROM activity_logs AS a LEFT JOIN users AS u ON u.id = a.user_id "
                     "ORDER BY a.timestamp DESC, a.id DESC LIMIT 50");
-                keep(raw::rows<raw::ActivityRow>(m_raw, s, [](sqlite3_stmt* st, raw::Arena& a) {
-                         return raw::ActivityRow{raw::integer(st, 0), raw::integer(st, 1), raw::integer(st, 2),
-                                                 a.add(st, 3), a.add(st, 4), a.add(st, 5), a.add(st, 6), a.add(st, 7)};
+                keep(Raw::rows<Raw::ActivityRow>(m_raw, s, [](sqlite3_stmt* st, Raw::Arena& a) {
+                         return Raw::ActivityRow{
+                             Raw::integer(st, 0), Raw::integer(st, 1), Raw::integer(st, 2), a.add(st, 3),
+                             a.add(st, 4),        a.add(st, 5),        a.add(st, 6),        a.add(st, 7)};
                      }).items.size());
             });
     }
@@ -597,16 +599,16 @@ private:
     // ---- stock card and movements ----
     struct RawMovement {
         long long id, drugId, quantity, previousStock, newStock, userId, movementDate;
-        raw::Text type, reason, userName, drugName, batchNumber;
+        Raw::Text type, reason, userName, drugName, batchNumber;
         double buyingPrice;
     };
 
-    static RawMovement rawMovement(sqlite3_stmt* s, raw::Arena& a)
+    static RawMovement rawMovement(sqlite3_stmt* s, Raw::Arena& a)
     {
-        return {raw::integer(s, 0), raw::integer(s, 1),  raw::integer(s, 3),  raw::integer(s, 4),
-                raw::integer(s, 5), raw::integer(s, 7),  raw::integer(s, 8),  a.add(s, 2),
-                a.add(s, 6),        a.add(s, 9),         a.add(s, 10),        a.add(s, 11),
-                raw::real(s, 12)};
+        return {Raw::integer(s, 0), Raw::integer(s, 1), Raw::integer(s, 3), Raw::integer(s, 4),
+                Raw::integer(s, 5), Raw::integer(s, 7), Raw::integer(s, 8), a.add(s, 2),
+                a.add(s, 6),        a.add(s, 9),        a.add(s, 10),       a.add(s, 11),
+                Raw::real(s, 12)};
     }
 
     // The batch with the most movements, topped up to `wanted` with adjustments spread over the
@@ -617,8 +619,8 @@ private:
         sqlite3_stmt* s = m_raw.statement(
             "SELECT drug_id, COUNT(*) FROM stock_movements GROUP BY drug_id ORDER BY COUNT(*) DESC LIMIT 1");
         m_raw.step(s);
-        const long long drug = raw::integer(s, 0);
-        const long long have = raw::integer(s, 1);
+        const long long drug = Raw::integer(s, 0);
+        const long long have = Raw::integer(s, 1);
         sqlite3_reset(s);
         if (have >= wanted)
             return drug;
@@ -649,13 +651,13 @@ private:
             [&] {
                 sqlite3_stmt* s = m_raw.statement("SELECT * FROM drugs WHERE id = ?");
                 sqlite3_bind_int64(s, 1, drug);
-                keep(raw::rows<raw::Drug>(m_raw, s, raw::drug).items.size());
+                keep(Raw::rows<Raw::Drug>(m_raw, s, Raw::drug).items.size());
                 s = m_raw.statement(
                     "SELECT m.*, u.full_name, d.name, d.batch_number, d.buying_price FROM stock_movements m "
                     "LEFT JOIN drugs d ON d.id = m.drug_id LEFT JOIN users u ON u.id = m.user_id "
                     "WHERE m.drug_id = ? ORDER BY m.movement_date, m.id");
                 sqlite3_bind_int64(s, 1, drug);
-                keep(raw::rows<RawMovement>(m_raw, s, rawMovement).items.size());
+                keep(Raw::rows<RawMovement>(m_raw, s, rawMovement).items.size());
             },
             QStringLiteral("every movement in date order, with user names and the agreement line"));
 
@@ -676,7 +678,7 @@ private:
                 sqlite3_bind_int64(s, 2, end);
                 long long count = 0;
                 while (m_raw.step(s))
-                    count += raw::integer(s, 1);
+                    count += Raw::integer(s, 1);
                 s = m_raw.statement(
                     "SELECT m.*, u.full_name, d.name, d.batch_number, d.buying_price FROM stock_movements m "
                     "LEFT JOIN drugs d ON d.id = m.drug_id LEFT JOIN users u ON u.id = m.user_id "
@@ -684,7 +686,7 @@ private:
                     "ORDER BY m.movement_date DESC, m.id DESC LIMIT 100");
                 sqlite3_bind_int64(s, 1, start);
                 sqlite3_bind_int64(s, 2, end);
-                keep(size_t(count) + raw::rows<RawMovement>(m_raw, s, rawMovement).items.size());
+                keep(size_t(count) + Raw::rows<RawMovement>(m_raw, s, rawMovement).items.size());
             },
             QStringLiteral("units and value in, out and adjusted, and the newest 100 movements"));
     }
@@ -693,7 +695,8 @@ private:
     // The raw side reads with the C API and writes the workbook straight through libxlsxwriter; the
     // PDF has no writer but Qt's, so there the raw side differs only in reading and formatting.
     template <class Row>
-    QByteArray rawWorkbook(const char* sheet, const std::vector<const char*>& header, const raw::Rows<Row>& rows,
+    QByteArray rawWorkbook(const char* sheet, const std::vector<const char*>& header,
+                           const Raw::Rows<Row>& rows,
                            const std::function<void(lxw_worksheet*, lxw_row_t, const Row&)>& write)
     {
         const QString path = m_scratch.filePath(QStringLiteral("raw.xlsx"));
@@ -713,7 +716,7 @@ private:
         return readAndRemove(path);
     }
 
-    static QString stockStatus(const raw::Drug& d, long long nowMs)
+    static QString stockStatus(const Raw::Drug& d, long long nowMs)
     {
         QString status = d.quantity == 0 ? QStringLiteral("Out of Stock")
                          : d.quantity > d.reorderLevel ? QStringLiteral("OK")
@@ -730,33 +733,36 @@ private:
         m_harness.compare(
             QStringLiteral("XLSX export of the whole stock report"),
             [&] {
-                const ReportTable t = report_exports::readAll(*report_exports::stockWorkbook(m_db, m_now));
-                XlsxReport(exportNames::stockSheet(), t.header, t.rows).toBytes();
+                const ReportTable t = ReportExports::readAll(*ReportExports::stockWorkbook(m_db, m_now));
+                XlsxReport(ExportNames::stockSheet(), t.header, t.rows).toBytes();
             },
             [&] {
                 const auto drugs = rawDrugs("SELECT * FROM drugs ORDER BY id");
-                rawWorkbook<raw::Drug>("Stock Report", {"Drug Name", "Batch", "Quantity", "Value (UGX)", "Expiry Date", "Status"},
-                                       drugs, [&](lxw_worksheet* ws, lxw_row_t r, const raw::Drug& d) {
-                                           worksheet_write_string(ws, r, 0, drugs.text.c_str(d.name), nullptr);
-                                           worksheet_write_string(ws, r, 1, drugs.text.c_str(d.batchNumber), nullptr);
-                                           worksheet_write_number(ws, r, 2, double(d.quantity), nullptr);
-                                           worksheet_write_number(ws, r, 3, double(d.quantity) * d.sellingPrice, nullptr);
-                                           worksheet_write_string(ws, r, 4, dateText(d.expiryDate).c_str(), nullptr);
-                                           worksheet_write_string(ws, r, 5, stockStatus(d, nowMs).toUtf8().constData(), nullptr);
-                                       });
+                rawWorkbook<Raw::Drug>(
+                    "Stock Report",
+                    {"Drug Name", "Batch", "Quantity", "Value (UGX)", "Expiry Date", "Status"}, drugs,
+                    [&](lxw_worksheet* ws, lxw_row_t r, const Raw::Drug& d) {
+                        worksheet_write_string(ws, r, 0, drugs.text.c_str(d.name), nullptr);
+                        worksheet_write_string(ws, r, 1, drugs.text.c_str(d.batchNumber), nullptr);
+                        worksheet_write_number(ws, r, 2, double(d.quantity), nullptr);
+                        worksheet_write_number(ws, r, 3, double(d.quantity) * d.sellingPrice, nullptr);
+                        worksheet_write_string(ws, r, 4, dateText(d.expiryDate).c_str(), nullptr);
+                        worksheet_write_string(ws, r, 5, stockStatus(d, nowMs).toUtf8().constData(), nullptr);
+                    });
             },
             {}, 3);
         m_harness.compare(
             QStringLiteral("XLSX export of a year's sales"),
             [&] {
-                const ReportTable t = report_exports::readAll(*report_exports::salesWorkbook(m_db, m_year));
-                XlsxReport(exportNames::salesSheet(), t.header, t.rows).toBytes();
+                const ReportTable t = ReportExports::readAll(*ReportExports::salesWorkbook(m_db, m_year));
+                XlsxReport(ExportNames::salesSheet(), t.header, t.rows).toBytes();
             },
             [&] {
                 const auto sales = rawSalesBetween(start, end);
-                rawWorkbook<raw::Sale>("Sales Report", {"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}, sales,
-                                       [&](lxw_worksheet* ws, lxw_row_t r, const raw::Sale& s) {
-                                           const raw::Arena& t = sales.text;
+                rawWorkbook<Raw::Sale>("Sales Report",
+                                       {"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}, sales,
+                                       [&](lxw_worksheet* ws, lxw_row_t r, const Raw::Sale& s) {
+                                           const Raw::Arena& t = sales.text;
                                            worksheet_write_string(ws, r, 0, t.c_str(s.receiptNumber), nullptr);
                                            worksheet_write_string(ws, r, 1, dateText(s.saleDate).c_str(), nullptr);
                                            worksheet_write_string(ws, r, 2, s.customerName.isNull() ? "Walk-in" : t.c_str(s.customerName), nullptr);
@@ -765,41 +771,42 @@ private:
                                        });
             },
             {}, 3);
-        const QString generated = QStringLiteral("Generated: ") + fmt::date(m_now, "dd/MM/yyyy HH:mm");
+        const QString generated = QStringLiteral("Generated: ") + Fmt::date(m_now, "dd/MM/yyyy HH:mm");
         m_harness.compare(
             QStringLiteral("PDF export of the whole stock report"),
             [&] {
-                const ReportTable t = report_exports::readAll(*report_exports::stockPdf(m_db, m_now));
-                TableReportDocument(exportNames::stockTitle(), generated, t.header, textRows(t)).pdfBytes();
+                const ReportTable t = ReportExports::readAll(*ReportExports::stockPdf(m_db, m_now));
+                TableReportDocument(ExportNames::stockTitle(), generated, t.header, textRows(t)).pdfBytes();
             },
             [&] {
                 QList<QStringList> rows;
                 const auto drugs = rawDrugs("SELECT * FROM drugs ORDER BY id");
-                for (const raw::Drug& d : drugs.items)
+                for (const Raw::Drug& d : drugs.items)
                     rows.append({qs(drugs.text, d.name), qs(drugs.text, d.batchNumber),
                                  QString::number(d.quantity), QString::fromStdString(moneyText(double(d.quantity) * d.sellingPrice)),
                                  QString::fromStdString(dateText(d.expiryDate)), stockStatus(d, nowMs)});
-                TableReportDocument(exportNames::stockTitle(), generated,
-                                    {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}, rows)
+                TableReportDocument(ExportNames::stockTitle(), generated,
+                                    {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"},
+                                    rows)
                     .pdfBytes();
             },
             QStringLiteral("raw: same PDF writer"), 1);
-        const QString periodLine = QStringLiteral("Period: ") + fmt::date(m_year.start, fmt::pattern::Date) +
-                                   QStringLiteral(" - ") + fmt::date(m_year.end, fmt::pattern::Date);
+        const QString periodLine = QStringLiteral("Period: ") + Fmt::date(m_year.start, Fmt::Pattern::Date) +
+                                   QStringLiteral(" - ") + Fmt::date(m_year.end, Fmt::Pattern::Date);
         m_harness.compare(
             QStringLiteral("PDF export of a year's sales"),
             [&] {
-                const ReportTable t = report_exports::readAll(*report_exports::salesPdf(m_db, m_year));
-                TableReportDocument(exportNames::salesTitle(), periodLine, t.header, textRows(t)).pdfBytes();
+                const ReportTable t = ReportExports::readAll(*ReportExports::salesPdf(m_db, m_year));
+                TableReportDocument(ExportNames::salesTitle(), periodLine, t.header, textRows(t)).pdfBytes();
             },
             [&] {
                 QList<QStringList> rows;
                 const auto sales = rawSalesBetween(start, end);
-                for (const raw::Sale& s : sales.items)
+                for (const Raw::Sale& s : sales.items)
                     rows.append({qs(sales.text, s.receiptNumber), QString::fromStdString(dateText(s.saleDate)),
                                  s.customerName.isNull() ? QStringLiteral("Walk-in") : qs(sales.text, s.customerName),
                                  qs(sales.text, s.paymentMethod), QString::fromStdString(moneyText(s.finalAmount))});
-                TableReportDocument(exportNames::salesTitle(), periodLine,
+                TableReportDocument(ExportNames::salesTitle(), periodLine,
                                     {"Receipt #", "Date", "Customer", "Payment", "Amount"}, rows)
                     .pdfBytes();
             },

@@ -67,7 +67,7 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
 };
 
-namespace raw {
+namespace Raw {
 
 // The text of a whole result in one buffer: a row holds offsets, so reading a row allocates nothing.
 struct Text {
@@ -151,4 +151,4 @@ Rows<T> rows(RawDb& db, sqlite3_stmt* s, Read read)
     return out;
 }
 
-} // namespace raw
+} // namespace Raw

@@ -11,6 +11,7 @@
 #include "database/app_database.h"
 #include "database/operations_sales.h"
 #include "database/report_queries.h"
+#include "logic/report_period.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
 #include "platform/gui/qt_file_dialogs.h"
@@ -25,17 +26,16 @@
 #include "views/inventory/drug_table_model.h"
 #include "views/my_app.h"
 #include "views/navigator.h"
-#include "views/reports/period_chip.h"
-#include "views/reports/report_period.h"
-#include "views/reports/reports_screen.h"
 #include "views/reports/date_range_dialog.h"
+#include "views/reports/period_chip.h"
+#include "views/reports/reports_screen.h"
 #include "widgets/message_bar.h"
 
 #ifndef QUORVEL_BENCH_BASELINE
 #include "documents/page_metrics.h"
 #include "documents/table_report_document.h"
-#include "views/reports/report_exports.h"
-#include "views/reports/report_figures.h"
+#include "logic/report_exports.h"
+#include "logic/report_figures.h"
 #endif
 
 #include <QAbstractButton>
@@ -153,7 +153,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30 * 60 *
 void settle(AppDatabase& db)
 {
     for (int round = 0; round < 3; ++round) {
-        futures::waitFor(db.run([](Connection&) {}));
+        Futures::waitFor(db.run([](Connection&) {}));
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents();
     }
@@ -254,15 +254,16 @@ public:
         AppDatabase& db = m_context->database();
         seedDatabase(db, InitialPasswords::defaults());
         // "Now" is the evening of the newest sale's day, so that today and this year have sales.
-        const qint64 newest = futures::waitFor(db.run([](Connection& c) {
+        const qint64 newest = Futures::waitFor(db.run([](Connection& c) {
             return c.scalar(QStringLiteral("SELECT MAX(sale_date) FROM sales")).toLongLong();
         }));
         m_now = QDateTime::fromSecsSinceEpoch(newest).date().startOfDay().addSecs(20 * 3600);
         Clock::setFixed(m_now);
-        m_drugCount = futures::waitFor(db.run([](Connection& c) {
+        m_drugCount = Futures::waitFor(db.run([](Connection& c) {
             return c.scalar(QStringLiteral("SELECT COUNT(*) FROM drugs")).toLongLong();
         }));
-        if (!futures::waitFor(m_context->auth().login(QStringLiteral("admin"), InitialPasswords::defaults().admin)))
+        if (!Futures::waitFor(
+                m_context->auth().login(QStringLiteral("admin"), InitialPasswords::defaults().admin)))
             throw std::runtime_error("cannot sign in");
         m_window = std::make_unique<MyApp>(QStringLiteral("/dashboard"));
         m_window->resize(1366, 768);
@@ -402,7 +403,7 @@ private:
             long long expiry;
         };
         const long long bound = m_now.toSecsSinceEpoch() + 30 * 86400;
-        const std::vector<PlainDrug> drugs = futures::waitFor(db().run([](Connection& c) {
+        const std::vector<PlainDrug> drugs = Futures::waitFor(db().run([](Connection& c) {
             std::vector<PlainDrug> out;
             c.forEachRow(QStringLiteral("SELECT name, batch_number, COALESCE(generic_name, ''), quantity, expiry_date "
                                         "FROM drugs ORDER BY id"),
@@ -468,7 +469,7 @@ private:
         m_window->navigator()->push(QStringLiteral("/sales"));
         waitUntil([] { return false; }, 300);
         settle(db());
-        const QList<Drug> cart = futures::waitFor(db().run([](Connection& c) {
+        const QList<Drug> cart = Futures::waitFor(db().run([](Connection& c) {
             return c.select<Drug>(QStringLiteral("SELECT * FROM drugs WHERE quantity > 100 ORDER BY id LIMIT 5"));
         }));
         StallMeter stall;
@@ -478,7 +479,7 @@ private:
             const double ui = threadCpuMs();
             QElapsedTimer clock;
             clock.start();
-            futures::waitFor(recordSale(db(), draft(cart)));
+            Futures::waitFor(recordSale(db(), draft(cart)));
             settle(db());
             if (i == 0)
                 continue; // warm-up
@@ -500,11 +501,11 @@ private:
             QElapsedTimer clock;
             clock.start();
             if (name == QLatin1String("pl-1y"))
-                futures::waitFor(queries.getProfitBase(start, m_now));
+                Futures::waitFor(queries.getProfitBase(start, m_now));
             else if (name == QLatin1String("best-1y"))
-                futures::waitFor(queries.getBestSellers(start, m_now));
+                Futures::waitFor(queries.getBestSellers(start, m_now));
             else
-                futures::waitFor(db().getTodayTotalSales());
+                Futures::waitFor(db().getTodayTotalSales());
             if (i == 0)
                 continue;
             r.wall.push_back(double(clock.nsecsElapsed()) / 1e6);

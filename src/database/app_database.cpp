@@ -87,52 +87,52 @@ QFuture<QString> AppDatabase::databasePath()
 
 QFuture<std::optional<User>> AppDatabase::authenticateUser(const QString& username, const QString& password)
 {
-    return run([=](Connection& c) { return ops::authenticateUser(c, username, password); });
+    return run([=](Connection& c) { return Ops::authenticateUser(c, username, password); });
 }
 
 QFuture<bool> AppDatabase::verifyPassword(qint64 userId, const QString& password)
 {
-    return run([=](Connection& c) { return ops::verifyPassword(c, userId, password); });
+    return run([=](Connection& c) { return Ops::verifyPassword(c, userId, password); });
 }
 
 QFuture<std::optional<User>> AppDatabase::getUserByUsername(const QString& username)
 {
-    return run([=](Connection& c) { return ops::getUserByUsername(c, username); });
+    return run([=](Connection& c) { return Ops::getUserByUsername(c, username); });
 }
 
 QFuture<std::optional<User>> AppDatabase::getUserById(qint64 id)
 {
-    return run([=](Connection& c) { return ops::getUserById(c, id); });
+    return run([=](Connection& c) { return Ops::getUserById(c, id); });
 }
 
 QFuture<QList<User>> AppDatabase::getAllUsers()
 {
-    return run([](Connection& c) { return ops::getAllUsers(c); });
+    return run([](Connection& c) { return Ops::getAllUsers(c); });
 }
 
 QFuture<User> AppDatabase::createUser(const UsersCompanion& companion)
 {
-    return run([=](Connection& c) { return ops::createUser(c, companion); });
+    return run([=](Connection& c) { return Ops::createUser(c, companion); });
 }
 
 QFuture<bool> AppDatabase::updateUser(const UsersCompanion& companion, qint64 id)
 {
-    return run([=](Connection& c) { return ops::updateUser(c, companion, id); });
+    return run([=](Connection& c) { return Ops::updateUser(c, companion, id); });
 }
 
 QFuture<qint64> AppDatabase::logActivity(const ActivityLogsCompanion& companion)
 {
-    return run([=](Connection& c) { return ops::logActivity(c, companion); });
+    return run([=](Connection& c) { return Ops::logActivity(c, companion); });
 }
 
 QFuture<std::optional<Setting>> AppDatabase::getSetting(const QString& key)
 {
-    return run([=](Connection& c) { return ops::getSetting(c, key); });
+    return run([=](Connection& c) { return Ops::getSetting(c, key); });
 }
 
 QFuture<void> AppDatabase::setSetting(const QString& key, const QString& value, const QString& type)
 {
-    return run([=](Connection& c) { ops::setSetting(c, key, value, type); });
+    return run([=](Connection& c) { Ops::setSetting(c, key, value, type); });
 }
 
 LiveQuery<User> AppDatabase::watchAllUsers()
@@ -142,7 +142,7 @@ LiveQuery<User> AppDatabase::watchAllUsers()
 
 LiveQuery<ActivityLog> AppDatabase::watchActivityLogs()
 {
-    return {m_hub.get(), sql::activityLogsNewestFirst, {}, {"activity_logs"}};
+    return {m_hub.get(), Sql::activityLogsNewestFirst, {}, {"activity_logs"}};
 }
 
 LiveQuery<Drug> AppDatabase::watchAllDrugs()
@@ -152,13 +152,14 @@ LiveQuery<Drug> AppDatabase::watchAllDrugs()
 
 LiveQuery<Drug> AppDatabase::watchLowStockDrugs()
 {
-    return LiveQuery<Drug>::rowList(m_hub.get(), {QStringLiteral("drugs"), sql::lowStockCondition, {}, {}});
+    return LiveQuery<Drug>::rowList(m_hub.get(), {QStringLiteral("drugs"), Sql::lowStockCondition, {}, {}});
 }
 
 LiveQuery<Drug> AppDatabase::watchExpiringDrugs()
 {
     const qint64 bound = toEpochSeconds(Clock::now()) + 30 * 24 * 3600;
-    return LiveQuery<Drug>::rowList(m_hub.get(), {QStringLiteral("drugs"), sql::expiringCondition, {bound}, {}});
+    return LiveQuery<Drug>::rowList(m_hub.get(),
+                                    {QStringLiteral("drugs"), Sql::expiringCondition, {bound}, {}});
 }
 
 LiveQuery<DrugCategory> AppDatabase::watchAllCategories()
@@ -168,42 +169,42 @@ LiveQuery<DrugCategory> AppDatabase::watchAllCategories()
 
 QFuture<std::optional<Drug>> AppDatabase::getDrugById(qint64 id)
 {
-    return run([=](Connection& c) { return ops::getDrugById(c, id); });
+    return run([=](Connection& c) { return Ops::getDrugById(c, id); });
 }
 
 QFuture<Drug> AppDatabase::createDrug(const DrugsCompanion& companion)
 {
-    return run([=](Connection& c) { return ops::createDrug(c, companion); });
+    return run([=](Connection& c) { return Ops::createDrug(c, companion); });
 }
 
 QFuture<bool> AppDatabase::updateDrug(const DrugsCompanion& companion, qint64 id)
 {
-    return run([=](Connection& c) { return ops::updateDrug(c, companion, id); });
+    return run([=](Connection& c) { return Ops::updateDrug(c, companion, id); });
 }
 
 QFuture<qint64> AppDatabase::deleteDrug(qint64 id)
 {
-    return run([=](Connection& c) { return ops::deleteDrug(c, id); });
+    return run([=](Connection& c) { return Ops::deleteDrug(c, id); });
 }
 
 QFuture<Sale> AppDatabase::createSale(const SalesCompanion& companion)
 {
-    return run([=](Connection& c) { return ops::createSale(c, companion); });
+    return run([=](Connection& c) { return Ops::createSale(c, companion); });
 }
 
 QFuture<void> AppDatabase::completeSale(qint64 saleId, const QList<SaleItemsCompanion>& items, qint64 movementUserId)
 {
-    return run([=](Connection& c) { ops::completeSale(c, saleId, items, movementUserId); });
+    return run([=](Connection& c) { Ops::completeSale(c, saleId, items, movementUserId); });
 }
 
 QFuture<double> AppDatabase::getTodayTotalSales()
 {
-    return run([](Connection& c) { return ops::getTodayTotalSales(c); });
+    return run([](Connection& c) { return Ops::getTodayTotalSales(c); });
 }
 
 LiveQuery<Sale> AppDatabase::watchTodaySales()
 {
-    const auto [start, end] = ops::todayBounds(Clock::now());
+    const auto [start, end] = Ops::todayBounds(Clock::now());
     return watchSalesBetween(start, end);
 }
 
@@ -214,15 +215,20 @@ LiveQuery<Sale> AppDatabase::watchSalesBetween(const QDateTime& start, const QDa
     // The first read looks only where the period index says the period's sales are; after that a
     // new sale is one row read.
     return LiveQuery<Sale>::rowList(
-        m_hub.get(), {QStringLiteral("sales"), sql::salesBetweenCondition, {from, to},
-                      [from, to](Connection& c) { return c.periods().sales(c, from, to); }});
+        m_hub.get(),
+        {QStringLiteral("sales"), Sql::salesBetweenCondition, {from, to}, [from, to](Connection& c) {
+             return c.periods().sales(c, from, to);
+         }});
 }
 
-LiveQuery<SaleItem> AppDatabase::watchAllSaleItems() { return {m_hub.get(), sql::allSaleItems, {}, {"sale_items"}}; }
+LiveQuery<SaleItem> AppDatabase::watchAllSaleItems()
+{
+    return {m_hub.get(), Sql::allSaleItems, {}, {"sale_items"}};
+}
 
 QFuture<void> AppDatabase::initializeDefaultData(const QString& adminPassword)
 {
     // One transaction: the file is synced once instead of after each of the settings rows, and a
     // failure leaves the data of the previous start untouched.
-    return transaction([=](Connection& c) { seeding::initializeDefaultData(c, adminPassword); });
+    return transaction([=](Connection& c) { Seeding::initializeDefaultData(c, adminPassword); });
 }

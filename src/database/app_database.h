@@ -56,7 +56,7 @@ public:
     LiveQueryHub* liveQueries() { return m_hub.get(); }
 
     // ---- accounts, activity log, settings rows ----
-    static QString hashPassword(const QString& password) { return ops::hashPassword(password); }
+    static QString hashPassword(const QString& password) { return Ops::hashPassword(password); }
     QFuture<std::optional<User>> authenticateUser(const QString& username, const QString& password);
     QFuture<bool> verifyPassword(qint64 userId, const QString& password);
     QFuture<std::optional<User>> getUserByUsername(const QString& username);

@@ -14,7 +14,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-namespace ops {
+namespace Ops {
 namespace {
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
@@ -87,7 +87,7 @@ using RowCounts = QList<qint64>;
 RowCounts rowCounts(Connection& c)
 {
     RowCounts counts;
-    for (const TableInfo* table : schema::allTables())
+    for (const TableInfo* table : Schema::allTables())
         counts << c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table->name)).toLongLong();
     return counts;
 }
@@ -184,10 +184,10 @@ RowCounts copyConsistently(Connection& c, const QString& target, const CopyProgr
 
 void verifyCopy(const QString& copy, const RowCounts& expected)
 {
-    if (const QString problem = databaseCheck::checkDatabaseStructure(copy); !problem.isEmpty())
+    if (const QString problem = DatabaseCheck::checkDatabaseStructure(copy); !problem.isEmpty())
         throw DatabaseError(QStringLiteral("The copy failed its check: ") + problem);
     OtherFile file(copy, SQLITE_OPEN_READONLY);
-    const QList<const TableInfo*>& tables = schema::allTables();
+    const QList<const TableInfo*>& tables = Schema::allTables();
     for (qsizetype i = 0; i < tables.size(); ++i) {
         const QByteArray sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(tables[i]->name).toUtf8();
         if (file.text(sql.constData()).toLongLong() != expected[i])
@@ -274,7 +274,7 @@ void restoreDatabase(Connection& c, const QString& source, const QString& former
             copyBytes(source, staging, report);
         if (copyFile)
             report(QFileInfo(staging).size());
-        if (const QString refusal = databaseCheck::backupRefusal(staging); !refusal.isEmpty())
+        if (const QString refusal = DatabaseCheck::backupRefusal(staging); !refusal.isEmpty())
             throw BackupRefused(refusal);
         useOwnJournalMode(staging);
         syncFile(staging);
@@ -323,4 +323,4 @@ QStringList recoverInterruptedRestore(const QString& databasePath)
     return done;
 }
 
-} // namespace ops
+} // namespace Ops

@@ -8,9 +8,9 @@
 
 // Backup and restore of the database file, run on the database worker with the connection. A
 // backup is a consistent copy in the application's own SQLite format; a restore puts in place only
-// a file that passed databaseCheck::checkDatabaseFile. Neither leaves a half-written file under
+// a file that passed DatabaseCheck::checkDatabaseFile. Neither leaves a half-written file under
 // its final name: both write a temporary file, sync it and rename it into place.
-namespace ops {
+namespace Ops {
 
 // Bytes done and bytes in all, reported on the worker as a copy goes on.
 using CopyProgress = std::function<void(qint64 done, qint64 total)>;
@@ -44,4 +44,4 @@ QStringList recoverInterruptedRestore(const QString& databasePath);
 inline const QString restoreStagingSuffix = QStringLiteral(".temp_restore");
 inline const QString legacySafetyCopySuffix = QStringLiteral(".temp_backup");
 
-} // namespace ops
+} // namespace Ops

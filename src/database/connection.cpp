@@ -162,9 +162,9 @@ void Connection::createSchemaIfNeeded()
         return;
     execute(QStringLiteral("BEGIN"));
     try {
-        for (const QString& statement : schema::creationStatements())
+        for (const QString& statement : Schema::creationStatements())
             execute(statement);
-        execute(QStringLiteral("PRAGMA user_version = %1;").arg(schema::version));
+        execute(QStringLiteral("PRAGMA user_version = %1;").arg(Schema::version));
         execute(QStringLiteral("COMMIT"));
     } catch (...) {
         if (!sqlite3_get_autocommit(m_db))

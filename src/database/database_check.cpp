@@ -9,7 +9,7 @@
 #include <functional>
 #include <sqlite3.h>
 
-namespace databaseCheck {
+namespace DatabaseCheck {
 namespace {
 
 // One read-only connection, closed with the object.
@@ -85,7 +85,7 @@ const QHash<QString, SchemaObject>& ownSchema()
 {
     static const QHash<QString, SchemaObject> own = [] {
         Reader memory(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        for (const QString& statement : schema::creationStatements())
+        for (const QString& statement : Schema::creationStatements())
             sqlite3_exec(memory.handle(), statement.toUtf8().constData(), nullptr, nullptr, nullptr);
         return schemaObjects(memory).value_or(QHash<QString, SchemaObject>());
     }();
@@ -123,7 +123,7 @@ QString quoted(const QString& identifier) { return QLatin1Char('"') + identifier
 // Every numeric column holds numbers of its kind: one scan per table.
 QString checkValueTypes(Reader& db)
 {
-    for (const TableInfo* table : schema::allTables()) {
+    for (const TableInfo* table : Schema::allTables()) {
         QStringList cases;
         for (const ColumnInfo& column : table->columns) {
             QString allowed;
@@ -189,10 +189,10 @@ QString check(const QString& path, bool values, Finding* finding = nullptr)
     if (db.column(QStringLiteral("PRAGMA integrity_check")) != QStringList{QStringLiteral("ok")})
         return QStringLiteral("The file is damaged (integrity check failed)");
     const std::optional<QStringList> version = db.column(QStringLiteral("PRAGMA user_version"));
-    if (version != QStringList{QString::number(schema::version)}) {
+    if (version != QStringList{QString::number(Schema::version)}) {
         // A later release marks its files with a higher number and keeps our tables; a file
         // without them is another program's, whatever its number.
-        const bool later = version && version->value(0).toLongLong() > schema::version;
+        const bool later = version && version->value(0).toLongLong() > Schema::version;
         kind = later && !isForeign(checkSchema(db)) ? Finding::Newer : Finding::Foreign;
         return QStringLiteral("The file has an unknown schema version");
     }
@@ -238,4 +238,4 @@ QString backupRefusal(const QString& path)
     return QStringLiteral("This backup cannot be used: %1.").arg(detail);
 }
 
-} // namespace databaseCheck
+} // namespace DatabaseCheck

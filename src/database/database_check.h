@@ -6,7 +6,7 @@
 // in place only a file that passes checkDatabaseFile, and a backup is called made only once its
 // copy passes checkDatabaseStructure. Each gives why the file fails, or an empty text. They read
 // the file alone and never change it.
-namespace databaseCheck {
+namespace DatabaseCheck {
 
 // A sound SQLite file (integrity check), schema version 1, and exactly the application's schema:
 // the eight tables with their exact column definitions, no trigger, no view and no object other
@@ -23,4 +23,4 @@ QString checkDatabaseFile(const QString& path);
 // or "This backup cannot be used: " and the reason. Empty when the file passes.
 QString backupRefusal(const QString& path);
 
-} // namespace databaseCheck
+} // namespace DatabaseCheck

@@ -131,7 +131,7 @@ struct RowListSpec {
     std::function<IdRanges(Connection&)> ranges;
 };
 
-namespace live_detail {
+namespace LiveDetail {
 
 // A select read again in full after every write to one of its tables, or a value kept up to date
 // by a runner that is told what changed.
@@ -308,7 +308,7 @@ private:
     QList<T> m_rows;
 };
 
-} // namespace live_detail
+} // namespace LiveDetail
 
 // A typed live list: the rows of one select, delivered on subscription and after every change.
 template <class T>
@@ -332,7 +332,7 @@ public:
         }
         Q_ASSERT(runner);
         m_make = [runner = std::move(runner)](const QString& key, const QSet<QString>& tables) {
-            return std::make_shared<live_detail::WholeEntry<T>>(
+            return std::make_shared<LiveDetail::WholeEntry<T>>(
                 key, tables, [runner](Connection& c, const ChangeSet*) { return runner(c); });
         };
     }
@@ -343,7 +343,7 @@ public:
     {
         LiveQuery q(hub, std::move(key), std::move(args), std::move(tables), Private{});
         q.m_make = [makeRunner = std::move(makeRunner)](const QString& k, const QSet<QString>& t) {
-            return std::make_shared<live_detail::WholeEntry<T>>(k, t, makeRunner());
+            return std::make_shared<LiveDetail::WholeEntry<T>>(k, t, makeRunner());
         };
         return q;
     }
@@ -360,8 +360,9 @@ public:
         LiveQuery q(hub, QStringLiteral("rows:") + spec.table + QLatin1Char(':') + spec.where, spec.args,
                     {spec.table}, Private{});
         q.m_spec = spec;
-        q.m_make = [spec = std::move(spec), mapper = std::move(mapper)](const QString& k, const QSet<QString>&) {
-            return std::make_shared<live_detail::RowListEntry<T>>(k, spec, mapper);
+        q.m_make = [spec = std::move(spec), mapper = std::move(mapper)](const QString& k,
+                                                                        const QSet<QString>&) {
+            return std::make_shared<LiveDetail::RowListEntry<T>>(k, spec, mapper);
         };
         return q;
     }

@@ -8,12 +8,12 @@
 
 #include <QCryptographicHash>
 
-namespace ops {
+namespace Ops {
 
 QPair<QString, QVariantList> insertStatement(const TableInfo& table, const FieldValues& values, const QString& text)
 {
-    validation::check(table, values, true, text);
-    const ColumnValues columns = companion::toColumns(table, values);
+    Validation::check(table, values, true, text);
+    const ColumnValues columns = Companion::toColumns(table, values);
     if (columns.isEmpty())
         return {QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table.name), {}};
     QStringList names, marks;
@@ -37,8 +37,8 @@ qint64 insert(Connection& c, const TableInfo& table, const FieldValues& values, 
 
 qint64 updateById(Connection& c, const TableInfo& table, const FieldValues& values, const QString& text, qint64 id)
 {
-    validation::check(table, values, false, text);
-    const ColumnValues columns = companion::toColumns(table, values);
+    Validation::check(table, values, false, text);
+    const ColumnValues columns = Companion::toColumns(table, values);
     if (columns.isEmpty())
         return 0;
     QStringList sets;
@@ -91,7 +91,10 @@ std::optional<User> getUserById(Connection& c, qint64 id)
     return c.selectOne<User>(QStringLiteral("SELECT * FROM users WHERE id = ?"), {id});
 }
 
-QList<User> getAllUsers(Connection& c) { return c.select<User>(sql::allUsers); }
+QList<User> getAllUsers(Connection& c)
+{
+    return c.select<User>(Sql::allUsers);
+}
 
 User createUser(Connection& c, const UsersCompanion& companion) { return insertReturning<User>(c, companion); }
 
@@ -112,7 +115,7 @@ void setSetting(Connection& c, const QString& key, const QString& value, const Q
         return;
     }
     SettingsCompanion changes{.value = value, .type = type, .updatedAt = now};
-    validation::check(changes, false);
+    Validation::check(changes, false);
     c.execute(QStringLiteral("UPDATE settings SET value = ?, type = ?, updated_at = ? WHERE \"key\" = ?"),
               {value, type, toEpochSeconds(now), key});
 }
@@ -131,9 +134,15 @@ bool updateDrug(Connection& c, const DrugsCompanion& companion, qint64 id)
 
 qint64 deleteDrug(Connection& c, qint64 id) { return c.execute(QStringLiteral("DELETE FROM drugs WHERE id = ?"), {id}); }
 
-QList<Drug> getAllDrugs(Connection& c) { return c.select<Drug>(sql::allDrugs); }
+QList<Drug> getAllDrugs(Connection& c)
+{
+    return c.select<Drug>(Sql::allDrugs);
+}
 
-QList<DrugCategory> getAllCategories(Connection& c) { return c.select<DrugCategory>(sql::allCategories); }
+QList<DrugCategory> getAllCategories(Connection& c)
+{
+    return c.select<DrugCategory>(Sql::allCategories);
+}
 
 Sale createSale(Connection& c, const SalesCompanion& companion) { return insertReturning<Sale>(c, companion); }
 
@@ -180,4 +189,4 @@ double getTodayTotalSales(Connection& c)
     return total;
 }
 
-} // namespace ops
+} // namespace Ops

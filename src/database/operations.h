@@ -9,7 +9,7 @@
 
 // The data operations, written once as synchronous functions that run on the database worker
 // with the connection. AppDatabase queues them as jobs; a transaction calls several in one job.
-namespace ops {
+namespace Ops {
 
 // ---- generic writes over partial records (validated first) ----
 // Validates for insert and builds the INSERT statement of the present columns.
@@ -65,10 +65,10 @@ double getTodayTotalSales(Connection& c);
 // same as midnight up to the next midnight, not included).
 QPair<QDateTime, QDateTime> todayBounds(const QDateTime& now);
 
-} // namespace ops
+} // namespace Ops
 
 // SQL shared by the one-shot and live forms of the same read.
-namespace sql {
+namespace Sql {
 inline const QString allUsers = QStringLiteral("SELECT * FROM users ORDER BY id");
 inline const QString allDrugs = QStringLiteral("SELECT * FROM drugs ORDER BY id");
 inline const QString lowStockCondition = QStringLiteral("quantity <= ") + QString::number(StockRules::lowStockUnits);
@@ -82,10 +82,10 @@ inline const QString salesBetween = QStringLiteral(
 inline const QString allSaleItems = QStringLiteral("SELECT * FROM sale_items ORDER BY id");
 inline const QString activityLogsNewestFirst =
     QStringLiteral("SELECT * FROM activity_logs ORDER BY timestamp DESC, id DESC");
-} // namespace sql
+} // namespace Sql
 
 template <class Record, class Companion>
-Record ops::insertReturning(Connection& c, const Companion& companion)
+Record Ops::insertReturning(Connection& c, const Companion& companion)
 {
     const auto [sqlText, args] = insertStatement(Companion::table(), companion.values(), companion.toString());
     std::optional<Record> stored;

@@ -43,12 +43,12 @@ double CashUp::expectedCash() const
 {
     double cash = 0;
     for (const CashUpLine& line : lines)
-        if (line.paymentMethod == cash_up::cashMethod)
+        if (line.paymentMethod == CashUps::cashMethod)
             cash += line.net();
     return cash;
 }
 
-namespace ops {
+namespace Ops {
 
 CashUp cashUp(Connection& c, const QDate& day, std::optional<qint64> cashierId)
 {
@@ -141,24 +141,24 @@ CashUp cashUp(Connection& c, const QDate& day, std::optional<qint64> cashierId)
     return result;
 }
 
-} // namespace ops
+} // namespace Ops
 
-namespace cash_up {
+namespace CashUps {
 
 QString activityDetails(const CashUp& cashUp, const QString& cashierLabel, double countedCash)
 {
     // Built by joining, not by placeholders: a name may hold "%1" of its own.
     const CashUpLine total = cashUp.total();
     const double expected = cashUp.expectedCash();
-    return QStringLiteral("Cash up of ") + fmt::date(cashUp.day, fmt::pattern::Date) + QStringLiteral(" for ") +
-           cashierLabel + QStringLiteral(": ") + QString::number(total.salesCount) + QStringLiteral(" sales, gross ") +
-           fmt::money(total.gross) + QStringLiteral(", discounts ") + fmt::money(total.discounts) +
-           QStringLiteral(", voids ") + fmt::money(total.voids) + QStringLiteral(" (") +
-           QString::number(total.voidCount) + QStringLiteral("), returns ") + fmt::money(total.returns) +
-           QStringLiteral(" (") + QString::number(total.returnCount) + QStringLiteral("), net ") +
-           fmt::money(total.net()) + QStringLiteral("; cash expected ") + fmt::money(expected) +
-           QStringLiteral(", counted ") + fmt::money(countedCash) + QStringLiteral(", difference ") +
-           fmt::money(countedCash - expected);
+    return QStringLiteral("Cash up of ") + Fmt::date(cashUp.day, Fmt::Pattern::Date) +
+           QStringLiteral(" for ") + cashierLabel + QStringLiteral(": ") + QString::number(total.salesCount) +
+           QStringLiteral(" sales, gross ") + Fmt::money(total.gross) + QStringLiteral(", discounts ") +
+           Fmt::money(total.discounts) + QStringLiteral(", voids ") + Fmt::money(total.voids) +
+           QStringLiteral(" (") + QString::number(total.voidCount) + QStringLiteral("), returns ") +
+           Fmt::money(total.returns) + QStringLiteral(" (") + QString::number(total.returnCount) +
+           QStringLiteral("), net ") + Fmt::money(total.net()) + QStringLiteral("; cash expected ") +
+           Fmt::money(expected) + QStringLiteral(", counted ") + Fmt::money(countedCash) +
+           QStringLiteral(", difference ") + Fmt::money(countedCash - expected);
 }
 
-} // namespace cash_up
+} // namespace CashUps

@@ -43,15 +43,15 @@ struct CashUp {
     bool operator==(const CashUp&) const = default;
 };
 
-namespace ops {
+namespace Ops {
 
 // The day runs from its 00:00 to the next day's 00:00, that instant excluded, so no sale counts
 // in two days.
 CashUp cashUp(Connection& c, const QDate& day, std::optional<qint64> cashierId);
 
-} // namespace ops
+} // namespace Ops
 
-namespace cash_up {
+namespace CashUps {
 
 inline const QString cashMethod = QStringLiteral("Cash");
 
@@ -59,4 +59,4 @@ inline const QString cashMethod = QStringLiteral("Cash");
 // against the expected cash.
 QString activityDetails(const CashUp& cashUp, const QString& cashierLabel, double countedCash);
 
-} // namespace cash_up
+} // namespace CashUps

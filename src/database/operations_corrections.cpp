@@ -20,27 +20,28 @@ AlreadyVoided alreadyVoided(const Sale& sale)
 // Sets the flag and puts every line's units back; gives the sale as it was read before.
 Sale cancelAndRestock(Connection& c, qint64 saleId, qint64 userId, const QDateTime& now)
 {
-    const std::optional<Sale> sale = ops::getSaleById(c, saleId);
+    const std::optional<Sale> sale = Ops::getSaleById(c, saleId);
     if (!sale)
         throw unknownSale(saleId);
     // The flag is set only where it is still clear: a second void, from this window or another,
     // changes nothing and is refused.
     if (c.execute(QStringLiteral("UPDATE sales SET is_cancelled = 1 WHERE id = ? AND is_cancelled = 0"), {saleId}) == 0)
         throw alreadyVoided(*sale);
-    for (const SaleItem& item : ops::getSaleItems(c, saleId)) {
-        const std::optional<Drug> drug = ops::getDrugById(c, item.drugId);
+    for (const SaleItem& item : Ops::getSaleItems(c, saleId)) {
+        const std::optional<Drug> drug = Ops::getDrugById(c, item.drugId);
         if (!drug)
             continue; // deleted since the sale: nothing to put back
         const qint64 newStock = drug->quantity + item.quantity;
-        ops::updateById(c, DrugsCompanion{.quantity = newStock, .updatedAt = now}, item.drugId);
-        ops::insert(c, StockMovementsCompanion{.drugId = item.drugId,
-                                               .movementType = StockRules::MovementType::in,
-                                               .quantity = item.quantity,
-                                               .previousStock = drug->quantity,
-                                               .newStock = newStock,
-                                               .reason = std::optional(StockRules::Reason::voidOfSale(saleId)),
-                                               .userId = userId,
-                                               .movementDate = now});
+        Ops::updateById(c, DrugsCompanion{.quantity = newStock, .updatedAt = now}, item.drugId);
+        Ops::insert(c,
+                    StockMovementsCompanion{.drugId = item.drugId,
+                                            .movementType = StockRules::MovementType::in,
+                                            .quantity = item.quantity,
+                                            .previousStock = drug->quantity,
+                                            .newStock = newStock,
+                                            .reason = std::optional(StockRules::Reason::voidOfSale(saleId)),
+                                            .userId = userId,
+                                            .movementDate = now});
     }
     Sale voided = *sale;
     voided.isCancelled = true;
@@ -50,7 +51,7 @@ Sale cancelAndRestock(Connection& c, qint64 saleId, qint64 userId, const QDateTi
 qint64 logSalesActivity(Connection& c, qint64 userId, const QString& action, const QString& details,
                         const QDateTime& now)
 {
-    return ops::logActivity(c, ActivityLogsCompanion{.userId = userId,
+    return Ops::logActivity(c, ActivityLogsCompanion{.userId = userId,
                                                      .action = action,
                                                      .module = SalesActivity::module,
                                                      .details = std::optional(details),
@@ -61,7 +62,7 @@ qint64 logSalesActivity(Connection& c, qint64 userId, const QString& action, con
 QString freeReceiptNumber(Connection& c, QDateTime moment)
 {
     while (true) {
-        const QString number = ops::receiptNumberAt(moment);
+        const QString number = Ops::receiptNumberAt(moment);
         if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM sales WHERE receipt_number = ?"), {number}).toLongLong() == 0)
             return number;
         moment = moment.addMSecs(1);
@@ -70,7 +71,7 @@ QString freeReceiptNumber(Connection& c, QDateTime moment)
 
 } // namespace
 
-namespace ops {
+namespace Ops {
 
 std::optional<Sale> getSaleById(Connection& c, qint64 saleId)
 {
@@ -138,4 +139,4 @@ ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine
     return outcome;
 }
 
-} // namespace ops
+} // namespace Ops

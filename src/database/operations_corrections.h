@@ -30,7 +30,7 @@ struct ReturnOutcome {
 
 // Voids and returns, run inside the caller's transaction; the approver has been checked by then.
 // Each is all-or-nothing only within that transaction.
-namespace ops {
+namespace Ops {
 
 std::optional<Sale> getSaleById(Connection& c, qint64 saleId);
 // The sale's lines in the order they were sold.
@@ -49,4 +49,4 @@ VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64
 ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned, qint64 approverId,
                           const QDateTime& now);
 
-} // namespace ops
+} // namespace Ops

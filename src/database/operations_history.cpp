@@ -61,7 +61,7 @@ constexpr int cashierNameColumn = 11; // after the eleven columns of sales
 
 } // namespace
 
-namespace ops {
+namespace Ops {
 
 QList<SaleHistoryRow> saleHistoryPage(Connection& c, const SaleHistoryFilter& filter, const SaleHistorySort& sort,
                                       qint64 offset, int limit)
@@ -141,4 +141,4 @@ std::optional<SaleDetails> saleDetails(Connection& c, qint64 saleId)
     return details;
 }
 
-} // namespace ops
+} // namespace Ops

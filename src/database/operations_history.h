@@ -67,7 +67,7 @@ struct SaleDetails {
     bool operator==(const SaleDetails&) const = default;
 };
 
-namespace ops {
+namespace Ops {
 
 // Rows [offset, offset + limit) of the filtered history in the given order (ties: by id, the
 // same way).
@@ -76,4 +76,4 @@ QList<SaleHistoryRow> saleHistoryPage(Connection& c, const SaleHistoryFilter& fi
 SaleHistoryTotals saleHistoryTotals(Connection& c, const SaleHistoryFilter& filter);
 std::optional<SaleDetails> saleDetails(Connection& c, qint64 saleId);
 
-} // namespace ops
+} // namespace Ops

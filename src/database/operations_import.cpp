@@ -23,7 +23,7 @@ QString categoryKey(const QString& name)
 
 } // namespace
 
-namespace ops {
+namespace Ops {
 
 QSet<BatchKey> getBatchKeys(Connection& c)
 {
@@ -105,12 +105,12 @@ CatalogueImportSummary importCatalogue(Connection& c, const CatalogueImportPlan&
     return summary;
 }
 
-} // namespace ops
+} // namespace Ops
 
 QFuture<CatalogueImportSummary> importCatalogue(AppDatabase& database, const CatalogueImportPlan& plan, qint64 userId,
                                                 std::shared_ptr<TaskProgress> progress)
 {
     return database.transaction([plan, userId, progress](Connection& c) {
-        return ops::importCatalogue(c, plan, userId, progress.get());
+        return Ops::importCatalogue(c, plan, userId, progress.get());
     });
 }

@@ -43,7 +43,7 @@ struct CatalogueImportSummary {
 // How the import tells batches apart: the exact name and batch number.
 using BatchKey = QPair<QString, QString>;
 
-namespace ops {
+namespace Ops {
 
 // The keys of every batch in the catalogue.
 QSet<BatchKey> getBatchKeys(Connection& c);
@@ -56,7 +56,7 @@ QSet<BatchKey> getBatchKeys(Connection& c);
 CatalogueImportSummary importCatalogue(Connection& c, const CatalogueImportPlan& plan, qint64 userId,
                                        TaskProgress* progress = nullptr);
 
-} // namespace ops
+} // namespace Ops
 
 // The import as one transaction on the worker: every row or, on any error or a cancel, nothing.
 // The live lists re-deliver once, after the commit.

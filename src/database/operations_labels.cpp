@@ -5,7 +5,7 @@
 #include "database/operations.h"
 #include "database/shelf_codes.h"
 
-namespace ops {
+namespace Ops {
 
 ShelfCodeAssignment assignShelfCodes(Connection& c, const QList<qint64>& drugIds, qint64 userId)
 {
@@ -15,8 +15,8 @@ ShelfCodeAssignment assignShelfCodes(Connection& c, const QList<qint64>& drugIds
         std::optional<Drug> drug = getDrugById(c, id);
         if (!drug)
             throw DatabaseError(QStringLiteral("A chosen drug was deleted meanwhile"));
-        if (shelf_codes::isBlank(drug->barcode) && !result.changed.contains(id)) {
-            const QString code = shelf_codes::codeFor(id);
+        if (ShelfCodes::isBlank(drug->barcode) && !result.changed.contains(id)) {
+            const QString code = ShelfCodes::codeFor(id);
             const QVariant holder =
                 c.scalar(QStringLiteral("SELECT name FROM drugs WHERE barcode = ? AND id <> ?"), {code, id});
             if (holder.isValid() && !holder.isNull())
@@ -38,9 +38,9 @@ ShelfCodeAssignment assignShelfCodes(Connection& c, const QList<qint64>& drugIds
     return result;
 }
 
-} // namespace ops
+} // namespace Ops
 
 QFuture<ShelfCodeAssignment> assignShelfCodes(AppDatabase& database, const QList<qint64>& drugIds, qint64 userId)
 {
-    return database.transaction([=](Connection& c) { return ops::assignShelfCodes(c, drugIds, userId); });
+    return database.transaction([=](Connection& c) { return Ops::assignShelfCodes(c, drugIds, userId); });
 }

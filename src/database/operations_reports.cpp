@@ -75,7 +75,7 @@ void sortNewestFirst(QList<Sale>& sales)
     });
 }
 
-namespace ops {
+namespace Ops {
 
 SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime& end, int latestSalesLimit)
 {
@@ -300,7 +300,7 @@ DashboardSales dashboardSales(Connection& c, const QDateTime& now)
 DashboardCounts dashboardCounts(Connection& c, const QDateTime& expiringBound)
 {
     DashboardCounts counts;
-    // The same conditions as sql::lowStockDrugs and sql::expiringDrugs.
+    // The same conditions as Sql::lowStockDrugs and Sql::expiringDrugs.
     c.forEachRow(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(quantity <= 10), 0), "
                                 "COALESCE(SUM(expiry_date <= ?), 0) FROM drugs"),
                  {toEpochSeconds(expiringBound)}, nullptr, [&](const Row& row) {
@@ -322,12 +322,12 @@ DashboardCounts DrugCountTracker::update(Connection& c, const ChangeSet* changes
 {
     const TableChange* change = changes ? changes->table(QStringLiteral("drugs")) : nullptr;
     if (!m_valid || !change || change->many) {
-        // The same conditions as sql::lowStockCondition and sql::expiringCondition.
+        // The same conditions as Sql::lowStockCondition and Sql::expiringCondition.
         m_valid = false;
         m_flags.clear();
         m_counts = {};
-        c.forEachRow(QStringLiteral("SELECT id, ") + sql::lowStockCondition + QStringLiteral(", ") +
-                         sql::expiringCondition + QStringLiteral(" FROM drugs"),
+        c.forEachRow(QStringLiteral("SELECT id, ") + Sql::lowStockCondition + QStringLiteral(", ") +
+                         Sql::expiringCondition + QStringLiteral(" FROM drugs"),
                      {m_bound}, nullptr, [&](const Row& row) {
                          const quint8 flags = quint8((row.integer(1) ? Low : 0) | (row.integer(2) ? Expiring : 0));
                          m_flags.insert(row.integer(0), flags);
@@ -339,8 +339,8 @@ DashboardCounts DrugCountTracker::update(Connection& c, const ChangeSet* changes
     m_valid = false; // until every changed row is taken in
     for (qint64 id : change->rowIds) {
         std::optional<quint8> now;
-        c.forEachRow(QStringLiteral("SELECT ") + sql::lowStockCondition + QStringLiteral(", ") +
-                         sql::expiringCondition + QStringLiteral(" FROM drugs WHERE id = ?"),
+        c.forEachRow(QStringLiteral("SELECT ") + Sql::lowStockCondition + QStringLiteral(", ") +
+                         Sql::expiringCondition + QStringLiteral(" FROM drugs WHERE id = ?"),
                      {m_bound, id}, nullptr, [&](const Row& row) {
                          now = quint8((row.integer(0) ? Low : 0) | (row.integer(1) ? Expiring : 0));
                      });
@@ -367,4 +367,4 @@ QDate mondayOf(const QDate& day)
     return day.addDays(1 - day.dayOfWeek());
 }
 
-} // namespace ops
+} // namespace Ops

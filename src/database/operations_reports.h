@@ -97,7 +97,7 @@ struct DashboardCounts {
 // Newest first by sale date, the later recorded first on the same second.
 void sortNewestFirst(QList<Sale>& sales);
 
-namespace ops {
+namespace Ops {
 
 // Not-cancelled sales with start <= sale_date <= end.
 SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime& end,
@@ -150,4 +150,4 @@ inline bool isExpiringSoon(const QDateTime& expiry, const QDateTime& now)
 // Monday 00:00 of the week that holds the day (weeks run Monday to Sunday).
 QDate mondayOf(const QDate& day);
 
-} // namespace ops
+} // namespace Ops

@@ -3,7 +3,7 @@
 #include "database/app_database.h"
 #include "database/operations.h"
 
-namespace ops {
+namespace Ops {
 
 QString receiptNumberAt(const QDateTime& moment)
 {
@@ -17,9 +17,9 @@ Sale recordSale(Connection& c, const SaleDraft& draft)
     return stored;
 }
 
-} // namespace ops
+} // namespace Ops
 
 QFuture<Sale> recordSale(AppDatabase& database, const SaleDraft& draft)
 {
-    return database.transaction([draft](Connection& c) { return ops::recordSale(c, draft); });
+    return database.transaction([draft](Connection& c) { return Ops::recordSale(c, draft); });
 }

@@ -15,7 +15,7 @@ struct SaleDraft {
     QList<SaleItemsCompanion> items;
 };
 
-namespace ops {
+namespace Ops {
 
 // "RCP" followed by the milliseconds since 1970 of the moment.
 QString receiptNumberAt(const QDateTime& moment);
@@ -25,7 +25,7 @@ QString receiptNumberAt(const QDateTime& moment);
 // Runs inside the caller's transaction; on its own it is not atomic.
 Sale recordSale(Connection& c, const SaleDraft& draft);
 
-} // namespace ops
+} // namespace Ops
 
 // Records the draft as one transaction on the worker: the whole sale or nothing. Gives the stored
 // sales row. Live queries on the touched tables re-deliver once, after the commit.

@@ -23,7 +23,7 @@ QString batchLabel(const Drug& drug)
 
 Drug requireDrug(Connection& c, qint64 id, const QString& missing)
 {
-    const std::optional<Drug> drug = ops::getDrugById(c, id);
+    const std::optional<Drug> drug = Ops::getDrugById(c, id);
     if (!drug)
         throw DatabaseError(missing);
     return *drug;
@@ -31,7 +31,7 @@ Drug requireDrug(Connection& c, qint64 id, const QString& missing)
 
 } // namespace
 
-namespace stock_take_rows {
+namespace StockTakeRows {
 
 QString key(qint64 drugId)
 {
@@ -60,9 +60,9 @@ std::optional<StockCount> parse(const QString& key, const QString& value)
     return count;
 }
 
-} // namespace stock_take_rows
+} // namespace StockTakeRows
 
-namespace ops {
+namespace Ops {
 
 StockMovement changeStock(Connection& c, const Drug& drug, qint64 newStock, const QString& movementType,
                           const QString& reason, qint64 userId)
@@ -219,9 +219,9 @@ WriteOffSummary writeOffExpired(Connection& c, const QList<qint64>& drugIds, con
 QList<StockCount> getStockTakeCounts(Connection& c)
 {
     QList<StockCount> counts;
-    c.forEachRow(QStringLiteral("SELECT \"key\", value FROM settings WHERE ") + countRowsWhere, {countKeyPattern},
-                 nullptr, [&](const Row& row) {
-                     if (const auto count = stock_take_rows::parse(row.text(0), row.text(1)))
+    c.forEachRow(QStringLiteral("SELECT \"key\", value FROM settings WHERE ") + countRowsWhere,
+                 {countKeyPattern}, nullptr, [&](const Row& row) {
+                     if (const auto count = StockTakeRows::parse(row.text(0), row.text(1)))
                          counts.append(*count);
                  });
     std::sort(counts.begin(), counts.end(), [](const StockCount& a, const StockCount& b) { return a.drugId < b.drugId; });
@@ -232,12 +232,12 @@ void saveStockTakeCount(Connection& c, const StockCount& count)
 {
     if (count.counted < 0)
         throw DatabaseError(QStringLiteral("A count cannot be below 0"));
-    setSetting(c, stock_take_rows::key(count.drugId), stock_take_rows::value(count), stock_take_rows::type);
+    setSetting(c, StockTakeRows::key(count.drugId), StockTakeRows::value(count), StockTakeRows::type);
 }
 
 void removeStockTakeCount(Connection& c, qint64 drugId)
 {
-    c.execute(QStringLiteral("DELETE FROM settings WHERE \"key\" = ?"), {stock_take_rows::key(drugId)});
+    c.execute(QStringLiteral("DELETE FROM settings WHERE \"key\" = ?"), {StockTakeRows::key(drugId)});
 }
 
 void clearStockTakeCounts(Connection& c)
@@ -293,51 +293,51 @@ StockTakePosting postStockTake(Connection& c, const QDate& day, qint64 userId)
     return posting;
 }
 
-} // namespace ops
+} // namespace Ops
 
 QFuture<Drug> addDrug(AppDatabase& database, const DrugsCompanion& companion, qint64 userId)
 {
-    return database.transaction([=](Connection& c) { return ops::addDrug(c, companion, userId); });
+    return database.transaction([=](Connection& c) { return Ops::addDrug(c, companion, userId); });
 }
 
 QFuture<bool> editDrug(AppDatabase& database, const DrugsCompanion& companion, qint64 id, qint64 userId)
 {
-    return database.transaction([=](Connection& c) { return ops::editDrug(c, companion, id, userId); });
+    return database.transaction([=](Connection& c) { return Ops::editDrug(c, companion, id, userId); });
 }
 
 QFuture<DeliveryReceipt> receiveDelivery(AppDatabase& database, const DeliveryDraft& delivery, qint64 userId)
 {
-    return database.transaction([=](Connection& c) { return ops::receiveDelivery(c, delivery, userId); });
+    return database.transaction([=](Connection& c) { return Ops::receiveDelivery(c, delivery, userId); });
 }
 
 QFuture<StockMovement> adjustStock(AppDatabase& database, const StockAdjustment& adjustment, qint64 userId)
 {
-    return database.transaction([=](Connection& c) { return ops::adjustStock(c, adjustment, userId); });
+    return database.transaction([=](Connection& c) { return Ops::adjustStock(c, adjustment, userId); });
 }
 
 QFuture<WriteOffSummary> writeOffExpired(AppDatabase& database, const QList<qint64>& drugIds, qint64 userId)
 {
     const QDateTime now = Clock::now();
-    return database.transaction([=](Connection& c) { return ops::writeOffExpired(c, drugIds, now, userId); });
+    return database.transaction([=](Connection& c) { return Ops::writeOffExpired(c, drugIds, now, userId); });
 }
 
 QFuture<void> saveStockTakeCount(AppDatabase& database, const StockCount& count)
 {
-    return database.transaction([=](Connection& c) { ops::saveStockTakeCount(c, count); });
+    return database.transaction([=](Connection& c) { Ops::saveStockTakeCount(c, count); });
 }
 
 QFuture<void> removeStockTakeCount(AppDatabase& database, qint64 drugId)
 {
-    return database.run([=](Connection& c) { ops::removeStockTakeCount(c, drugId); });
+    return database.run([=](Connection& c) { Ops::removeStockTakeCount(c, drugId); });
 }
 
 QFuture<void> clearStockTakeCounts(AppDatabase& database)
 {
-    return database.transaction([](Connection& c) { ops::clearStockTakeCounts(c); });
+    return database.transaction([](Connection& c) { Ops::clearStockTakeCounts(c); });
 }
 
 QFuture<StockTakePosting> postStockTake(AppDatabase& database, qint64 userId)
 {
     const QDate day = Clock::today();
-    return database.transaction([=](Connection& c) { return ops::postStockTake(c, day, userId); });
+    return database.transaction([=](Connection& c) { return Ops::postStockTake(c, day, userId); });
 }

@@ -98,7 +98,7 @@ struct StockTakePosting {
     bool operator==(const StockTakePosting&) const = default;
 };
 
-namespace ops {
+namespace Ops {
 
 // Sets a batch's stock and writes its movement: the positive amount for IN and OUT, the signed
 // change for ADJUSTMENT. Stamps updated_at. Gives the stored movement.
@@ -127,18 +127,18 @@ QList<VarianceLine> stockTakeVariance(Connection& c);
 // counted against, moving today's stock by that difference; then the counts are cleared.
 StockTakePosting postStockTake(Connection& c, const QDate& day, qint64 userId);
 
-} // namespace ops
+} // namespace Ops
 
 // The settings rows of the stock take: key "stock_take_count_<drug id>", value
 // "<counted>;<expected>", type "stock_count".
-namespace stock_take_rows {
+namespace StockTakeRows {
 inline const QString keyPrefix = QStringLiteral("stock_take_count_");
 inline const QString type = QStringLiteral("stock_count");
 QString key(qint64 drugId);
 QString value(const StockCount& count);
 // std::nullopt for a row that is not a count (or was damaged by hand).
 std::optional<StockCount> parse(const QString& key, const QString& value);
-} // namespace stock_take_rows
+} // namespace StockTakeRows
 
 // The same operations as one transaction each on the worker. Live lists re-deliver after the commit.
 QFuture<Drug> addDrug(AppDatabase& database, const DrugsCompanion& companion, qint64 userId);

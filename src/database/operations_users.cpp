@@ -11,7 +11,7 @@ const QString deactivatedPrefix = QStringLiteral("Deactivated user: ");
 
 void logUsersActivity(Connection& c, qint64 actorId, const QString& action, const QString& details)
 {
-    ops::logActivity(c, ActivityLogsCompanion{.userId = actorId,
+    Ops::logActivity(c, ActivityLogsCompanion{.userId = actorId,
                                               .action = action,
                                               .module = usersModule,
                                               .details = std::optional<QString>(details)});
@@ -20,13 +20,13 @@ void logUsersActivity(Connection& c, qint64 actorId, const QString& action, cons
 // An update that changes no row means the account is gone; saying "updated" then would be false.
 void updateExisting(Connection& c, const UsersCompanion& changes, qint64 id)
 {
-    if (!ops::updateUser(c, changes, id))
+    if (!Ops::updateUser(c, changes, id))
         throw DatabaseError(QStringLiteral("User not found"));
 }
 
 } // namespace
 
-namespace ops {
+namespace Ops {
 
 std::optional<User> addUserAccount(Connection& c, qint64 actorId, const NewAccount& account)
 {
@@ -90,4 +90,4 @@ QList<DeactivationDate> deactivationDates(Connection& c)
     return out;
 }
 
-} // namespace ops
+} // namespace Ops

@@ -36,7 +36,7 @@ struct DeactivationDate {
 // Account administration as run on the database worker. Each operation writes the account and
 // then its activity row as two separate statements, not one transaction: a failed activity row
 // leaves the account change in place and fails the operation with the row's error.
-namespace ops {
+namespace Ops {
 
 // None when an account (active or not) already has that exact username; nothing is written then.
 std::optional<User> addUserAccount(Connection& c, qint64 actorId, const NewAccount& account);
@@ -48,4 +48,4 @@ void setUserActive(Connection& c, qint64 actorId, const User& user, bool active)
 // the activity log (the details text names the account).
 QList<DeactivationDate> deactivationDates(Connection& c);
 
-} // namespace ops
+} // namespace Ops

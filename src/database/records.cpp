@@ -125,7 +125,7 @@ QString displayValue(const QVariant& value)
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QMetaType::Double:
-        return fmt::shortestDouble(value.toDouble());
+        return Fmt::shortestDouble(value.toDouble());
     case QMetaType::QDateTime:
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     default:
@@ -148,7 +148,7 @@ QString quoted(const QString& text)
 
 } // namespace
 
-namespace companion {
+namespace Companion {
 
 ColumnValues toColumns(const TableInfo& table, const FieldValues& values)
 {
@@ -176,7 +176,7 @@ QString toString(const QString& name, const TableInfo& table, const FieldValues&
     return name + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-} // namespace companion
+} // namespace Companion
 
 FieldValues UsersCompanion::values() const
 {

@@ -26,7 +26,7 @@ struct User {
     std::optional<QDateTime> lastLogin;
 
     bool operator==(const User&) const = default;
-    static const TableInfo& table() { return schema::users(); }
+    static const TableInfo& table() { return Schema::users(); }
     static User fromRow(const Row& row);
 };
 
@@ -37,7 +37,7 @@ struct DrugCategory {
     QDateTime createdAt;
 
     bool operator==(const DrugCategory&) const = default;
-    static const TableInfo& table() { return schema::drugCategories(); }
+    static const TableInfo& table() { return Schema::drugCategories(); }
     static DrugCategory fromRow(const Row& row);
 };
 
@@ -60,7 +60,7 @@ struct Drug {
     QDateTime updatedAt;
 
     bool operator==(const Drug&) const = default;
-    static const TableInfo& table() { return schema::drugs(); }
+    static const TableInfo& table() { return Schema::drugs(); }
     static Drug fromRow(const Row& row);
 };
 
@@ -78,7 +78,7 @@ struct Sale {
     bool isCancelled = false;
 
     bool operator==(const Sale&) const = default;
-    static const TableInfo& table() { return schema::sales(); }
+    static const TableInfo& table() { return Schema::sales(); }
     static Sale fromRow(const Row& row);
 };
 
@@ -94,7 +94,7 @@ struct SaleItem {
     QDateTime createdAt;
 
     bool operator==(const SaleItem&) const = default;
-    static const TableInfo& table() { return schema::saleItems(); }
+    static const TableInfo& table() { return Schema::saleItems(); }
     static SaleItem fromRow(const Row& row);
 };
 
@@ -110,7 +110,7 @@ struct StockMovement {
     QDateTime movementDate;
 
     bool operator==(const StockMovement&) const = default;
-    static const TableInfo& table() { return schema::stockMovements(); }
+    static const TableInfo& table() { return Schema::stockMovements(); }
     static StockMovement fromRow(const Row& row);
 };
 
@@ -124,7 +124,7 @@ struct ActivityLog {
     QDateTime timestamp;
 
     bool operator==(const ActivityLog&) const = default;
-    static const TableInfo& table() { return schema::activityLogs(); }
+    static const TableInfo& table() { return Schema::activityLogs(); }
     static ActivityLog fromRow(const Row& row);
 };
 
@@ -136,7 +136,7 @@ struct Setting {
     QDateTime updatedAt;
 
     bool operator==(const Setting&) const = default;
-    static const TableInfo& table() { return schema::settings(); }
+    static const TableInfo& table() { return Schema::settings(); }
     static Setting fromRow(const Row& row);
 };
 
@@ -173,19 +173,31 @@ using ColumnValues = QList<QPair<QString, QVariant>>;
 using FieldValues = QList<std::optional<QVariant>>;
 
 // Shared behaviour of all partial records, over their FieldValues.
-namespace companion {
+namespace Companion {
 ColumnValues toColumns(const TableInfo& table, const FieldValues& values);
 // The textual form, e.g. UsersCompanion(id: Value.absent(), username: Value(admin), ...).
 // The password is always masked.
 QString toString(const QString& name, const TableInfo& table, const FieldValues& values);
-} // namespace companion
+} // namespace Companion
 
-#define QUORVEL_COMPANION_COMMON(Name, tableFn)                                                          \
-    static const TableInfo& table() { return schema::tableFn(); }                                        \
-    static QString companionName() { return QStringLiteral(#Name); }                                             \
-    FieldValues values() const;                                                                          \
-    ColumnValues toColumns() const { return companion::toColumns(table(), values()); }                  \
-    QString toString() const { return companion::toString(companionName(), table(), values()); }
+#define QUORVEL_COMPANION_COMMON(Name, tableFn)                                                              \
+    static const TableInfo& table()                                                                          \
+    {                                                                                                        \
+        return Schema::tableFn();                                                                            \
+    }                                                                                                        \
+    static QString companionName()                                                                           \
+    {                                                                                                        \
+        return QStringLiteral(#Name);                                                                        \
+    }                                                                                                        \
+    FieldValues values() const;                                                                              \
+    ColumnValues toColumns() const                                                                           \
+    {                                                                                                        \
+        return Companion::toColumns(table(), values());                                                      \
+    }                                                                                                        \
+    QString toString() const                                                                                 \
+    {                                                                                                        \
+        return Companion::toString(companionName(), table(), values());                                      \
+    }
 
 struct UsersCompanion {
     Field<qint64> id;

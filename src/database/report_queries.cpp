@@ -23,41 +23,41 @@ LiveQuery<SalesSummary> ReportQueries::watchSalesSummary(const QDateTime& start,
     return single<SalesSummary>(
         m_database, QStringLiteral("report:salesSummary"),
         {toEpochSeconds(start), toEpochSeconds(end), latestSalesLimit}, {"sales"},
-        [=](Connection& c) { return ops::salesSummary(c, start, end, latestSalesLimit); });
+        [=](Connection& c) { return Ops::salesSummary(c, start, end, latestSalesLimit); });
 }
 
 LiveQuery<ProfitBase> ReportQueries::watchProfitBase(const QDateTime& start, const QDateTime& end) const
 {
     return single<ProfitBase>(m_database, QStringLiteral("report:profitBase"),
                               {toEpochSeconds(start), toEpochSeconds(end)}, {"sales", "sale_items", "drugs"},
-                              [=](Connection& c) { return ops::profitBase(c, start, end); });
+                              [=](Connection& c) { return Ops::profitBase(c, start, end); });
 }
 
 LiveQuery<BestSeller> ReportQueries::watchBestSellers(const QDateTime& start, const QDateTime& end) const
 {
     return LiveQuery<BestSeller>(m_database.liveQueries(), QStringLiteral("report:bestSellers"),
                                  {toEpochSeconds(start), toEpochSeconds(end)}, {"sales", "sale_items"},
-                                 [=](Connection& c) { return ops::bestSellers(c, start, end); });
+                                 [=](Connection& c) { return Ops::bestSellers(c, start, end); });
 }
 
 LiveQuery<StockOverview> ReportQueries::watchStockOverview(int criticalLimit) const
 {
     return single<StockOverview>(
         m_database, QStringLiteral("report:stockOverview"), {criticalLimit}, {"drugs"},
-        [=](Connection& c) { return ops::stockOverview(c, Clock::now(), criticalLimit); });
+        [=](Connection& c) { return Ops::stockOverview(c, Clock::now(), criticalLimit); });
 }
 
 LiveQuery<ActivityRow> ReportQueries::watchRecentActivity(int limit) const
 {
     return LiveQuery<ActivityRow>(m_database.liveQueries(), QStringLiteral("report:recentActivity"), {limit},
                                   {"activity_logs", "users"},
-                                  [=](Connection& c) { return ops::recentActivity(c, limit); });
+                                  [=](Connection& c) { return Ops::recentActivity(c, limit); });
 }
 
 LiveQuery<DashboardSales> ReportQueries::watchDashboardSales(const QDateTime& now) const
 {
     return single<DashboardSales>(m_database, QStringLiteral("dashboard:sales"), {now.date().toJulianDay()},
-                                  {"sales"}, [=](Connection& c) { return ops::dashboardSales(c, now); });
+                                  {"sales"}, [=](Connection& c) { return Ops::dashboardSales(c, now); });
 }
 
 LiveQuery<DashboardCounts> ReportQueries::watchDashboardCounts(const QDateTime& now) const
@@ -65,8 +65,9 @@ LiveQuery<DashboardCounts> ReportQueries::watchDashboardCounts(const QDateTime& 
     const QDateTime bound = now.addSecs(30 * 24 * 3600);
     // Kept up to date from the drugs each write changed: a sale reads its few drugs again, not all.
     return LiveQuery<DashboardCounts>::tracking(
-        m_database.liveQueries(), QStringLiteral("dashboard:counts"), {toEpochSeconds(bound)}, {"drugs"}, [bound] {
-            auto tracker = std::make_shared<ops::DrugCountTracker>(bound);
+        m_database.liveQueries(), QStringLiteral("dashboard:counts"), {toEpochSeconds(bound)}, {"drugs"},
+        [bound] {
+            auto tracker = std::make_shared<Ops::DrugCountTracker>(bound);
             return [tracker](Connection& c, const ChangeSet* changes) {
                 return QList<DashboardCounts>{tracker->update(c, changes)};
             };
@@ -75,20 +76,20 @@ LiveQuery<DashboardCounts> ReportQueries::watchDashboardCounts(const QDateTime& 
 
 QFuture<QList<Sale>> ReportQueries::getSalesBetween(const QDateTime& start, const QDateTime& end) const
 {
-    return m_database.run([=](Connection& c) { return ops::salesBetween(c, start, end); });
+    return m_database.run([=](Connection& c) { return Ops::salesBetween(c, start, end); });
 }
 
 QFuture<QList<Drug>> ReportQueries::getAllDrugs() const
 {
-    return m_database.run([](Connection& c) { return ops::getAllDrugs(c); });
+    return m_database.run([](Connection& c) { return Ops::getAllDrugs(c); });
 }
 
 QFuture<QList<BestSeller>> ReportQueries::getBestSellers(const QDateTime& start, const QDateTime& end) const
 {
-    return m_database.run([=](Connection& c) { return ops::bestSellers(c, start, end); });
+    return m_database.run([=](Connection& c) { return Ops::bestSellers(c, start, end); });
 }
 
 QFuture<ProfitBase> ReportQueries::getProfitBase(const QDateTime& start, const QDateTime& end) const
 {
-    return m_database.run([=](Connection& c) { return ops::profitBase(c, start, end); });
+    return m_database.run([=](Connection& c) { return Ops::profitBase(c, start, end); });
 }

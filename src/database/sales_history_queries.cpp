@@ -6,8 +6,8 @@ LiveQuery<SaleHistoryTotals> SalesHistoryQueries::watchTotals(const SaleHistoryF
 {
     return LiveQuery<SaleHistoryTotals>(
         m_database.liveQueries(), QStringLiteral("history:totals"),
-        {toEpochSeconds(filter.start), toEpochSeconds(filter.end), filter.search},
-        {"sales"}, [filter](Connection& c) { return QList<SaleHistoryTotals>{ops::saleHistoryTotals(c, filter)}; });
+        {toEpochSeconds(filter.start), toEpochSeconds(filter.end), filter.search}, {"sales"},
+        [filter](Connection& c) { return QList<SaleHistoryTotals>{Ops::saleHistoryTotals(c, filter)}; });
 }
 
 QFuture<QList<SaleHistoryRow>> SalesHistoryQueries::getPage(const SaleHistoryFilter& filter,
@@ -15,15 +15,15 @@ QFuture<QList<SaleHistoryRow>> SalesHistoryQueries::getPage(const SaleHistoryFil
                                                             int limit) const
 {
     return m_database.run(
-        [=](Connection& c) { return ops::saleHistoryPage(c, filter, sort, offset, limit); });
+        [=](Connection& c) { return Ops::saleHistoryPage(c, filter, sort, offset, limit); });
 }
 
 QFuture<std::optional<SaleDetails>> SalesHistoryQueries::getDetails(qint64 saleId) const
 {
-    return m_database.run([saleId](Connection& c) { return ops::saleDetails(c, saleId); });
+    return m_database.run([saleId](Connection& c) { return Ops::saleDetails(c, saleId); });
 }
 
 QFuture<CashUp> SalesHistoryQueries::getCashUp(const QDate& day, std::optional<qint64> cashierId) const
 {
-    return m_database.run([=](Connection& c) { return ops::cashUp(c, day, cashierId); });
+    return m_database.run([=](Connection& c) { return Ops::cashUp(c, day, cashierId); });
 }

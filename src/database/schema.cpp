@@ -86,7 +86,7 @@ QStringList TableInfo::columnNames() const
     return names;
 }
 
-namespace schema {
+namespace Schema {
 
 const TableInfo& users()
 {
@@ -196,4 +196,4 @@ QStringList creationStatements()
     return out;
 }
 
-} // namespace schema
+} // namespace Schema

@@ -30,7 +30,7 @@ struct TableInfo {
     QStringList columnNames() const;
 };
 
-namespace schema {
+namespace Schema {
 inline constexpr int version = 1;
 
 const TableInfo& users();
@@ -46,4 +46,4 @@ const QList<const TableInfo*>& allTables();
 // Every statement that makes the schema of a new file, in order: the tables (and any index of the
 // application's own). A file's schema is checked against what these statements make.
 QStringList creationStatements();
-} // namespace schema
+} // namespace Schema

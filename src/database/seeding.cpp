@@ -2,7 +2,7 @@
 
 #include "database/operations.h"
 
-namespace seeding {
+namespace Seeding {
 
 const QStringList& defaultCategoryNames()
 {
@@ -13,9 +13,9 @@ const QStringList& defaultCategoryNames()
 
 void initializeDefaultData(Connection& c, const QString& adminPassword)
 {
-    if (!ops::getUserByUsername(c, QStringLiteral("admin"))) {
-        ops::createUser(c, UsersCompanion{.username = QStringLiteral("admin"),
-                                          .password = ops::hashPassword(adminPassword),
+    if (!Ops::getUserByUsername(c, QStringLiteral("admin"))) {
+        Ops::createUser(c, UsersCompanion{.username = QStringLiteral("admin"),
+                                          .password = Ops::hashPassword(adminPassword),
                                           .fullName = QStringLiteral("System Administrator"),
                                           .email = adminEmail,
                                           .phone = QStringLiteral("+256700000000"),
@@ -27,8 +27,9 @@ void initializeDefaultData(Connection& c, const QString& adminPassword)
                                                       {name})
                                 .has_value();
         if (!exists)
-            ops::insert(c, DrugCategoriesCompanion{.name = name,
-                                                   .description = std::optional(name + QStringLiteral(" medicines"))});
+            Ops::insert(c,
+                        DrugCategoriesCompanion{
+                            .name = name, .description = std::optional(name + QStringLiteral(" medicines"))});
     }
     const QList<QStringList> rows{{"currency", "UGX", "string"},
                                   {"lowStockThreshold", "10", "int"},
@@ -38,7 +39,7 @@ void initializeDefaultData(Connection& c, const QString& adminPassword)
                                   {"companyPhone", "+256 XXX XXX XXX", "string"},
                                   {"companyEmail", companyEmail, "string"}};
     for (const QStringList& row : rows)
-        ops::setSetting(c, row[0], row[1], row[2]);
+        Ops::setSetting(c, row[0], row[1], row[2]);
 }
 
-} // namespace seeding
+} // namespace Seeding

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // The data every installation needs, created when missing at each start.
-namespace seeding {
+namespace Seeding {
 
 const QStringList& defaultCategoryNames();
 
@@ -19,4 +19,4 @@ inline const QString companyEmail = QStringLiteral("info@quorvelpharmacy.co.ug")
 // The "admin" account when missing, each default category when missing, and the seven settings rows.
 void initializeDefaultData(Connection& c, const QString& adminPassword);
 
-} // namespace seeding
+} // namespace Seeding

@@ -1,6 +1,6 @@
 #include "database/shelf_codes.h"
 
-namespace shelf_codes {
+namespace ShelfCodes {
 
 QString codeFor(qint64 drugId)
 {
@@ -29,4 +29,4 @@ bool isBlank(const std::optional<QString>& barcode)
     return !barcode || barcode->trimmed().isEmpty();
 }
 
-} // namespace shelf_codes
+} // namespace ShelfCodes

@@ -6,7 +6,7 @@
 // The pharmacy's own barcodes for drugs that came without one: "QP" and the drug's id in at least
 // six digits ("QP000042"). Written to the drug's barcode field, printed on its shelf label as
 // Code 128 and read back by the counter's scanner like any other barcode.
-namespace shelf_codes {
+namespace ShelfCodes {
 
 inline const QString prefix = QStringLiteral("QP");
 inline constexpr int digits = 6;
@@ -17,4 +17,4 @@ std::optional<qint64> drugIdOf(const QString& code);
 // A barcode field that holds nothing a scanner could read (NULL, empty or only spaces).
 bool isBlank(const std::optional<QString>& barcode);
 
-} // namespace shelf_codes
+} // namespace ShelfCodes

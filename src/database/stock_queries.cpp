@@ -80,7 +80,7 @@ StockAgreement stockAgreement(const StockCard& card)
     return agreement;
 }
 
-namespace ops {
+namespace Ops {
 
 StockCard stockCard(Connection& c, qint64 drugId)
 {
@@ -142,13 +142,14 @@ QList<MovementLine> movementsBetween(Connection& c, const QDateTime& start, cons
     return lines;
 }
 
-} // namespace ops
+} // namespace Ops
 
 LiveQuery<StockCard> StockQueries::watchStockCard(qint64 drugId) const
 {
-    return LiveQuery<StockCard>(m_database.liveQueries(), QStringLiteral("stock:card"), {drugId},
-                                {"stock_movements", "drugs", "drug_categories", "users"},
-                                [drugId](Connection& c) { return QList<StockCard>{ops::stockCard(c, drugId)}; });
+    return LiveQuery<StockCard>(
+        m_database.liveQueries(), QStringLiteral("stock:card"), {drugId},
+        {"stock_movements", "drugs", "drug_categories", "users"},
+        [drugId](Connection& c) { return QList<StockCard>{Ops::stockCard(c, drugId)}; });
 }
 
 LiveQuery<MovementsReport> StockQueries::watchMovementsReport(const QDateTime& start, const QDateTime& end,
@@ -159,28 +160,28 @@ LiveQuery<MovementsReport> StockQueries::watchMovementsReport(const QDateTime& s
     return LiveQuery<MovementsReport>(m_database.liveQueries(), QStringLiteral("stock:movementsReport"), key,
                                       {"stock_movements", "drugs", "users"}, [=](Connection& c) {
                                           return QList<MovementsReport>{
-                                              ops::movementsReport(c, start, end, filter, latestLimit)};
+                                              Ops::movementsReport(c, start, end, filter, latestLimit)};
                                       });
 }
 
 LiveQuery<StockCount> StockQueries::watchStockTakeCounts() const
 {
-    return LiveQuery<StockCount>(m_database.liveQueries(), QStringLiteral("stock:takeCounts"), {}, {"settings"},
-                                 [](Connection& c) { return ops::getStockTakeCounts(c); });
+    return LiveQuery<StockCount>(m_database.liveQueries(), QStringLiteral("stock:takeCounts"), {},
+                                 {"settings"}, [](Connection& c) { return Ops::getStockTakeCounts(c); });
 }
 
 QFuture<StockCard> StockQueries::getStockCard(qint64 drugId) const
 {
-    return m_database.run([drugId](Connection& c) { return ops::stockCard(c, drugId); });
+    return m_database.run([drugId](Connection& c) { return Ops::stockCard(c, drugId); });
 }
 
 QFuture<QList<MovementLine>> StockQueries::getMovementsBetween(const QDateTime& start, const QDateTime& end,
                                                                const MovementFilter& filter) const
 {
-    return m_database.run([=](Connection& c) { return ops::movementsBetween(c, start, end, filter); });
+    return m_database.run([=](Connection& c) { return Ops::movementsBetween(c, start, end, filter); });
 }
 
 QFuture<QList<VarianceLine>> StockQueries::getStockTakeVariance() const
 {
-    return m_database.run([](Connection& c) { return ops::stockTakeVariance(c); });
+    return m_database.run([](Connection& c) { return Ops::stockTakeVariance(c); });
 }

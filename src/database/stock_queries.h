@@ -84,7 +84,7 @@ struct MovementsReport {
     bool operator==(const MovementsReport&) const = default;
 };
 
-namespace ops {
+namespace Ops {
 
 StockCard stockCard(Connection& c, qint64 drugId);
 // Movements with start <= movement_date <= end.
@@ -94,7 +94,7 @@ MovementsReport movementsReport(Connection& c, const QDateTime& start, const QDa
 QList<MovementLine> movementsBetween(Connection& c, const QDateTime& start, const QDateTime& end,
                                      const MovementFilter& filter);
 
-} // namespace ops
+} // namespace Ops
 
 // The stock reads as the screens take them. Live forms re-deliver after every committed write to a
 // table they read.

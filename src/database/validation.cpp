@@ -2,7 +2,7 @@
 
 #include "database/database_error.h"
 
-namespace validation {
+namespace Validation {
 
 QStringList failures(const TableInfo& table, const FieldValues& values, bool isInsert)
 {
@@ -42,4 +42,4 @@ void check(const TableInfo& table, const FieldValues& values, bool isInsert, con
     throw ValidationError(text);
 }
 
-} // namespace validation
+} // namespace Validation

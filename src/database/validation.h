@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // The checks made before every insert and update of a partial record.
-namespace validation {
+namespace Validation {
 
 // One line per refused field, "field: message" (for example "name: Must at least be 2 characters
 // long."); empty when the values pass.
@@ -27,4 +27,4 @@ void check(const Companion& c, bool isInsert)
     check(Companion::table(), c.values(), isInsert, c.toString());
 }
 
-} // namespace validation
+} // namespace Validation

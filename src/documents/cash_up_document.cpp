@@ -18,11 +18,11 @@ QStringList cellsOf(const QString& cashier, const QString& method, const CashUpL
     return {cashier,
             method,
             QString::number(line.salesCount),
-            fmt::money(line.gross),
-            fmt::money(line.discounts),
-            fmt::money(line.voids),
-            fmt::money(line.returns),
-            fmt::money(line.net())};
+            Fmt::money(line.gross),
+            Fmt::money(line.discounts),
+            Fmt::money(line.voids),
+            Fmt::money(line.returns),
+            Fmt::money(line.net())};
 }
 
 // Where each A4 page's slice of table rows goes; the cash lines close the last page, or a page
@@ -135,11 +135,11 @@ private:
 CashUpDocument::CashUpDocument(CashUp cashUp, double countedCash, Header header, ReceiptPaper paper)
     : m_cashUp(std::move(cashUp)), m_counted(countedCash), m_header(std::move(header)), m_paper(paper)
 {
-    if (!receipt_paper::isRoll(m_paper))
+    if (!ReceiptPapers::isRoll(m_paper))
         return;
     // The roll is as tall as its content at the PDF writer's resolution, with a little to spare
     // for a printer that sets the text a shade taller.
-    const double widthMm = receipt_paper::widthMm(m_paper);
+    const double widthMm = ReceiptPapers::widthMm(m_paper);
     const PageMetrics measure(QPageLayout(QPageSize(QSizeF(widthMm, maxRollMm), QPageSize::Millimeter, QString(),
                                                     QPageSize::ExactMatch),
                                           QPageLayout::Portrait, rollMarginsMm, QPageLayout::Millimeter),
@@ -151,7 +151,7 @@ CashUpDocument::CashUpDocument(CashUp cashUp, double countedCash, Header header,
 
 QString CashUpDocument::jobName() const
 {
-    return QStringLiteral("CashUp_") + fmt::date(m_cashUp.day, fmt::pattern::FileDate);
+    return QStringLiteral("CashUp_") + Fmt::date(m_cashUp.day, Fmt::Pattern::FileDate);
 }
 
 QStringList CashUpDocument::tableHeader()
@@ -172,31 +172,31 @@ QList<QStringList> CashUpDocument::tableRows(const CashUp& cashUp)
 QStringList CashUpDocument::cashLines() const
 {
     const double expected = m_cashUp.expectedCash();
-    return {QStringLiteral("Expected cash: ") + fmt::money(expected),
-            QStringLiteral("Counted cash: ") + fmt::money(m_counted),
-            QStringLiteral("Difference: ") + fmt::money(m_counted - expected)};
+    return {QStringLiteral("Expected cash: ") + Fmt::money(expected),
+            QStringLiteral("Counted cash: ") + Fmt::money(m_counted),
+            QStringLiteral("Difference: ") + Fmt::money(m_counted - expected)};
 }
 
 QStringList CashUpDocument::introLines() const
 {
-    return {m_header.companyName, QStringLiteral("Day: ") + fmt::date(m_cashUp.day, fmt::pattern::Date),
+    return {m_header.companyName, QStringLiteral("Day: ") + Fmt::date(m_cashUp.day, Fmt::Pattern::Date),
             QStringLiteral("Cashier: ") + m_header.cashierLabel,
-            QStringLiteral("Printed: ") + fmt::date(m_header.printedAt, fmt::pattern::DateTime) +
+            QStringLiteral("Printed: ") + Fmt::date(m_header.printedAt, Fmt::Pattern::DateTime) +
                 QStringLiteral(" by ") + m_header.printedBy};
 }
 
 QPageLayout CashUpDocument::pageLayout() const
 {
-    if (!receipt_paper::isRoll(m_paper))
+    if (!ReceiptPapers::isRoll(m_paper))
         return PrintableDocument::pageLayout();
-    const QPageSize size(QSizeF(receipt_paper::widthMm(m_paper), m_rollHeightMm), QPageSize::Millimeter,
-                         receipt_paper::label(m_paper), QPageSize::ExactMatch);
+    const QPageSize size(QSizeF(ReceiptPapers::widthMm(m_paper), m_rollHeightMm), QPageSize::Millimeter,
+                         ReceiptPapers::label(m_paper), QPageSize::ExactMatch);
     return QPageLayout(size, QPageLayout::Portrait, rollMarginsMm, QPageLayout::Millimeter);
 }
 
 std::unique_ptr<DocumentPages> CashUpDocument::layOut(const PageMetrics& metrics, WorkProgress*) const
 {
-    if (receipt_paper::isRoll(m_paper))
+    if (ReceiptPapers::isRoll(m_paper))
         return std::make_unique<CashUpRollPage>(*this);
     return std::make_unique<CashUpA4Pages>(*this, metrics);
 }

@@ -2,7 +2,7 @@
 
 #include <csv.h>
 
-namespace csvFile {
+namespace CsvFile {
 namespace {
 
 bool startsFormula(QChar ch)
@@ -58,4 +58,4 @@ QString unguard(const QString& text)
     return text;
 }
 
-} // namespace csvFile
+} // namespace CsvFile

@@ -8,7 +8,7 @@
 // CSV files as spreadsheets open them: UTF-8 with a byte-order mark (so Excel reads the accents),
 // every field quoted by libcsv (quotes doubled, line breaks and delimiters kept inside), rows
 // ended by CRLF, "," between fields.
-namespace csvFile {
+namespace CsvFile {
 
 QByteArray bytes(const QStringList& header, const QList<QStringList>& rows);
 
@@ -20,4 +20,4 @@ QString guard(const QString& text);
 // Undoes guard() for a text read back from a CSV file.
 QString unguard(const QString& text);
 
-} // namespace csvFile
+} // namespace CsvFile

@@ -2,12 +2,12 @@
 
 #include "util/formatting.h"
 
-namespace exportNames {
+namespace ExportNames {
 namespace {
 
 QString stamped(const QString& prefix, const QDate& day)
 {
-    return prefix + fmt::date(day, fmt::pattern::FileDate);
+    return prefix + Fmt::date(day, Fmt::Pattern::FileDate);
 }
 
 } // namespace
@@ -98,13 +98,13 @@ QString bestSellersJobName(const QDate& day)
 
 QString periodLine(const QDateTime& start, const QDateTime& end)
 {
-    return QStringLiteral("Period: ") + fmt::date(start, fmt::pattern::Date) + QStringLiteral(" - ") +
-           fmt::date(end, fmt::pattern::Date);
+    return QStringLiteral("Period: ") + Fmt::date(start, Fmt::Pattern::Date) + QStringLiteral(" - ") +
+           Fmt::date(end, Fmt::Pattern::Date);
 }
 
 QString generatedLine(const QDateTime& moment)
 {
-    return QStringLiteral("Generated: ") + fmt::date(moment, fmt::pattern::DateTime);
+    return QStringLiteral("Generated: ") + Fmt::date(moment, Fmt::Pattern::DateTime);
 }
 
 QString xlsxFilter()
@@ -112,4 +112,4 @@ QString xlsxFilter()
     return QStringLiteral("Excel Workbook (*.xlsx)");
 }
 
-} // namespace exportNames
+} // namespace ExportNames

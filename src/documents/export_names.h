@@ -6,7 +6,7 @@
 
 // The names and lines of the report exports. `day` is the day of the export (Clock::today()),
 // never a day of the reported period.
-namespace exportNames {
+namespace ExportNames {
 
 // Sales overview: "Sales Report" (sheet, PDF title), "Save Excel Report",
 // "Sales Report_yyyyMMdd.xlsx", job "Sales Report_yyyyMMdd".
@@ -48,4 +48,4 @@ QString generatedLine(const QDateTime& moment);
 // The file-type filter of the save dialog: xlsx files only.
 QString xlsxFilter();
 
-} // namespace exportNames
+} // namespace ExportNames

@@ -184,8 +184,8 @@ private:
         auto rows = std::make_shared<TextTable>(4);
         for (const ReceiptLine& line : lines)
             rows->append(QStringList{line.name, QString::number(line.quantity),
-                          QStringLiteral("UGX ") + fmt::shortestDouble(line.unitPrice),
-                          QStringLiteral("UGX ") + fmt::shortestDouble(line.totalPrice)});
+                                     QStringLiteral("UGX ") + Fmt::shortestDouble(line.unitPrice),
+                                     QStringLiteral("UGX ") + Fmt::shortestDouble(line.totalPrice)});
         return rows;
     }
 
@@ -202,8 +202,9 @@ public:
         for (const ReceiptLine& line : lines) {
             QList<Block> row;
             row.append(text(canvas, line.name, m_nameFont, 0, width, Qt::AlignLeft));
-            row.append(amountRow(canvas, QStringLiteral("  %1 x %2").arg(line.quantity).arg(fmt::money2(line.unitPrice)),
-                                 fmt::money2(line.totalPrice), m_font, width));
+            row.append(amountRow(
+                canvas, QStringLiteral("  %1 x %2").arg(line.quantity).arg(Fmt::money2(line.unitPrice)),
+                Fmt::money2(line.totalPrice), m_font, width));
             row.append(space(canvas.pt(style.bodyPt * 0.3)));
             m_rows.append(row);
         }
@@ -425,11 +426,12 @@ QList<Block> ReceiptLayout::totalsBlocks(const ReceiptData& data, const PageMetr
     QList<Block> blocks;
     if (m_style.roll) {
         for (const Row& row : above)
-            blocks.append(amountRow(canvas, row.label.trimmed(), fmt::money2(row.amount), row.font, m_width));
+            blocks.append(amountRow(canvas, row.label.trimmed(), Fmt::money2(row.amount), row.font, m_width));
         blocks.append(rule(canvas, m_width, false));
-        blocks.append(amountRow(canvas, total.label.trimmed(), fmt::money2(total.amount), total.font, m_width));
+        blocks.append(
+            amountRow(canvas, total.label.trimmed(), Fmt::money2(total.amount), total.font, m_width));
         for (const Row& row : below)
-            blocks.append(amountRow(canvas, row.label.trimmed(), fmt::money2(row.amount), row.font, m_width));
+            blocks.append(amountRow(canvas, row.label.trimmed(), Fmt::money2(row.amount), row.font, m_width));
         return blocks;
     }
 
@@ -439,7 +441,8 @@ QList<Block> ReceiptLayout::totalsBlocks(const ReceiptData& data, const PageMetr
     rows.append(below);
     double blockWidth = 0;
     for (const Row& row : rows)
-        blockWidth = std::max(blockWidth, canvas.metrics(row.font).horizontalAdvance(row.label + fmt::money2(row.amount)));
+        blockWidth = std::max(
+            blockWidth, canvas.metrics(row.font).horizontalAdvance(row.label + Fmt::money2(row.amount)));
     blockWidth = std::min(blockWidth, m_width);
     const double x = m_width - blockWidth;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -452,7 +455,8 @@ QList<Block> ReceiptLayout::totalsBlocks(const ReceiptData& data, const PageMetr
                                c.painter().drawLine(QPointF(x, y + c.pt(8)), QPointF(x + blockWidth, y + c.pt(8)));
                                c.painter().setPen(Qt::black);
                            }});
-        blocks.append(text(canvas, row.label + fmt::money2(row.amount), row.font, x, blockWidth, Qt::AlignRight));
+        blocks.append(
+            text(canvas, row.label + Fmt::money2(row.amount), row.font, x, blockWidth, Qt::AlignRight));
     }
     return blocks;
 }
@@ -550,7 +554,7 @@ private:
 double rollHeightMm(const ReceiptDocument& document)
 {
     const Style style = styleOf(document.paper());
-    const double widthMm = receipt_paper::widthMm(document.paper());
+    const double widthMm = ReceiptPapers::widthMm(document.paper());
     const PageMetrics canvas(QPageLayout(QPageSize(QSizeF(widthMm, maxRollMm), QPageSize::Millimeter, QString(),
                                                    QPageSize::ExactMatch),
                                          QPageLayout::Portrait, style.marginsMm, QPageLayout::Millimeter),
@@ -584,7 +588,7 @@ ReceiptBranding ReceiptBranding::fromSettings(const CompanySettings& company, co
 ReceiptDocument::ReceiptDocument(ReceiptData data, ReceiptPaper paper)
     : m_data(std::move(data)), m_paper(paper), m_printedAt(Clock::now())
 {
-    if (receipt_paper::isRoll(m_paper))
+    if (ReceiptPapers::isRoll(m_paper))
         m_rollHeightMm = rollHeightMm(*this);
 }
 
@@ -599,7 +603,7 @@ QStringList ReceiptDocument::leftBlockLines() const
     lines << QStringLiteral("Receipt #: ") +
                  (m_data.sale ? m_data.sale->receiptNumber : QStringLiteral("PREVIEW"));
     lines << QStringLiteral("Date: ") +
-                 fmt::date(m_data.sale ? m_data.sale->saleDate : m_printedAt, fmt::pattern::DateTime);
+                 Fmt::date(m_data.sale ? m_data.sale->saleDate : m_printedAt, Fmt::Pattern::DateTime);
     if (!blank(m_data.customerName))
         lines << QStringLiteral("Customer: ") + m_data.customerName;
     if (!blank(m_data.customerPhone))
@@ -616,11 +620,11 @@ QStringList ReceiptDocument::rightBlockLines() const
 
 QPageLayout ReceiptDocument::pageLayout() const
 {
-    if (!receipt_paper::isRoll(m_paper))
+    if (!ReceiptPapers::isRoll(m_paper))
         return PrintableDocument::pageLayout();
     const Style style = styleOf(m_paper);
-    const QPageSize size(QSizeF(receipt_paper::widthMm(m_paper), m_rollHeightMm), QPageSize::Millimeter,
-                         receipt_paper::label(m_paper), QPageSize::ExactMatch);
+    const QPageSize size(QSizeF(ReceiptPapers::widthMm(m_paper), m_rollHeightMm), QPageSize::Millimeter,
+                         ReceiptPapers::label(m_paper), QPageSize::ExactMatch);
     return QPageLayout(size, QPageLayout::Portrait, style.marginsMm, QPageLayout::Millimeter);
 }
 

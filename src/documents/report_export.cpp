@@ -13,7 +13,7 @@
 #include <QSaveFile>
 #include <QThreadPool>
 
-namespace reportExport {
+namespace ReportExport {
 namespace {
 
 const QString ExcelPrefix = QStringLiteral("Error exporting Excel: ");
@@ -24,10 +24,10 @@ const QString PdfPrefix = QStringLiteral("Error exporting PDF: ");
     try {
         throw;
     } catch (const std::exception& e) {
-        console::line(prefix + errorText(e));
+        Console::line(prefix + errorText(e));
         throw;
     } catch (...) {
-        console::line(prefix + QStringLiteral("Unknown error"));
+        Console::line(prefix + QStringLiteral("Unknown error"));
         throw;
     }
 }
@@ -49,7 +49,7 @@ std::optional<QString> saveWorkbookFile(FileDialogs& dialogs, const QString& dia
     if (QFileInfo(builtFile).size() <= 0)
         return std::nullopt;
     const std::optional<QString> path =
-        dialogs.saveFile(dialogTitle, proposedFileName, exportNames::xlsxFilter());
+        dialogs.saveFile(dialogTitle, proposedFileName, ExportNames::xlsxFilter());
     if (!path)
         return std::nullopt;
     try {
@@ -78,7 +78,7 @@ std::optional<QString> saveWorkbook(FileDialogs& dialogs, const QString& dialogT
     if (bytes.isEmpty())
         return std::nullopt;
     const std::optional<QString> path =
-        dialogs.saveFile(dialogTitle, proposedFileName, exportNames::xlsxFilter());
+        dialogs.saveFile(dialogTitle, proposedFileName, ExportNames::xlsxFilter());
     if (!path)
         return std::nullopt;
     try {
@@ -113,7 +113,7 @@ QFuture<QByteArray> buildWorkbookAsync(XlsxReport report)
             promise->addResult(
                 report.toBytes([&](qint64 done, qint64) { promise->setProgressValue(int(done)); }));
         } catch (const std::exception& e) {
-            console::line(ExcelPrefix + errorText(e));
+            Console::line(ExcelPrefix + errorText(e));
             promise->setException(std::current_exception());
         }
         promise->finish();
@@ -138,7 +138,7 @@ QFuture<void> exportPdf(PrintService& printService, const QString& jobName,
     try {
         shown = printService.printAndPreview(jobName, std::move(document));
     } catch (const std::exception& e) {
-        console::line(PdfPrefix + errorText(e));
+        Console::line(PdfPrefix + errorText(e));
         QPromise<void> failed;
         failed.start();
         failed.setException(std::current_exception());
@@ -146,9 +146,9 @@ QFuture<void> exportPdf(PrintService& printService, const QString& jobName,
         return failed.future();
     }
     return shown.onFailed([](const std::exception& e) {
-        console::line(PdfPrefix + errorText(e));
+        Console::line(PdfPrefix + errorText(e));
         throw;
     });
 }
 
-} // namespace reportExport
+} // namespace ReportExport

@@ -17,7 +17,7 @@ class QObject;
 // The two export flows of the reports screen, without any widget. Failures are written to the
 // console as one plain line ("Error exporting Excel: ..." / "Error exporting PDF: ...") and then
 // reported to the caller as an ExportError (or a failed future); the screen shows nothing for them.
-namespace reportExport {
+namespace ReportExport {
 
 // The workbook flow: serialise the report, ask for a path in the save dialog (xlsx filter, the
 // dialog confirms before replacing a file), write the bytes there. Gives the path as the dialog
@@ -49,4 +49,4 @@ std::optional<QString> saveWorkbookFile(FileDialogs& dialogs, const QString& dia
 QFuture<void> exportPdf(PrintService& printService, const QString& jobName,
                         std::shared_ptr<const PrintableDocument> document);
 
-} // namespace reportExport
+} // namespace ReportExport

@@ -52,14 +52,14 @@ void paintLabel(PageCanvas& canvas, const ShelfLabel& label, const LabelStyle& s
     const QFont smallFont = PageCanvas::font(style.smallSize);
     const QFontMetricsF priceMetrics = canvas.metrics(priceFont);
     const QFontMetricsF smallMetrics = canvas.metrics(smallFont);
-    const QString price = fmt::money(label.price);
+    const QString price = Fmt::money(label.price);
     const double priceWidth = priceMetrics.horizontalAdvance(price);
     canvas.drawLine(price, priceFont, x, y, width, Qt::AlignRight);
     canvas.drawLine(smallMetrics.elidedText(label.unit, Qt::ElideRight, width - priceWidth - pad), smallFont, x,
                     y + priceMetrics.ascent() - smallMetrics.ascent(), width);
     y += priceMetrics.height();
 
-    const QString expiry = QStringLiteral("Exp ") + fmt::date(label.expiryDate, fmt::pattern::Date);
+    const QString expiry = QStringLiteral("Exp ") + Fmt::date(label.expiryDate, Fmt::Pattern::Date);
     const double expiryWidth = smallMetrics.horizontalAdvance(expiry);
     canvas.drawLine(smallMetrics.elidedText(QStringLiteral("Batch ") + label.batchNumber, Qt::ElideRight,
                                             width - expiryWidth - pad),

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-namespace sheetDates {
+namespace SheetDates {
 namespace {
 
 // Day 0 of the 1900 system as Excel counts after its phantom leap day, and of the 1904 system.
@@ -169,4 +169,4 @@ std::optional<QDateTime> parse(const QString& input)
     return std::nullopt;
 }
 
-} // namespace sheetDates
+} // namespace SheetDates

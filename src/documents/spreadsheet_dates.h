@@ -5,7 +5,7 @@
 #include <optional>
 
 // Dates as spreadsheets hold them: Excel's serial day numbers and the date texts people type.
-namespace sheetDates {
+namespace SheetDates {
 
 // A serial day number (whole days, with the time of day as the fraction) as a local date-time,
 // rounded to the second. The 1900 system counts from 1900-01-01 as 1 and keeps Lotus's phantom
@@ -27,4 +27,4 @@ bool isDateFormat(int numFmtId, const QString& formatCode);
 // not guessed at. The result is local time; std::nullopt when the text is none of these.
 std::optional<QDateTime> parse(const QString& text);
 
-} // namespace sheetDates
+} // namespace SheetDates

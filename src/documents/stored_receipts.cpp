@@ -3,7 +3,7 @@
 #include "database/sales_activity.h"
 #include "util/formatting.h"
 
-namespace stored_receipts {
+namespace StoredReceipts {
 
 namespace {
 
@@ -25,7 +25,8 @@ ReceiptData copyOf(const SaleDetails& details, const QDateTime& reprintedAt)
 {
     ReceiptData data;
     data.sale = ReceiptData::StoredSale{details.sale.receiptNumber, details.sale.saleDate};
-    data.marks = {QStringLiteral("COPY"), QStringLiteral("Reprinted ") + fmt::date(reprintedAt, fmt::pattern::DateTime)};
+    data.marks = {QStringLiteral("COPY"),
+                  QStringLiteral("Reprinted ") + Fmt::date(reprintedAt, Fmt::Pattern::DateTime)};
     if (details.sale.isCancelled)
         data.marks << QStringLiteral("VOID");
     if (details.voided && details.voided->action == SalesActivity::voidSale && !details.voided->reason.isEmpty())
@@ -61,4 +62,4 @@ ReceiptData refundSlipOf(const ReturnOutcome& outcome, const std::optional<QStri
     return data;
 }
 
-} // namespace stored_receipts
+} // namespace StoredReceipts

@@ -6,7 +6,7 @@
 
 // Receipts of sales already stored: a copy printed again from the history, and the refund slip of
 // a return. The branding is added when printing, from the settings of that moment.
-namespace stored_receipts {
+namespace StoredReceipts {
 
 // The sale as its receipt showed it, marked as a copy printed at `reprintedAt` (and "VOID", with
 // the void's reason, when the sale is voided). "Served by" names the sale's cashier.
@@ -17,4 +17,4 @@ ReceiptData copyOf(const SaleDetails& details, const QDateTime& reprintedAt);
 // the counter.
 ReceiptData refundSlipOf(const ReturnOutcome& outcome, const std::optional<QString>& servedBy);
 
-} // namespace stored_receipts
+} // namespace StoredReceipts

@@ -132,7 +132,7 @@ QString plainNumber(double value)
 {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
-    QString text = fmt::shortestDouble(value);
+    QString text = Fmt::shortestDouble(value);
     if (text.endsWith(QLatin1String(".0")))
         text.chop(2);
     return text;
@@ -262,7 +262,7 @@ void XlsxReader::readStyles(const QString& part)
             inCellXfs = true;
         } else if (inCellXfs && reader.name() == QLatin1String("xf")) {
             const int id = a.value(QLatin1String("numFmtId")).toInt();
-            m_dateStyles.append(sheetDates::isDateFormat(id, formats.value(id)));
+            m_dateStyles.append(SheetDates::isDateFormat(id, formats.value(id)));
         }
     }
     if (reader.hasError())
@@ -304,7 +304,7 @@ SheetCell XlsxReader::cellValue(QStringView type, QStringView style, const QStri
         cell.number = number;
         const int styleIndex = style.isEmpty() ? 0 : style.toInt();
         const auto moment = styleIndex >= 0 && styleIndex < m_dateStyles.size() && m_dateStyles[styleIndex]
-                                ? sheetDates::fromSerial(number, m_date1904)
+                                ? SheetDates::fromSerial(number, m_date1904)
                                 : std::nullopt;
         if (moment) {
             cell.isDate = true;

@@ -72,7 +72,7 @@ qsizetype displayLength(const XlsxCell& cell)
         return text->size();
     if (const auto* count = std::get_if<qint64>(&cell))
         return QString::number(*count).size();
-    return fmt::shortestDouble(std::get<double>(cell)).size();
+    return Fmt::shortestDouble(std::get<double>(cell)).size();
 }
 
 } // namespace
@@ -200,7 +200,7 @@ void XlsxReportWriter::addRow(const XlsxRow& row)
                 b.check(worksheet_write_number(b.sheet, sheetRow, lxw_col_t(c), value, format));
             else
                 b.check(worksheet_write_string(b.sheet, sheetRow, lxw_col_t(c),
-                                               fmt::shortestDouble(value).toUtf8().constData(), nullptr));
+                                               Fmt::shortestDouble(value).toUtf8().constData(), nullptr));
         }
     }
     if (b.failure != LXW_NO_ERROR)

@@ -88,7 +88,7 @@ void AuthService::lock()
 QFuture<bool> AuthService::unlock(const QString& password)
 {
     if (!m_lockedUser)
-        return futures::ready(false);
+        return Futures::ready(false);
     const User user = *m_lockedUser;
     if (!m_isAuthenticated) // found locked at start: this is the sign-in
         return login(user.username, password);
@@ -98,7 +98,7 @@ QFuture<bool> AuthService::unlock(const QString& password)
         promise->addResult(result);
         promise->finish();
     };
-    futures::observe(
+    Futures::observe(
         m_database.verifyPassword(user.id, password), this,
         [this, finish, user](bool matches) {
             if (matches && m_lockedUser && m_lockedUser->id == user.id)
@@ -106,7 +106,7 @@ QFuture<bool> AuthService::unlock(const QString& password)
             finish(matches);
         },
         [finish](const QString& error) {
-            console::line(QStringLiteral("Unlock error: ") + error);
+            Console::line(QStringLiteral("Unlock error: ") + error);
             finish(false);
         });
     return promise->future();
@@ -122,11 +122,11 @@ QFuture<bool> AuthService::login(const QString& username, const QString& passwor
     };
     // A failure after the user was accepted leaves no half-signed-in session behind.
     auto fail = [this, finish](const QString& error) {
-        console::line(QStringLiteral("Login error: ") + error);
+        Console::line(QStringLiteral("Login error: ") + error);
         signOutLocally();
         finish(false);
     };
-    futures::observe(
+    Futures::observe(
         m_database.authenticateUser(username, password), this,
         [this, finish, fail](const std::optional<User>& user) {
             if (!user) {
@@ -154,7 +154,7 @@ QFuture<bool> AuthService::login(const QString& username, const QString& passwor
                                       .action = QStringLiteral("Login"),
                                       .module = QStringLiteral("Authentication"),
                                       .details = std::optional(QStringLiteral("User %1 logged in").arg(user->username))};
-            futures::observe(
+            Futures::observe(
                 m_database.logActivity(row), this,
                 [this, finish](qint64) {
                     Q_EMIT changed();
@@ -194,7 +194,7 @@ QFuture<void> AuthService::logout()
                               .action = QStringLiteral("Logout"),
                               .module = QStringLiteral("Authentication"),
                               .details = std::optional(QStringLiteral("User %1 logged out").arg(m_currentUser->username))};
-    futures::observe(
+    Futures::observe(
         m_database.logActivity(row), this, [clear](qint64) { clear(); },
         [promise](const QString& error) {
             promise->setException(std::make_exception_ptr(DatabaseError(error)));
@@ -206,7 +206,7 @@ QFuture<void> AuthService::logout()
 QFuture<bool> AuthService::recheckSession()
 {
     if (!m_isAuthenticated || !m_currentUser)
-        return futures::ready(false);
+        return Futures::ready(false);
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     const User before = *m_currentUser;
@@ -219,13 +219,13 @@ QFuture<bool> AuthService::recheckSession()
             for (const QString& key : {userIdKey, usernameKey, roleKey, sealKey})
                 m_preferences.remove(key);
         } catch (const std::exception& e) {
-            console::line(QStringLiteral("Error clearing the session: ") + QString::fromStdString(e.what()));
+            Console::line(QStringLiteral("Error clearing the session: ") + QString::fromStdString(e.what()));
         }
         Q_EMIT changed();
         promise->addResult(false);
         promise->finish();
     };
-    futures::observe(
+    Futures::observe(
         m_database.getAllUsers(), this,
         [this, promise, before, endSession](const QList<User>& users) {
             const auto it = std::find_if(users.begin(), users.end(), [&](const User& u) { return u.id == before.id; });
@@ -242,14 +242,15 @@ QFuture<bool> AuthService::recheckSession()
                 m_preferences.writeString(roleKey, it->role);
                 m_preferences.writeString(sealKey, sessionSeal(*it));
             } catch (const std::exception& e) {
-                console::line(QStringLiteral("Error storing the session: ") + QString::fromStdString(e.what()));
+                Console::line(QStringLiteral("Error storing the session: ") +
+                              QString::fromStdString(e.what()));
             }
             Q_EMIT changed();
             promise->addResult(true);
             promise->finish();
         },
         [endSession](const QString& error) {
-            console::line(QStringLiteral("Error reading the restored users: ") + error);
+            Console::line(QStringLiteral("Error reading the restored users: ") + error);
             endSession(QStringLiteral("You have been signed out: the restored users could not be read."));
         });
     return promise->future();
@@ -261,10 +262,10 @@ QFuture<void> AuthService::checkAuthState()
     try {
         storedId = m_preferences.readInt(userIdKey);
     } catch (const std::exception& e) {
-        return futures::failed<void>(DatabaseError(QString::fromStdString(e.what())));
+        return Futures::failed<void>(DatabaseError(QString::fromStdString(e.what())));
     }
     if (!storedId)
-        return futures::readyVoid();
+        return Futures::readyVoid();
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     const qint64 id = *storedId;
@@ -272,9 +273,9 @@ QFuture<void> AuthService::checkAuthState()
     try {
         seal = m_preferences.readString(sealKey).value_or(QString());
     } catch (const std::exception& e) {
-        return futures::failed<void>(DatabaseError(QString::fromStdString(e.what())));
+        return Futures::failed<void>(DatabaseError(QString::fromStdString(e.what())));
     }
-    futures::observe(
+    Futures::observe(
         m_database.getAllUsers(), this,
         [this, promise, id, seal](const QList<User>& users) {
             const auto it = std::find_if(users.begin(), users.end(), [id](const User& u) { return u.id == id; });

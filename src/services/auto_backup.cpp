@@ -55,19 +55,19 @@ bool AutoBackup::isDue(const SystemSettings& settings, const std::optional<QDate
 QFuture<QString> AutoBackup::runIfDue()
 {
     if (m_running || !isDue())
-        return futures::ready(QString());
+        return Futures::ready(QString());
     m_running = true;
     const QString location = m_settings.system().backupLocation;
     auto promise = std::make_shared<QPromise<QString>>();
     promise->start();
     BackupService service(m_database, m_folders);
-    futures::observe(
+    Futures::observe(
         service.createBackupIn(location, fileNamePrefix()), this,
         [this, promise](const QString& path) {
             try {
                 BackupService::recordLastBackup(m_preferences, Clock::now());
             } catch (const std::exception& e) {
-                console::line(QStringLiteral("Error recording the backup time: ") + errorText(e));
+                Console::line(QStringLiteral("Error recording the backup time: ") + errorText(e));
             }
             const QString folder = QFileInfo(path).absolutePath();
             const qint64 actor = m_actor ? m_actor() : 0;
@@ -80,7 +80,7 @@ QFuture<QString> AutoBackup::runIfDue()
             // On the worker, after the copy, so that no other backup is being written meanwhile.
             // The row names the signed-in account, or the first active administrator, whose
             // settings asked for the backup; a file that cannot be written to keeps no row.
-            futures::observe(
+            Futures::observe(
                 m_database.run([folder, path, actor](Connection& c) {
                     const QStringList removed = pruneAutomaticBackups(folder);
                     if (c.readOnlyReason().isEmpty()) {
@@ -91,28 +91,29 @@ QFuture<QString> AutoBackup::runIfDue()
                                                  {AccessRights::roleName(Role::Admin)})
                                             .toLongLong();
                         if (userId > 0)
-                            ops::logActivity(c, ActivityLogsCompanion{
-                                                    .userId = userId,
-                                                    .action = QStringLiteral("Automatic Backup"),
-                                                    .module = QStringLiteral("Settings"),
-                                                    .details = std::optional(
-                                                        QStringLiteral("Created automatic database backup at: ") + path)});
+                            Ops::logActivity(
+                                c, ActivityLogsCompanion{
+                                       .userId = userId,
+                                       .action = QStringLiteral("Automatic Backup"),
+                                       .module = QStringLiteral("Settings"),
+                                       .details = std::optional(
+                                           QStringLiteral("Created automatic database backup at: ") + path)});
                     }
                     return removed;
                 }),
                 this, [done](const QStringList&) { done(); },
                 [done](const QString& error) {
-                    console::line(QStringLiteral("Error after the automatic backup: ") + error);
+                    Console::line(QStringLiteral("Error after the automatic backup: ") + error);
                     done();
                 });
         },
         [this, promise](const QString& error) {
             m_running = false;
-            console::line(QStringLiteral("Automatic backup failed: ") + error);
+            Console::line(QStringLiteral("Automatic backup failed: ") + error);
             try {
                 BackupService::recordBackupFailure(m_preferences, error);
             } catch (const std::exception& e) {
-                console::line(QStringLiteral("Error recording the backup failure: ") + errorText(e));
+                Console::line(QStringLiteral("Error recording the backup failure: ") + errorText(e));
             }
             promise->setException(std::make_exception_ptr(DatabaseError(error)));
             promise->finish();

@@ -8,7 +8,7 @@
 #include "util/console.h"
 #include "util/futures.h"
 
-namespace backupActions {
+namespace BackupActions {
 namespace {
 
 template <class T> void fail(const std::shared_ptr<QPromise<T>>& promise, const QString& error)
@@ -37,21 +37,21 @@ QFuture<QString> createBackup(AppContext& context, qint64 userId, std::shared_pt
     service.setProgress(std::move(progress));
     // The database object lives as long as the application: the continuations run whatever
     // screen is shown by then.
-    futures::observe(
+    Futures::observe(
         service.createBackup(), &database,
         [&database, &preferences, promise, userId](const QString& path) {
             try {
                 BackupService::recordLastBackup(preferences, Clock::now());
             } catch (const std::exception& e) {
                 // The backup exists; only the "Last backup" line will lag behind.
-                console::line(QStringLiteral("Error recording the backup time: ") + errorText(e));
+                Console::line(QStringLiteral("Error recording the backup time: ") + errorText(e));
             }
             if (!database.readOnlyReason().isEmpty()) { // the backup is made; the log cannot be written
                 promise->addResult(path);
                 promise->finish();
                 return;
             }
-            futures::observe(
+            Futures::observe(
                 database.logActivity(row(userId, QStringLiteral("Create Backup"),
                                          QStringLiteral("Created database backup at: ") + path)),
                 &database,
@@ -74,21 +74,22 @@ QFuture<void> restoreBackup(AppContext& context, const QString& path, qint64 use
     BackupService service(database, context.folders());
     service.setProgress(std::move(progress));
     AuthService& auth = context.auth();
-    futures::observe(
+    Futures::observe(
         service.restoreBackup(path), &database,
         [&database, &auth, promise, userId] {
             // The restored file has its own accounts: the session goes on only if its account is
             // there, and the row names that account, never one the file does not hold.
-            futures::observe(
+            Futures::observe(
                 auth.recheckSession(), &database,
                 [&database, &auth, promise, userId](bool signedIn) {
                     if (!signedIn || !auth.currentUser() || auth.currentUser()->id != userId) {
-                        console::line(QStringLiteral("Restored database from backup; the account that restored it is "
-                                                     "not in the restored file, so no activity row names it"));
+                        Console::line(
+                            QStringLiteral("Restored database from backup; the account that restored it is "
+                                           "not in the restored file, so no activity row names it"));
                         promise->finish();
                         return;
                     }
-                    futures::observe(
+                    Futures::observe(
                         database.logActivity(row(userId, QStringLiteral("Restore Backup"),
                                                  QStringLiteral("Restored database from backup"))),
                         &database, [promise](qint64) { promise->finish(); },
@@ -100,4 +101,4 @@ QFuture<void> restoreBackup(AppContext& context, const QString& path, qint64 use
     return promise->future();
 }
 
-} // namespace backupActions
+} // namespace BackupActions

@@ -10,7 +10,7 @@ struct BackupProgress;
 // The backup and restore of the settings screen, each followed by its activity row. The row (and
 // the time of the last backup) is written even when the screen that started the action is gone by
 // then: an action that changed files is always logged. Only the message is the screen's business.
-namespace backupActions {
+namespace BackupActions {
 
 // createBackup, the time of the last backup, then the row "Create Backup" whose details name the
 // path. Gives the path; fails with the text of the step that failed.
@@ -23,4 +23,4 @@ QFuture<QString> createBackup(AppContext& context, qint64 userId,
 QFuture<void> restoreBackup(AppContext& context, const QString& path, qint64 userId,
                             std::shared_ptr<BackupProgress> progress = {});
 
-} // namespace backupActions
+} // namespace BackupActions

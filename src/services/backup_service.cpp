@@ -19,7 +19,7 @@ const QString createPrefix = QStringLiteral("Failed to create backup: ");
 const QString restorePrefix = QStringLiteral("Failed to restore backup: ");
 
 // Progress of a copy on the worker, read by the window.
-ops::CopyProgress progressInto(const std::shared_ptr<BackupProgress>& progress)
+Ops::CopyProgress progressInto(const std::shared_ptr<BackupProgress>& progress)
 {
     if (!progress)
         return {};
@@ -98,10 +98,9 @@ QFuture<QString> BackupService::createBackupAt(QString folder, const QString& fi
                 throw DatabaseError(QStringLiteral("Database file not found"));
             if (folder.isEmpty())
                 throw DatabaseError(QStringLiteral("Could not access backup directory"));
-            const QString target = QDir(folder).filePath(fileNamePrefix +
-                                                         fmt::date(Clock::now(), fmt::pattern::FileDateTime) +
-                                                         QStringLiteral(".db"));
-            ops::backupDatabase(c, target, progressInto(progress));
+            const QString target = QDir(folder).filePath(
+                fileNamePrefix + Fmt::date(Clock::now(), Fmt::Pattern::FileDateTime) + QStringLiteral(".db"));
+            Ops::backupDatabase(c, target, progressInto(progress));
             return target;
         } catch (const std::exception& e) {
             throw DatabaseError(createPrefix + errorText(e));
@@ -109,7 +108,10 @@ QFuture<QString> BackupService::createBackupAt(QString folder, const QString& fi
     });
 }
 
-QString BackupService::checkBackupFile(const QString& path) { return databaseCheck::checkDatabaseFile(path); }
+QString BackupService::checkBackupFile(const QString& path)
+{
+    return DatabaseCheck::checkDatabaseFile(path);
+}
 
 QFuture<void> BackupService::restoreBackup(const QString& path)
 {
@@ -121,11 +123,11 @@ QFuture<void> BackupService::restoreBackup(const QString& path)
     // Beside the backups; beside the database when the platform has no downloads folder.
     const QString backups = standardBackupFolder(m_folders);
     const QString formerName =
-        formerDatabasePrefix() + fmt::date(Clock::now(), fmt::pattern::FileDateTime) + QStringLiteral(".db");
+        formerDatabasePrefix() + Fmt::date(Clock::now(), Fmt::Pattern::FileDateTime) + QStringLiteral(".db");
     return m_database.replaceFile([path, backups, formerName, progress, copy = m_copy](Connection& c) {
         try {
             const QString folder = backups.isEmpty() ? QFileInfo(c.filePath()).absolutePath() : backups;
-            ops::restoreDatabase(c, path, QDir(folder).filePath(formerName), progressInto(progress), copy);
+            Ops::restoreDatabase(c, path, QDir(folder).filePath(formerName), progressInto(progress), copy);
         } catch (const BackupRefused& e) {
             throw DatabaseError(e.text()); // a whole sentence already
         } catch (const std::exception& e) {

@@ -27,7 +27,7 @@ struct BackupProgress {
 };
 
 // Backups of the database into Downloads/QuorvelPharmacyBackups, and restore from such a file.
-// Both run as jobs on the database worker (ops::backupDatabase, ops::restoreDatabase): a backup is
+// Both run as jobs on the database worker (Ops::backupDatabase, Ops::restoreDatabase): a backup is
 // one committed state, proven before it is called made; a restore puts in place only a proven file
 // and keeps the file it replaces as pharmacy_before_restore_<yyyyMMdd_HHmmss>.db beside the backups.
 class BackupService final {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace fefo {
+namespace Fefo {
 
 bool isExpired(const Drug& batch, const QDateTime& now)
 {
@@ -36,4 +36,4 @@ void sort(QList<Drug>& batches, const QDateTime& now)
                      [&now](const Drug& a, const Drug& b) { return before(a, b, now); });
 }
 
-} // namespace fefo
+} // namespace Fefo

@@ -9,7 +9,7 @@
 // yet expired come first, the earliest expiry first; expired batches come last (they may still be
 // sold, with a warning). Batches without an expiry count as expiring last; equal expiries keep
 // the order of their ids.
-namespace fefo {
+namespace Fefo {
 
 bool isExpired(const Drug& batch, const QDateTime& now);
 // Not expired, and expiring within StockRules::expiringSoonDays of now.
@@ -18,4 +18,4 @@ bool expiresSoon(const Drug& batch, const QDateTime& now);
 bool before(const Drug& a, const Drug& b, const QDateTime& now);
 void sort(QList<Drug>& batches, const QDateTime& now);
 
-} // namespace fefo
+} // namespace Fefo

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace catalogueColumns {
+namespace CatalogueColumns {
 namespace {
 
 struct FieldSpec {
@@ -116,4 +116,4 @@ Mapping guessMapping(const QStringList& headerTexts)
     return mapping;
 }
 
-} // namespace catalogueColumns
+} // namespace CatalogueColumns

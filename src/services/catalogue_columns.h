@@ -7,7 +7,7 @@
 
 // The drug fields a catalogue file holds, in the order the export writes them, with the export's
 // header texts and the header names an import recognises for each.
-namespace catalogueColumns {
+namespace CatalogueColumns {
 
 enum class DrugField {
     Name,
@@ -52,4 +52,4 @@ bool guessField(const QString& header, DrugField* field);
 // Each field gets the first column whose header names it; a column feeds one field at most.
 Mapping guessMapping(const QStringList& headers);
 
-} // namespace catalogueColumns
+} // namespace CatalogueColumns

@@ -8,10 +8,10 @@
 #include <QHash>
 #include <cmath>
 
-namespace catalogueExport {
+namespace CatalogueExport {
 namespace {
 
-using catalogueColumns::DrugField;
+using CatalogueColumns::DrugField;
 
 QHash<qint64, QString> categoryNames(const QList<DrugCategory>& categories)
 {
@@ -33,7 +33,8 @@ XlsxCell cell(const Drug& drug, DrugField field, const QHash<qint64, QString>& c
     case DrugField::ReorderLevel: return drug.reorderLevel;
     case DrugField::BuyingPrice: return drug.buyingPrice;
     case DrugField::SellingPrice: return drug.sellingPrice;
-    case DrugField::ExpiryDate: return sheetDates::toSerial(drug.expiryDate);
+    case DrugField::ExpiryDate:
+        return SheetDates::toSerial(drug.expiryDate);
     case DrugField::Supplier: return drug.supplier;
     case DrugField::SupplierContact: return drug.supplierContact.value_or(QString());
     case DrugField::Barcode: return drug.barcode.value_or(QString());
@@ -46,18 +47,18 @@ QString csvText(const Drug& drug, DrugField field, const QHash<qint64, QString>&
 {
     if (field == DrugField::ExpiryDate) {
         const QDateTime& moment = drug.expiryDate;
-        return moment.time() == QTime(0, 0) ? fmt::date(moment, fmt::pattern::Date)
-                                             : moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        return moment.time() == QTime(0, 0) ? Fmt::date(moment, Fmt::Pattern::Date)
+                                            : moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     }
     const XlsxCell value = cell(drug, field, categories);
     if (const auto* text = std::get_if<QString>(&value))
-        return csvFile::guard(*text);
+        return CsvFile::guard(*text);
     if (const auto* count = std::get_if<qint64>(&value))
         return QString::number(*count);
     const double number = std::get<double>(value);
     if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15)
         return QString::number(qint64(number));
-    return fmt::shortestDouble(number);
+    return Fmt::shortestDouble(number);
 }
 
 } // namespace
@@ -69,7 +70,7 @@ QString sheetName()
 
 QString fileName(const QDate& day, const QString& suffix)
 {
-    return QStringLiteral("Catalogue_") + fmt::date(day, fmt::pattern::FileDate) + QLatin1Char('.') + suffix;
+    return QStringLiteral("Catalogue_") + Fmt::date(day, Fmt::Pattern::FileDate) + QLatin1Char('.') + suffix;
 }
 
 XlsxReport workbook(const QList<Drug>& drugs, const QList<DrugCategory>& categories)
@@ -79,12 +80,12 @@ XlsxReport workbook(const QList<Drug>& drugs, const QList<DrugCategory>& categor
     rows.reserve(drugs.size());
     for (const Drug& drug : drugs) {
         XlsxRow row;
-        row.reserve(catalogueColumns::fieldCount);
-        for (DrugField field : catalogueColumns::allFields())
+        row.reserve(CatalogueColumns::fieldCount);
+        for (DrugField field : CatalogueColumns::allFields())
             row.append(cell(drug, field, names));
         rows.append(std::move(row));
     }
-    XlsxReport report(sheetName(), catalogueColumns::headers(), std::move(rows));
+    XlsxReport report(sheetName(), CatalogueColumns::headers(), std::move(rows));
     report.setLayout(XlsxReport::Layout::SingleSheet);
     report.setDateColumn(int(DrugField::ExpiryDate));
     return report;
@@ -97,12 +98,12 @@ QByteArray csv(const QList<Drug>& drugs, const QList<DrugCategory>& categories)
     rows.reserve(drugs.size());
     for (const Drug& drug : drugs) {
         QStringList row;
-        row.reserve(catalogueColumns::fieldCount);
-        for (DrugField field : catalogueColumns::allFields())
+        row.reserve(CatalogueColumns::fieldCount);
+        for (DrugField field : CatalogueColumns::allFields())
             row << csvText(drug, field, names);
         rows.append(std::move(row));
     }
-    return csvFile::bytes(catalogueColumns::headers(), rows);
+    return CsvFile::bytes(CatalogueColumns::headers(), rows);
 }
 
-} // namespace catalogueExport
+} // namespace CatalogueExport

@@ -13,7 +13,7 @@ class AppDatabase;
 // The drug catalogue as a file: one row per batch with the columns of catalogueColumns (the
 // category by name), in CSV or as a workbook, so that a file exported and imported again gives
 // the same catalogue.
-namespace catalogueExport {
+namespace CatalogueExport {
 
 // The workbook: a single sheet "Catalogue", numbers as numbers, expiry dates as date cells.
 // Build it with toBytes() off the interface thread for a large catalogue.
@@ -26,4 +26,4 @@ QByteArray csv(const QList<Drug>& drugs, const QList<DrugCategory>& categories);
 QString fileName(const QDate& day, const QString& suffix);
 QString sheetName();
 
-} // namespace catalogueExport
+} // namespace CatalogueExport

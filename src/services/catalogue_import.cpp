@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace catalogueImport {
+namespace CatalogueImport {
 FileHead readHead(const QString& path, const SpreadsheetOptions& options, int rowCount)
 {
     const auto reader = SpreadsheetReader::open(path, options);
@@ -135,19 +135,21 @@ Review checkFile(const QString& path, const SpreadsheetOptions& spreadsheet, Cat
 
 QFuture<FileHead> readHeadAsync(const QString& path, const SpreadsheetOptions& options)
 {
-    return futures::onPool([path, options] { return readHead(path, options); });
+    return Futures::onPool([path, options] { return readHead(path, options); });
 }
 
 QFuture<Review> checkFileAsync(const QString& path, const SpreadsheetOptions& spreadsheet,
                                const CatalogueRowOptions& options, const Catalogue& catalogue,
                                std::shared_ptr<TaskProgress> progress)
 {
-    return futures::onPool([=] { return checkFile(path, spreadsheet, options, catalogue, progress.get()); });
+    return Futures::onPool([=] { return checkFile(path, spreadsheet, options, catalogue, progress.get()); });
 }
 
 QFuture<Catalogue> loadCatalogue(AppDatabase& database)
 {
-    return database.run([](Connection& c) { return Catalogue{ops::getAllCategories(c), ops::getBatchKeys(c)}; });
+    return database.run([](Connection& c) {
+        return Catalogue{Ops::getAllCategories(c), Ops::getBatchKeys(c)};
+    });
 }
 
 QByteArray rejectedRowsCsv(const QStringList& header, const QList<RejectedRow>& rows)
@@ -158,16 +160,16 @@ QByteArray rejectedRowsCsv(const QStringList& header, const QList<RejectedRow>& 
     auto guarded = [width](QStringList cells) {
         cells.resize(width);
         for (QString& cell : cells)
-            cell = csvFile::guard(cell);
+            cell = CsvFile::guard(cell);
         return cells;
     };
     QList<QStringList> lines;
     lines.reserve(rows.size());
     for (const RejectedRow& r : rows)
         lines.append(QStringList{QString::number(r.rowNumber)} + guarded(r.cells) +
-                     QStringList{csvFile::guard(r.reason)});
-    return csvFile::bytes(QStringList{QStringLiteral("Row")} + guarded(header) + QStringList{QStringLiteral("Reason")},
-                          lines);
+                     QStringList{CsvFile::guard(r.reason)});
+    return CsvFile::bytes(
+        QStringList{QStringLiteral("Row")} + guarded(header) + QStringList{QStringLiteral("Reason")}, lines);
 }
 
-} // namespace catalogueImport
+} // namespace CatalogueImport

@@ -18,7 +18,7 @@ struct TaskProgress;
 // drives: read the head of the file (for the column choice and the preview), check every row
 // (off the interface thread, with progress and cancel), then store the accepted rows in one
 // transaction (importCatalogue in database/operations_import.h).
-namespace catalogueImport {
+namespace CatalogueImport {
 
 // The header row (the first row that holds anything) and the first data rows below it.
 struct FileHead {
@@ -89,4 +89,4 @@ QFuture<Catalogue> loadCatalogue(AppDatabase& database);
 // "Reason". Texts are guarded against formulas.
 QByteArray rejectedRowsCsv(const QStringList& header, const QList<RejectedRow>& rows);
 
-} // namespace catalogueImport
+} // namespace CatalogueImport

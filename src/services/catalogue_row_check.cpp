@@ -4,7 +4,7 @@
 #include "documents/csv_writer.h"
 #include "documents/spreadsheet_dates.h"
 
-using catalogueColumns::DrugField;
+using CatalogueColumns::DrugField;
 
 namespace {
 
@@ -61,7 +61,7 @@ QString CatalogueRowCheck::text(const SheetRow& row, DrugField field) const
     if (column < 0)
         return {};
     const QString& value = row.cell(column).text;
-    return m_options.csv ? csvFile::unguard(value) : value;
+    return m_options.csv ? CsvFile::unguard(value) : value;
 }
 
 std::optional<QDateTime> CatalogueRowCheck::expiry(const SheetRow& row, QStringList& problems) const
@@ -71,7 +71,7 @@ std::optional<QDateTime> CatalogueRowCheck::expiry(const SheetRow& row, QStringL
         return std::nullopt;
     const SheetCell& cell = row.cell(column);
     if (cell.number) {
-        if (auto moment = sheetDates::fromSerial(*cell.number, m_options.date1904))
+        if (auto moment = SheetDates::fromSerial(*cell.number, m_options.date1904))
             return moment;
         problems << cannotRead("expiry date", cell.text, "a date such as 31/12/2026");
         return std::nullopt;
@@ -79,7 +79,7 @@ std::optional<QDateTime> CatalogueRowCheck::expiry(const SheetRow& row, QStringL
     const QString value = text(row, DrugField::ExpiryDate);
     if (value.trimmed().isEmpty())
         return std::nullopt;
-    if (auto moment = sheetDates::parse(value))
+    if (auto moment = SheetDates::parse(value))
         return moment;
     problems << cannotRead("expiry date", value, "a date such as 31/12/2026");
     return std::nullopt;
@@ -132,7 +132,7 @@ CheckedRow CatalogueRowCheck::check(const SheetRow& row)
             out.newCategory = true;
             form.categoryId = placeholderId(out.categoryName);
             const DrugCategoriesCompanion category{.name = out.categoryName};
-            for (const QString& failure : validation::failures(category, true))
+            for (const QString& failure : Validation::failures(category, true))
                 problems << QStringLiteral("New category ") + quoted(out.categoryName) + QStringLiteral(": ") + failure;
         }
     }
@@ -152,7 +152,7 @@ CheckedRow CatalogueRowCheck::check(const SheetRow& row)
     const DrugForm::Outcome outcome = form.check();
     if (const auto* companion = std::get_if<DrugsCompanion>(&outcome)) {
         out.drug = *companion;
-        out.reasons << validation::failures(out.drug, true);
+        out.reasons << Validation::failures(out.drug, true);
     } else {
         out.reasons << QStringLiteral("Cannot read the row's numbers");
     }

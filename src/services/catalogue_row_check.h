@@ -12,7 +12,7 @@
 
 // How the rows of a file become drugs.
 struct CatalogueRowOptions {
-    catalogueColumns::Mapping mapping;
+    CatalogueColumns::Mapping mapping;
     // The category of rows whose category cell is empty (or whose file has no category column);
     // empty: such rows are refused as the editor refuses a drug without one.
     QString fallbackCategory;
@@ -56,7 +56,7 @@ public:
     std::optional<qint64> categoryId(const QString& name) const;
 
 private:
-    QString text(const SheetRow& row, catalogueColumns::DrugField field) const;
+    QString text(const SheetRow& row, CatalogueColumns::DrugField field) const;
     std::optional<QDateTime> expiry(const SheetRow& row, QStringList& problems) const;
     qint64 placeholderId(const QString& categoryName);
 

@@ -21,7 +21,7 @@
 #include <set>
 #include <vector>
 
-namespace demo {
+namespace Demo {
 namespace {
 
 constexpr int drugCount = 300;
@@ -131,7 +131,7 @@ public:
 
     std::vector<PlannedDrug> drugs(const QHash<QString, qint64>& categoryIds)
     {
-        const QStringList& categories = seeding::defaultCategoryNames();
+        const QStringList& categories = Seeding::defaultCategoryNames();
         const qint64 now = m_now.toSecsSinceEpoch();
         const QDateTime todayStart = Clock::startOfDay(m_now.date());
         const qint64 firstDay = todayStart.addDays(1 - salesDays).toSecsSinceEpoch();
@@ -148,14 +148,14 @@ public:
             d.row.reorderLevel = qint64(f.reorderLevel);
             d.row.expiryDate = todayStart.addDays(f.expiresInDays);
             d.row.supplier = QString::fromUtf8(f.supplier);
-            d.row.supplierContact = std::optional(catalogue::phoneNumber(m_random));
+            d.row.supplierContact = std::optional(Catalogue::phoneNumber(m_random));
             d.row.unit = QString::fromUtf8(f.unit);
             d.finalQuantity = f.quantity;
             d.expiry = todayStart.addDays(f.expiresInDays).toSecsSinceEpoch();
             out.push_back(std::move(d));
         }
         while (int(out.size()) < drugCount) {
-            const GeneratedDrug g = catalogue::makeDrug(m_random, now);
+            const GeneratedDrug g = Catalogue::makeDrug(m_random, now);
             PlannedDrug d;
             d.row.name = g.name;
             d.row.genericName = g.genericName;
@@ -252,9 +252,10 @@ public:
                 sale.discounted = m_random.chance(0.1);
                 sale.payment = QString::fromLatin1(m_random.pick(payments));
                 if (m_random.chance(0.3)) {
-                    sale.customerName = catalogue::firstName(m_random) + QLatin1Char(' ') + catalogue::lastName(m_random);
+                    sale.customerName =
+                        Catalogue::firstName(m_random) + QLatin1Char(' ') + Catalogue::lastName(m_random);
                     if (m_random.chance(0.7))
-                        sale.customerPhone = catalogue::phoneNumber(m_random);
+                        sale.customerPhone = Catalogue::phoneNumber(m_random);
                 }
                 out.push_back(std::move(sale));
             }
@@ -448,7 +449,7 @@ void backDate(Connection& c, const QString& table, const QString& column, qint64
 
 qint64 accountId(Connection& c, const QString& username)
 {
-    const auto user = ops::getUserByUsername(c, username);
+    const auto user = Ops::getUserByUsername(c, username);
     return user ? user->id : 0;
 }
 
@@ -472,21 +473,22 @@ void addAccounts(Connection& c, qint64 adminId, const QDateTime& now)
         const qint64 logMark = lastId(c, QStringLiteral("activity_logs"));
         const QString username = QString::fromUtf8(e.username);
         const QString secret = QString::number(QRandomGenerator::system()->generate64(), 36);
-        const auto user = ops::addUserAccount(c, adminId,
-                                              NewAccount{.username = username,
-                                                         .passwordHash = ops::hashPassword(secret),
-                                                         .fullName = QString::fromUtf8(e.fullName),
-                                                         .email = username + QStringLiteral("@quorvelpharmacy.co.ug"),
-                                                         .phone = QString::fromUtf8(e.phone),
-                                                         .role = QString::fromUtf8(e.role)});
+        const auto user =
+            Ops::addUserAccount(c, adminId,
+                                NewAccount{.username = username,
+                                           .passwordHash = Ops::hashPassword(secret),
+                                           .fullName = QString::fromUtf8(e.fullName),
+                                           .email = username + QStringLiteral("@quorvelpharmacy.co.ug"),
+                                           .phone = QString::fromUtf8(e.phone),
+                                           .role = QString::fromUtf8(e.role)});
         if (!user)
             continue; // an account of that name exists already: it stays as it is
         const QDateTime created = now.addDays(-e.createdDaysAgo);
-        ops::updateUser(c, UsersCompanion{.createdAt = created}, user->id);
+        Ops::updateUser(c, UsersCompanion{.createdAt = created}, user->id);
         backDate(c, QStringLiteral("activity_logs"), QStringLiteral("timestamp"), logMark, created);
         if (e.deactivatedDaysAgo > 0) {
             const qint64 mark = lastId(c, QStringLiteral("activity_logs"));
-            ops::setUserActive(c, adminId, *user, false);
+            Ops::setUserActive(c, adminId, *user, false);
             backDate(c, QStringLiteral("activity_logs"), QStringLiteral("timestamp"), mark,
                      now.addDays(-e.deactivatedDaysAgo));
         }
@@ -523,7 +525,7 @@ qint64 writeSale(Connection& c, Planner& planner, const std::vector<PlannedDrug>
     draft.sale.customerPhone = planned.customerPhone;
     draft.sale.cashierId = cashierId;
     draft.sale.saleDate = when;
-    return ops::recordSale(c, draft).id;
+    return Ops::recordSale(c, draft).id;
 }
 
 // Sales, deliveries, adjustments, voids and returns in the order they happened, each through the
@@ -552,12 +554,12 @@ void writeTimeline(Connection& c, Planner& planner, const std::vector<PlannedDru
             const qint64 saleId = saleIds[planned.sale];
             if (planned.isReturn) {
                 // One unit of the first line back, or the whole last line.
-                const QList<SaleItem> items = ops::getSaleItems(c, saleId);
+                const QList<SaleItem> items = Ops::getSaleItems(c, saleId);
                 const ReturnedLine back = items.first().quantity >= 2 ? ReturnedLine{items.first().id, 1}
                                                                       : ReturnedLine{items.last().id, items.last().quantity};
-                ops::returnItems(c, saleId, {back}, adminId, when);
+                Ops::returnItems(c, saleId, {back}, adminId, when);
             } else {
-                ops::voidSale(c, saleId, planned.reason, adminId, when);
+                Ops::voidSale(c, saleId, planned.reason, adminId, when);
             }
             moveBack(when);
         }
@@ -580,13 +582,13 @@ void writeTimeline(Connection& c, Planner& planner, const std::vector<PlannedDru
             for (const PlannedDelivery::NewBatch& batch : planned.newBatches)
                 draft.lines.append({drugIds[size_t(batch.drug)], batch.quantity, batch.batch});
             const qint64 drugMark = lastId(c, QStringLiteral("drugs"));
-            ops::receiveDelivery(c, draft, stockManagerId);
+            Ops::receiveDelivery(c, draft, stockManagerId);
             backDate(c, QStringLiteral("drugs"), QStringLiteral("created_at"), drugMark, when);
             backDate(c, QStringLiteral("drugs"), QStringLiteral("updated_at"), drugMark, when);
             moveBack(when);
         } else if (next == nextAdjustment) {
             const PlannedAdjustment& planned = adjustments[adjustment++];
-            ops::adjustStock(c,
+            Ops::adjustStock(c,
                              StockAdjustment{drugIds[size_t(planned.drug)], StockAdjustment::Mode::Subtract,
                                              planned.units, planned.reason},
                              stockManagerId);
@@ -608,7 +610,7 @@ void addActivity(Connection& c, const QDateTime& now, qint64 adminId, qint64 cas
                           const QDateTime& when) {
         if (when >= now || userId == 0)
             return;
-        ops::logActivity(c, ActivityLogsCompanion{.userId = userId,
+        Ops::logActivity(c, ActivityLogsCompanion{.userId = userId,
                                                   .action = action,
                                                   .module = module,
                                                   .details = std::optional(details),
@@ -620,7 +622,7 @@ void addActivity(Connection& c, const QDateTime& now, qint64 adminId, qint64 cas
         log(userId, QStringLiteral("Logout"), QStringLiteral("Authentication"),
             QStringLiteral("User %1 logged out").arg(username), out);
         if (in < now)
-            ops::updateUser(c, UsersCompanion{.lastLogin = std::optional(in)}, userId);
+            Ops::updateUser(c, UsersCompanion{.lastLogin = std::optional(in)}, userId);
     };
     for (int daysAgo = 13; daysAgo >= 0; --daysAgo) {
         const QDateTime day = Clock::startOfDay(today.addDays(-daysAgo));
@@ -665,7 +667,7 @@ Summary write(Connection& c, quint64 seed, const QDateTime& now)
     if (countOf(c, QStringLiteral("SELECT EXISTS (SELECT 1 FROM sales)")) != 0)
         throw AlreadyInUse(QStringLiteral("The database already holds sales"));
     QHash<QString, qint64> categoryIds;
-    for (const QString& name : seeding::defaultCategoryNames()) {
+    for (const QString& name : Seeding::defaultCategoryNames()) {
         const qint64 id = countOf(c, QStringLiteral("SELECT id FROM drug_categories WHERE name = ?"), {name});
         if (id == 0)
             throw DatabaseError(QStringLiteral("The category %1 is missing; start the application once first").arg(name));
@@ -701,7 +703,7 @@ Summary write(Connection& c, quint64 seed, const QDateTime& now)
         d.row.updatedAt = *d.row.createdAt;
         // Entered with its opening stock, as the drug editor records it.
         const qint64 movementMark = lastId(c, QStringLiteral("stock_movements"));
-        drugIds.push_back(ops::addDrug(c, d.row, stockManagerId).id);
+        drugIds.push_back(Ops::addDrug(c, d.row, stockManagerId).id);
         backDate(c, QStringLiteral("stock_movements"), QStringLiteral("movement_date"), movementMark, *d.row.createdAt);
     }
     writeTimeline(c, planner, drugs, drugIds, sales, deliveries, adjustments, corrections, cashierId,
@@ -715,7 +717,7 @@ Summary write(Connection& c, quint64 seed, const QDateTime& now)
 Summary fill(AppDatabase& database, quint64 seed)
 {
     const QDateTime now = Clock::now();
-    return futures::waitFor(database.transaction([seed, now](Connection& c) { return write(c, seed, now); }));
+    return Futures::waitFor(database.transaction([seed, now](Connection& c) { return write(c, seed, now); }));
 }
 
 QStringList describe(const Summary& s)
@@ -740,4 +742,4 @@ QStringList describe(const Summary& s)
     };
 }
 
-} // namespace demo
+} // namespace Demo

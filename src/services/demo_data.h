@@ -15,7 +15,7 @@ class AppDatabase;
 // voided or partly returned, two more accounts and a little activity log. Everything is dated
 // relative to Clock::today() and drawn from a fixed seed,
 // so the same day gives the same pharmacy.
-namespace demo {
+namespace Demo {
 
 constexpr quint64 defaultSeed = 20250114;
 // Days of sales, ending with today.
@@ -52,4 +52,4 @@ Summary fill(AppDatabase& database, quint64 seed = defaultSeed);
 // The summary as the lines the command line prints.
 QStringList describe(const Summary& summary);
 
-} // namespace demo
+} // namespace Demo

@@ -84,14 +84,14 @@ int writeDemoInstallation(const QString& documentsFolder, const InitialPasswords
         out << "Writing demo data to " << QDir::toNativeSeparators(path) << Qt::endl;
         AppDatabase database(AppDatabase::openConnection([documentsFolder] { return documentsFolder; }));
         seedDatabase(database, passwords);
-        const demo::Summary summary = demo::fill(database);
-        for (const QString& line : demo::describe(summary))
+        const Demo::Summary summary = Demo::fill(database);
+        for (const QString& line : Demo::describe(summary))
             out << line << '\n';
         out << "Sales were made by the seeded account \"cashier\". Start the application and sign in with the "
                "initial passwords (see --help)."
             << Qt::endl;
         return 0;
-    } catch (const demo::AlreadyInUse&) {
+    } catch (const Demo::AlreadyInUse&) {
         refuse(err, path);
         return 1;
     } catch (const std::exception& e) {

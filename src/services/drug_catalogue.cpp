@@ -203,7 +203,7 @@ QString digits(Random& random, int count)
 
 } // namespace
 
-namespace catalogue {
+namespace Catalogue {
 
 GeneratedDrug makeDrug(Random& random, qint64 now)
 {
@@ -266,4 +266,4 @@ QString lastName(Random& random) { return QString::fromUtf8(random.pick(lastName
 
 QString phoneNumber(Random& random) { return QStringLiteral("+2567") + digits(random, 8); }
 
-} // namespace catalogue
+} // namespace Catalogue

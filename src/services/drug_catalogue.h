@@ -24,7 +24,7 @@ struct GeneratedDrug {
     std::optional<QString> barcode;
 };
 
-namespace catalogue {
+namespace Catalogue {
 
 // One drug row. `now` is the data set's "today" in epoch seconds: about 4 % of the rows are
 // expired, 6 % expire within 30 days, 5 % are out of stock and 10 % hold 10 units or fewer.
@@ -35,4 +35,4 @@ QString firstName(Random& random);
 QString lastName(Random& random);
 QString phoneNumber(Random& random);
 
-} // namespace catalogue
+} // namespace Catalogue

@@ -21,8 +21,8 @@ DrugForm DrugForm::fromDrug(const Drug& drug)
     form.quantity = QString::number(drug.quantity);
     form.unit = drug.unit;
     form.reorderLevel = QString::number(drug.reorderLevel);
-    form.buyingPrice = fmt::shortestDouble(drug.buyingPrice);
-    form.sellingPrice = fmt::shortestDouble(drug.sellingPrice);
+    form.buyingPrice = Fmt::shortestDouble(drug.buyingPrice);
+    form.sellingPrice = Fmt::shortestDouble(drug.sellingPrice);
     form.supplier = drug.supplier;
     form.supplierContact = drug.supplierContact.value_or(QString());
     form.barcode = drug.barcode.value_or(QString());
@@ -57,12 +57,12 @@ bool DrugForm::isWholeNumberEntry(const QString& text)
 
 std::optional<qint64> DrugForm::readInteger(const QString& text)
 {
-    return fmt::readWhole(text);
+    return Fmt::readWhole(text);
 }
 
 std::optional<double> DrugForm::readDecimal(const QString& text)
 {
-    return fmt::readDecimal(text);
+    return Fmt::readDecimal(text);
 }
 
 QList<DrugForm::FieldMessage> DrugForm::numberMessages() const
@@ -70,13 +70,13 @@ QList<DrugForm::FieldMessage> DrugForm::numberMessages() const
     QList<FieldMessage> messages;
     auto whole = [&](const QString& entry, Field field) {
         if (!entry.isEmpty() && !readInteger(entry))
-            messages.append({field, fmt::unreadableNumber});
+            messages.append({field, Fmt::unreadableNumber});
     };
     auto price = [&](const QString& entry, Field field) {
         if (entry.isEmpty())
             return;
         if (const auto value = readDecimal(entry); !value)
-            messages.append({field, fmt::unreadableNumber});
+            messages.append({field, Fmt::unreadableNumber});
         else if (*value < 0)
             messages.append({field, QStringLiteral("The price cannot be negative")});
     };

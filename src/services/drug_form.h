@@ -63,7 +63,7 @@ struct DrugForm {
     static QString wholeNumberPattern() { return QStringLiteral("[0-9,]*"); }
     static bool isWholeNumberEntry(const QString& text);
 
-    // Number readers of the form (fmt::readWhole, fmt::readDecimal); std::nullopt when the text
+    // Number readers of the form (Fmt::readWhole, Fmt::readDecimal); std::nullopt when the text
     // cannot be read.
     static std::optional<qint64> readInteger(const QString& text);
     static std::optional<double> readDecimal(const QString& text);

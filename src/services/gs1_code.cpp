@@ -72,7 +72,7 @@ Parsed parseRaw(QStringView text)
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n) {
-        if (text[i] == gs1::groupSeparator) {
+        if (text[i] == Gs1::groupSeparator) {
             ++i;
             continue;
         }
@@ -97,7 +97,7 @@ Parsed parseRaw(QStringView text)
             value = text.mid(i, fixed).toString();
             i += fixed;
         } else {
-            qsizetype end = text.indexOf(gs1::groupSeparator, i);
+            qsizetype end = text.indexOf(Gs1::groupSeparator, i);
             if (end < 0)
                 end = n;
             value = text.mid(i, end - i).toString();
@@ -124,7 +124,7 @@ Parsed parseBracketed(QStringView text)
         const QString ai = match.captured(1);
         // Typed human-readable codes often carry spaces between the elements.
         QString value = match.captured(2).trimmed();
-        value.remove(gs1::groupSeparator);
+        value.remove(Gs1::groupSeparator);
         const int prefix = ai.left(2).toInt();
         if (identifierLength(prefix) != ai.size()) {
             out.error = QStringLiteral("Unknown Application Identifier %1").arg(describe(ai));
@@ -175,7 +175,7 @@ void readExpiry(Gs1Code& code, const QDate& today)
 
 } // namespace
 
-namespace gs1 {
+namespace Gs1 {
 
 bool hasValidCheckDigit(const QString& digits)
 {
@@ -188,7 +188,7 @@ bool hasValidCheckDigit(const QString& digits)
     return (10 - sum % 10) % 10 == digits.back().digitValue();
 }
 
-} // namespace gs1
+} // namespace Gs1
 
 QString Gs1Code::ean13() const
 {
@@ -204,7 +204,7 @@ Gs1Reading Gs1Reading::read(const QString& scan, const QDate& today)
 {
     Gs1Reading reading;
     QString text = scan.trimmed();
-    text.replace(gs1::separatorSymbol, gs1::groupSeparator);
+    text.replace(Gs1::separatorSymbol, Gs1::groupSeparator);
     bool marked = false;
     // A symbology identifier of a GS1 symbol: DataMatrix ]d2, GS1-128 ]C1, QR ]Q3, DataBar ]e0.
     static const QRegularExpression identifier(QStringLiteral("^\\](d2|C1|Q3|e0)"));
@@ -213,7 +213,7 @@ Gs1Reading Gs1Reading::read(const QString& scan, const QDate& today)
         marked = true;
     }
     const bool bracketed = text.startsWith(QLatin1Char('('));
-    marked = marked || bracketed || text.contains(gs1::groupSeparator);
+    marked = marked || bracketed || text.contains(Gs1::groupSeparator);
     const bool looksRaw = text.size() >= 16 && text.startsWith(QLatin1String("01")) && allDigits(text.left(16));
     if (!marked && !looksRaw)
         return reading;
@@ -234,7 +234,7 @@ Gs1Reading Gs1Reading::read(const QString& scan, const QDate& today)
     code.elements = parsed.elements;
     for (const Gs1Code::Element& element : parsed.elements) {
         if (element.ai == QLatin1String("01") && code.gtin.isEmpty()) {
-            if (!allDigits(element.value) || !gs1::hasValidCheckDigit(element.value))
+            if (!allDigits(element.value) || !Gs1::hasValidCheckDigit(element.value))
                 return unreadable(QStringLiteral("GTIN (01) %1 has a wrong check digit").arg(element.value));
             code.gtin = element.value;
         } else if (element.ai == QLatin1String("17") && code.expiryText.isEmpty()) {

@@ -53,7 +53,7 @@ struct Gs1Reading {
     static Gs1Reading read(const QString& scan, const QDate& today);
 };
 
-namespace gs1 {
+namespace Gs1 {
 // The group separator that ends a variable-length field.
 inline constexpr QChar groupSeparator = QChar(0x1D);
 // Its visible stand-in (U+241D) for a text field, which takes no control characters; read as the
@@ -61,4 +61,4 @@ inline constexpr QChar groupSeparator = QChar(0x1D);
 inline constexpr QChar separatorSymbol = QChar(0x241D);
 // True when the digits end in the correct GS1 mod-10 check digit (GTIN-8/12/13/14).
 bool hasValidCheckDigit(const QString& digits);
-} // namespace gs1
+} // namespace Gs1

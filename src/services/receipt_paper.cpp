@@ -1,6 +1,6 @@
 #include "services/receipt_paper.h"
 
-namespace receipt_paper {
+namespace ReceiptPapers {
 
 QList<ReceiptPaper> all()
 {
@@ -59,4 +59,4 @@ double widthMm(ReceiptPaper paper)
     return 210;
 }
 
-} // namespace receipt_paper
+} // namespace ReceiptPapers

@@ -8,7 +8,7 @@
 // receipt printer (one continuous page as tall as the receipt).
 enum class ReceiptPaper { A4, Roll80, Roll58 };
 
-namespace receipt_paper {
+namespace ReceiptPapers {
 
 // In the order the settings offer them.
 QList<ReceiptPaper> all();
@@ -21,4 +21,4 @@ bool isRoll(ReceiptPaper paper);
 // The paper's width in millimetres.
 double widthMm(ReceiptPaper paper);
 
-} // namespace receipt_paper
+} // namespace ReceiptPapers

@@ -40,11 +40,11 @@ User approver(Connection& c, const Approval& approval)
 {
     std::optional<User> user;
     if (approval.userId) {
-        user = ops::getUserById(c, *approval.userId);
+        user = Ops::getUserById(c, *approval.userId);
         if (!user || !user->isActive)
             throw ApprovalRefused(QStringLiteral("The signed-in account is no longer active"));
     } else {
-        user = ops::findActiveUser(c, approval.username, approval.password);
+        user = Ops::findActiveUser(c, approval.username, approval.password);
         if (!user)
             throw ApprovalRefused(wrongCredentials);
     }
@@ -57,7 +57,7 @@ User approver(Connection& c, const Approval& approval)
 QFuture<VoidOutcome> voidSale(AppDatabase& database, qint64 saleId, const QString& reason, const Approval& approval)
 {
     return database.transaction([saleId, reason, approval, now = Clock::now()](Connection& c) {
-        return ops::voidSale(c, saleId, reason, approver(c, approval).id, now);
+        return Ops::voidSale(c, saleId, reason, approver(c, approval).id, now);
     });
 }
 
@@ -65,7 +65,7 @@ QFuture<ReturnOutcome> returnItems(AppDatabase& database, qint64 saleId, const Q
                                    const Approval& approval)
 {
     return database.transaction([saleId, returned, approval, now = Clock::now()](Connection& c) {
-        return ops::returnItems(c, saleId, returned, approver(c, approval).id, now);
+        return Ops::returnItems(c, saleId, returned, approver(c, approval).id, now);
     });
 }
 

@@ -55,21 +55,22 @@ const QList<Key<SystemSettings>>& systemKeys()
 const QList<Key<ReceiptSettings>>& receiptKeys()
 {
     using R = ReceiptSettings;
-    static const QList<Key<R>> keys{{"print_logo", "printLogo", &R::printLogo, true},
-                                    {"print_slogan", "printSlogan", &R::printSlogan, true},
-                                    {"print_tin", "printTin", &R::printTin, false},
-                                    {"receipt_footer", "receiptFooter", &R::receiptFooter,
-                                     QStringLiteral("Thank you for your purchase!")},
-                                    {"receipt_paper", nullptr, &R::paper, receipt_paper::key(ReceiptPaper::A4)},
-                                    {"print_without_preview", nullptr, &R::printWithoutPreview, false},
-                                    {"receipt_printer", nullptr, &R::printerName, QString()}};
+    static const QList<Key<R>> keys{
+        {"print_logo", "printLogo", &R::printLogo, true},
+        {"print_slogan", "printSlogan", &R::printSlogan, true},
+        {"print_tin", "printTin", &R::printTin, false},
+        {"receipt_footer", "receiptFooter", &R::receiptFooter,
+         QStringLiteral("Thank you for your purchase!")},
+        {"receipt_paper", nullptr, &R::paper, ReceiptPapers::key(ReceiptPaper::A4)},
+        {"print_without_preview", nullptr, &R::printWithoutPreview, false},
+        {"receipt_printer", nullptr, &R::printerName, QString()}};
     return keys;
 }
 
 // A stored paper this version does not know reads as A4.
 ReceiptPaper paperOf(const QString& key)
 {
-    return receipt_paper::fromKey(key).value_or(ReceiptPaper::A4);
+    return ReceiptPapers::fromKey(key).value_or(ReceiptPaper::A4);
 }
 
 template <class Group> Group defaults(const QList<Key<Group>>& keys)
@@ -115,7 +116,7 @@ template <class Group> QVariantMap toMap(const Group& group, const QList<Key<Gro
         if (!key.mapKey)
             continue;
         std::visit(Overloaded{[&](ReceiptPaper Group::*m) {
-                                  map.insert(QString::fromLatin1(key.mapKey), receipt_paper::key(group.*m));
+                                  map.insert(QString::fromLatin1(key.mapKey), ReceiptPapers::key(group.*m));
                               },
                               [&](auto Group::*m) {
                                   map.insert(QString::fromLatin1(key.mapKey), QVariant::fromValue(group.*m));
@@ -139,7 +140,9 @@ void writeGroup(PreferenceStore& store, const QList<Key<Group>>& keys, const Gro
         std::visit(Overloaded{[&](QString Group::*m) { store.writeString(name, group.*m); },
                               [&](bool Group::*m) { store.writeBool(name, group.*m); },
                               [&](qint64 Group::*m) { store.writeInt(name, group.*m); },
-                              [&](ReceiptPaper Group::*m) { store.writeString(name, receipt_paper::key(group.*m)); }},
+                              [&](ReceiptPaper Group::*m) {
+                                  store.writeString(name, ReceiptPapers::key(group.*m));
+                              }},
                    key.member);
     }
 }
@@ -147,9 +150,9 @@ void writeGroup(PreferenceStore& store, const QList<Key<Group>>& keys, const Gro
 template <class Group> QFuture<QVariantMap> mapOf(PreferenceStore& store, const QList<Key<Group>>& keys)
 {
     try {
-        return futures::ready(toMap(readGroup(store, keys), keys));
+        return Futures::ready(toMap(readGroup(store, keys), keys));
     } catch (const std::exception& e) {
-        return futures::failed<QVariantMap>(DatabaseError(QString::fromStdString(e.what())));
+        return Futures::failed<QVariantMap>(DatabaseError(QString::fromStdString(e.what())));
     }
 }
 
@@ -179,7 +182,7 @@ void SettingsService::reload()
         m_system = readGroup(m_store, systemKeys());
         m_receipt = readGroup(m_store, receiptKeys());
     } catch (const std::exception& e) {
-        console::line(QStringLiteral("Error reading the settings: ") + QString::fromStdString(e.what()));
+        Console::line(QStringLiteral("Error reading the settings: ") + QString::fromStdString(e.what()));
     }
 }
 
@@ -237,11 +240,11 @@ namespace {
 template <class Group>
 QFuture<void> saveOne(PreferenceStore& store, const QList<Key<Group>>& keys, const Group& group, Part part)
 {
-    QFuture<void> result = futures::readyVoid();
+    QFuture<void> result = Futures::readyVoid();
     try {
         writeGroup(store, keys, group, part);
     } catch (const std::exception& e) {
-        result = futures::failed<void>(DatabaseError(QString::fromStdString(e.what())));
+        result = Futures::failed<void>(DatabaseError(QString::fromStdString(e.what())));
     }
     return result;
 }
@@ -281,9 +284,9 @@ QFuture<void> SettingsService::saveReceiptSettings(PreferenceStore& store, bool 
 QFuture<QString> SettingsService::getBackupLocation(PreferenceStore& store)
 {
     try {
-        return futures::ready(readGroup(store, systemKeys()).backupLocation);
+        return Futures::ready(readGroup(store, systemKeys()).backupLocation);
     } catch (const std::exception& e) {
-        return futures::failed<QString>(DatabaseError(QString::fromStdString(e.what())));
+        return Futures::failed<QString>(DatabaseError(QString::fromStdString(e.what())));
     }
 }
 
@@ -294,7 +297,7 @@ QFuture<void> SettingsService::saveBackupLocation(PreferenceStore& store, const 
     try {
         system = readGroup(store, systemKeys());
     } catch (const std::exception& e) {
-        return futures::failed<void>(DatabaseError(QString::fromStdString(e.what())));
+        return Futures::failed<void>(DatabaseError(QString::fromStdString(e.what())));
     }
     system.backupLocation = folder;
     QFuture<void> result = saveOne(store, systemKeys(), system, Part::Beside);

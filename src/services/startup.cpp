@@ -59,20 +59,20 @@ QStringList createDefaultUsersIn(Connection& c, const InitialPasswords& password
         const bool hasCashier = hasRole(cashierRole);
         const bool hasStockManager = hasRole(stockManagerRole);
         if (!hasCashier) {
-            ops::createUser(c, UsersCompanion{.username = QStringLiteral("cashier"),
-                                              .password = ops::hashPassword(passwords.cashier),
+            Ops::createUser(c, UsersCompanion{.username = QStringLiteral("cashier"),
+                                              .password = Ops::hashPassword(passwords.cashier),
                                               .fullName = QStringLiteral("Kelmo Cashier"),
-                                              .email = seeding::cashierEmail,
+                                              .email = Seeding::cashierEmail,
                                               .phone = QStringLiteral("+233240000002"),
                                               .role = cashierRole,
                                               .isActive = true});
             lines << QStringLiteral("✅ Cashier user created: cashier");
         }
         if (!hasStockManager) {
-            ops::createUser(c, UsersCompanion{.username = QStringLiteral("stockmanager"),
-                                              .password = ops::hashPassword(passwords.stockManager),
+            Ops::createUser(c, UsersCompanion{.username = QStringLiteral("stockmanager"),
+                                              .password = Ops::hashPassword(passwords.stockManager),
                                               .fullName = QStringLiteral("Ravia Stock Manager"),
-                                              .email = seeding::stockManagerEmail,
+                                              .email = Seeding::stockManagerEmail,
                                               .phone = QStringLiteral("+233240000003"),
                                               .role = stockManagerRole,
                                               .isActive = true});
@@ -94,7 +94,7 @@ QStringList createDefaultUsersIn(Connection& c, const InitialPasswords& password
 void writeLines(const QStringList& lines)
 {
     for (const QString& line : lines)
-        console::line(line);
+        Console::line(line);
 }
 
 } // namespace
@@ -103,15 +103,16 @@ QFuture<void> createDefaultUsers(AppDatabase& database, const InitialPasswords& 
 {
     QFuture<QStringList> created =
         database.transaction([passwords](Connection& c) { return createDefaultUsersIn(c, passwords); });
-    return created.then([](const QStringList& lines) { writeLines(lines); }).onFailed([](const std::exception& e) {
-        console::line(QStringLiteral("Error creating default users: ") + errorText(e));
-    });
+    return created.then([](const QStringList& lines) { writeLines(lines); })
+        .onFailed([](const std::exception& e) {
+            Console::line(QStringLiteral("Error creating default users: ") + errorText(e));
+        });
 }
 
 void seedDatabase(AppDatabase& database, const InitialPasswords& passwords)
 {
-    writeLines(futures::waitFor(database.transaction([passwords](Connection& c) {
-        seeding::initializeDefaultData(c, passwords.admin);
+    writeLines(Futures::waitFor(database.transaction([passwords](Connection& c) {
+        Seeding::initializeDefaultData(c, passwords.admin);
         return createDefaultUsersIn(c, passwords);
     })));
 }
@@ -137,8 +138,8 @@ QString readOnlyReasonFor(const DatabaseError& error)
 
 StartupOutcome startDatabase(AppDatabase& database, const InitialPasswords& passwords)
 {
-    writeLines(futures::waitFor(
-        database.run([](Connection& c) { return ops::recoverInterruptedRestore(c.filePath()); })));
+    writeLines(Futures::waitFor(
+        database.run([](Connection& c) { return Ops::recoverInterruptedRestore(c.filePath()); })));
     try {
         seedDatabase(database, passwords);
         return {};
@@ -146,10 +147,11 @@ StartupOutcome startDatabase(AppDatabase& database, const InitialPasswords& pass
         const QString reason = readOnlyReasonFor(e);
         if (reason.isEmpty())
             throw;
-        futures::waitFor(database.openReadOnly(reason));
+        Futures::waitFor(database.openReadOnly(reason));
         // Read only is of use only when the file can be read.
-        futures::waitFor(database.run([](Connection& c) { c.scalar(QStringLiteral("SELECT COUNT(*) FROM users")); }));
-        console::line(QStringLiteral("Read only: ") + reason);
+        Futures::waitFor(
+            database.run([](Connection& c) { c.scalar(QStringLiteral("SELECT COUNT(*) FROM users")); }));
+        Console::line(QStringLiteral("Read only: ") + reason);
         return {reason};
     }
 }

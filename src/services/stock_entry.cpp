@@ -6,17 +6,17 @@
 #include <QRegularExpression>
 #include <cmath>
 
-namespace stock_entry {
+namespace StockEntry {
 
 Reading<qint64> readUnits(const QString& text, qint64 minimum)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("Enter a quantity");
-    const std::optional<qint64> read = fmt::readWhole(trimmed);
+    const std::optional<qint64> read = Fmt::readWhole(trimmed);
     if (!read) {
         // Digits that are fine but too many for any stock.
-        if (fmt::readDecimal(trimmed) && !trimmed.contains(QLatin1Char('.')))
+        if (Fmt::readDecimal(trimmed) && !trimmed.contains(QLatin1Char('.')))
             return QStringLiteral("The quantity is too large");
         return QStringLiteral("Enter a whole number of units");
     }
@@ -32,7 +32,7 @@ Reading<double> readPrice(const QString& text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("Enter a price");
-    const std::optional<double> read = fmt::readDecimal(trimmed);
+    const std::optional<double> read = Fmt::readDecimal(trimmed);
     if (!read)
         return QStringLiteral("Enter a price such as 1500 or 12.5");
     const double value = *read;
@@ -151,4 +151,4 @@ std::optional<FieldMessage> checkReference(const QString& reference)
     return std::nullopt;
 }
 
-} // namespace stock_entry
+} // namespace StockEntry

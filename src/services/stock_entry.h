@@ -13,7 +13,7 @@
 // The entries of the stock screens as typed (delivery lines, adjustments, counts), and the rules
 // that turn them into the operations' inputs or into messages shown at the fields. No widget in
 // here.
-namespace stock_entry {
+namespace StockEntry {
 
 // A figure typed into a field, or the message that says why it cannot be used.
 template <class T>
@@ -66,4 +66,4 @@ std::variant<DeliveryLine, FieldMessages> checkDeliveryLine(const DeliveryLineEn
 // The reference must hold more than blanks.
 std::optional<FieldMessage> checkReference(const QString& reference);
 
-} // namespace stock_entry
+} // namespace StockEntry

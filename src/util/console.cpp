@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
-namespace console {
+namespace Console {
 namespace {
 std::mutex sinkMutex;
 std::function<void(const QString&)> currentSink;
@@ -26,4 +26,4 @@ void setSink(std::function<void(const QString&)> sink)
     std::lock_guard lock(sinkMutex);
     currentSink = std::move(sink);
 }
-} // namespace console
+} // namespace Console

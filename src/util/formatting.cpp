@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace fmt {
+namespace Fmt {
 namespace {
 
 const QLocale& usLocale()
@@ -148,4 +148,4 @@ QString date(const QDate& day, const char* qtPattern)
     return usLocale().toString(day, QString::fromLatin1(qtPattern));
 }
 
-} // namespace fmt
+} // namespace Fmt

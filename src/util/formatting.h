@@ -5,7 +5,7 @@
 #include <optional>
 
 // Texts as the application shows them: money, numbers and dates in en-US.
-namespace fmt {
+namespace Fmt {
 
 // "#,###": comma thousands separators, no decimals, halves rounded away from zero (2.5 -> 3).
 QString grouped(double amount);
@@ -33,7 +33,7 @@ std::optional<qint64> readWhole(const QString& text);
 inline const QString unreadableNumber = QStringLiteral("Enter a number, e.g. 12500");
 
 // Date patterns used across the screens; each is a Qt date-format string in the en-US locale.
-namespace pattern {
+namespace Pattern {
 inline constexpr const char* Date = "dd/MM/yyyy";
 inline constexpr const char* DateTime = "dd/MM/yyyy HH:mm";
 inline constexpr const char* LongDate = "dddd, MMMM d, yyyy"; // EEEE, MMMM d, y
@@ -44,9 +44,9 @@ inline constexpr const char* Time = "HH:mm";
 inline constexpr const char* DayMonthTime = "dd/MM HH:mm";
 inline constexpr const char* FileDate = "yyyyMMdd";
 inline constexpr const char* FileDateTime = "yyyyMMdd_HHmmss";
-} // namespace pattern
+} // namespace Pattern
 
 QString date(const QDateTime& moment, const char* qtPattern);
 QString date(const QDate& day, const char* qtPattern);
 
-} // namespace fmt
+} // namespace Fmt

@@ -15,7 +15,7 @@
 #include <type_traits>
 
 // Small helpers over QFuture for "run this when it is done, if I am still here".
-namespace futures {
+namespace Futures {
 
 // The text of the exception stored in a failed future.
 inline QString failureText(std::exception_ptr failure)
@@ -124,4 +124,4 @@ QFuture<T> failed(E exception)
     return promise.future();
 }
 
-} // namespace futures
+} // namespace Futures

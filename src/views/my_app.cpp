@@ -50,7 +50,7 @@ MyApp::MyApp(const QString& initialRoute, QWidget* parent) : QMainWindow(parent)
     }
     // A locked session shows the lock instead of the screens, which keep what they hold.
     m_pages = new QStackedWidget(content);
-    m_navigator = new Navigator(&routes::createScreen, m_pages);
+    m_navigator = new Navigator(&Routes::createScreen, m_pages);
     m_pages->addWidget(m_navigator);
     column->addWidget(m_pages, 1);
     setCentralWidget(content);
@@ -85,8 +85,8 @@ void MyApp::showLock(bool locked)
 void MyApp::switchUser()
 {
     AuthService& auth = AppContext::instance().auth();
-    futures::observe(
-        auth.logout(), this, [this] { m_navigator->replace(routes::login); },
+    Futures::observe(
+        auth.logout(), this, [this] { m_navigator->replace(Routes::login); },
         [this](const QString& error) {
             MessageBar::show(this, QStringLiteral("Error signing out: ") + error, MessageBar::Kind::Error);
         });

@@ -13,10 +13,10 @@ class QStackedLayout;
 //     Navigator::of(this)->push(QStringLiteral("/inventory"));    // the dashboard opens on top
 //     Navigator::of(this)->pop();                                 // back to the screen below
 //
-// Every route builds a new screen from the factory (routes::createScreen in the application).
+// Every route builds a new screen from the factory (Routes::createScreen in the application).
 // A screen that leaves the stack is hidden and marked retired at once, and deleted when control
 // returns to the event loop. Asynchronous work that a screen started with itself as context
-// (futures::observe) is dropped once the screen is deleted; a continuation that might still run in
+// (Futures::observe) is dropped once the screen is deleted; a continuation that might still run in
 // between asks Navigator::isRetired(this) before it acts ("act only if still shown"). Only the top
 // screen is visible; the screens below a pushed one stay alive (their live queries keep running).
 //
@@ -25,7 +25,7 @@ class QStackedLayout;
 // screen otherwise.
 //
 // Tests can host a screen in a real navigator without MyApp:
-//     Navigator nav(routes::createScreen); nav.replace(QStringLiteral("/inventory"));
+//     Navigator nav(Routes::createScreen); nav.replace(QStringLiteral("/inventory"));
 class Navigator final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Navigator)

@@ -27,7 +27,7 @@
 #include "views/deliveries/deliveries_screen.h"
 #include "views/stock_take/stock_take_screen.h"
 
-namespace routes {
+namespace Routes {
 
 QStringList all() { return {root, login, dashboard, inventory, sales, reports, users, settings, deliveries, stockTake}; }
 
@@ -66,4 +66,4 @@ QWidget* createScreen(const QString& route)
     return nullptr;
 }
 
-} // namespace routes
+} // namespace Routes

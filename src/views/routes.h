@@ -7,7 +7,7 @@ class QWidget;
 
 // The route table of the application. Every route builds a new screen with no arguments; the table
 // checks no permission (screens that need a role check it themselves).
-namespace routes {
+namespace Routes {
 
 inline const QString root = QStringLiteral("/");
 inline const QString login = QStringLiteral("/login");
@@ -26,4 +26,4 @@ QStringList all();
 // A new screen for the route, or null for a route that is not in the table.
 QWidget* createScreen(const QString& route);
 
-} // namespace routes
+} // namespace Routes

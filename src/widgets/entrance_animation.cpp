@@ -61,7 +61,7 @@ void TransitionEffect::draw(QPainter* painter)
     painter->restore();
 }
 
-namespace entrance {
+namespace Entrance {
 namespace {
 
 struct Prepared {
@@ -149,4 +149,4 @@ QAbstractAnimation* fadeShake(QWidget* widget, int durationMs)
     return p.group;
 }
 
-} // namespace entrance
+} // namespace Entrance

@@ -41,7 +41,7 @@ private:
 // One-shot entrance animations. Each hides the widget's drawing at once (opacity 0), waits
 // `delayMs`, then plays; the returned animation deletes itself when done. The widget must not
 // carry another graphics effect while it animates (the effect is removed at the end).
-namespace entrance {
+namespace Entrance {
 
 // Fades in while growing from `fromScale` to full size.
 QAbstractAnimation* fadeGrow(QWidget* widget, int durationMs, int delayMs = 0, qreal fromScale = 0.95);
@@ -52,4 +52,4 @@ QAbstractAnimation* fade(QWidget* widget, int durationMs, int delayMs = 0);
 // Fades in while shaking sideways (an error that just appeared).
 QAbstractAnimation* fadeShake(QWidget* widget, int durationMs = 450);
 
-} // namespace entrance
+} // namespace Entrance

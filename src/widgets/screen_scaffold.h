@@ -27,7 +27,7 @@ class SidebarNavigation;
 //
 // Typical use in a screen's constructor:
 //
-//     auto* scaffold = new ScreenScaffold(QStringLiteral("Inventory Management"), routes::inventory,
+//     auto* scaffold = new ScreenScaffold(QStringLiteral("Inventory Management"), Routes::inventory,
 //                                         &AppContext::instance().auth(), this);
 //     auto* add = new QPushButton(AppTheme::icon("add", Qt::white), QStringLiteral("Add Drug"));
 //     scaffold->addHeaderWidget(add);

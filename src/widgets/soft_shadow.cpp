@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace softshadow {
+namespace SoftShadow {
 namespace {
 
 // One pass of a box blur over premultiplied ARGB rows (horizontal) or columns (vertical).
@@ -80,4 +80,4 @@ void paint(QPainter& painter, const QRectF& tile, qreal radius, int blur, qreal 
     painter.drawImage(QPointF(tile.left() - blur, tile.top() - blur + offsetY), image);
 }
 
-} // namespace softshadow
+} // namespace SoftShadow

@@ -292,7 +292,7 @@ void StatCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
 
-    softshadow::paint(painter, tile, radius, shadowMargin - 2, 2, QColor(0, 0, 0, 34));
+    SoftShadow::paint(painter, tile, radius, shadowMargin - 2, 2, QColor(0, 0, 0, 34));
     painter.setPen(Qt::NoPen);
 
     painter.setBrush(Qt::white);
@@ -309,7 +309,7 @@ void StatCard::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_entered) {
         m_entered = true;
-        entrance::fadeGrow(this, entranceMs, 0, 0.95);
+        Entrance::fadeGrow(this, entranceMs, 0, 0.95);
     }
 }
 

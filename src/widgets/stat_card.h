@@ -14,9 +14,9 @@ class ElidedLabel;
 // (green and rising; red and falling when the trend text starts with "-"), an optional shimmering
 // alert badge, then the figure and its caption.
 //
-//     auto* card = new StatCard(QStringLiteral("Today's Sales"), fmt::money(total),
+//     auto* card = new StatCard(QStringLiteral("Today's Sales"), Fmt::money(total),
 //                               QStringLiteral("attach_money"), QColor(AppTheme::primary));
-//     card->setValue(fmt::money(newTotal)); // live update
+//     card->setValue(Fmt::money(newTotal)); // live update
 //     card->setAlert(lowStock > 0);
 //
 // The tile is white with rounded corners (16) and a soft shadow painted inside the widget: the

@@ -218,12 +218,12 @@ private Q_SLOTS:
         env.seed();
         const qint64 id = addDrug(env, "Amoxil", 30, 10, now.addYears(1));
         TestEnvironment::wait(env.db().transaction([id](Connection& c) {
-            const Sale sale = ops::createSale(c, SalesCompanion{.receiptNumber = QStringLiteral("RCP1"),
+            const Sale sale = Ops::createSale(c, SalesCompanion{.receiptNumber = QStringLiteral("RCP1"),
                                                                 .totalAmount = 300.0,
                                                                 .finalAmount = 300.0,
                                                                 .paymentMethod = QStringLiteral("Cash"),
                                                                 .cashierId = 1});
-            ops::completeSale(c, sale.id,
+            Ops::completeSale(c, sale.id,
                               {SaleItemsCompanion{.drugId = id,
                                                   .drugName = QStringLiteral("Amoxil"),
                                                   .batchNumber = QStringLiteral("B-Amoxil"),

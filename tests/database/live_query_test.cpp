@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return drugs.deliveries && items.deliveries && movements.deliveries; }));
 
         auto sale = env.db().transaction([](Connection& c) {
-            const Sale s = ops::createSale(c, SalesCompanion{.receiptNumber = QStringLiteral("RCP1"),
+            const Sale s = Ops::createSale(c, SalesCompanion{.receiptNumber = QStringLiteral("RCP1"),
                                                              .totalAmount = 4.0,
                                                              .finalAmount = 4.0,
                                                              .paymentMethod = QStringLiteral("Cash"),
@@ -116,7 +116,7 @@ private Q_SLOTS:
                               .quantity = 1,
                               .unitPrice = 2.0,
                               .totalPrice = 2.0});
-            ops::completeSale(c, s.id, lines, 1);
+            Ops::completeSale(c, s.id, lines, 1);
             return s;
         });
         TestEnvironment::wait(sale);

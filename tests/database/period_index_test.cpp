@@ -135,13 +135,13 @@ struct Figures {
 Figures read(Connection& c, const QDateTime& start, const QDateTime& end)
 {
     Figures f;
-    f.summary = ops::salesSummary(c, start, end, 25);
-    for (const Sale& sale : ops::salesBetween(c, start, end))
+    f.summary = Ops::salesSummary(c, start, end, 25);
+    for (const Sale& sale : Ops::salesBetween(c, start, end))
         f.saleIds.append(sale.id);
-    f.count = ops::countSalesBetween(c, start, end);
-    f.profit = ops::profitBase(c, start, end);
-    f.ranking = ops::bestSellers(c, start, end);
-    f.dashboard = ops::dashboardSales(c, end);
+    f.count = Ops::countSalesBetween(c, start, end);
+    f.profit = Ops::profitBase(c, start, end);
+    f.ranking = Ops::bestSellers(c, start, end);
+    f.dashboard = Ops::dashboardSales(c, end);
     return f;
 }
 

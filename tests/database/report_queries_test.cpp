@@ -3,11 +3,11 @@
 #include "database/operations_reports.h"
 #include "database/operations_sales.h"
 #include "database/report_queries.h"
+#include "logic/dashboard_figures.h"
+#include "logic/report_exports.h"
+#include "logic/report_figures.h"
+#include "logic/report_period.h"
 #include "support/test_environment.h"
-#include "views/dashboard/dashboard_figures.h"
-#include "views/reports/report_exports.h"
-#include "views/reports/report_figures.h"
-#include "views/reports/report_period.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -146,18 +146,18 @@ private Q_SLOTS:
             db.run([](Connection& c) { return c.select<Sale>("SELECT * FROM sales ORDER BY id"); }));
         m_items = TestEnvironment::wait(
             db.run([](Connection& c) { return c.select<SaleItem>("SELECT * FROM sale_items ORDER BY id"); }));
-        m_drugs = TestEnvironment::wait(db.run([](Connection& c) { return ops::getAllDrugs(c); }));
+        m_drugs = TestEnvironment::wait(db.run([](Connection& c) { return Ops::getAllDrugs(c); }));
         m_users = TestEnvironment::wait(db.getAllUsers());
         m_logs = TestEnvironment::wait(
-            db.run([](Connection& c) { return c.select<ActivityLog>(sql::activityLogsNewestFirst); }));
+            db.run([](Connection& c) { return c.select<ActivityLog>(Sql::activityLogsNewestFirst); }));
     }
     void cleanupTestCase() { m_env.reset(); }
 
     void periodFiguresMatchTheRowByRowDefinitions_data()
     {
         QTest::addColumn<ReportPeriod>("period");
-        for (const auto& entry : report_period::menuEntries()) {
-            if (const auto period = report_period::forPreset(entry.value, now))
+        for (const auto& entry : ReportPeriods::menuEntries()) {
+            if (const auto period = ReportPeriods::forPreset(entry.value, now))
                 QTest::newRow(qPrintable(entry.label)) << *period;
         }
         QTest::newRow("initial") << ReportPeriod::initial(now);
@@ -173,13 +173,15 @@ private Q_SLOTS:
             if (!sale.isCancelled && period.contains(sale.saleDate))
                 periodSales.append(sale);
         }
-        const auto [summary, base, ranking, listed] = TestEnvironment::wait(m_env->db().run([period](Connection& c) {
-            return std::tuple(ops::salesSummary(c, period.start, period.end), ops::profitBase(c, period.start, period.end),
-                              ops::bestSellers(c, period.start, period.end),
-                              ops::salesBetween(c, period.start, period.end));
-        }));
+        const auto [summary, base, ranking, listed] =
+            TestEnvironment::wait(m_env->db().run([period](Connection& c) {
+                return std::tuple(Ops::salesSummary(c, period.start, period.end),
+                                  Ops::profitBase(c, period.start, period.end),
+                                  Ops::bestSellers(c, period.start, period.end),
+                                  Ops::salesBetween(c, period.start, period.end));
+            }));
         QCOMPARE(listed, periodSales);
-        SalesSummary expected = figures::salesSummary(periodSales);
+        SalesSummary expected = Figures::salesSummary(periodSales);
         for (const Sale& sale : m_sales) {
             if (sale.isCancelled && period.contains(sale.saleDate)) {
                 ++expected.voidedCount;
@@ -187,8 +189,8 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(summary, expected);
-        QCOMPARE(base, figures::profitBase(periodSales, m_items, m_drugs));
-        QCOMPARE(ranking, figures::bestSellers(periodSales, m_items));
+        QCOMPARE(base, Figures::profitBase(periodSales, m_items, m_drugs));
+        QCOMPARE(ranking, Figures::bestSellers(periodSales, m_items));
         if (QByteArray(QTest::currentDataTag()) == "everything") { // the data are not trivial
             QVERIFY(summary.count > 300 && summary.count < m_sales.size());
             QCOMPARE(summary.latestSales.size(), 10);
@@ -209,20 +211,23 @@ private Q_SLOTS:
         AppDatabase& db = m_env->db();
         // Read a few rows at a time, as a long export reads them, whatever the slice size.
         for (int slice : {7, 5000}) {
-            const ReportTable sales = report_exports::readAll(*report_exports::salesWorkbook(db, period, slice));
+            const ReportTable sales =
+                ReportExports::readAll(*ReportExports::salesWorkbook(db, period, slice));
             QVERIFY(sales.rows.size() > 10);
-            QCOMPARE(sales, figures::salesWorkbook(periodSales));
-            QCOMPARE(report_exports::readAll(*report_exports::salesPdf(db, period, slice)), figures::salesPdf(periodSales));
-            QCOMPARE(report_exports::readAll(*report_exports::stockWorkbook(db, now, slice)),
-                     figures::stockWorkbook(m_drugs, now));
-            QCOMPARE(report_exports::readAll(*report_exports::stockPdf(db, now, slice)), figures::stockPdf(m_drugs, now));
+            QCOMPARE(sales, Figures::salesWorkbook(periodSales));
+            QCOMPARE(ReportExports::readAll(*ReportExports::salesPdf(db, period, slice)),
+                     Figures::salesPdf(periodSales));
+            QCOMPARE(ReportExports::readAll(*ReportExports::stockWorkbook(db, now, slice)),
+                     Figures::stockWorkbook(m_drugs, now));
+            QCOMPARE(ReportExports::readAll(*ReportExports::stockPdf(db, now, slice)),
+                     Figures::stockPdf(m_drugs, now));
         }
     }
 
     void monthEdgesHoldTheirLastSecond()
     {
-        const auto lastMonth = *report_period::forPreset("Last Month", now);
-        const auto thisMonth = *report_period::forPreset("This Month", now);
+        const auto lastMonth = *ReportPeriods::forPreset("Last Month", now);
+        const auto thisMonth = *ReportPeriods::forPreset("This Month", now);
         const auto dates = [&](const ReportPeriod& p) {
             QList<QDateTime> out;
             for (const Sale& s : TestEnvironment::wait(ReportQueries(m_env->db()).getSalesBetween(p.start, p.end)))
@@ -236,12 +241,11 @@ private Q_SLOTS:
 
     void stockAndActivityMatchTheRowByRowDefinitions()
     {
-        const auto [stock, activity] = TestEnvironment::wait(m_env->db().run([](Connection& c) {
-            return std::pair(ops::stockOverview(c, now), ops::recentActivity(c));
-        }));
-        QCOMPARE(stock, figures::stockOverview(m_drugs, now));
+        const auto [stock, activity] = TestEnvironment::wait(m_env->db().run(
+            [](Connection& c) { return std::pair(Ops::stockOverview(c, now), Ops::recentActivity(c)); }));
+        QCOMPARE(stock, Figures::stockOverview(m_drugs, now));
         QVERIFY(stock.lowStockCount > 0 && stock.expiringCount > 0 && stock.drugsPerCategory.contains(99));
-        QCOMPARE(activity, figures::activityRows(m_logs, m_users));
+        QCOMPARE(activity, Figures::activityRows(m_logs, m_users));
         QCOMPARE(activity.size(), 50);
         QVERIFY(std::any_of(activity.begin(), activity.end(), [](const ActivityRow& r) { return !r.username; }));
     }
@@ -249,10 +253,12 @@ private Q_SLOTS:
     void dashboardCountsAreTheSizesOfTheLists()
     {
         const QDateTime bound = now.addSecs(30 * 24 * 3600);
-        const auto [counts, all, low, expiring] = TestEnvironment::wait(m_env->db().run([bound](Connection& c) {
-            return std::tuple(ops::dashboardCounts(c, bound), c.select<Drug>(sql::allDrugs), c.select<Drug>(sql::lowStockDrugs),
-                              c.select<Drug>(sql::expiringDrugs, {toEpochSeconds(bound)}));
-        }));
+        const auto [counts, all, low, expiring] =
+            TestEnvironment::wait(m_env->db().run([bound](Connection& c) {
+                return std::tuple(Ops::dashboardCounts(c, bound), c.select<Drug>(Sql::allDrugs),
+                                  c.select<Drug>(Sql::lowStockDrugs),
+                                  c.select<Drug>(Sql::expiringDrugs, {toEpochSeconds(bound)}));
+            }));
         QCOMPARE(counts, (DashboardCounts{all.size(), low.size(), expiring.size()}));
         QVERIFY(counts.lowStock > 0 && counts.expiring > 0 && counts.expiring < counts.drugs);
     }
@@ -268,9 +274,9 @@ private Q_SLOTS:
     void dashboardMatchesTheRowByRowDefinition()
     {
         QFETCH(QDateTime, moment);
-        const DashboardSales figures =
-            TestEnvironment::wait(m_env->db().run([moment](Connection& c) { return ops::dashboardSales(c, moment); }));
-        QCOMPARE(figures, dashboard_figures::dashboardSales(m_sales, moment));
+        const DashboardSales figures = TestEnvironment::wait(
+            m_env->db().run([moment](Connection& c) { return Ops::dashboardSales(c, moment); }));
+        QCOMPARE(figures, DashboardFigures::dashboardSales(m_sales, moment));
     }
 
     void dashboardWeekAndTrend()
@@ -285,14 +291,14 @@ private Q_SLOTS:
             insertSale(c, at(2025, 3, 12, 10), 1000);
             insertSale(c, at(2025, 3, 14, 10), 5000);        // Friday, still ahead
         }));
-        const DashboardSales figures = TestEnvironment::wait(
-            env.db().run([](Connection& c) { return ops::dashboardSales(c, now); }));
+        const DashboardSales figures =
+            TestEnvironment::wait(env.db().run([](Connection& c) { return Ops::dashboardSales(c, now); }));
         QCOMPARE(figures.week, (std::array<double, 7>{1000, 1000, 1120, 0, 0, 0, 0}));
         QCOMPARE(figures.today, 1120.0);
         QCOMPARE(figures.yesterday, 1000.0);
         QCOMPARE(figures.yesterdayCount, 1);
-        QCOMPARE(dashboard_figures::trendText(figures), std::optional<QString>("+12%"));
-        QCOMPARE(dashboard_figures::todaysSalesText(figures), QStringLiteral("UGX 1,120"));
+        QCOMPARE(DashboardFigures::trendText(figures), std::optional<QString>("+12%"));
+        QCOMPARE(DashboardFigures::todaysSalesText(figures), QStringLiteral("UGX 1,120"));
     }
 
     void liveReadsFollowTheWrites()

@@ -12,10 +12,10 @@
 #include <QTest>
 #include <numeric>
 
-using sale_fixtures::Line;
-using sale_fixtures::recordSale;
-using sale_fixtures::SaleToRecord;
-using sale_fixtures::userId;
+using SaleFixtures::Line;
+using SaleFixtures::recordSale;
+using SaleFixtures::SaleToRecord;
+using SaleFixtures::userId;
 
 namespace {
 
@@ -545,9 +545,10 @@ private Q_SLOTS:
         recordSale(env, {.lines = {{a, 1, 9999}}, .saleDate = day.addDays(1)}); // outside the period
         TestEnvironment::wait(SaleCorrections::voidSale(env.db(), sales[2].id, "Mistake", asAdmin(env)));
 
-        auto read = [&](const SaleHistoryFilter& filter, const SaleHistorySort& sort, qint64 offset, int limit) {
-            return TestEnvironment::wait(
-                env.db().run([=](Connection& c) { return ops::saleHistoryPage(c, filter, sort, offset, limit); }));
+        auto read = [&](const SaleHistoryFilter& filter, const SaleHistorySort& sort, qint64 offset,
+                        int limit) {
+            return TestEnvironment::wait(env.db().run(
+                [=](Connection& c) { return Ops::saleHistoryPage(c, filter, sort, offset, limit); }));
         };
         auto ids = [](const QList<SaleHistoryRow>& page) {
             QList<qint64> out;
@@ -573,8 +574,8 @@ private Q_SLOTS:
         QCOMPARE(ids(read({all.start, all.end, "_"}, {}, 0, 10)), QList<qint64>{});
         QCOMPARE(ids(read({all.start, all.end, sales[1].receiptNumber.mid(5)}, {}, 0, 10)), QList<qint64>{sales[1].id});
 
-        const SaleHistoryTotals totals =
-            TestEnvironment::wait(env.db().run([=](Connection& c) { return ops::saleHistoryTotals(c, all); }));
+        const SaleHistoryTotals totals = TestEnvironment::wait(
+            env.db().run([=](Connection& c) { return Ops::saleHistoryTotals(c, all); }));
         QCOMPARE(totals.count, qint64(5));
         QCOMPARE(totals.amount, 10000.0);
         QCOMPARE(totals.voidedCount, qint64(1));
@@ -592,7 +593,8 @@ private Q_SLOTS:
         const ReturnOutcome outcome =
             TestEnvironment::wait(SaleCorrections::returnItems(env.db(), returned.id, {{itemId, 1}}, asAdmin(env)));
         auto details = [&](qint64 id) {
-            return *TestEnvironment::wait(env.db().run([id](Connection& c) { return ops::saleDetails(c, id); }));
+            return *TestEnvironment::wait(
+                env.db().run([id](Connection& c) { return Ops::saleDetails(c, id); }));
         };
 
         const SaleDetails v = details(voided.id);
@@ -611,7 +613,7 @@ private Q_SLOTS:
         QVERIFY(!k.voided);
         QCOMPARE(k.replacesSaleId, std::optional(returned.id));
         QCOMPARE(k.items[0].quantity, qint64(2));
-        QVERIFY(!TestEnvironment::wait(env.db().run([](Connection& c) { return ops::saleDetails(c, 999); })));
+        QVERIFY(!TestEnvironment::wait(env.db().run([](Connection& c) { return Ops::saleDetails(c, 999); })));
     }
 
     // ---- the cash-up ----
@@ -690,7 +692,8 @@ private Q_SLOTS:
         }));
         QCOMPARE(expected.size(), 4); // cashier: Cash, Mobile Money; admin: Cash, Card
 
-        const CashUp all = TestEnvironment::wait(env.db().run([day](Connection& c) { return ops::cashUp(c, day, std::nullopt); }));
+        const CashUp all = TestEnvironment::wait(
+            env.db().run([day](Connection& c) { return Ops::cashUp(c, day, std::nullopt); }));
         QMap<QPair<qint64, QString>, QList<double>> actual;
         double expectedCash = 0;
         for (const CashUpLine& line : all.lines) {
@@ -709,7 +712,8 @@ private Q_SLOTS:
         QCOMPARE(actual.value({cashier, "Mobile Money"}), (QList<double>{1, 5000, 500, 0, 0, 1, 900}));
 
         // One cashier only: the administrator's lines are left out.
-        const CashUp own = TestEnvironment::wait(env.db().run([day, cashier](Connection& c) { return ops::cashUp(c, day, cashier); }));
+        const CashUp own = TestEnvironment::wait(
+            env.db().run([day, cashier](Connection& c) { return Ops::cashUp(c, day, cashier); }));
         for (const CashUpLine& line : own.lines)
             QCOMPARE(line.cashierId, cashier);
         QCOMPARE(own.lines.size(), 2);

@@ -1,7 +1,7 @@
 // Recording a sale: all of it in one transaction, or nothing.
 #include "database/operations_sales.h"
+#include "logic/cart.h"
 #include "support/test_environment.h"
-#include "views/sales/cart.h"
 
 #include <QTest>
 
@@ -67,8 +67,8 @@ private Q_SLOTS:
         CheckoutEntries entries;
         entries.discountText = QStringLiteral("500");
 
-        const Sale sale = TestEnvironment::wait(
-            recordSale(env.db(), checkout::buildSaleDraft(cart, entries, cashier, QDateTime::currentDateTime())));
+        const Sale sale = TestEnvironment::wait(recordSale(
+            env.db(), Checkout::buildSaleDraft(cart, entries, cashier, QDateTime::currentDateTime())));
 
         QVERIFY(sale.id > 0);
         QVERIFY(sale.receiptNumber.startsWith("RCP"));
@@ -121,7 +121,8 @@ private Q_SLOTS:
             cart.addToCart(drugRow(env, a));
         env.exec("UPDATE drugs SET quantity = 1 WHERE id = ?", {a});
 
-        TestEnvironment::wait(recordSale(env.db(), checkout::buildSaleDraft(cart, {}, 1, QDateTime::currentDateTime())));
+        TestEnvironment::wait(
+            recordSale(env.db(), Checkout::buildSaleDraft(cart, {}, 1, QDateTime::currentDateTime())));
         QCOMPARE(drugRow(env, a).quantity, -2);
         const auto moves = movements(env);
         QCOMPARE(moves.size(), 1);
@@ -141,7 +142,7 @@ private Q_SLOTS:
         TestEnvironment::wait(env.db().deleteDrug(gone));
 
         const Sale sale = TestEnvironment::wait(
-            recordSale(env.db(), checkout::buildSaleDraft(cart, {}, 1, QDateTime::currentDateTime())));
+            recordSale(env.db(), Checkout::buildSaleDraft(cart, {}, 1, QDateTime::currentDateTime())));
         QCOMPARE(sale.totalAmount, 2000.0);
         QCOMPARE(env.count("sale_items"), 2);
         QCOMPARE(env.scalar("SELECT drug_name FROM sale_items ORDER BY id LIMIT 1").toString(),
@@ -169,7 +170,7 @@ private Q_SLOTS:
         cart.addToCart(drugRow(env, a));
         cart.addToCart(drugRow(env, b));
         const QDateTime moment = QDateTime::fromMSecsSinceEpoch(1736848800123);
-        SaleDraft draft = checkout::buildSaleDraft(cart, {}, 1, moment);
+        SaleDraft draft = Checkout::buildSaleDraft(cart, {}, 1, moment);
         if (fault == QLatin1String("line")) {
             draft.items[1].drugName.reset(); // refused after the first line has lowered its stock
         } else if (fault == QLatin1String("receipt")) {
@@ -221,7 +222,8 @@ private Q_SLOTS:
         Cart cart;
         cart.addToCart(drugRow(env, a));
         cart.addToCart(drugRow(env, b));
-        TestEnvironment::wait(recordSale(env.db(), checkout::buildSaleDraft(cart, {}, 1, QDateTime::currentDateTime())));
+        TestEnvironment::wait(
+            recordSale(env.db(), Checkout::buildSaleDraft(cart, {}, 1, QDateTime::currentDateTime())));
         settle(env);
 
         // Two drug updates, two items and a sale: one re-delivery each, after the commit.

@@ -37,7 +37,7 @@ private Q_SLOTS:
     void columnsMatchTheDescriptors()
     {
         TestEnvironment env;
-        for (const TableInfo* table : schema::allTables()) {
+        for (const TableInfo* table : Schema::allTables()) {
             const auto info = TestEnvironment::wait(env.db().run([name = table->name](Connection& c) {
                 QList<QVariantList> rows;
                 c.forEachRow(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"),
@@ -151,7 +151,8 @@ private Q_SLOTS:
         env.exec("INSERT INTO drug_categories (name, created_at) VALUES ('T', ?)", {moment});
         QCOMPARE(env.scalar("SELECT created_at FROM drug_categories").toLongLong(),
                  QDateTime(QDate(2024, 5, 1), QTime(10, 15, 30)).toSecsSinceEpoch());
-        const auto categories = TestEnvironment::wait(env.db().run([](Connection& c) { return ops::getAllCategories(c); }));
+        const auto categories =
+            TestEnvironment::wait(env.db().run([](Connection& c) { return Ops::getAllCategories(c); }));
         QCOMPARE(categories.first().createdAt, QDateTime(QDate(2024, 5, 1), QTime(10, 15, 30, 0)));
     }
 

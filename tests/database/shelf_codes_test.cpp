@@ -7,7 +7,7 @@
 
 #include <QTest>
 
-using drug_fixtures::addDrug;
+using DrugFixtures::addDrug;
 
 namespace {
 
@@ -43,9 +43,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, code);
         QFETCH(qint64, drugId);
-        QCOMPARE(shelf_codes::drugIdOf(code).value_or(0), drugId);
+        QCOMPARE(ShelfCodes::drugIdOf(code).value_or(0), drugId);
         if (drugId)
-            QCOMPARE(shelf_codes::codeFor(drugId), code);
+            QCOMPARE(ShelfCodes::codeFor(drugId), code);
     }
 
     void onlyDrugsWithoutABarcodeReceiveACode()
@@ -61,10 +61,10 @@ private Q_SLOTS:
             TestEnvironment::wait(assignShelfCodes(env.db(), {spaces.id, maker.id, blank.id}, 1));
         QCOMPARE(done.changed, (QList<qint64>{spaces.id, blank.id}));
         QCOMPARE(done.drugs.size(), 3);
-        QCOMPARE(done.drugs[0].barcode, shelf_codes::codeFor(spaces.id));
+        QCOMPARE(done.drugs[0].barcode, ShelfCodes::codeFor(spaces.id));
         QCOMPARE(done.drugs[1].barcode, QStringLiteral("5012345678900"));
-        QCOMPARE(barcodes(env), QStringList({shelf_codes::codeFor(blank.id), "5012345678900",
-                                             shelf_codes::codeFor(spaces.id), "-"})
+        QCOMPARE(barcodes(env), QStringList({ShelfCodes::codeFor(blank.id), "5012345678900",
+                                             ShelfCodes::codeFor(spaces.id), "-"})
                                     .join(','));
         // Nothing but the barcode moved: the rows are the same otherwise.
         Drug after = *TestEnvironment::wait(env.db().getDrugById(blank.id));
@@ -74,7 +74,7 @@ private Q_SLOTS:
                             "WHERE action = 'Assign Shelf Codes'")
                      .toString(),
                  QStringLiteral("Assign Shelf Codes|Inventory|Flagyl (%1), Panadol (%2)")
-                     .arg(shelf_codes::codeFor(spaces.id), shelf_codes::codeFor(blank.id)));
+                     .arg(ShelfCodes::codeFor(spaces.id), ShelfCodes::codeFor(blank.id)));
 
         // A second run finds nothing to do and logs nothing.
         QVERIFY(TestEnvironment::wait(assignShelfCodes(env.db(), {blank.id, maker.id}, 1)).changed.isEmpty());
@@ -95,7 +95,8 @@ private Q_SLOTS:
         const Drug first = addDrug(env, {.name = "Panadol"});
         const Drug second = addDrug(env, {.name = "Amoxil"});
         // Someone typed the second drug's future code into a third drug's barcode by hand.
-        addDrug(env, {.name = "Flagyl", .barcode = collision ? shelf_codes::codeFor(second.id) : QStringLiteral("123")});
+        addDrug(env, {.name = "Flagyl",
+                      .barcode = collision ? ShelfCodes::codeFor(second.id) : QStringLiteral("123")});
         const qint64 missing = collision ? second.id : 9999;
         const QString before = barcodes(env);
         const QVariant activity = env.scalar("SELECT COUNT(*) FROM activity_logs");

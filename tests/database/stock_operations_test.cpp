@@ -10,7 +10,7 @@
 
 #include <QTest>
 
-using drug_fixtures::DrugSpec;
+using DrugFixtures::DrugSpec;
 
 namespace {
 
@@ -59,7 +59,8 @@ struct Snapshot {
 
 Snapshot snapshot(TestEnvironment& env)
 {
-    return {TestEnvironment::wait(env.db().run([](Connection& c) { return ops::getAllDrugs(c); })), movements(env)};
+    return {TestEnvironment::wait(env.db().run([](Connection& c) { return Ops::getAllDrugs(c); })),
+            movements(env)};
 }
 
 // The delivery step of the failure table: which line breaks.
@@ -89,8 +90,9 @@ private Q_SLOTS:
     void aThreeLineDeliveryIsStoredExactly()
     {
         TestEnvironment& env = *m_env;
-        const Drug amoxil = drug_fixtures::addDrug(env, {.name = "Amoxil", .quantity = 40, .barcode = "600123"});
-        const Drug panadol = drug_fixtures::addDrug(env, {.name = "Panadol", .quantity = 0});
+        const Drug amoxil =
+            DrugFixtures::addDrug(env, {.name = "Amoxil", .quantity = 40, .barcode = "600123"});
+        const Drug panadol = DrugFixtures::addDrug(env, {.name = "Panadol", .quantity = 0});
         const QDateTime expiry(QDate(2028, 6, 30), QTime(0, 0));
         DeliveryDraft delivery{"INV-2207",
                                {{amoxil.id, 20, std::nullopt},
@@ -142,9 +144,9 @@ private Q_SLOTS:
         QFETCH(Fault, fault);
         QFETCH(QString, message);
         TestEnvironment& env = *m_env;
-        const Drug amoxil = drug_fixtures::addDrug(env, {.name = "Amoxil", .quantity = 40});
-        const Drug panadol = drug_fixtures::addDrug(env, {.name = "Panadol", .quantity = 7});
-        const Drug doomed = drug_fixtures::addDrug(env, {.name = "Zinnat", .quantity = 3});
+        const Drug amoxil = DrugFixtures::addDrug(env, {.name = "Amoxil", .quantity = 40});
+        const Drug panadol = DrugFixtures::addDrug(env, {.name = "Panadol", .quantity = 7});
+        const Drug doomed = DrugFixtures::addDrug(env, {.name = "Zinnat", .quantity = 3});
         const QDateTime expiry(QDate(2028, 6, 30), QTime(0, 0));
         DeliveryDraft delivery{"DN-15",
                                {{amoxil.id, 20, std::nullopt},
@@ -202,7 +204,7 @@ private Q_SLOTS:
         QFETCH(qint64, newStock);
         QFETCH(qint64, change);
         TestEnvironment& env = *m_env;
-        const Drug drug = drug_fixtures::addDrug(env, {.name = "Amoxil", .quantity = 50});
+        const Drug drug = DrugFixtures::addDrug(env, {.name = "Amoxil", .quantity = 50});
 
         const StockMovement stored =
             TestEnvironment::wait(adjustStock(env.db(), {drug.id, mode, quantity, reason}, m_user));
@@ -243,7 +245,7 @@ private Q_SLOTS:
         QFETCH(bool, deleted);
         QFETCH(QString, message);
         TestEnvironment& env = *m_env;
-        const Drug drug = drug_fixtures::addDrug(env, {.name = "Amoxil", .quantity = 50});
+        const Drug drug = DrugFixtures::addDrug(env, {.name = "Amoxil", .quantity = 50});
         if (deleted)
             TestEnvironment::wait(env.db().deleteDrug(drug.id));
         const Snapshot before = snapshot(env);
@@ -261,10 +263,14 @@ private Q_SLOTS:
         TestEnvironment& env = *m_env;
         const QDateTime now(QDate(2025, 3, 10), QTime(9, 0));
         Clock::setFixed(now);
-        const Drug a = drug_fixtures::addDrug(env, {.name = "Amoxil", .quantity = 12, .expiry = now.addDays(-3), .buyingPrice = 250});
-        const Drug b = drug_fixtures::addDrug(env, {.name = "Cipro", .quantity = 5, .expiry = now.addSecs(-60), .buyingPrice = 1000});
-        const Drug empty = drug_fixtures::addDrug(env, {.name = "Zinnat", .quantity = 0, .expiry = now.addDays(-40)});
-        const Drug fresh = drug_fixtures::addDrug(env, {.name = "Flagyl", .quantity = 9, .expiry = now.addDays(2)});
+        const Drug a = DrugFixtures::addDrug(
+            env, {.name = "Amoxil", .quantity = 12, .expiry = now.addDays(-3), .buyingPrice = 250});
+        const Drug b = DrugFixtures::addDrug(
+            env, {.name = "Cipro", .quantity = 5, .expiry = now.addSecs(-60), .buyingPrice = 1000});
+        const Drug empty =
+            DrugFixtures::addDrug(env, {.name = "Zinnat", .quantity = 0, .expiry = now.addDays(-40)});
+        const Drug fresh =
+            DrugFixtures::addDrug(env, {.name = "Flagyl", .quantity = 9, .expiry = now.addDays(2)});
 
         const WriteOffSummary summary =
             TestEnvironment::wait(writeOffExpired(env.db(), {a.id, b.id, empty.id}, m_user));
@@ -276,7 +282,8 @@ private Q_SLOTS:
                                                        {b.id, "ADJUSTMENT", -5, 5, 0, "Expired", m_user}}));
 
         // A batch that has not expired refuses the whole step.
-        const Drug c = drug_fixtures::addDrug(env, {.name = "Augmentin", .quantity = 4, .expiry = now.addDays(-1)});
+        const Drug c =
+            DrugFixtures::addDrug(env, {.name = "Augmentin", .quantity = 4, .expiry = now.addDays(-1)});
         const Snapshot before = snapshot(env);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, TestEnvironment::wait(writeOffExpired(env.db(), {c.id, fresh.id}, m_user)));
         QCOMPARE(snapshot(env), before);
@@ -286,10 +293,10 @@ private Q_SLOTS:
     {
         TestEnvironment& env = *m_env;
         Clock::setFixed(QDateTime(QDate(2025, 4, 2), QTime(18, 30)));
-        const Drug same = drug_fixtures::addDrug(env, {.name = "Amoxil", .quantity = 30, .buyingPrice = 200});
-        const Drug fewer = drug_fixtures::addDrug(env, {.name = "Cipro", .quantity = 20, .buyingPrice = 500});
-        const Drug more = drug_fixtures::addDrug(env, {.name = "Flagyl", .quantity = 8, .buyingPrice = 100});
-        const Drug uncounted = drug_fixtures::addDrug(env, {.name = "Zinnat", .quantity = 5});
+        const Drug same = DrugFixtures::addDrug(env, {.name = "Amoxil", .quantity = 30, .buyingPrice = 200});
+        const Drug fewer = DrugFixtures::addDrug(env, {.name = "Cipro", .quantity = 20, .buyingPrice = 500});
+        const Drug more = DrugFixtures::addDrug(env, {.name = "Flagyl", .quantity = 8, .buyingPrice = 100});
+        const Drug uncounted = DrugFixtures::addDrug(env, {.name = "Zinnat", .quantity = 5});
         for (const StockCount& count : {StockCount{same.id, 30, 30}, StockCount{fewer.id, 17, 20}, StockCount{more.id, 11, 8}})
             TestEnvironment::wait(saveStockTakeCount(env.db(), count));
         // A correction of a count replaces it.
@@ -318,7 +325,9 @@ private Q_SLOTS:
         QCOMPARE(moved(all.mid(before)),
                  (QList<Moved>{{fewer.id, "ADJUSTMENT", -4, 18, 14, "Stock take 02/04/2025", m_user},
                                {more.id, "ADJUSTMENT", 3, 8, 11, "Stock take 02/04/2025", m_user}}));
-        QVERIFY(TestEnvironment::wait(env.db().run([](Connection& c) { return ops::getStockTakeCounts(c); })).isEmpty());
+        QVERIFY(TestEnvironment::wait(env.db().run([](Connection& c) {
+                    return Ops::getStockTakeCounts(c);
+                })).isEmpty());
         QCOMPARE(env.count("settings"), 7); // the seeded rows, and no count left behind
     }
 
@@ -330,8 +339,9 @@ private Q_SLOTS:
         // A key that only looks like the prefix is not a count, and a damaged value is passed over.
         env.exec("INSERT INTO settings (\"key\", value, type) VALUES ('stockXtakeXcountX9', '1;1', 'stock_count'), "
                  "('stock_take_count_13', 'lots', 'stock_count')");
-        QCOMPARE(TestEnvironment::wait(env.db().run([](Connection& c) { return ops::getStockTakeCounts(c); })),
-                 (QList<StockCount>{{12, 40, 38}}));
+        QCOMPARE(
+            TestEnvironment::wait(env.db().run([](Connection& c) { return Ops::getStockTakeCounts(c); })),
+            (QList<StockCount>{{12, 40, 38}}));
         TestEnvironment::wait(removeStockTakeCount(env.db(), 12));
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM settings WHERE \"key\" = 'stock_take_count_12'").toInt(), 0);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, TestEnvironment::wait(postStockTake(env.db(), m_user)));
@@ -407,7 +417,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, gaps);
         TestEnvironment& env = *m_env;
         const qint64 opening = setUp == "none-7" ? 7 : setUp == "none-0" ? 0 : 30;
-        const Drug drug = drug_fixtures::addDrug(env, {.name = "Amoxil", .quantity = opening});
+        const Drug drug = DrugFixtures::addDrug(env, {.name = "Amoxil", .quantity = opening});
         if (setUp == "moved" || setUp == "changed" || setUp == "gap") {
             env.exec("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, new_stock, reason, "
                      "user_id, movement_date) VALUES (?, 'IN', 30, 0, 30, 'Opening stock', ?, 1700000000)",
@@ -447,9 +457,12 @@ private Q_SLOTS:
         QFETCH(MovementFilter, filter);
         QFETCH(QString, where);
         TestEnvironment& env = *m_env;
-        const Drug a = drug_fixtures::addDrug(env, {.name = "Amoxil", .quantity = 0, .categoryId = 1, .buyingPrice = 120});
-        const Drug b = drug_fixtures::addDrug(env, {.name = "Panadol", .quantity = 0, .categoryId = 2, .buyingPrice = 35.5});
-        const Drug gone = drug_fixtures::addDrug(env, {.name = "Zinnat", .quantity = 0, .categoryId = 2, .buyingPrice = 9});
+        const Drug a = DrugFixtures::addDrug(
+            env, {.name = "Amoxil", .quantity = 0, .categoryId = 1, .buyingPrice = 120});
+        const Drug b = DrugFixtures::addDrug(
+            env, {.name = "Panadol", .quantity = 0, .categoryId = 2, .buyingPrice = 35.5});
+        const Drug gone =
+            DrugFixtures::addDrug(env, {.name = "Zinnat", .quantity = 0, .categoryId = 2, .buyingPrice = 9});
         const qint64 admin = userId(env, "admin");
         // A year of movements by two users, some outside the period.
         for (int i = 0; i < 60; ++i) {
@@ -464,8 +477,8 @@ private Q_SLOTS:
         const QDateTime start = QDateTime::fromSecsSinceEpoch(1700000000 + 30 * 86400);
         const QDateTime end = QDateTime::fromSecsSinceEpoch(1700000000 + 300 * 86400);
 
-        const MovementsReport report = TestEnvironment::wait(env.db().run(
-            [=](Connection& c) { return ops::movementsReport(c, start, end, filter, 5); }));
+        const MovementsReport report = TestEnvironment::wait(
+            env.db().run([=](Connection& c) { return Ops::movementsReport(c, start, end, filter, 5); }));
 
         auto sum = [&](const QString& expression, const QString& type) {
             return env.scalar("SELECT COALESCE(" + expression + ", 0) FROM stock_movements m LEFT JOIN drugs d ON "

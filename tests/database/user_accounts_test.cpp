@@ -212,7 +212,7 @@ private Q_SLOTS:
         log("Deactivate User", "Users", "deactivated user: admin", newest);
 
         const QList<DeactivationDate> dates =
-            TestEnvironment::wait(m_env->db().run([](Connection& c) { return ops::deactivationDates(c); }));
+            TestEnvironment::wait(m_env->db().run([](Connection& c) { return Ops::deactivationDates(c); }));
         QCOMPARE(dates.size(), 2);
         QCOMPARE(dates[0].username, QStringLiteral("cashier"));
         QCOMPARE(dates[0].deactivatedAt, newest);

@@ -9,7 +9,7 @@ namespace {
 UsersCompanion validUser(const QString& phone)
 {
     return {.username = QStringLiteral("sam"),
-            .password = ops::hashPassword(QStringLiteral("secret")),
+            .password = Ops::hashPassword(QStringLiteral("secret")),
             .fullName = QStringLiteral("Sam Okello"),
             .email = QStringLiteral("sam@x.ug"),
             .phone = phone,
@@ -44,7 +44,7 @@ private Q_SLOTS:
     {
         QFETCH(int, length);
         QFETCH(QString, line);
-        const QString text = refusal([&] { validation::check(validUser(QString(length, '7')), true); });
+        const QString text = refusal([&] { Validation::check(validUser(QString(length, '7')), true); });
         if (line.isEmpty()) {
             QVERIFY2(text.isEmpty(), qPrintable(text));
             return;
@@ -58,36 +58,42 @@ private Q_SLOTS:
     {
         UsersCompanion user = validUser(QStringLiteral("0700000000"));
         user.email.reset();
-        const QString text = refusal([&] { validation::check(user, true); });
+        const QString text = refusal([&] { Validation::check(user, true); });
         QVERIFY(text.endsWith("because: \n• email: This value was required, but isn't present\n"));
         // An update may leave required fields absent.
-        QVERIFY(refusal([] { validation::check(UsersCompanion{.isActive = false}, false); }).isEmpty());
+        QVERIFY(refusal([] { Validation::check(UsersCompanion{.isActive = false}, false); }).isEmpty());
     }
 
     void nullInNotNullColumnIsRefused()
     {
         const FieldValues values{std::nullopt, QVariant(), std::nullopt, std::nullopt};
-        const QString text = refusal([&] { validation::check(schema::drugCategories(), values, false, "C()"); });
+        const QString text =
+            refusal([&] { Validation::check(Schema::drugCategories(), values, false, "C()"); });
         QCOMPARE(text, QStringLiteral("Sorry, C() cannot be used for that because: \n• name: This column is not "
                                       "nullable and doesn't have a default value. Null fields thus can't be inserted.\n"));
         // A nullable column takes null.
-        QVERIFY(refusal([] { validation::check(DrugCategoriesCompanion{.description = std::optional<QString>()}, false); })
-                    .isEmpty());
+        QVERIFY(refusal([] {
+                    Validation::check(DrugCategoriesCompanion{.description = std::optional<QString>()},
+                                      false);
+                }).isEmpty());
     }
 
     void lengthsCountUtf16CodeUnits()
     {
         // One emoji is two UTF-16 code units: "😀" alone is long enough for a 2-character minimum.
-        QVERIFY(refusal([] { validation::check(DrugCategoriesCompanion{.name = QStringLiteral("😀")}, false); })
-                    .isEmpty());
-        QVERIFY(!refusal([] { validation::check(DrugCategoriesCompanion{.name = QStringLiteral("é")}, false); })
-                     .isEmpty());
+        QVERIFY(refusal([] {
+                    Validation::check(DrugCategoriesCompanion{.name = QStringLiteral("😀")}, false);
+                }).isEmpty());
+        QVERIFY(!refusal([] {
+                     Validation::check(DrugCategoriesCompanion{.name = QStringLiteral("é")}, false);
+                 }).isEmpty());
     }
 
     void severalFailuresListOneLineEach()
     {
         const QString text = refusal([] {
-            validation::check(DrugsCompanion{.name = QStringLiteral("A"), .supplier = QStringLiteral("B")}, true);
+            Validation::check(DrugsCompanion{.name = QStringLiteral("A"), .supplier = QStringLiteral("B")},
+                              true);
         });
         const QStringList lines = text.mid(text.indexOf('\n') + 1).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines, (QStringList{"• name: Must at least be 2 characters long.",
@@ -104,7 +110,7 @@ private Q_SLOTS:
     void passwordIsMaskedInTheText()
     {
         const UsersCompanion user = validUser(QStringLiteral("123"));
-        const QString text = refusal([&] { validation::check(user, true); });
+        const QString text = refusal([&] { Validation::check(user, true); });
         QVERIFY(text.contains("password: Value(***)"));
         QVERIFY(!text.contains(*user.password));
         QVERIFY(!user.toString().contains(*user.password));
@@ -116,7 +122,7 @@ private Q_SLOTS:
         const QString pasted = QString(50, 'a') + QString(99950, 'b');
         UsersCompanion user = validUser(QStringLiteral("123"));
         user.fullName = pasted;
-        const QString text = refusal([&] { validation::check(user, true); });
+        const QString text = refusal([&] { Validation::check(user, true); });
         QVERIFY(text.contains("• fullName: Must at most be 100 characters long."));
         QVERIFY2(text.size() < 1000, qPrintable(QString::number(text.size())));
         QVERIFY(text.contains("fullName: Value(" + QString(50, 'a') + QString(30, 'b') + "… (100000 characters))"));

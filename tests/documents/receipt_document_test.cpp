@@ -20,7 +20,7 @@ ReceiptData cartOfThreeAt1500()
 
 QString textOf(const ReceiptDocument& document)
 {
-    return readers::pdfText(document.pdfBytes());
+    return Readers::pdfText(document.pdfBytes());
 }
 
 } // namespace
@@ -37,14 +37,14 @@ private Q_SLOTS:
         QCOMPARE(receipt.jobName(), QStringLiteral("Receipt_Preview"));
 
         const QByteArray pdf = receipt.pdfBytes();
-        QCOMPARE(readers::pdfPageCount(pdf), 1);
-        const QSizeF size = readers::pdfPageSize(pdf);
+        QCOMPARE(Readers::pdfPageCount(pdf), 1);
+        const QSizeF size = Readers::pdfPageSize(pdf);
         QVERIFY2(qAbs(size.width() - 595.28) < 1 && qAbs(size.height() - 841.89) < 1,
                  qPrintable(QString::number(size.width())));
 
-        const QString text = readers::pdfText(pdf);
+        const QString text = Readers::pdfText(pdf);
         QString missing;
-        QVERIFY2(readers::inOrder(text,
+        QVERIFY2(Readers::inOrder(text,
                                   {"Quorvel Pharmacy Ltd",
                                    "Kampala, Uganda",
                                    "Tel: +256 XXX XXX XXX",
@@ -96,7 +96,7 @@ private Q_SLOTS:
 
         const QString text = textOf(receipt);
         QString missing;
-        QVERIFY2(readers::inOrder(text,
+        QVERIFY2(Readers::inOrder(text,
                                   {"SALES RECEIPT", "Receipt #: RCP1736500000000", "Payment: Mobile Money",
                                    "Date: 10/01/2025 09:05", "Served by: John Okello",
                                    "Customer: Jane Namuli", "Phone: 0772 123456", "Paracetamol 500mg",
@@ -127,12 +127,12 @@ private Q_SLOTS:
         names[40] = QStringLiteral("Drug 041");
         data.subtotal = data.total = 9000;
         const QByteArray pdf = ReceiptDocument(data).pdfBytes();
-        const int pages = readers::pdfPageCount(pdf);
+        const int pages = Readers::pdfPageCount(pdf);
         QVERIFY(pages >= 3);
 
-        const QString text = readers::pdfText(pdf);
+        const QString text = Readers::pdfText(pdf);
         QString missing;
-        QVERIFY2(readers::inOrder(text,
+        QVERIFY2(Readers::inOrder(text,
                                   names + QStringList{"Subtotal: UGX 9,000", "Total: UGX 9,000",
                                                       "Powered by Quorvel Pharmacy Management System"},
                                   &missing),
@@ -176,7 +176,7 @@ private Q_SLOTS:
 
         const QString text = textOf(ReceiptDocument(data));
         QString missing;
-        QVERIFY2(readers::inOrder(text,
+        QVERIFY2(Readers::inOrder(text,
                                   {"Kisenyi Chemists", "Plot 4", "Kisenyi Road", "Tel: +256 700 123 456",
                                    "shop@kisenyi.ug", "SALES RECEIPT", "Get well soon!",
                                    "Powered by Quorvel Pharmacy Management System"},
@@ -214,21 +214,43 @@ private Q_SLOTS:
 
         const QByteArray pdf = receipt.pdfBytes();
         if (const QString folder = qEnvironmentVariable("QUORVEL_EXPORT_PREVIEW"); !folder.isEmpty())
-            readers::pdfToPng(pdf, folder + QStringLiteral("/receipt-") + QString::fromLatin1(QTest::currentDataTag()).remove(' '), 200);
-        QCOMPARE(readers::pdfPageCount(pdf), 1);
-        const QSizeF size = readers::pdfPageSize(pdf);
+            Readers::pdfToPng(pdf,
+                              folder + QStringLiteral("/receipt-") +
+                                  QString::fromLatin1(QTest::currentDataTag()).remove(' '),
+                              200);
+        QCOMPARE(Readers::pdfPageCount(pdf), 1);
+        const QSizeF size = Readers::pdfPageSize(pdf);
         QVERIFY2(qAbs(size.width() - widthPt) < 1, qPrintable(QString::number(size.width())));
         QVERIFY2(size.height() > 1.2 * widthPt && size.height() < 3 * widthPt, qPrintable(QString::number(size.height())));
 
-        const QString text = readers::pdfText(pdf);
+        const QString text = Readers::pdfText(pdf);
         QString missing;
-        QVERIFY2(readers::inOrder(text,
-                                  {"Quorvel Pharmacy Ltd", "SALES RECEIPT", "Receipt #: RCP1736500000000",
-                                   "Date: 10/01/2025 09:05", "Customer: Jane Namuli", "Payment: Cash",
-                                   "Served by: John Okello", "Paracetamol 500mg", "3 x UGX 1,500", "UGX 4,500",
-                                   "Amoxicillin 250mg", "12 x UGX 1,250.5", "UGX 15,006", "Subtotal:",
-                                   "UGX 19,506", "Discount:", "UGX 6", "Total:", "UGX 19,500", "Tendered:",
-                                   "UGX 20,000", "Change:", "UGX 500", "Thank you for choosing", "Powered by"},
+        QVERIFY2(Readers::inOrder(text,
+                                  {"Quorvel Pharmacy Ltd",
+                                   "SALES RECEIPT",
+                                   "Receipt #: RCP1736500000000",
+                                   "Date: 10/01/2025 09:05",
+                                   "Customer: Jane Namuli",
+                                   "Payment: Cash",
+                                   "Served by: John Okello",
+                                   "Paracetamol 500mg",
+                                   "3 x UGX 1,500",
+                                   "UGX 4,500",
+                                   "Amoxicillin 250mg",
+                                   "12 x UGX 1,250.5",
+                                   "UGX 15,006",
+                                   "Subtotal:",
+                                   "UGX 19,506",
+                                   "Discount:",
+                                   "UGX 6",
+                                   "Total:",
+                                   "UGX 19,500",
+                                   "Tendered:",
+                                   "UGX 20,000",
+                                   "Change:",
+                                   "UGX 500",
+                                   "Thank you for choosing",
+                                   "Powered by"},
                                   &missing),
                  qPrintable(missing + "\n" + text));
         // One form of amount throughout: no ungrouped figures with ".0" as on the A4 table.
@@ -241,11 +263,12 @@ private Q_SLOTS:
         ReceiptData longCart = cartOfThreeAt1500();
         for (int i = 0; i < 60; ++i)
             longCart.lines.append({QStringLiteral("Drug %1").arg(i), 1, 100, 100});
-        const double shortHeight = readers::pdfPageSize(ReceiptDocument(shortCart, ReceiptPaper::Roll80).pdfBytes()).height();
+        const double shortHeight =
+            Readers::pdfPageSize(ReceiptDocument(shortCart, ReceiptPaper::Roll80).pdfBytes()).height();
         const QByteArray longPdf = ReceiptDocument(longCart, ReceiptPaper::Roll80).pdfBytes();
-        QCOMPARE(readers::pdfPageCount(longPdf), 1);
-        QVERIFY(readers::pdfPageSize(longPdf).height() > shortHeight + 60 * 15);
-        QVERIFY(readers::pdfText(longPdf).contains(QLatin1String("Drug 59")));
+        QCOMPARE(Readers::pdfPageCount(longPdf), 1);
+        QVERIFY(Readers::pdfPageSize(longPdf).height() > shortHeight + 60 * 15);
+        QVERIFY(Readers::pdfText(longPdf).contains(QLatin1String("Drug 59")));
     }
 
     // Copies and refund slips print through the same document: a title of their own, marks under
@@ -268,10 +291,10 @@ private Q_SLOTS:
         data.notes = {QStringLiteral("Reason: damaged pack"), QStringLiteral("Original receipt: RCP41")};
         const QString text = textOf(ReceiptDocument(data, ReceiptPaper(paper)));
         QString missing;
-        QVERIFY2(readers::inOrder(text,
+        QVERIFY2(Readers::inOrder(text,
                                   {"REFUND SLIP", "COPY", "Reprinted 14/01/2025", "Receipt #: RCP42",
-                                   "Paracetamol 500mg", "Total:", "Refunded:", "UGX 1,500", "Reason: damaged pack",
-                                   "Original receipt: RCP41", "Powered by"},
+                                   "Paracetamol 500mg", "Total:", "Refunded:", "UGX 1,500",
+                                   "Reason: damaged pack", "Original receipt: RCP41", "Powered by"},
                                   &missing),
                  qPrintable(missing + "\n" + text));
         QVERIFY(!text.contains(QLatin1String("SALES RECEIPT")));

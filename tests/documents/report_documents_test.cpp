@@ -15,13 +15,13 @@ const QStringList SalesHeader{"Receipt #", "Date", "Customer", "Payment", "Amoun
 
 QString periodLine()
 {
-    return exportNames::periodLine(QDateTime(QDate(2024, 12, 15), QTime(10, 0)),
+    return ExportNames::periodLine(QDateTime(QDate(2024, 12, 15), QTime(10, 0)),
                                    QDateTime(QDate(2025, 1, 14), QTime(23, 59)));
 }
 
 bool isA4(const QByteArray& pdf)
 {
-    const QSizeF size = readers::pdfPageSize(pdf);
+    const QSizeF size = Readers::pdfPageSize(pdf);
     return qAbs(size.width() - 595.28) < 1 && qAbs(size.height() - 841.89) < 1;
 }
 
@@ -30,7 +30,7 @@ bool lineWith(const QString& text, const QStringList& pieces)
 {
     const QStringList lines = text.split(QLatin1Char('\n'));
     return std::any_of(lines.begin(), lines.end(),
-                       [&](const QString& line) { return readers::inOrder(line, pieces); });
+                       [&](const QString& line) { return Readers::inOrder(line, pieces); });
 }
 
 } // namespace
@@ -45,10 +45,10 @@ private Q_SLOTS:
                                     {"RCP2", "14/01/2025", "Jane Namuli", "Mobile Money", "UGX 12,000"}});
         const QByteArray pdf = report.pdfBytes();
         QVERIFY(isA4(pdf));
-        QCOMPARE(readers::pdfPageCount(pdf), 1);
-        const QString text = readers::pdfText(pdf);
+        QCOMPARE(Readers::pdfPageCount(pdf), 1);
+        const QString text = Readers::pdfText(pdf);
         QString missing;
-        QVERIFY2(readers::inOrder(text,
+        QVERIFY2(Readers::inOrder(text,
                                   {"Sales Report", "Period: 15/12/2024 - 14/01/2025", "Receipt #", "Amount",
                                    "RCP1", "UGX 1,500", "RCP2", "UGX 12,000"},
                                   &missing),
@@ -64,8 +64,8 @@ private Q_SLOTS:
                                    {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"},
                                    QList<QStringList>{});
         const QByteArray pdf = report.pdfBytes();
-        QCOMPARE(readers::pdfPageCount(pdf), 1);
-        QVERIFY(readers::inOrder(readers::pdfText(pdf),
+        QCOMPARE(Readers::pdfPageCount(pdf), 1);
+        QVERIFY(Readers::inOrder(Readers::pdfText(pdf),
                                  {"Stock Analysis Report", "Generated: 14/01/2025 10:30", "Drug Name",
                                   "Batch", "Quantity", "Value", "Expiry Date", "Status"}));
     }
@@ -87,13 +87,13 @@ private Q_SLOTS:
         TableReportDocument report(QStringLiteral("Sales Report"), periodLine(), SalesHeader, rows);
         report.setColumnAlignment(4, Qt::AlignRight);
         const QByteArray pdf = report.pdfBytes();
-        const int pages = readers::pdfPageCount(pdf);
+        const int pages = Readers::pdfPageCount(pdf);
         QVERIFY2(pages >= 15, qPrintable(QString::number(pages)));
         QVERIFY(isA4(pdf));
 
-        const QString text = readers::pdfText(pdf);
+        const QString text = Readers::pdfText(pdf);
         QString missing;
-        QVERIFY2(readers::inOrder(text, receipts, &missing), qPrintable(missing));
+        QVERIFY2(Readers::inOrder(text, receipts, &missing), qPrintable(missing));
         QCOMPARE(text.count(QRegularExpression(QStringLiteral("\\bRCP\\d{5}\\b"))), 700);
         QCOMPARE(text.count("Receipt #"), pages);
         QCOMPARE(text.count("Period: "), 1);
@@ -120,8 +120,8 @@ private Q_SLOTS:
             report.writePdf(*pages, out, {}, &progress);
             QCOMPARE(progress.done(), qint64(pages->pageCount()));
         }
-        QCOMPARE(readers::pdfPageCount(written), pages->pageCount());
-        QCOMPARE(readers::pdfText(written), readers::pdfText(report.pdfBytes()));
+        QCOMPARE(Readers::pdfPageCount(written), pages->pageCount());
+        QCOMPARE(Readers::pdfText(written), Readers::pdfText(report.pdfBytes()));
 
         // Cancelled from the first progress report on: stops at once.
         QByteArray partial;
@@ -137,8 +137,8 @@ private Q_SLOTS:
     {
         TableReportDocument report(QStringLiteral("Best Sellers Report"), periodLine(), {"Rank", "Drug Name"},
                                    {{"1", "Ибупрофен 200"}, {"2", "Café Crème"}, {"3", "e\u0301tude"}});
-        const QString text = readers::pdfText(report.pdfBytes());
-        QVERIFY2(readers::inOrder(text, {"Ибупрофен 200", "Café Crème"}), qPrintable(text));
+        const QString text = Readers::pdfText(report.pdfBytes());
+        QVERIFY2(Readers::inOrder(text, {"Ибупрофен 200", "Café Crème"}), qPrintable(text));
     }
 
     void profitAndLossOnOnePage_data()
@@ -158,13 +158,13 @@ private Q_SLOTS:
         ProfitLossDocument document(QDateTime(QDate(2024, 12, 15), QTime(10, 0)),
                                     QDateTime(QDate(2025, 1, 14), QTime(23, 59)), rows);
         const QByteArray pdf = document.pdfBytes();
-        QCOMPARE(readers::pdfPageCount(pdf), 1);
+        QCOMPARE(Readers::pdfPageCount(pdf), 1);
         QVERIFY(isA4(pdf));
-        const QString text = readers::pdfText(pdf);
+        const QString text = Readers::pdfText(pdf);
         QStringList labels{"Profit & Loss Report", "Period: 15/12/2024 - 14/01/2025"};
         for (const QStringList& row : rows)
             labels << row[0];
-        QVERIFY2(readers::inOrder(text, labels), qPrintable(text));
+        QVERIFY2(Readers::inOrder(text, labels), qPrintable(text));
         for (const QStringList& row : rows)
             QVERIFY2(lineWith(text, row), qPrintable(row.join(' ') + "\n" + text));
     }

@@ -38,16 +38,16 @@ private Q_SLOTS:
     void init()
     {
         m_console.clear();
-        console::setSink([this](const QString& line) { m_console.append(line); });
+        Console::setSink([this](const QString& line) { m_console.append(line); });
     }
-    void cleanup() { console::setSink({}); }
+    void cleanup() { Console::setSink({}); }
 
     void exportNames_data()
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("expected");
         const QDate day(2025, 1, 14);
-        using namespace exportNames;
+        using namespace ExportNames;
         QTest::newRow("sales") << QStringList{salesSheet(), salesDialogTitle(), salesFileName(day),
                                               salesTitle(), salesJobName(day)}
                                << QStringList{"Sales Report", "Save Excel Report",
@@ -87,7 +87,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         FakeFileDialogs dialogs;
         dialogs.setNextCancel();
-        const auto saved = reportExport::exportWorkbook(
+        const auto saved = ReportExport::exportWorkbook(
             dialogs, QStringLiteral("Sales Report"), QStringLiteral("Save Excel Report"),
             QStringLiteral("Sales Report_20250114.xlsx"), Header, twoSales());
         QVERIFY(!saved);
@@ -121,7 +121,7 @@ private Q_SLOTS:
         }
         FakeFileDialogs dialogs;
         dialogs.setNextFileName(path);
-        const auto saved = reportExport::exportWorkbook(
+        const auto saved = ReportExport::exportWorkbook(
             dialogs, QStringLiteral("Sales Report"), QStringLiteral("Save Excel Report"),
             QStringLiteral("Sales Report_20250114.xlsx"), Header, twoSales());
         QCOMPARE(saved.value_or(QString()), path);
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(contentOf(path).startsWith("PK"));
 
         QString error;
-        const auto sheets = readers::readXlsx(contentOf(path), &error); // openpyxl insists on the extension
+        const auto sheets = Readers::readXlsx(contentOf(path), &error); // openpyxl insists on the extension
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(sheets.size(), 2);
         QCOMPARE(sheets[1].name, QStringLiteral("Sales Report"));
@@ -144,7 +144,7 @@ private Q_SLOTS:
         FakeFileDialogs dialogs;
         dialogs.setNextFileName(dir.filePath(QStringLiteral("missing folder/report.xlsx")));
         QVERIFY_THROWS_EXCEPTION(ExportError,
-                                 reportExport::exportWorkbook(dialogs, QStringLiteral("Sales Report"),
+                                 ReportExport::exportWorkbook(dialogs, QStringLiteral("Sales Report"),
                                                               QStringLiteral("Save Excel Report"),
                                                               QStringLiteral("x.xlsx"), Header, twoSales()));
         QCOMPARE(m_console.size(), 1);
@@ -165,17 +165,17 @@ private Q_SLOTS:
         for (int i = 1; i <= 20; ++i)
             report.addRow({qint64(i), QStringLiteral("Drug %1").arg(i), qint64(100 - i), 1000.0 * (21 - i)});
         QObject screen;
-        const auto saved = futures::waitFor(reportExport::exportWorkbookAsync(
+        const auto saved = Futures::waitFor(ReportExport::exportWorkbookAsync(
             dialogs, &screen, report, QStringLiteral("Save Best Sellers Report"),
             QStringLiteral("BestSellers_20250114.xlsx")));
         QCOMPARE(saved.value_or(QString()), path);
-        const auto sheets = readers::readXlsx(path);
+        const auto sheets = Readers::readXlsx(path);
         QCOMPARE(sheets.size(), 2);
         QCOMPARE(sheets[1].rows.size(), 21);
         QCOMPARE(sheets[1].rows[20][1].value.toString(), QStringLiteral("Drug 20"));
 
         dialogs.setNextCancel();
-        QVERIFY(!futures::waitFor(reportExport::exportWorkbookAsync(
+        QVERIFY(!Futures::waitFor(ReportExport::exportWorkbookAsync(
             dialogs, &screen, report, QStringLiteral("t"), QStringLiteral("p.xlsx"))));
     }
 
@@ -185,19 +185,19 @@ private Q_SLOTS:
         auto document = std::make_shared<TableReportDocument>(
             QStringLiteral("Best Sellers Report"), QStringLiteral("Period: 15/12/2024 - 14/01/2025"),
             QStringList{"Rank", "Drug Name", "Units Sold", "Revenue (UGX)"}, QList<QStringList>{});
-        futures::waitFor(reportExport::exportPdf(printer, QStringLiteral("BestSellers_20250114"), document));
+        Futures::waitFor(ReportExport::exportPdf(printer, QStringLiteral("BestSellers_20250114"), document));
         QCOMPARE(printer.jobs.size(), 1);
         QCOMPARE(printer.jobs[0].name, QStringLiteral("BestSellers_20250114"));
-        QVERIFY(readers::inOrder(
-            readers::pdfText(printer.jobs[0].pdf),
+        QVERIFY(Readers::inOrder(
+            Readers::pdfText(printer.jobs[0].pdf),
             {"Best Sellers Report", "Period: 15/12/2024 - 14/01/2025", "Rank", "Revenue (UGX)"}));
         QVERIFY(m_console.isEmpty());
 
         printer.failNext(QStringLiteral("printer on fire"));
         bool failed = false;
         try {
-            futures::waitFor(
-                reportExport::exportPdf(printer, QStringLiteral("BestSellers_20250114"), document));
+            Futures::waitFor(
+                ReportExport::exportPdf(printer, QStringLiteral("BestSellers_20250114"), document));
         } catch (const std::exception&) {
             failed = true;
         }

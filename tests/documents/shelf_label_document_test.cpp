@@ -22,7 +22,7 @@ ShelfLabel label(const QString& name, const QString& barcode)
 // The pages of a PDF's text.
 QStringList pages(const QByteArray& pdf)
 {
-    QStringList out = readers::pdfText(pdf).split(QLatin1Char('\f'));
+    QStringList out = Readers::pdfText(pdf).split(QLatin1Char('\f'));
     if (!out.isEmpty() && out.last().trimmed().isEmpty())
         out.removeLast();
     return out;
@@ -84,7 +84,7 @@ private Q_SLOTS:
                                            label(QStringLiteral("Vitamin C"), QString())},
                                           LabelLayout::A4Sheet, 25);
         const QByteArray pdf = document.pdfBytes();
-        QCOMPARE(readers::pdfPageSize(pdf).toSize(), QSize(595, 842));
+        QCOMPARE(Readers::pdfPageSize(pdf).toSize(), QSize(595, 842));
         const QStringList text = pages(pdf);
         QCOMPARE(text.size(), 3);
         QCOMPARE(text[0].count(QStringLiteral("Panadol Extra")), 24);
@@ -101,16 +101,17 @@ private Q_SLOTS:
         const ShelfLabelDocument document({label(QStringLiteral("Amoxil 500mg"), QStringLiteral("5012345678900"))},
                                           LabelLayout::LabelPrinter, 2);
         const QByteArray pdf = document.pdfBytes();
-        const QSizeF size = readers::pdfPageSize(pdf);
+        const QSizeF size = Readers::pdfPageSize(pdf);
         QCOMPARE(qRound(size.width() * 25.4 / 72), 50);
         QCOMPARE(qRound(size.height() * 25.4 / 72), 30);
         const QStringList text = pages(pdf);
         QCOMPARE(text.size(), 2);
         for (const QString& page : text) {
             QString missing;
-            QVERIFY2(readers::inOrder(page, {"Amoxil 500mg", "UGX 12,500", "Batch PN-2291", "Exp 31/03/2027",
-                                             "5012345678900"},
-                                      &missing),
+            QVERIFY2(Readers::inOrder(
+                         page,
+                         {"Amoxil 500mg", "UGX 12,500", "Batch PN-2291", "Exp 31/03/2027", "5012345678900"},
+                         &missing),
                      qPrintable(missing + QStringLiteral(" in ") + page));
         }
     }

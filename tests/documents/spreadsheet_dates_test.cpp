@@ -30,9 +30,9 @@ private Q_SLOTS:
         QFETCH(double, serial);
         QFETCH(bool, date1904);
         QFETCH(QDateTime, moment);
-        QCOMPARE(sheetDates::fromSerial(serial, date1904).value_or(QDateTime()), moment);
+        QCOMPARE(SheetDates::fromSerial(serial, date1904).value_or(QDateTime()), moment);
         if (moment.isValid() && !date1904)
-            QCOMPARE(sheetDates::fromSerial(sheetDates::toSerial(moment)), std::optional(moment));
+            QCOMPARE(SheetDates::fromSerial(SheetDates::toSerial(moment)), std::optional(moment));
     }
 
     void texts_data()
@@ -66,7 +66,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QDateTime, moment);
-        QCOMPARE(sheetDates::parse(text).value_or(QDateTime()), moment);
+        QCOMPARE(SheetDates::parse(text).value_or(QDateTime()), moment);
     }
 
     void dateFormats_data()
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QFETCH(int, id);
         QFETCH(QString, code);
         QFETCH(bool, isDate);
-        QCOMPARE(sheetDates::isDateFormat(id, code), isDate);
+        QCOMPARE(SheetDates::isDateFormat(id, code), isDate);
     }
 };
 

@@ -42,7 +42,7 @@ SaleDetails storedSale(bool voided)
 void checkInOrder(const QString& text, const QStringList& needles)
 {
     QString missing;
-    QVERIFY2(readers::inOrder(text, needles, &missing), qPrintable(missing + QStringLiteral("\n") + text));
+    QVERIFY2(Readers::inOrder(text, needles, &missing), qPrintable(missing + QStringLiteral("\n") + text));
 }
 
 } // namespace
@@ -63,9 +63,9 @@ private Q_SLOTS:
     void copyIsMarked()
     {
         QFETCH(bool, voided);
-        const ReceiptDocument copy(stored_receipts::copyOf(storedSale(voided), Clock::now()));
+        const ReceiptDocument copy(StoredReceipts::copyOf(storedSale(voided), Clock::now()));
         QCOMPARE(copy.jobName(), QStringLiteral("Receipt_RCP1736839800000"));
-        const QString text = readers::pdfText(copy.pdfBytes());
+        const QString text = Readers::pdfText(copy.pdfBytes());
         QStringList expected{"SALES RECEIPT", "COPY", "Reprinted 14/01/2025 10:30"};
         if (voided)
             expected << "VOID";
@@ -82,11 +82,11 @@ private Q_SLOTS:
 
     void firstPrintCarriesNoMarks()
     {
-        ReceiptData data = stored_receipts::copyOf(storedSale(false), Clock::now());
+        ReceiptData data = StoredReceipts::copyOf(storedSale(false), Clock::now());
         data.marks.clear();
         const ReceiptDocument receipt(data);
         QCOMPARE(receipt.jobName(), QStringLiteral("Receipt_RCP1736839800000"));
-        const QString text = readers::pdfText(receipt.pdfBytes());
+        const QString text = Readers::pdfText(receipt.pdfBytes());
         QVERIFY(!text.contains(QStringLiteral("COPY")));
         QVERIFY(!text.contains(QStringLiteral("Reprinted")));
     }
@@ -112,9 +112,10 @@ private Q_SLOTS:
                                                  }()},
                                   {{1, 1}});
 
-        const ReceiptDocument slip(stored_receipts::refundSlipOf(outcome, QStringLiteral("System Administrator")));
+        const ReceiptDocument slip(
+            StoredReceipts::refundSlipOf(outcome, QStringLiteral("System Administrator")));
         QCOMPARE(slip.jobName(), QStringLiteral("Receipt_RCP1736839800000"));
-        const QString text = readers::pdfText(slip.pdfBytes());
+        const QString text = Readers::pdfText(slip.pdfBytes());
         // Kept: 1 x 1500 + 1000 = 2500, discount 250 x 2500 / 4000 = 156; back: 3750 - 2344 = 1406.
         // (The long name wraps in the narrow right-hand block, as on every receipt.)
         checkInOrder(text, {"REFUND SLIP", "Receipt #: RCP1736839800000", "Date: 14/01/2025 10:30",
@@ -137,7 +138,7 @@ private Q_SLOTS:
         const CashUpDocument document(cashUp, 141000,
                                       {"Quorvel Pharmacy Ltd", "Kelmo Cashier", Clock::now(), "Kelmo Cashier"});
         QCOMPARE(document.jobName(), QStringLiteral("CashUp_20250113"));
-        const QString text = readers::pdfText(document.pdfBytes());
+        const QString text = Readers::pdfText(document.pdfBytes());
         checkInOrder(text, {"Quorvel Pharmacy Ltd", "CASH UP", "Day: 13/01/2025", "Cashier: Kelmo Cashier",
                             "Printed: 14/01/2025 10:30 by Kelmo Cashier", "Cashier", "Payment", "Net", "Cash", "12",
                             "UGX 150,000", "UGX 141,500", "Card", "UGX 30,000", "Total", "14", "UGX 171,500",
@@ -165,11 +166,11 @@ private Q_SLOTS:
         const CashUpDocument document(cashUp, 54000, {"Quorvel Pharmacy Ltd", "All cashiers", Clock::now(), "Admin"},
                                       ReceiptPaper(paper));
         const QByteArray pdf = document.pdfBytes();
-        QCOMPARE(readers::pdfPageCount(pdf), 1);
-        const QSizeF size = readers::pdfPageSize(pdf);
+        QCOMPARE(Readers::pdfPageCount(pdf), 1);
+        const QSizeF size = Readers::pdfPageSize(pdf);
         QVERIFY2(qAbs(size.width() - widthPt) < 1, qPrintable(QString::number(size.width())));
         QVERIFY(size.height() > size.width());
-        const QString text = readers::pdfText(pdf);
+        const QString text = Readers::pdfText(pdf);
         checkInOrder(text, {"Quorvel Pharmacy Ltd", "CASH UP", "Day: 13/01/2025", "Cashier: All cashiers",
                             "Cashier 0 - Cash", "Sales", "3", "Gross", "UGX 9,000", "Net", "UGX 9,000", "Cashier 5 - Cash",
                             "Total", "18", "UGX 54,000", "Expected cash:", "UGX 54,000", "Counted cash:", "UGX 54,000",

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using workbook_fixture::Options;
+using WorkbookFixture::Options;
 
 namespace {
 
@@ -30,7 +30,7 @@ private:
     QString save(const QByteArray& bytes)
     {
         static int n = 0;
-        return workbook_fixture::save(m_dir.path(), QStringLiteral("book%1.xlsx").arg(++n), bytes);
+        return WorkbookFixture::save(m_dir.path(), QStringLiteral("book%1.xlsx").arg(++n), bytes);
     }
 
 private Q_SLOTS:
@@ -48,7 +48,7 @@ private Q_SLOTS:
   <c r="E3"><f>D3*2</f><v>25</v></c><c r="F3" t="str"><f>A3&amp;"!"</f><v>Paracetamol !</v></c>
   <c r="G3"><f>1/0</f></c><c r="H3" t="b"><v>1</v></c><c r="I3" t="e"><v>#DIV/0!</v></c>
   <c r="J3" t="inlineStr"><is><t>inline</t></is></c><c><v>7</v></c></row>)"}};
-        XlsxReader reader(save(workbook_fixture::build(o)));
+        XlsxReader reader(save(WorkbookFixture::build(o)));
         const auto rows = readAll(reader);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].number, 1);
@@ -91,7 +91,7 @@ private Q_SLOTS:
         o.customFormats = customFormats;
         o.date1904 = date1904;
         o.sheets = {{"S", QStringLiteral(R"(<row r="1"><c r="A1" s="1"><v>%1</v></c></row>)").arg(value)}};
-        XlsxReader reader(save(workbook_fixture::build(o)));
+        XlsxReader reader(save(WorkbookFixture::build(o)));
         SheetRow row;
         QVERIFY(reader.next(row));
         QCOMPARE(row.cell(0).text, text);
@@ -103,7 +103,7 @@ private Q_SLOTS:
     {
         Options o;
         o.sheets = {{"Empty", ""}, {"Drugs & more", R"(<row r="2"><c r="B2"><v>1</v></c></row>)"}};
-        const QString path = save(workbook_fixture::build(o));
+        const QString path = save(WorkbookFixture::build(o));
         QCOMPARE(readAll(*SpreadsheetReader::open(path)).size(), 0); // the first sheet by default
         const auto reader = SpreadsheetReader::open(path, {.sheet = QStringLiteral("Drugs & more")});
         QCOMPARE(reader->info().sheets, (QStringList{"Empty", "Drugs & more"}));
@@ -137,12 +137,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("not a zip") << QByteArray("PK\x03\x04garbage", 11);
         QTest::newRow("old binary workbook") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-        QTest::newRow("zip without a workbook") << workbook_fixture::zip({{"hello.txt", "hi"}});
+        QTest::newRow("zip without a workbook") << WorkbookFixture::zip({{"hello.txt", "hi"}});
         Options o;
         o.sheets = {{"S", "<row r=\"1\"><c r=\"A1\"><v>1</v></c>"}}; // the row never ends
-        QTest::newRow("sheet cut short") << workbook_fixture::build(o);
+        QTest::newRow("sheet cut short") << WorkbookFixture::build(o);
         o.sheets = {{"S", "<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row>"}};
-        QTest::newRow("cell past the last column") << workbook_fixture::build(o);
+        QTest::newRow("cell past the last column") << WorkbookFixture::build(o);
     }
     void brokenFiles()
     {

@@ -5,9 +5,9 @@
 
 namespace {
 
-readers::XlsxSheet reportSheet(const QList<readers::XlsxSheet>& sheets)
+Readers::XlsxSheet reportSheet(const QList<Readers::XlsxSheet>& sheets)
 {
-    return sheets.size() == 2 ? sheets[1] : readers::XlsxSheet{};
+    return sheets.size() == 2 ? sheets[1] : Readers::XlsxSheet{};
 }
 
 } // namespace
@@ -24,12 +24,12 @@ private Q_SLOTS:
         report.addRow({QStringLiteral("Ibuprofen"), QStringLiteral(""), 0, 0.25, QStringLiteral("01/01/2025"),
                        QStringLiteral("Out of Stock | Expiring")});
         QString error;
-        const auto sheets = readers::readXlsx(report.toBytes(), &error);
+        const auto sheets = Readers::readXlsx(report.toBytes(), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(sheets.size(), 2);
         QCOMPARE(sheets[0].name, QStringLiteral("Sheet1"));
         QVERIFY(sheets[0].rows.isEmpty());
-        const readers::XlsxSheet sheet = sheets[1];
+        const Readers::XlsxSheet sheet = sheets[1];
         QCOMPARE(sheet.name, QStringLiteral("Stock Report"));
         QCOMPARE(sheet.rows.size(), 3);
 
@@ -71,7 +71,7 @@ private Q_SLOTS:
         for (const QString& text : texts)
             report.addRow({text});
         QString error;
-        const readers::XlsxSheet sheet = reportSheet(readers::readXlsx(report.toBytes(), &error));
+        const Readers::XlsxSheet sheet = reportSheet(Readers::readXlsx(report.toBytes(), &error));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(sheet.rows.size(), texts.size() + 1);
         for (int i = 0; i < texts.size() - 1; ++i) {
@@ -86,7 +86,7 @@ private Q_SLOTS:
     {
         XlsxReport report(QStringLiteral("Sales Report"),
                           {"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"});
-        const auto sheets = readers::readXlsx(report.toBytes());
+        const auto sheets = Readers::readXlsx(report.toBytes());
         QCOMPARE(sheets.size(), 2);
         QVERIFY(sheets[0].rows.isEmpty());
         QCOMPARE(sheets[1].rows.size(), 1);
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(XlsxReport::safeSheetName(given), expected);
         XlsxReport report(given, {"Name"}, {{QStringLiteral("x")}});
-        const auto sheets = readers::readXlsx(report.toBytes());
+        const auto sheets = Readers::readXlsx(report.toBytes());
         QCOMPARE(sheets.size(), 2);
         QCOMPARE(sheets[0].name, QStringLiteral("Sheet1"));
         QCOMPARE(sheets[1].name, expected);

@@ -440,7 +440,7 @@ private Q_SLOTS:
         DAY_VERIFY(picker != editor && m_day->find(QStringLiteral("Expiry Date")), "the calendar is shown");
         DAY_VERIFY(m_day->click(QStringLiteral("OK")), "the proposed expiry date taken");
         DAY_VERIFY(m_day->dialogClosed(picker), "the calendar closes");
-        const QString expiry = fmt::date(Clock::today().addDays(365).startOfDay(), fmt::pattern::Date);
+        const QString expiry = Fmt::date(Clock::today().addDays(365).startOfDay(), Fmt::Pattern::Date);
         DAY_VERIFY(m_day->described(QStringLiteral("Expiry Date *"), expiry), "the editor shows the chosen expiry date");
         DAY_VERIFY(m_day->click(QStringLiteral("Add Drug")), "the drug saved");
         DAY_VERIFY(m_day->messageShown(QStringLiteral("Drug added successfully")), "the addition is confirmed");
@@ -533,10 +533,12 @@ private Q_SLOTS:
         m_receiptNumber = m_env->scalar(QStringLiteral("SELECT receipt_number FROM sales")).toString();
         const FakePrintService::Job receipt = m_env->printer().jobs.first();
         QCOMPARE(receipt.name, QStringLiteral("Receipt_") + m_receiptNumber);
-        const QString text = readers::pdfText(receipt.pdf);
+        const QString text = Readers::pdfText(receipt.pdf);
         QString missing;
-        QVERIFY2(readers::inOrder(text, {m_receiptNumber, newCashier, cetirizine, "3", "UGX 1500", "UGX 4500", paracetamol, "2",
-                                         "UGX 500", "UGX 1000", "Subtotal: UGX 5,500", "Discount: UGX 500", "Total: UGX 5,000"},
+        QVERIFY2(Readers::inOrder(text,
+                                  {m_receiptNumber, newCashier, cetirizine, "3", "UGX 1500", "UGX 4500",
+                                   paracetamol, "2", "UGX 500", "UGX 1000", "Subtotal: UGX 5,500",
+                                   "Discount: UGX 500", "Total: UGX 5,000"},
                                   &missing),
                  qPrintable(m_step + ": the receipt lacks " + missing + "\n" + text));
         DAY_VERIFY(m_day->messageShown(QStringLiteral("Sale completed successfully!")), "the sale is confirmed");
@@ -589,15 +591,15 @@ private Q_SLOTS:
         DAY_VERIFY(m_day->click(QStringLiteral("Export Excel")), "workbook export started");
         DAY_VERIFY(m_day->messageShown(QStringLiteral("Report saved to ") + workbook), "the workbook is saved");
         QString error;
-        const QList<readers::XlsxSheet> sheets = readers::readXlsx(workbook, &error);
+        const QList<Readers::XlsxSheet> sheets = Readers::readXlsx(workbook, &error);
         QVERIFY2(error.isEmpty(), qPrintable(m_step + ": " + error));
-        const QString today = fmt::date(Clock::today().startOfDay(), fmt::pattern::FileDate);
+        const QString today = Fmt::date(Clock::today().startOfDay(), Fmt::Pattern::FileDate);
         QCOMPARE(m_env->dialogs().calls.last().proposedName, QStringLiteral("Sales Report_%1.xlsx").arg(today));
         // An empty "Sheet1" comes first, as in a fresh workbook.
         QCOMPARE(sheets.size(), 2);
         QCOMPARE(sheets.last().name, QStringLiteral("Sales Report"));
         QCOMPARE(sheets.last().rows.size(), 2);
-        const QList<readers::XlsxCellValue>& sold = sheets.last().rows[1];
+        const QList<Readers::XlsxCellValue>& sold = sheets.last().rows[1];
         QCOMPARE(sold.first().value.toString(), m_receiptNumber);
         QCOMPARE(sold.value(3).value.toString(), QStringLiteral("Cash"));
         QCOMPARE(sold.value(4).value.toDouble(), 5000.0);
@@ -628,7 +630,8 @@ private Q_SLOTS:
         const FakePrintService::Job report = m_env->printer().jobs.last();
         QCOMPARE(report.name, QStringLiteral("BestSellers_") + today);
         QString missing;
-        QVERIFY2(readers::inOrder(readers::pdfText(report.pdf), {"Best Sellers Report", cetirizine, "3", paracetamol, "2"}, &missing),
+        QVERIFY2(Readers::inOrder(Readers::pdfText(report.pdf),
+                                  {"Best Sellers Report", cetirizine, "3", paracetamol, "2"}, &missing),
                  qPrintable(m_step + ": the report PDF lacks " + missing));
 
         step(QStringLiteral("4. activity log"));

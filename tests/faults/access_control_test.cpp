@@ -57,8 +57,8 @@ struct Expectation {
     QStringList sidebar; // entry routes; empty: no sidebar
 };
 
-const QStringList allEntries{routes::dashboard, routes::inventory, routes::deliveries, routes::stockTake,
-                             routes::sales,     routes::reports,   routes::users,      routes::settings};
+const QStringList allEntries{Routes::dashboard, Routes::inventory, Routes::deliveries, Routes::stockTake,
+                             Routes::sales,     Routes::reports,   Routes::users,      Routes::settings};
 
 // What each role sees on each route. Admin-only material sits in the "admin" lists, so it counts
 // as refused for every other role (see refusedOn).
@@ -69,12 +69,12 @@ Expectation expectationFor(const QString& route, const QString& role)
     const bool stock = role == QLatin1String("stockmanager");
     const bool nobody = role == QLatin1String("nobody");
     const QStringList sidebar = admin     ? allEntries
-                                : cashier ? QStringList{routes::dashboard, routes::sales, routes::reports}
-                                : stock   ? QStringList{routes::dashboard, routes::inventory, routes::deliveries,
-                                                          routes::stockTake, routes::reports}
-                                          : QStringList{routes::dashboard, routes::reports};
+                                : cashier ? QStringList{Routes::dashboard, Routes::sales, Routes::reports}
+                                : stock   ? QStringList{Routes::dashboard, Routes::inventory,
+                                                      Routes::deliveries, Routes::stockTake, Routes::reports}
+                                          : QStringList{Routes::dashboard, Routes::reports};
     const QStringList denied{QStringLiteral("Access Denied")};
-    if (route == routes::dashboard) {
+    if (route == Routes::dashboard) {
         QStringList shown{"View Reports", "Manage Users", "Sign Out"};
         if (admin || cashier)
             shown << "New Sale";
@@ -86,30 +86,30 @@ Expectation expectationFor(const QString& route, const QString& role)
         shown.removeAll(QString());
         return {shown, sidebar};
     }
-    if (route == routes::inventory) {
+    if (route == Routes::inventory) {
         if (admin || stock)
             return {{"Inventory Management", "Add Drug", "Edit drug", "Delete drug", "tab:All Drugs",
                      "tab:Low Stock", "tab:Expiring Soon"},
                     sidebar};
         return {denied + QStringList{"You do not have permission to manage inventory"}, {}};
     }
-    if (route == routes::deliveries) {
+    if (route == Routes::deliveries) {
         if (admin || stock)
             return {{"Receive Delivery", "Supplier Document", "Add Line (disabled)", "Receive Delivery (disabled)"},
                     sidebar};
         return {denied + QStringList{"You do not have permission to receive deliveries"}, {}};
     }
-    if (route == routes::stockTake) {
+    if (route == Routes::stockTake) {
         if (admin || stock)
             return {{"Stock Take", "Post Counts (disabled)", "Export Excel (disabled)"}, sidebar};
         return {denied + QStringList{"You do not have permission to take stock"}, {}};
     }
-    if (route == routes::sales) {
+    if (route == Routes::sales) {
         if (admin || cashier)
             return {{"Point of Sale", "Search", "Sales History", "Complete Sale (disabled)", "New Sale"}, sidebar};
         return {denied + QStringList{"You do not have permission to make sales"}, {}};
     }
-    if (route == routes::reports) {
+    if (route == Routes::reports) {
         if (nobody)
             return {denied + QStringList{"You do not have permission to view reports"}, {}};
         QStringList shown{"Reports & Analytics", "Export PDF", "Export Excel", "tab:Sales Overview",
@@ -120,14 +120,14 @@ Expectation expectationFor(const QString& route, const QString& role)
             shown << "This section is restricted to administrators only";
         return {shown, sidebar};
     }
-    if (route == routes::users) {
+    if (route == Routes::users) {
         if (admin)
             return {{"User Management", "Add User", "Edit", "Reset Password", "Deactivate", "tab:Active Users",
                      "tab:Inactive Users", "tab:Roles & Permissions"},
                     sidebar};
         return {{"Admin Access Only", "User management is restricted to administrators"}, {}};
     }
-    if (route == routes::settings) {
+    if (route == Routes::settings) {
         if (admin)
             return {{"Settings", "Save All Settings", "Upload Logo", "Create Backup", "Restore from Backup",
                      "tab:Company", "tab:System", "tab:Backup & Restore", "tab:Receipt"},
@@ -286,8 +286,8 @@ private Q_SLOTS:
             // The running session keeps the account it signed in with; the next start refuses it.
             {"cashier, deactivated meanwhile", "cashier"},
         };
-        for (const QString& route : routes::all()) {
-            if (route == routes::root || route == routes::login)
+        for (const QString& route : Routes::all()) {
+            if (route == Routes::root || route == Routes::login)
                 continue;
             for (const auto& [situation, role] : situations)
                 QTest::addRow("%s %s", qPrintable(route), qPrintable(situation)) << route << situation << role;
@@ -299,12 +299,13 @@ private Q_SLOTS:
         QFETCH(QString, situation);
         QFETCH(QString, role);
         const Expectation expected = expectationFor(route, role);
-        drug_fixtures::addDrug(*m_env, {.name = QStringLiteral("Amoxicillin"), .quantity = 40, .buyingPrice = 100});
+        DrugFixtures::addDrug(*m_env,
+                              {.name = QStringLiteral("Amoxicillin"), .quantity = 40, .buyingPrice = 100});
 
         const QStringList steps = situation.split(QStringLiteral(", "));
         const QString first = steps.first();
         signIn(first);
-        m_nav = std::make_unique<Navigator>(routes::createScreen);
+        m_nav = std::make_unique<Navigator>(Routes::createScreen);
         m_nav->resize(1280, 800);
         m_nav->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_nav.get()));
@@ -358,8 +359,8 @@ private Q_SLOTS:
         QFETCH(bool, sealed);
         QFETCH(bool, locked);
         QStringList console;
-        console::setSink([&console](const QString& line) { console << line; });
-        auto restoreSink = qScopeGuard([] { console::setSink({}); });
+        Console::setSink([&console](const QString& line) { console << line; });
+        auto restoreSink = qScopeGuard([] { Console::setSink({}); });
 
         m_env->exec("INSERT INTO users (username, password, full_name, email, phone, role, is_active, created_at) "
                     "VALUES ('temp.clerk', ?, 'Temp Clerk', 'temp@pharmacy.ug', '+256700000009', 'Cashier', 1, 0)",
@@ -400,7 +401,7 @@ private Q_SLOTS:
         QVERIFY(!m_env->auth().isAuthenticated());
         QVERIFY(!m_env->auth().currentUser());
         QVERIFY(!m_env->auth().hasPermission(QStringLiteral("view_reports")));
-        QCOMPARE(app.navigator()->currentRoute(), routes::root);
+        QCOMPARE(app.navigator()->currentRoute(), Routes::root);
         QCOMPARE(m_env->preferences().readInt(QStringLiteral("userId")), std::optional<qint64>(userId));
         if (account == QLatin1String("deleted"))
             QVERIFY(waitUntil([&] { return console.join('\n').contains("User not found"); }));
@@ -414,13 +415,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("tab");
         QTest::addColumn<QString>("button");
-        QTest::newRow("add user") << routes::users << "admin" << "" << "Add User";
-        QTest::newRow("edit user") << routes::users << "admin" << "" << "Edit";
-        QTest::newRow("reset password") << routes::users << "admin" << "" << "Reset Password";
-        QTest::newRow("deactivate user") << routes::users << "admin" << "" << "Deactivate";
-        QTest::newRow("restore backup") << routes::settings << "admin" << "Backup & Restore" << "Restore from Backup";
-        QTest::newRow("add drug") << routes::inventory << "stockmanager" << "" << "Add Drug";
-        QTest::newRow("sales history") << routes::sales << "cashier" << "" << "Sales History";
+        QTest::newRow("add user") << Routes::users << "admin"
+                                  << ""
+                                  << "Add User";
+        QTest::newRow("edit user") << Routes::users << "admin"
+                                   << ""
+                                   << "Edit";
+        QTest::newRow("reset password") << Routes::users << "admin"
+                                        << ""
+                                        << "Reset Password";
+        QTest::newRow("deactivate user") << Routes::users << "admin"
+                                         << ""
+                                         << "Deactivate";
+        QTest::newRow("restore backup") << Routes::settings << "admin"
+                                        << "Backup & Restore"
+                                        << "Restore from Backup";
+        QTest::newRow("add drug") << Routes::inventory << "stockmanager"
+                                  << ""
+                                  << "Add Drug";
+        QTest::newRow("sales history") << Routes::sales << "cashier"
+                                       << ""
+                                       << "Sales History";
     }
     void openActionsEndWithTheSession()
     {
@@ -429,7 +444,7 @@ private Q_SLOTS:
         QFETCH(QString, tab);
         QFETCH(QString, button);
         signIn(who);
-        m_nav = std::make_unique<Navigator>(routes::createScreen);
+        m_nav = std::make_unique<Navigator>(Routes::createScreen);
         m_nav->resize(1280, 800);
         m_nav->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_nav.get()));

@@ -59,14 +59,14 @@ int runSeller(const QString& documents, const QString& downloads)
     for (qint64 n = 0;; ++n) {
         if (n % 7 == 3) {
             const qint64 id = 1 + random.bounded(drugCount);
-            futures::waitFor(db->updateDrug(DrugsCompanion{.sellingPrice = double(100 + random.bounded(900)),
+            Futures::waitFor(db->updateDrug(DrugsCompanion{.sellingPrice = double(100 + random.bounded(900)),
                                                            .supplier = QStringLiteral("Supplier %1").arg(n)},
                                             id));
             continue;
         }
         if (n % 12 == 5) {
             BackupService service(*db, folders);
-            futures::waitFor(service.createBackup());
+            Futures::waitFor(service.createBackup());
             say("backup");
             continue;
         }
@@ -91,7 +91,7 @@ int runSeller(const QString& documents, const QString& downloads)
                                     .paymentMethod = QStringLiteral("Cash"),
                                     .customerName = std::optional(QStringLiteral("lines=%1").arg(lines)),
                                     .cashierId = 2};
-        const Sale sale = futures::waitFor(recordSale(*db, draft));
+        const Sale sale = Futures::waitFor(recordSale(*db, draft));
         say("sale " + QByteArray::number(sale.id));
     }
 }
@@ -104,7 +104,7 @@ int runRestorer(const QString& documents, const QString& downloads, const QStrin
     BackupService service(*db, folders);
     say("ready");
     for (qint64 n = 0;; ++n) {
-        futures::waitFor(service.restoreBackup(backups[int(n % backups.size())]));
+        Futures::waitFor(service.restoreBackup(backups[int(n % backups.size())]));
         say("restored");
     }
 }
@@ -245,14 +245,15 @@ private Q_SLOTS:
             auto db = openDatabase(documents);
             seedDatabase(*db, InitialPasswords::defaults());
             for (int i = 1; i <= drugCount; ++i)
-                futures::waitFor(db->createDrug(DrugsCompanion{.name = QStringLiteral("Drug %1").arg(i),
-                                                               .categoryId = 1,
-                                                               .batchNumber = QStringLiteral("B%1").arg(i),
-                                                               .buyingPrice = 100.0,
-                                                               .sellingPrice = 250.0,
-                                                               .quantity = initialStock,
-                                                               .expiryDate = QDateTime::currentDateTime().addYears(2),
-                                                               .supplier = QStringLiteral("Acme")}));
+                Futures::waitFor(
+                    db->createDrug(DrugsCompanion{.name = QStringLiteral("Drug %1").arg(i),
+                                                  .categoryId = 1,
+                                                  .batchNumber = QStringLiteral("B%1").arg(i),
+                                                  .buyingPrice = 100.0,
+                                                  .sellingPrice = 250.0,
+                                                  .quantity = initialStock,
+                                                  .expiryDate = QDateTime::currentDateTime().addYears(2),
+                                                  .supplier = QStringLiteral("Acme")}));
         }
         const QString file = QDir(documents).filePath(AppDatabase::fileName);
         const QDir backups(QDir(downloads).filePath(BackupService::backupFolderName()));
@@ -286,7 +287,7 @@ private Q_SLOTS:
         // The next start opens the file normally.
         auto db = openDatabase(documents);
         seedDatabase(*db, InitialPasswords::defaults());
-        QCOMPARE(futures::waitFor(db->getAllUsers()).size(), 3);
+        QCOMPARE(Futures::waitFor(db->getAllUsers()).size(), 3);
     }
 
     // A restore killed at any moment leaves the former database or the restored one, never a mix,
@@ -301,7 +302,7 @@ private Q_SLOTS:
             auto db = openDatabase(documents);
             seedDatabase(*db, InitialPasswords::defaults());
             for (const QString name : {"A", "B"}) {
-                futures::waitFor(db->run([name](Connection& c) {
+                Futures::waitFor(db->run([name](Connection& c) {
                     c.execute("DELETE FROM drug_categories WHERE name LIKE 'Marker %'");
                     c.execute("INSERT INTO drug_categories (name) VALUES (?)", {QVariant("Marker " + name)});
                     // Big enough that a copy takes a while.
@@ -309,7 +310,7 @@ private Q_SLOTS:
                               "VALUES (1, 'Padding', 'Test', hex(randomblob(300000)))");
                 }));
                 const QString path = home.filePath(QStringLiteral("source_%1.db").arg(name));
-                futures::waitFor(db->run([path](Connection& c) { ops::backupDatabase(c, path); }));
+                Futures::waitFor(db->run([path](Connection& c) { Ops::backupDatabase(c, path); }));
                 sources << path;
             }
         }
@@ -323,13 +324,13 @@ private Q_SLOTS:
             restores += output.count("restored");
 
             QStringList lines;
-            console::setSink([&lines](const QString& line) { lines << line; });
+            Console::setSink([&lines](const QString& line) { lines << line; });
             {
                 auto db = openDatabase(documents);
                 const StartupOutcome outcome = startDatabase(*db, InitialPasswords::defaults());
                 QCOMPARE(outcome.readOnlyReason, QString());
             }
-            console::setSink({});
+            Console::setSink({});
             cleared += lines.filter("unfinished restore").isEmpty() ? 0 : 1;
             QCOMPARE(QDir(documents).entryList(QDir::Files | QDir::Hidden), QStringList{AppDatabase::fileName});
             const Inspector db(file);
@@ -371,7 +372,7 @@ private Q_SLOTS:
             }
             auto db = openDatabase(documents);
             seedDatabase(*db, InitialPasswords::defaults());
-            QCOMPARE(futures::waitFor(db->getAllUsers()).size(), 3);
+            QCOMPARE(Futures::waitFor(db->getAllUsers()).size(), 3);
         }
         qInfo("%d kills, %d before the seeding was committed", cycles(), beforeCommit);
     }

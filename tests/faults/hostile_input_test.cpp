@@ -5,10 +5,10 @@
 #include "documents/csv_writer.h"
 #include "documents/spreadsheet_reader.h"
 #include "documents/xlsx_report.h"
+#include "logic/cart.h"
 #include "support/document_readers.h"
 #include "support/test_environment.h"
 #include "util/formatting.h"
-#include "views/sales/cart.h"
 
 #include <QRandomGenerator>
 #include <QFile>
@@ -85,7 +85,7 @@ private Q_SLOTS:
                                       .role = hostileText(random)};
             QString error;
             try {
-                validation::check(user, true);
+                Validation::check(user, true);
             } catch (const ValidationError& e) {
                 error = e.text();
             }
@@ -102,15 +102,15 @@ private Q_SLOTS:
         QRandomGenerator random(2);
         for (int i = 0; i < runs(); ++i) {
             const QString text = hostileText(random);
-            const auto value = checkout::parseDiscount(text);
+            const auto value = Checkout::parseDiscount(text);
             if (value)
                 QVERIFY2(std::isfinite(*value), qPrintable(text));
         }
-        QCOMPARE(checkout::parseDiscount("500"), std::optional<double>(500));
-        QCOMPARE(checkout::parseDiscount("12.5"), std::optional<double>(12.5));
-        QCOMPARE(checkout::parseDiscount("1,000"), std::optional<double>(1000));
-        QVERIFY(!checkout::parseDiscount("1,00"));
-        QVERIFY(!checkout::parseDiscount("1e309"));
+        QCOMPARE(Checkout::parseDiscount("500"), std::optional<double>(500));
+        QCOMPARE(Checkout::parseDiscount("12.5"), std::optional<double>(12.5));
+        QCOMPARE(Checkout::parseDiscount("1,000"), std::optional<double>(1000));
+        QVERIFY(!Checkout::parseDiscount("1,00"));
+        QVERIFY(!Checkout::parseDiscount("1e309"));
     }
 
     void moneyTextsStayWellFormed()
@@ -118,8 +118,8 @@ private Q_SLOTS:
         QRandomGenerator random(3);
         for (int i = 0; i < runs(); ++i) {
             const double value = (random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(16));
-            QCOMPARE(fmt::shortestDouble(value).toDouble(), value);
-            const QString grouped = fmt::grouped2(value);
+            QCOMPARE(Fmt::shortestDouble(value).toDouble(), value);
+            const QString grouped = Fmt::grouped2(value);
             QVERIFY2(QRegularExpression("^-?\\d{1,3}(,\\d{3})*(\\.\\d{1,2})?$").match(grouped).hasMatch(),
                      qPrintable(grouped));
         }
@@ -142,7 +142,7 @@ private Q_SLOTS:
         const QByteArray bytes = report.toBytes();
         QVERIFY(!bytes.isEmpty());
         QString error;
-        const auto book = readers::readXlsx(bytes, &error);
+        const auto book = Readers::readXlsx(bytes, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(book.size(), 2);
         QCOMPARE(book.first().name, QStringLiteral("Sheet1"));
@@ -173,10 +173,10 @@ private Q_SLOTS:
             if (i == 0)
                 text = QStringLiteral("=cmd|' /C calc'!A0");
             expected << QString::fromUtf8(text.toUtf8());
-            csvRows.append({csvFile::guard(text), QString::number(i)});
+            csvRows.append({CsvFile::guard(text), QString::number(i)});
             workbookRows.append({text, qint64(i)});
         }
-        const QByteArray csv = csvFile::bytes({"Text", "Count"}, csvRows);
+        const QByteArray csv = CsvFile::bytes({"Text", "Count"}, csvRows);
         const QString csvPath = dir.filePath("texts.csv");
         QFile file(csvPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -200,7 +200,7 @@ private Q_SLOTS:
                 const QString& raw = row.cell(0).text;
                 if (isCsv) // what a spreadsheet sees first in the field
                     QVERIFY2(!QRegularExpression("^[=+\\-@\t\r]").match(raw).hasMatch(), qPrintable(raw));
-                const QString text = isCsv ? csvFile::unguard(raw) : raw;
+                const QString text = isCsv ? CsvFile::unguard(raw) : raw;
                 // A workbook cannot hold a NUL: the writer drops it and keeps the rest; long texts stop at the cell limit.
                 const QString want = isCsv ? expected[i] : QString(expected[i]).remove(QChar(0));
                 if (!isCsv && want.toUtf8().size() > XlsxReport::MaxTextBytes)

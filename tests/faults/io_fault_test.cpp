@@ -17,7 +17,7 @@
 
 namespace {
 
-using faultyVfs::Operation;
+using FaultyVfs::Operation;
 
 struct Action {
     // The files whose writes may fail (a part of their path).
@@ -126,13 +126,13 @@ QString inconsistency(TestEnvironment& env)
 
 } // namespace
 
-Q_DECLARE_METATYPE(faultyVfs::Operation)
+Q_DECLARE_METATYPE(FaultyVfs::Operation)
 
 class IoFaultTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { faultyVfs::install(); }
-    void cleanup() { faultyVfs::disarm(); }
+    void initTestCase() { FaultyVfs::install(); }
+    void cleanup() { FaultyVfs::disarm(); }
 
     void refusedCleanly_data()
     {
@@ -163,15 +163,15 @@ private Q_SLOTS:
         for (int n = 1;; ++n) {
             QVERIFY2(n < 200, "the action never got through");
             const int attempt = 2 * n;
-            faultyVfs::failNth(operation, n, subject.files, errorCode);
+            FaultyVfs::failNth(operation, n, subject.files, errorCode);
             QString error;
             try {
                 subject.run(env, attempt);
             } catch (const DatabaseError& e) {
                 error = e.text();
             }
-            const bool fired = faultyVfs::fired();
-            faultyVfs::disarm();
+            const bool fired = FaultyVfs::fired();
+            FaultyVfs::disarm();
             QVERIFY2(n > 1 || fired, "the action's first write or sync never reached the disk");
             QCOMPARE(inconsistency(env), QString());
             if (!fired) { // got through with every write and sync working

@@ -180,7 +180,7 @@ class SecretLeakTest : public QObject {
 
     void openRoute(const QString& route)
     {
-        m_nav = std::make_unique<Navigator>(routes::createScreen);
+        m_nav = std::make_unique<Navigator>(Routes::createScreen);
         m_nav->resize(1280, 800);
         m_nav->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_nav.get()));
@@ -220,7 +220,7 @@ class SecretLeakTest : public QObject {
         signInThroughTheScreen(login, QStringLiteral("admin"), wrongPassword, false);
         signInThroughTheScreen(login, QStringLiteral("nobody.here"), adminPassword, false);
         signInThroughTheScreen(login, QStringLiteral("admin"), adminPassword, true);
-        QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == routes::dashboard; }));
+        QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == Routes::dashboard; }));
         look();
         QVERIFY(!TestEnvironment::wait(m_env->auth().login(QStringLiteral("cashier"), wrongPassword)));
         QVERIFY(TestEnvironment::wait(m_env->auth().login(QStringLiteral("cashier"), cashierPassword)));
@@ -244,7 +244,7 @@ class SecretLeakTest : public QObject {
     void userAdministrationFlow()
     {
         signIn(QStringLiteral("admin"), adminPassword);
-        openRoute(routes::users);
+        openRoute(Routes::users);
         QWidget* screen = m_nav->currentScreen();
         const QList<QList<QPair<QString, QString>>> attempts{
             {{"usernameField", "pat.new"}, {"passwordField", shortPassword}},
@@ -291,14 +291,14 @@ class SecretLeakTest : public QObject {
         signIn(QStringLiteral("admin"), adminPassword);
         const qint64 adminId = m_env->auth().currentUser()->id;
         UserAccounts accounts(m_env->db());
-        TestEnvironment::wait(accounts.addUser(adminId, NewAccount{"pat.new", ops::hashPassword(newUserPassword),
-                                                                   "Pat New", "pat@pharmacy.ug", "+256700111222",
-                                                                   "Cashier"}));
+        TestEnvironment::wait(
+            accounts.addUser(adminId, NewAccount{"pat.new", Ops::hashPassword(newUserPassword), "Pat New",
+                                                 "pat@pharmacy.ug", "+256700111222", "Cashier"}));
         const User pat = *TestEnvironment::wait(m_env->db().getUserByUsername(QStringLiteral("pat.new")));
-        TestEnvironment::wait(accounts.resetPassword(adminId, pat, ops::hashPassword(resetPassword)));
+        TestEnvironment::wait(accounts.resetPassword(adminId, pat, Ops::hashPassword(resetPassword)));
         sellOneDrug();
 
-        openRoute(routes::reports);
+        openRoute(Routes::reports);
         auto* tabs = m_nav->currentScreen()->findChild<QTabWidget*>();
         QVERIFY(tabs);
         for (int i = 0; i < tabs->count(); ++i) {
@@ -324,9 +324,9 @@ class SecretLeakTest : public QObject {
             click(section->excelButton());
             QVERIFY(waitUntil([&] { return MessageBar::lastText().startsWith("Report saved to "); }, 10000));
             QString error;
-            for (const readers::XlsxSheet& sheet : readers::readXlsx(path, &error)) {
+            for (const Readers::XlsxSheet& sheet : Readers::readXlsx(path, &error)) {
                 for (const auto& row : sheet.rows) {
-                    for (const readers::XlsxCellValue& cell : row)
+                    for (const Readers::XlsxCellValue& cell : row)
                         m_documents << cell.value.toString();
                 }
             }
@@ -334,15 +334,15 @@ class SecretLeakTest : public QObject {
             const qsizetype jobs = m_env->printer().jobs.size();
             click(section->pdfButton());
             QVERIFY(waitUntil([&] { return m_env->printer().jobs.size() > jobs; }, 10000));
-            m_documents << readers::pdfText(m_env->printer().jobs.last().pdf);
+            m_documents << Readers::pdfText(m_env->printer().jobs.last().pdf);
         }
         QVERIFY(m_documents.size() > 8);
     }
 
     void sellOneDrug()
     {
-        const Drug stored =
-            drug_fixtures::addDrug(*m_env, {.name = QStringLiteral("Amoxicillin"), .quantity = 40, .buyingPrice = 100});
+        const Drug stored = DrugFixtures::addDrug(
+            *m_env, {.name = QStringLiteral("Amoxicillin"), .quantity = 40, .buyingPrice = 100});
         const qint64 cashierId = m_env->scalar("SELECT id FROM users WHERE username = 'cashier'").toLongLong();
         SaleDraft draft;
         draft.sale = SalesCompanion{.receiptNumber = QStringLiteral("RCP1700000000000"),
@@ -365,7 +365,7 @@ class SecretLeakTest : public QObject {
     {
         sellOneDrug();
         signIn(QStringLiteral("cashier"), cashierPassword);
-        openRoute(routes::sales);
+        openRoute(Routes::sales);
         auto* screen = qobject_cast<SalesScreen*>(m_nav->currentScreen());
         QVERIFY(screen);
         screen->searchField()->setText(QStringLiteral("Amox"));
@@ -377,14 +377,14 @@ class SecretLeakTest : public QObject {
         click(screen->findChild<CheckoutPanel*>()->completeButton());
         QVERIFY(waitUntil([&] { return !m_env->printer().jobs.isEmpty(); }));
         look();
-        m_documents << readers::pdfText(m_env->printer().jobs.last().pdf);
+        m_documents << Readers::pdfText(m_env->printer().jobs.last().pdf);
     }
 
     // Saving the settings and making a backup.
     void settingsFlow()
     {
         signIn(QStringLiteral("admin"), adminPassword);
-        openRoute(routes::settings);
+        openRoute(Routes::settings);
         QWidget* screen = m_nav->currentScreen();
         QAbstractButton* save = nullptr;
         QVERIFY(waitUntil([&] { return (save = buttonNamed(screen, "Save All Settings")) && save->isEnabled(); }));
@@ -467,10 +467,10 @@ private Q_SLOTS:
         // The secrets: every password used, and every hash the database holds or would hold.
         QStringList secrets = passwords;
         for (const QString& p : passwords)
-            secrets << ops::hashPassword(p);
+            secrets << Ops::hashPassword(p);
         const QVariant stored = m_env->scalar("SELECT group_concat(password, ' ') FROM users");
         secrets << stored.toString().split(QLatin1Char(' '));
-        QVERIFY(secrets.contains(ops::hashPassword(adminPassword))); // seeded from the environment
+        QVERIFY(secrets.contains(Ops::hashPassword(adminPassword))); // seeded from the environment
 
         const QString activity = m_env->scalar("SELECT group_concat(action || ' ' || module || ' ' || "
                                                "IFNULL(details, '') || ' ' || IFNULL(ip_address, ''), '\n') "

@@ -50,7 +50,7 @@ private Q_SLOTS:
         DocumentPreviewDialog* preview = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (preview = shownPreview()) && !preview->currentImage().isNull(); }, 20000));
         QCOMPARE(preview->windowTitle(), QStringLiteral("Sales Report_20250201"));
-        QCOMPARE(preview->pageCount(), readers::pdfPageCount(document->pdfBytes()));
+        QCOMPARE(preview->pageCount(), Readers::pdfPageCount(document->pdfBytes()));
         QVERIFY(preview->pageCount() > 20);
         QTRY_VERIFY(!preview->isPainting()); // everything asked for is delivered
         QCOMPARE(preview->paintedPages(), 2); // the page shown and the one after it
@@ -82,8 +82,8 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray pdf = file.readAll();
-        QCOMPARE(readers::pdfPageCount(pdf), readers::pdfPageCount(document->pdfBytes()));
-        const QString text = readers::pdfText(pdf);
+        QCOMPARE(Readers::pdfPageCount(pdf), Readers::pdfPageCount(document->pdfBytes()));
+        const QString text = Readers::pdfText(pdf);
         QVERIFY(text.contains(QStringLiteral("RCP1")) && text.contains(QStringLiteral("RCP600")));
     }
 

@@ -203,10 +203,10 @@ private Q_SLOTS:
         TestEnvironment env;
         env.seed();
         QStringList lines;
-        console::setSink([&](const QString& line) { lines << line; });
+        Console::setSink([&](const QString& line) { lines << line; });
         env.exec("DROP TABLE activity_logs");
         const bool ok = TestEnvironment::wait(env.auth().login("admin", adminPassword));
-        console::setSink({});
+        Console::setSink({});
         QVERIFY(!ok);
         QVERIFY(!env.auth().isAuthenticated());
         QVERIFY(!env.auth().currentUser());

@@ -45,7 +45,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Clock::setFixed(std::nullopt);
-        console::setSink({});
+        Console::setSink({});
     }
 
     void madeWhenTheFrequencyHasPassed_data()
@@ -140,7 +140,7 @@ private Q_SLOTS:
         touch(blocked); // a file where the folder should be
         TestEnvironment::wait(SettingsService::saveBackupLocation(env.preferences(), blocked + "/backups"));
         QStringList console;
-        console::setSink([&](const QString& line) { console << line; });
+        Console::setSink([&](const QString& line) { console << line; });
 
         AutoBackup autoBackup(env.db(), env.context().folders(), env.preferences(), env.context().settings());
         QSignalSpy failed(&autoBackup, &AutoBackup::backupFailed);

@@ -36,7 +36,7 @@ QStringList contentOf(const QString& path)
     QStringList out;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        for (const TableInfo* table : schema::allTables()) {
+        for (const TableInfo* table : Schema::allTables()) {
             sqlite3_stmt* statement = nullptr;
             const QByteArray sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(table->name).toUtf8();
             if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {

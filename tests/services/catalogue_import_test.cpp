@@ -16,8 +16,8 @@
 #include <QFile>
 #include <QTest>
 
-using catalogueColumns::DrugField;
-using catalogueColumns::Mapping;
+using CatalogueColumns::DrugField;
+using CatalogueColumns::Mapping;
 using Cells = QMap<DrugField, QString>;
 
 namespace {
@@ -37,14 +37,14 @@ SheetRow validRow(const QMap<DrugField, QString>& overrides = {})
         values[it.key()] = it.value();
     SheetRow row;
     row.number = 2;
-    for (DrugField field : catalogueColumns::allFields())
+    for (DrugField field : CatalogueColumns::allFields())
         row.cells.append({values.value(field)});
     return row;
 }
 
 Mapping exportMapping()
 {
-    return catalogueColumns::guessMapping(catalogueColumns::headers());
+    return CatalogueColumns::guessMapping(CatalogueColumns::headers());
 }
 
 QString writeFile(const QString& path, const QByteArray& bytes)
@@ -73,9 +73,8 @@ struct CatalogueEntry {
 
 QList<CatalogueEntry> catalogueOf(TestEnvironment& env)
 {
-    const auto [drugs, categories] = TestEnvironment::wait(env.db().run([](Connection& c) {
-        return std::pair(ops::getAllDrugs(c), ops::getAllCategories(c));
-    }));
+    const auto [drugs, categories] = TestEnvironment::wait(
+        env.db().run([](Connection& c) { return std::pair(Ops::getAllDrugs(c), Ops::getAllCategories(c)); }));
     QHash<qint64, QString> names;
     for (const DrugCategory& category : categories)
         names.insert(category.id, category.name);
@@ -111,7 +110,7 @@ qint64 addStoredBatch(TestEnvironment& env)
 }
 
 struct ImportRun {
-    catalogueImport::Review review;
+    CatalogueImport::Review review;
     CatalogueImportSummary summary;
 };
 
@@ -119,12 +118,12 @@ struct ImportRun {
 ImportRun importFile(TestEnvironment& env, const QString& path, bool createCategories = true,
                      bool addToExisting = true)
 {
-    const auto catalogue = TestEnvironment::wait(catalogueImport::loadCatalogue(env.db()));
-    const auto head = catalogueImport::readHead(path);
+    const auto catalogue = TestEnvironment::wait(CatalogueImport::loadCatalogue(env.db()));
+    const auto head = CatalogueImport::readHead(path);
     CatalogueRowOptions options;
-    options.mapping = catalogueColumns::guessMapping(head.header.texts());
+    options.mapping = CatalogueColumns::guessMapping(head.header.texts());
     ImportRun run;
-    run.review = catalogueImport::checkFile(path, {}, options, catalogue);
+    run.review = CatalogueImport::checkFile(path, {}, options, catalogue);
     const qint64 userId = env.auth().currentUser() ? env.auth().currentUser()->id : 1;
     run.summary = TestEnvironment::wait(
         importCatalogue(env.db(), run.review.plan(createCategories, addToExisting), userId));
@@ -153,7 +152,7 @@ private Q_SLOTS:
                            "Unit", "Reorder"}
             << QList<int>{0, -1, 8, 1, 3, 9, 10, 4, 5, 2, 7, -1, 6};
         QTest::newRow("the export's own headers")
-            << catalogueColumns::headers() << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+            << CatalogueColumns::headers() << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
         QTest::newRow("case, punctuation, notes, first column wins, unknown ignored")
             << QStringList{"DRUG NAME", "buying_price (UGX)", "Selling Price [UGX]", "Notes", "Drug", "expiry-date",
                            "Batch No.", "Qty on hand"}
@@ -163,8 +162,8 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, headers);
         QFETCH(QList<int>, columns);
-        const Mapping mapping = catalogueColumns::guessMapping(headers);
-        for (DrugField field : catalogueColumns::allFields())
+        const Mapping mapping = CatalogueColumns::guessMapping(headers);
+        for (DrugField field : CatalogueColumns::allFields())
             QCOMPARE(mapping.column(field), columns[int(field)]);
     }
 
@@ -261,14 +260,14 @@ private Q_SLOTS:
             "Zinc 20mg;Z-1;minerals ;7;50;80;01/01/2028;MedSup\r\n"                // row 6: repeats row 4
             "Bad;B;Antibiotics;lots;1;2;31/12/2027;MedSup\r\n"                     // row 7: refused
             "\"=cmd|' /C calc'!A0\";H-1;Antibiotics;1;1;2;31/12/2027;MedSup\r\n"); // row 8
-        const auto catalogue = TestEnvironment::wait(catalogueImport::loadCatalogue(env.db()));
-        const auto head = catalogueImport::readHead(path);
+        const auto catalogue = TestEnvironment::wait(CatalogueImport::loadCatalogue(env.db()));
+        const auto head = CatalogueImport::readHead(path);
         QCOMPARE(head.info.delimiter, ';');
         QCOMPARE(head.header.number, 1);
         QCOMPARE(head.rows.size(), 5);
-        CatalogueRowOptions options{.mapping = catalogueColumns::guessMapping(head.header.texts())};
+        CatalogueRowOptions options{.mapping = CatalogueColumns::guessMapping(head.header.texts())};
         TaskProgress progress;
-        const auto review = catalogueImport::checkFile(path, {}, options, catalogue, &progress);
+        const auto review = CatalogueImport::checkFile(path, {}, options, catalogue, &progress);
         QCOMPARE(progress.fraction(), 1.0);
         QCOMPARE(review.emptyRows, 2);
         QCOMPARE(review.accepted.size(), 4);
@@ -288,8 +287,8 @@ private Q_SLOTS:
         QCOMPARE(review.plan(true, true).newCategories, QStringList{"Minerals"});
 
         // The refused rows as a file to fix: row number, the file's cells, the reason.
-        const QString rejectedPath = writeFile(env.root() + "/rejected.csv",
-                                               catalogueImport::rejectedRowsCsv(review.header, refused));
+        const QString rejectedPath =
+            writeFile(env.root() + "/rejected.csv", CatalogueImport::rejectedRowsCsv(review.header, refused));
         CsvReader reader(rejectedPath);
         SheetRow row;
         QVERIFY(reader.next(row));
@@ -306,7 +305,7 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         env.seed();
-        workbook_fixture::Options o;
+        WorkbookFixture::Options o;
         o.sharedStrings = {"Name", "Batch", "Category", "Qty", "Cost", "Price", "Expiry", "Supplier", "Amoxil 500mg",
                            "AX-9", "Antibiotics", "MedSup", "1500", "31/12/2027"};
         o.cellFormats << "<xf numFmtId=\"14\"/>";
@@ -316,7 +315,7 @@ private Q_SLOTS:
 <c r="E2" t="s"><v>12</v></c><c r="F2"><f>E2*1.5</f><v>2250</v></c><c r="G2" s="1"><v>46387</v></c><c r="H2" t="s"><v>11</v></c></row>
 <row r="4"><c r="A4" t="inlineStr"><is><t>Zinc 20mg</t></is></c><c r="B4"><v>7</v></c><c r="C4" t="s"><v>10</v></c><c r="D4" t="s"><v>12</v></c>
 <c r="E4"><v>50.5</v></c><c r="F4" t="str"><f>"80"</f><v>80</v></c><c r="G4" t="s"><v>13</v></c><c r="H4" t="s"><v>11</v></c></row>)"}};
-        const QString path = workbook_fixture::save(env.root(), "stock.xlsx", workbook_fixture::build(o));
+        const QString path = WorkbookFixture::save(env.root(), "stock.xlsx", WorkbookFixture::build(o));
         const ImportRun run = importFile(env, path);
         QCOMPARE(run.review.rejected.size(), 0);
         QCOMPARE(run.summary.batchesCreated, 2);
@@ -436,7 +435,7 @@ private Q_SLOTS:
         QFETCH(QString, suffix);
         TestEnvironment source;
         source.seed();
-        demo::fill(source.db());
+        Demo::fill(source.db());
         // Texts that must survive as they are: a formula, a leading apostrophe, quotes, a line break.
         source.exec("UPDATE drugs SET name = '=cmd|'' /C calc''!A0' WHERE id = 1");
         source.exec("UPDATE drugs SET generic_name = '''quoted'' \"twice\"', barcode = '0012345' WHERE id = 2");
@@ -444,11 +443,11 @@ private Q_SLOTS:
         const QList<CatalogueEntry> before = catalogueOf(source);
         QVERIFY(before.size() > 100);
 
-        const auto [drugs, categories] = TestEnvironment::wait(source.db().run([](Connection& c) {
-            return std::pair(ops::getAllDrugs(c), ops::getAllCategories(c));
-        }));
-        const QByteArray bytes = suffix == QLatin1String("csv") ? catalogueExport::csv(drugs, categories)
-                                                                : catalogueExport::workbook(drugs, categories).toBytes();
+        const auto [drugs, categories] = TestEnvironment::wait(source.db().run(
+            [](Connection& c) { return std::pair(Ops::getAllDrugs(c), Ops::getAllCategories(c)); }));
+        const QByteArray bytes = suffix == QLatin1String("csv")
+                                     ? CatalogueExport::csv(drugs, categories)
+                                     : CatalogueExport::workbook(drugs, categories).toBytes();
         const QString path = writeFile(source.root() + "/catalogue." + suffix, bytes);
 
         TestEnvironment target;

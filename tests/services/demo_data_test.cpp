@@ -62,7 +62,7 @@ private Q_SLOTS:
         FixedClock clock(now);
         TestEnvironment env;
         env.seed();
-        const demo::Summary s = demo::fill(env.db());
+        const Demo::Summary s = Demo::fill(env.db());
 
         QCOMPARE(s.drugs, env.count("drugs"));
         QCOMPARE(s.sales, env.count("sales"));
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM users WHERE username = 'peter' AND is_active = 0").toInt(), 1);
 
         // About three months up to now, today included, all by the seeded cashier.
-        const QDateTime firstDay = now.date().addDays(1 - demo::salesDays).startOfDay();
+        const QDateTime firstDay = now.date().addDays(1 - Demo::salesDays).startOfDay();
         QCOMPARE(s.firstSaleDay, firstDay.date());
         QCOMPARE(s.lastSaleDay, now.date());
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM sales WHERE sale_date < ? OR sale_date > ?", {firstDay, now}).toInt(), 0);
@@ -182,7 +182,7 @@ private Q_SLOTS:
         for (int run = 0; run < 2; ++run) {
             TestEnvironment env;
             env.seed();
-            demo::fill(env.db());
+            Demo::fill(env.db());
             digests << env.scalar(digest).toString();
         }
         QVERIFY(!digests[0].isEmpty());
@@ -223,7 +223,7 @@ private Q_SLOTS:
             env.seed();
             env.exec("INSERT INTO sales (receipt_number, total_amount, discount, final_amount, payment_method, "
                      "cashier_id, sale_date) VALUES ('RCP1', 500, 0, 500, 'Cash', 2, 1)");
-            QVERIFY_THROWS_EXCEPTION(demo::AlreadyInUse, demo::fill(env.db()));
+            QVERIFY_THROWS_EXCEPTION(Demo::AlreadyInUse, Demo::fill(env.db()));
             QCOMPARE(env.count("drugs"), 0);
         } else {
             QDir().mkpath(env.documentsDir());

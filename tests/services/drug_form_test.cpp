@@ -141,9 +141,9 @@ private Q_SLOTS:
         if (messages.isEmpty()) {
             const auto* companion = std::get_if<DrugsCompanion>(&outcome);
             QVERIFY(companion);
-            QCOMPARE(*companion->quantity, *fmt::readWhole(quantity));
-            QCOMPARE(*companion->reorderLevel, *fmt::readWhole(reorderLevel));
-            QCOMPARE(*companion->buyingPrice, *fmt::readDecimal(price));
+            QCOMPARE(*companion->quantity, *Fmt::readWhole(quantity));
+            QCOMPARE(*companion->reorderLevel, *Fmt::readWhole(reorderLevel));
+            QCOMPARE(*companion->buyingPrice, *Fmt::readDecimal(price));
         } else {
             const auto* errors = std::get_if<DrugForm::FieldErrors>(&outcome);
             QVERIFY(errors);

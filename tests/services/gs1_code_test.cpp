@@ -4,7 +4,7 @@
 #include <QTest>
 
 namespace {
-const QString GS = QString(gs1::groupSeparator);
+const QString GS = QString(Gs1::groupSeparator);
 const QDate today(2026, 6, 15);
 } // namespace
 
@@ -36,8 +36,12 @@ private Q_SLOTS:
                                     << false;
         QTest::newRow("batch before expiry, day 00") << "0109506000134352" "10LOT7" + GS + "17260200"
                                                      << code << gtin << "LOT7" << "" << QDate(2026, 2, 28) << false;
-        QTest::newRow("GS typed as its symbol") << QStringLiteral("]d2" "0109506000134352" "10AB") + gs1::separatorSymbol + "21S9"
-                                                << code << gtin << "AB" << "S9" << QDate() << false;
+        QTest::newRow("GS typed as its symbol") << QStringLiteral("]d2"
+                                                                  "0109506000134352"
+                                                                  "10AB") +
+                                                       Gs1::separatorSymbol + "21S9"
+                                                << code << gtin << "AB"
+                                                << "S9" << QDate() << false;
         QTest::newRow("leading and trailing GS") << GS + "010950600013435210B1" + GS << code << gtin << "B1" << ""
                                                  << QDate() << false;
         QTest::newRow("bracketed") << "(01)09506000134352(17)261231(10)ABC123(21)XYZ" << code << gtin << "ABC123"
@@ -143,7 +147,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, digits);
         QFETCH(bool, valid);
-        QCOMPARE(gs1::hasValidCheckDigit(digits), valid);
+        QCOMPARE(Gs1::hasValidCheckDigit(digits), valid);
     }
 };
 

@@ -15,8 +15,11 @@ namespace {
 // Captures the console lines of one scope.
 class ConsoleCapture {
 public:
-    ConsoleCapture() { console::setSink([this](const QString& line) { lines << line; }); }
-    ~ConsoleCapture() { console::setSink({}); }
+    ConsoleCapture()
+    {
+        Console::setSink([this](const QString& line) { lines << line; });
+    }
+    ~ConsoleCapture() { Console::setSink({}); }
     QStringList lines;
 };
 
@@ -53,15 +56,16 @@ private Q_SLOTS:
         QVERIFY(env.scalar("SELECT COUNT(*) FROM users WHERE last_login IS NULL AND length(email) BETWEEN 5 AND 100")
                     .toInt() == 3);
         QStringList categories;
-        for (int i = 0; i < seeding::defaultCategoryNames().size(); ++i)
-            categories << QStringLiteral("%1:%2:%2 medicines").arg(i + 1).arg(seeding::defaultCategoryNames()[i]);
+        for (int i = 0; i < Seeding::defaultCategoryNames().size(); ++i)
+            categories
+                << QStringLiteral("%1:%2:%2 medicines").arg(i + 1).arg(Seeding::defaultCategoryNames()[i]);
         QCOMPARE(column(env, "SELECT id || ':' || name || ':' || description FROM drug_categories ORDER BY id"),
                  categories);
         QCOMPARE(column(env, "SELECT key || '=' || value || ':' || type FROM settings ORDER BY id"),
                  (QStringList{"currency=UGX:string", "lowStockThreshold=10:int", "expiryWarningDays=30:int",
-                              "companyName=Quorvel Pharmacy Ltd:string", "companyAddress=Kampala, Uganda:string",
-                              "companyPhone=+256 XXX XXX XXX:string",
-                              "companyEmail=" + seeding::companyEmail + ":string"}));
+                              "companyName=Quorvel Pharmacy Ltd:string",
+                              "companyAddress=Kampala, Uganda:string", "companyPhone=+256 XXX XXX XXX:string",
+                              "companyEmail=" + Seeding::companyEmail + ":string"}));
         QCOMPARE(console.lines, (QStringList{"✅ Cashier user created: cashier",
                                              "✅ Stock Manager user created: stockmanager"}));
     }

@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-namespace readers {
+namespace Readers {
 namespace {
 
 QString run(const QString& program, const QStringList& arguments, QString* error = nullptr)
@@ -134,4 +134,4 @@ QList<XlsxSheet> readXlsx(const QByteArray& bytes, QString* error)
     return readXlsx(file.path(), error);
 }
 
-} // namespace readers
+} // namespace Readers

@@ -9,7 +9,7 @@
 
 // Reads finished documents back the way a user's programs would: PDFs through poppler's
 // pdftotext/pdfinfo, workbooks through openpyxl (Debian's /usr/bin/python3).
-namespace readers {
+namespace Readers {
 
 // The text of the PDF as `pdftotext -layout` gives it; pages are separated by form feeds.
 QString pdfText(const QByteArray& pdf);
@@ -36,4 +36,4 @@ struct XlsxSheet {
 QList<XlsxSheet> readXlsx(const QString& path, QString* error = nullptr);
 QList<XlsxSheet> readXlsx(const QByteArray& bytes, QString* error = nullptr);
 
-} // namespace readers
+} // namespace Readers

@@ -7,7 +7,7 @@
 #include <optional>
 
 // One drug batch in the database with plausible values for everything a test does not name.
-namespace drug_fixtures {
+namespace DrugFixtures {
 
 struct DrugSpec {
     QString name;
@@ -39,4 +39,4 @@ inline Drug addDrug(TestEnvironment& env, const DrugSpec& spec)
     return TestEnvironment::wait(env.db().createDrug(drug));
 }
 
-} // namespace drug_fixtures
+} // namespace DrugFixtures

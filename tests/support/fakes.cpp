@@ -33,7 +33,7 @@ QFuture<void> FakePrintService::printAndPreview(const QString& jobName, std::sha
     // QUORVEL_EXPORT_PREVIEW=<folder> keeps every printed page as a PNG to look at.
     if (const QString folder = qEnvironmentVariable("QUORVEL_EXPORT_PREVIEW"); !folder.isEmpty()) {
         const QString test = QString::fromLatin1(QTest::currentTestFunction());
-        readers::pdfToPng(jobs.last().pdf, QDir(folder).filePath(test + QLatin1Char('-') + jobName));
+        Readers::pdfToPng(jobs.last().pdf, QDir(folder).filePath(test + QLatin1Char('-') + jobName));
     }
     if (holdOpen)
         m_open.append(promise);

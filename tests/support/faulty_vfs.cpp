@@ -5,7 +5,7 @@
 #include <mutex>
 #include <sqlite3.h>
 
-namespace faultyVfs {
+namespace FaultyVfs {
 namespace {
 
 struct State {
@@ -207,4 +207,4 @@ int counted()
     return s.counted;
 }
 
-} // namespace faultyVfs
+} // namespace FaultyVfs

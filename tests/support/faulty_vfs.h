@@ -6,7 +6,7 @@
 // would. Installed as the process's default VFS, so every connection the application opens (the
 // database, a backup's target) goes through it. Thread-safe: the database worker writes while the
 // test arms and reads it.
-namespace faultyVfs {
+namespace FaultyVfs {
 
 enum class Operation { Write, Sync };
 
@@ -23,4 +23,4 @@ bool fired();
 // The matching operations counted since the last failNth.
 int counted();
 
-} // namespace faultyVfs
+} // namespace FaultyVfs

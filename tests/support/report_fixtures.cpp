@@ -3,7 +3,7 @@
 #include "database/records.h"
 #include "support/test_environment.h"
 
-namespace report_fixtures {
+namespace ReportFixtures {
 
 QDateTime at(int y, int m, int d, int h, int min, int s)
 {
@@ -39,4 +39,4 @@ qint64 addDrug(TestEnvironment& env, const QString& name, qint64 categoryId, dou
     return env.scalar("SELECT MAX(id) FROM drugs").toLongLong();
 }
 
-} // namespace report_fixtures
+} // namespace ReportFixtures

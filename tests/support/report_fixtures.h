@@ -8,7 +8,7 @@ class TestEnvironment;
 
 // Rows for the reports' tests, written with plain SQL so that each test arranges exactly the
 // sales, items and drugs it talks about.
-namespace report_fixtures {
+namespace ReportFixtures {
 
 QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0);
 
@@ -21,4 +21,4 @@ void addItem(TestEnvironment& env, qint64 saleId, qint64 drugId, const QString& 
 qint64 addDrug(TestEnvironment& env, const QString& name, qint64 categoryId, double buyingPrice, double sellingPrice,
                qint64 quantity, qint64 reorderLevel, const QDateTime& expiry);
 
-} // namespace report_fixtures
+} // namespace ReportFixtures

@@ -7,7 +7,7 @@
 #include <optional>
 
 // Sales recorded the way the checkout records them, with what a test does not name filled in.
-namespace sale_fixtures {
+namespace SaleFixtures {
 
 struct Line {
     qint64 drugId = 0;
@@ -58,7 +58,8 @@ inline Sale recordSale(TestEnvironment& env, const SaleToRecord& wanted)
     draft.sale.cashierId = wanted.cashierId;
     if (wanted.saleDate.isValid())
         draft.sale.saleDate = wanted.saleDate;
-    return TestEnvironment::wait(env.db().transaction([draft](Connection& c) { return ops::recordSale(c, draft); }));
+    return TestEnvironment::wait(
+        env.db().transaction([draft](Connection& c) { return Ops::recordSale(c, draft); }));
 }
 
-} // namespace sale_fixtures
+} // namespace SaleFixtures

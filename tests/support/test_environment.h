@@ -41,11 +41,7 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& args = {});
     qint64 count(const QString& table);
 
-    template <class T>
-    static T wait(QFuture<T> future)
-    {
-        return futures::waitFor(std::move(future));
-    }
+    template <class T> static T wait(QFuture<T> future) { return Futures::waitFor(std::move(future)); }
 
 private:
     QTemporaryDir m_dir;

@@ -5,7 +5,7 @@
 #include <QTemporaryFile>
 #include <zip.h>
 
-namespace workbook_fixture {
+namespace WorkbookFixture {
 
 QByteArray zip(const QMap<QString, QByteArray>& parts)
 {
@@ -90,4 +90,4 @@ QString save(const QString& folder, const QString& name, const QByteArray& bytes
     return path;
 }
 
-} // namespace workbook_fixture
+} // namespace WorkbookFixture

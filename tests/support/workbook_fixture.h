@@ -8,7 +8,7 @@
 
 // Small XLSX files built from their XML parts, so that a test says exactly what the workbook
 // holds: shared or inline strings, formulas with cached values, date styles, the 1904 system.
-namespace workbook_fixture {
+namespace WorkbookFixture {
 
 struct Sheet {
     QString name;
@@ -30,4 +30,4 @@ QByteArray zip(const QMap<QString, QByteArray>& parts);
 // Writes the bytes to a file in the folder and gives its path.
 QString save(const QString& folder, const QString& name, const QByteArray& bytes);
 
-} // namespace workbook_fixture
+} // namespace WorkbookFixture

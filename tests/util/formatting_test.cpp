@@ -27,10 +27,10 @@ private Q_SLOTS:
         QFETCH(double, amount);
         QFETCH(QString, whole);
         QFETCH(QString, twoDecimals);
-        QCOMPARE(fmt::grouped(amount), whole);
-        QCOMPARE(fmt::grouped2(amount), twoDecimals);
-        QCOMPARE(fmt::money(amount), "UGX " + whole);
-        QCOMPARE(fmt::money2(amount), "UGX " + twoDecimals);
+        QCOMPARE(Fmt::grouped(amount), whole);
+        QCOMPARE(Fmt::grouped2(amount), twoDecimals);
+        QCOMPARE(Fmt::money(amount), "UGX " + whole);
+        QCOMPARE(Fmt::money2(amount), "UGX " + twoDecimals);
     }
 
     // What a person types into an amount field, and what the field reads; a whole-number field
@@ -74,8 +74,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(std::optional<double>, decimal);
         QFETCH(std::optional<qint64>, whole);
-        QCOMPARE(fmt::readDecimal(text), decimal);
-        QCOMPARE(fmt::readWhole(text), whole);
+        QCOMPARE(Fmt::readDecimal(text), decimal);
+        QCOMPARE(Fmt::readWhole(text), whole);
     }
 
     void shortestDouble_data()
@@ -97,7 +97,7 @@ private Q_SLOTS:
     {
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(fmt::shortestDouble(value), text);
+        QCOMPARE(Fmt::shortestDouble(value), text);
         QCOMPARE(text.toDouble(), value);
     }
 
@@ -105,26 +105,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("text");
-        QTest::newRow("date") << fmt::pattern::Date << "10/06/2024";
-        QTest::newRow("date time") << fmt::pattern::DateTime << "10/06/2024 14:05";
-        QTest::newRow("long") << fmt::pattern::LongDate << "Monday, June 10, 2024";
-        QTest::newRow("day month") << fmt::pattern::DayMonth << "10 Jun";
-        QTest::newRow("day month year") << fmt::pattern::DayMonthYear << "10 Jun 2024";
-        QTest::newRow("numeric") << fmt::pattern::DayMonthNumeric << "10/06";
-        QTest::newRow("time") << fmt::pattern::Time << "14:05";
-        QTest::newRow("day month time") << fmt::pattern::DayMonthTime << "10/06 14:05";
-        QTest::newRow("file date") << fmt::pattern::FileDate << "20240610";
-        QTest::newRow("file date time") << fmt::pattern::FileDateTime << "20240610_140507";
+        QTest::newRow("date") << Fmt::Pattern::Date << "10/06/2024";
+        QTest::newRow("date time") << Fmt::Pattern::DateTime << "10/06/2024 14:05";
+        QTest::newRow("long") << Fmt::Pattern::LongDate << "Monday, June 10, 2024";
+        QTest::newRow("day month") << Fmt::Pattern::DayMonth << "10 Jun";
+        QTest::newRow("day month year") << Fmt::Pattern::DayMonthYear << "10 Jun 2024";
+        QTest::newRow("numeric") << Fmt::Pattern::DayMonthNumeric << "10/06";
+        QTest::newRow("time") << Fmt::Pattern::Time << "14:05";
+        QTest::newRow("day month time") << Fmt::Pattern::DayMonthTime << "10/06 14:05";
+        QTest::newRow("file date") << Fmt::Pattern::FileDate << "20240610";
+        QTest::newRow("file date time") << Fmt::Pattern::FileDateTime << "20240610_140507";
     }
     void datePatterns()
     {
         QFETCH(QString, pattern);
         QFETCH(QString, text);
         const QDateTime moment(QDate(2024, 6, 10), QTime(14, 5, 7));
-        QCOMPARE(fmt::date(moment, pattern.toLatin1().constData()), text);
+        QCOMPARE(Fmt::date(moment, pattern.toLatin1().constData()), text);
     }
 
-    void percent() { QCOMPARE(fmt::percent(12.345), QStringLiteral("12.3%")); }
+    void percent() { QCOMPARE(Fmt::percent(12.345), QStringLiteral("12.3%")); }
 };
 
 QTEST_GUILESS_MAIN(FormattingTest)

@@ -71,11 +71,11 @@ private Q_SLOTS:
     void init()
     {
         m_console.clear();
-        console::setSink([this](const QString& line) { m_console << line; });
+        Console::setSink([this](const QString& line) { m_console << line; });
         m_env = std::make_unique<TestEnvironment>();
         m_env->seed();
         m_console.clear();
-        m_app = std::make_unique<MyApp>(routes::login);
+        m_app = std::make_unique<MyApp>(Routes::login);
         m_app->resize(1000, 800);
         m_app->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
@@ -86,7 +86,7 @@ private Q_SLOTS:
     {
         m_app.reset();
         m_env.reset();
-        console::setSink({});
+        Console::setSink({});
     }
 
     void emptyFieldsShowTheirMessagesAndDoNotSignIn_data()
@@ -161,14 +161,15 @@ private Q_SLOTS:
         type(username, InitialPasswords::defaults().admin + passwordSuffix);
         QTest::mouseClick(ui(screen()).button, Qt::LeftButton);
         QVERIFY(waitUntil([&] {
-            return m_app->navigator()->currentRoute() == routes::dashboard || (screen() && screen()->errorMessage());
+            return m_app->navigator()->currentRoute() == Routes::dashboard ||
+                   (screen() && screen()->errorMessage());
         }));
         if (signsIn) {
-            QCOMPARE(m_app->navigator()->currentRoute(), routes::dashboard);
+            QCOMPARE(m_app->navigator()->currentRoute(), Routes::dashboard);
             QVERIFY(m_env->auth().isAuthenticated());
             QCOMPARE(m_env->auth().currentUser()->username, QStringLiteral("admin"));
         } else {
-            QCOMPARE(m_app->navigator()->currentRoute(), routes::login);
+            QCOMPARE(m_app->navigator()->currentRoute(), Routes::login);
             QCOMPARE(screen()->errorMessage().value_or(QString()), QStringLiteral("Invalid username or password"));
         }
     }
@@ -213,7 +214,7 @@ private Q_SLOTS:
         QTest::keyClick(u.password, Qt::Key_Enter);
         QTest::mouseClick(u.button, Qt::LeftButton);
         gate.release();
-        QVERIFY(waitUntil([&] { return m_app->navigator()->currentRoute() == routes::dashboard; }));
+        QVERIFY(waitUntil([&] { return m_app->navigator()->currentRoute() == Routes::dashboard; }));
         QTest::qWait(100);
         QCOMPARE(loginRows(*m_env), 1);
     }
@@ -225,13 +226,13 @@ private Q_SLOTS:
         QTest::keyClick(ui(screen()).password, Qt::Key_Return);
         QVERIFY(screen()->isLoading());
         QPointer<LoginScreen> left = screen();
-        m_app->navigator()->replace(routes::reports);
+        m_app->navigator()->replace(Routes::reports);
         gate.release();
         QVERIFY(waitUntil([&] { return m_env->auth().isAuthenticated(); }));
         QTest::qWait(100);
         QVERIFY(!left);
-        QCOMPARE(m_app->navigator()->currentRoute(), routes::reports);
-        QCOMPARE(m_app->navigator()->routeStack(), QStringList{routes::reports});
+        QCOMPARE(m_app->navigator()->currentRoute(), Routes::reports);
+        QCOMPARE(m_app->navigator()->routeStack(), QStringList{Routes::reports});
     }
 
     void showHideButtonFlipsOnlyTheEcho()

@@ -49,13 +49,13 @@ private Q_SLOTS:
         m_env = std::make_unique<TestEnvironment>();
         m_env->seed();
         m_console.clear();
-        console::setSink([this](const QString& line) { m_console << line; });
+        Console::setSink([this](const QString& line) { m_console << line; });
     }
 
     void cleanup()
     {
         m_env.reset();
-        console::setSink({});
+        Console::setSink({});
     }
 
     void windowTitleAndLocale()
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(m_env->auth().currentUser()->username, QStringLiteral("admin"));
         auto* scaffold = start->currentScreen()->findChild<ScreenScaffold*>();
         QVERIFY(scaffold);
-        QCOMPARE(scaffold->currentRoute(), routes::dashboard);
+        QCOMPARE(scaffold->currentRoute(), Routes::dashboard);
     }
 
     // A session value written by hand into the preference store opens nothing.
@@ -136,7 +136,7 @@ private Q_SLOTS:
     void idleLockKeepsTheScreensBehindIt()
     {
         m_env->signInAs("cashier");
-        MyApp app(routes::sales);
+        MyApp app(Routes::sales);
         app.show();
         QWidget* sales = app.navigator()->currentScreen();
         m_env->auth().lock();
@@ -152,7 +152,7 @@ private Q_SLOTS:
         m_env->auth().lock();
         QTest::mouseClick(app.lockScreen()->findChild<QPushButton*>(QStringLiteral("switchUserButton")),
                           Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == routes::login; }));
+        QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == Routes::login; }));
         QVERIFY(!app.isShowingLock());
         QVERIFY(!m_env->auth().isAuthenticated());
         QVERIFY(!m_env->preferences().contains(QStringLiteral("userId")));
@@ -198,12 +198,12 @@ private Q_SLOTS:
         login->findChild<QLineEdit*>(QStringLiteral("usernameField"))->setText(QStringLiteral("cashier"));
         login->findChild<QLineEdit*>(QStringLiteral("passwordField"))->setText(InitialPasswords::defaults().cashier);
         QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == routes::dashboard; }));
+        QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == Routes::dashboard; }));
         answerPendingWork();
-        QCOMPARE(app.navigator()->routeStack(), QStringList{routes::dashboard});
+        QCOMPARE(app.navigator()->routeStack(), QStringList{Routes::dashboard});
         auto* scaffold = app.navigator()->currentScreen()->findChild<ScreenScaffold*>();
         QCOMPARE(scaffold->sidebar()->entryRoutes(),
-                 (QStringList{routes::dashboard, routes::sales, routes::reports}));
+                 (QStringList{Routes::dashboard, Routes::sales, Routes::reports}));
     }
 
     // What happens behind the screens is said in the window: an automatic backup that fails, and
@@ -238,7 +238,7 @@ private Q_SLOTS:
         m_env->exec("UPDATE users SET is_active = 0 WHERE username = 'admin'"); // in the file to restore
         const QString inactive = TestEnvironment::wait(service.createBackup());
         m_env->exec("UPDATE users SET is_active = 1 WHERE username = 'admin'");
-        TestEnvironment::wait(backupActions::restoreBackup(m_env->context(), inactive,
+        TestEnvironment::wait(BackupActions::restoreBackup(m_env->context(), inactive,
                                                            AppContext::instance().auth().currentUser()->id));
         QVERIFY(waitUntil([&] { return qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()) != nullptr; }));
         QCOMPARE(MessageBar::lastText(),
@@ -249,16 +249,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("title");
-        QTest::newRow("dashboard") << routes::dashboard << QStringLiteral("Dashboard");
-        QTest::newRow("inventory") << routes::inventory << QStringLiteral("Inventory Management");
-        QTest::newRow("sales") << routes::sales << QStringLiteral("Point of Sale");
-        QTest::newRow("reports") << routes::reports << QStringLiteral("Reports & Analytics");
-        QTest::newRow("users") << routes::users << QStringLiteral("User Management");
-        QTest::newRow("settings") << routes::settings << QStringLiteral("Settings");
-        QTest::newRow("deliveries") << routes::deliveries << QStringLiteral("Receive Delivery");
-        QTest::newRow("stock take") << routes::stockTake << QStringLiteral("Stock Take");
-        QTest::newRow("login") << routes::login << QString();
-        QTest::newRow("start") << routes::root << QString();
+        QTest::newRow("dashboard") << Routes::dashboard << QStringLiteral("Dashboard");
+        QTest::newRow("inventory") << Routes::inventory << QStringLiteral("Inventory Management");
+        QTest::newRow("sales") << Routes::sales << QStringLiteral("Point of Sale");
+        QTest::newRow("reports") << Routes::reports << QStringLiteral("Reports & Analytics");
+        QTest::newRow("users") << Routes::users << QStringLiteral("User Management");
+        QTest::newRow("settings") << Routes::settings << QStringLiteral("Settings");
+        QTest::newRow("deliveries") << Routes::deliveries << QStringLiteral("Receive Delivery");
+        QTest::newRow("stock take") << Routes::stockTake << QStringLiteral("Stock Take");
+        QTest::newRow("login") << Routes::login << QString();
+        QTest::newRow("start") << Routes::root << QString();
     }
 
     void everyRouteBuildsItsScreen()
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QFETCH(QString, route);
         QFETCH(QString, title);
         m_env->signInAs(QStringLiteral("admin"));
-        Navigator navigator(&routes::createScreen);
+        Navigator navigator(&Routes::createScreen);
         navigator.replace(route);
         QCOMPARE(navigator.currentRoute(), route);
         QWidget* screen = navigator.currentScreen();
@@ -279,8 +279,8 @@ private Q_SLOTS:
             QCOMPARE(scaffold->currentRoute(), route);
             QCOMPARE(scaffold->title(), title);
         }
-        QCOMPARE(routes::all().size(), 10);
-        QVERIFY(!routes::createScreen(QStringLiteral("/nowhere")));
+        QCOMPARE(Routes::all().size(), 10);
+        QVERIFY(!Routes::createScreen(QStringLiteral("/nowhere")));
     }
 };
 

@@ -127,55 +127,58 @@ private Q_SLOTS:
     // its own route; the dashboard opens the other screens on top of itself.
     void defaultAndDashboardNavigation()
     {
-        Navigator navigator(&routes::createScreen);
+        Navigator navigator(&Routes::createScreen);
         navigator.resize(1280, 800);
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
-        navigator.replace(routes::dashboard);
+        navigator.replace(Routes::dashboard);
         QPointer<QWidget> dashboard = navigator.currentScreen();
 
-        QTest::mouseClick(entry(scaffoldOf(dashboard)->sidebar(), routes::inventory), Qt::LeftButton);
-        QCOMPARE(navigator.routeStack(), (QStringList{routes::dashboard, routes::inventory}));
+        QTest::mouseClick(entry(scaffoldOf(dashboard)->sidebar(), Routes::inventory), Qt::LeftButton);
+        QCOMPARE(navigator.routeStack(), (QStringList{Routes::dashboard, Routes::inventory}));
         QVERIFY(dashboard);
 
         QPointer<QWidget> inventory = navigator.currentScreen();
-        QTest::mouseClick(entry(scaffoldOf(inventory)->sidebar(), routes::inventory), Qt::LeftButton);
+        QTest::mouseClick(entry(scaffoldOf(inventory)->sidebar(), Routes::inventory), Qt::LeftButton);
         QCOMPARE(navigator.currentScreen(), inventory.data());
-        QTest::mouseClick(entry(scaffoldOf(inventory)->sidebar(), routes::sales), Qt::LeftButton);
-        QCOMPARE(navigator.routeStack(), (QStringList{routes::dashboard, routes::sales}));
+        QTest::mouseClick(entry(scaffoldOf(inventory)->sidebar(), Routes::sales), Qt::LeftButton);
+        QCOMPARE(navigator.routeStack(), (QStringList{Routes::dashboard, Routes::sales}));
         QVERIFY(Navigator::isRetired(inventory));
         QVERIFY(waitUntil([&] { return inventory.isNull(); }));
 
         navigator.pop();
         QCOMPARE(navigator.currentScreen(), dashboard.data());
-        QCOMPARE(navigator.currentRoute(), routes::dashboard);
+        QCOMPARE(navigator.currentRoute(), Routes::dashboard);
         navigator.pop(); // the last screen stays
-        QCOMPARE(navigator.routeStack(), QStringList{routes::dashboard});
+        QCOMPARE(navigator.routeStack(), QStringList{Routes::dashboard});
     }
 
     // A screen opened over the dashboard goes back to that very dashboard, also after it was
     // replaced by another screen, so that the hidden stack never grows over a day.
     void choosingTheScreenBelowGoesBackToIt()
     {
-        Navigator navigator(&routes::createScreen);
+        Navigator navigator(&Routes::createScreen);
         navigator.resize(1280, 800);
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
-        navigator.replace(routes::dashboard);
+        navigator.replace(Routes::dashboard);
         QPointer<QWidget> dashboard = navigator.currentScreen();
         for (int round = 0; round < 3; ++round) {
-            QTest::mouseClick(entry(scaffoldOf(dashboard)->sidebar(), routes::inventory), Qt::LeftButton);
-            QTest::mouseClick(entry(scaffoldOf(navigator.currentScreen())->sidebar(), routes::users), Qt::LeftButton);
-            QCOMPARE(navigator.routeStack(), (QStringList{routes::dashboard, routes::users}));
-            QTest::mouseClick(entry(scaffoldOf(navigator.currentScreen())->sidebar(), routes::dashboard), Qt::LeftButton);
-            QCOMPARE(navigator.routeStack(), QStringList{routes::dashboard});
+            QTest::mouseClick(entry(scaffoldOf(dashboard)->sidebar(), Routes::inventory), Qt::LeftButton);
+            QTest::mouseClick(entry(scaffoldOf(navigator.currentScreen())->sidebar(), Routes::users),
+                              Qt::LeftButton);
+            QCOMPARE(navigator.routeStack(), (QStringList{Routes::dashboard, Routes::users}));
+            QTest::mouseClick(entry(scaffoldOf(navigator.currentScreen())->sidebar(), Routes::dashboard),
+                              Qt::LeftButton);
+            QCOMPARE(navigator.routeStack(), QStringList{Routes::dashboard});
             QCOMPARE(navigator.currentScreen(), dashboard.data());
             QVERIFY(dashboard->isVisible());
         }
         // Without the dashboard below, the choice still replaces the screen.
-        navigator.replace(routes::sales);
-        QTest::mouseClick(entry(scaffoldOf(navigator.currentScreen())->sidebar(), routes::dashboard), Qt::LeftButton);
-        QCOMPARE(navigator.routeStack(), QStringList{routes::dashboard});
+        navigator.replace(Routes::sales);
+        QTest::mouseClick(entry(scaffoldOf(navigator.currentScreen())->sidebar(), Routes::dashboard),
+                          Qt::LeftButton);
+        QCOMPARE(navigator.routeStack(), QStringList{Routes::dashboard});
         QVERIFY(navigator.currentScreen() != dashboard.data());
     }
 };

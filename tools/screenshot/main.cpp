@@ -60,11 +60,11 @@ class NoPrinter final : public PrintService {
 public:
     QFuture<void> printAndPreview(const QString&, std::shared_ptr<const PrintableDocument>) override
     {
-        return futures::readyVoid();
+        return Futures::readyVoid();
     }
     QFuture<void> print(const QString&, std::shared_ptr<const PrintableDocument>, const QString&) override
     {
-        return futures::readyVoid();
+        return Futures::readyVoid();
     }
     QStringList printerNames() const override { return {QStringLiteral("Counter Receipts")}; }
     QString defaultPrinterName() const override { return {}; }
@@ -189,8 +189,8 @@ int main(int argc, char* argv[])
                         std::make_unique<NoDialogs>(), std::make_unique<NoPrinter>()});
     try {
         seedDatabase(context.database(), passwords);
-        demo::fill(context.database());
-        if (!password.isEmpty() && !futures::waitFor(context.auth().login(role, password)))
+        Demo::fill(context.database());
+        if (!password.isEmpty() && !Futures::waitFor(context.auth().login(role, password)))
             return fail(QStringLiteral("Signing in as %1 failed").arg(role));
     } catch (const std::exception& e) {
         return fail(QStringLiteral("Preparing the demo home failed: ") + QString::fromUtf8(e.what()));
@@ -236,7 +236,7 @@ int main(int argc, char* argv[])
     }
     if (parser.isSet(stockCardOption)) {
         const QString batch = parser.value(stockCardOption);
-        const auto id = futures::waitFor(context.database().run([batch](Connection& c) {
+        const auto id = Futures::waitFor(context.database().run([batch](Connection& c) {
             return c.scalar(QStringLiteral("SELECT id FROM drugs WHERE batch_number = ? ORDER BY id LIMIT 1"), {batch});
         }));
         if (id.isNull())

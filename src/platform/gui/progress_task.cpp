@@ -44,7 +44,7 @@ ProgressTask* ProgressTask::start(QWidget* parent, const QString& title, const Q
             completed = !progress->isCancelled();
         } catch (const WorkCancelled&) {
         } catch (const std::exception& e) {
-            console::line(errorPrefix + errorText(e));
+            Console::line(errorPrefix + errorText(e));
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [guard, completed] {

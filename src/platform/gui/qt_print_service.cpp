@@ -150,17 +150,19 @@ QFuture<void> QtPrintService::print(const QString& jobName, std::shared_ptr<cons
 {
     const QString name = printerName.isEmpty() ? QPrinterInfo::defaultPrinterName() : printerName;
     if (name.isEmpty())
-        return futures::failed<void>(PrintError(QStringLiteral("No printer is set up on this computer")));
+        return Futures::failed<void>(PrintError(QStringLiteral("No printer is set up on this computer")));
     if (!QPrinterInfo::availablePrinterNames().contains(name))
-        return futures::failed<void>(PrintError(QStringLiteral("The printer \"%1\" is not available").arg(name)));
+        return Futures::failed<void>(
+            PrintError(QStringLiteral("The printer \"%1\" is not available").arg(name)));
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(name);
     printer.setDocName(jobName);
     printer.setPageLayout(document->pageLayout());
     document->paint(printer);
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
-        return futures::failed<void>(PrintError(QStringLiteral("The printer \"%1\" did not take the job").arg(name)));
-    return futures::readyVoid();
+        return Futures::failed<void>(
+            PrintError(QStringLiteral("The printer \"%1\" did not take the job").arg(name)));
+    return Futures::readyVoid();
 }
 
 QStringList QtPrintService::printerNames() const

@@ -28,9 +28,11 @@ AuthWrapper::AuthWrapper(QWidget* parent) : QWidget(parent)
 
 void AuthWrapper::checkAuth()
 {
-    futures::observe(
+    Futures::observe(
         AppContext::instance().auth().checkAuthState(), this, [] {},
-        [](const QString& error) { console::line(QStringLiteral("Unhandled error restoring the session: ") + error); });
+        [](const QString& error) {
+            Console::line(QStringLiteral("Unhandled error restoring the session: ") + error);
+        });
 }
 
 void AuthWrapper::showEvent(QShowEvent* event)
@@ -51,7 +53,7 @@ void AuthWrapper::showForSession()
         return; // looked at again when that sign-in has finished
     QWidget* next = nullptr;
     if (signedIn) {
-        next = routes::createScreen(routes::dashboard);
+        next = Routes::createScreen(Routes::dashboard);
     } else {
         auto* screen = new LoginScreen;
         connect(screen, &LoginScreen::loadingChanged, this, &AuthWrapper::showForSession, Qt::QueuedConnection);

@@ -131,7 +131,7 @@ void LockScreen::unlock()
         m_error->show();
         m_password->setFocus();
     };
-    futures::observe(
+    Futures::observe(
         m_auth.unlock(m_password->text()), this,
         [this, refused](bool unlocked) {
             if (unlocked)

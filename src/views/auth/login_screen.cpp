@@ -302,13 +302,13 @@ void LoginScreen::showEvent(QShowEvent* event)
 
 void LoginScreen::playEntrance()
 {
-    entrance::fadeGrow(m_logo, 600, 0, 0.6);
-    entrance::fade(m_title, 500, 200);
-    entrance::fade(m_subtitle, 500, 300);
-    entrance::fadeSlide(m_usernameGroup, QPointF(-24, 0), 500, 400);
-    entrance::fadeSlide(m_passwordGroup, QPointF(-24, 0), 500, 500);
-    entrance::fadeSlide(m_signInButton, QPointF(0, 16), 500, 600);
-    entrance::fade(m_hintBox, 500, 700);
+    Entrance::fadeGrow(m_logo, 600, 0, 0.6);
+    Entrance::fade(m_title, 500, 200);
+    Entrance::fade(m_subtitle, 500, 300);
+    Entrance::fadeSlide(m_usernameGroup, QPointF(-24, 0), 500, 400);
+    Entrance::fadeSlide(m_passwordGroup, QPointF(-24, 0), 500, 500);
+    Entrance::fadeSlide(m_signInButton, QPointF(0, 16), 500, 600);
+    Entrance::fade(m_hintBox, 500, 700);
 }
 
 void LoginScreen::setFieldMessage(QLineEdit* field, QLabel* message, const QString& text)
@@ -350,12 +350,12 @@ void LoginScreen::handleLogin()
         setLoading(false);
         if (signedIn) {
             if (Navigator* navigator = Navigator::of(this))
-                navigator->replace(routes::dashboard);
+                navigator->replace(Routes::dashboard);
             return;
         }
         setErrorMessage(invalidCredentials);
     };
-    futures::observe(auth.login(m_username->text().trimmed(), m_password->text()), this, finished,
+    Futures::observe(auth.login(m_username->text().trimmed(), m_password->text()), this, finished,
                      [finished](const QString&) { finished(false); });
 }
 
@@ -379,7 +379,7 @@ void LoginScreen::setErrorMessage(const std::optional<QString>& message)
     m_errorBox->setAccessibleName(message.value_or(QString()));
     m_errorBox->setVisible(message.has_value());
     if (message && !wasShown)
-        entrance::fadeShake(m_errorBox);
+        Entrance::fadeShake(m_errorBox);
 }
 
 void LoginScreen::togglePasswordVisibility()

@@ -1,21 +1,21 @@
-#include "views/dashboard/dashboard_figures.h"
+#include "logic/dashboard_figures.h"
 
 #include "database/operations.h"
+#include "logic/report_figures.h"
 #include "util/formatting.h"
-#include "views/reports/report_figures.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace dashboard_figures {
+namespace DashboardFigures {
 
 DashboardSales dashboardSales(const QList<Sale>& sales, const QDateTime& now)
 {
     DashboardSales figures;
     const QDate today = now.date();
-    const auto [todayStart, todayEnd] = ops::todayBounds(today.startOfDay());
-    const auto [yesterdayStart, yesterdayEnd] = ops::todayBounds(today.addDays(-1).startOfDay());
-    const QDate monday = ops::mondayOf(today);
+    const auto [todayStart, todayEnd] = Ops::todayBounds(today.startOfDay());
+    const auto [yesterdayStart, yesterdayEnd] = Ops::todayBounds(today.addDays(-1).startOfDay());
+    const QDate monday = Ops::mondayOf(today);
     for (const Sale& sale : sales) {
         if (sale.isCancelled)
             continue;
@@ -34,7 +34,7 @@ DashboardSales dashboardSales(const QList<Sale>& sales, const QDateTime& now)
 
 QString todaysSalesText(const DashboardSales& figures)
 {
-    return fmt::money(figures.today);
+    return Fmt::money(figures.today);
 }
 
 std::optional<QString> trendText(const DashboardSales& figures)
@@ -73,7 +73,7 @@ QList<AxisTick> weekAxisTicks(const std::array<double, 7>& week, int ticks)
     }
     QList<AxisTick> out;
     for (int i = 0; i < ticks; ++i)
-        out.append({step * i, figures::wholeThousandsLabel(step * i)});
+        out.append({step * i, Figures::wholeThousandsLabel(step * i)});
     return out;
 }
 
@@ -123,4 +123,4 @@ QList<QPointF> smoothWeekCurve(const std::array<double, 7>& week, int samplesPer
     return curve;
 }
 
-} // namespace dashboard_figures
+} // namespace DashboardFigures

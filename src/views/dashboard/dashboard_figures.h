@@ -13,7 +13,7 @@
 
 // The dashboard's sales figures as plain functions: the "Today's Sales" tile, its trend badge and
 // the week's chart.
-namespace dashboard_figures {
+namespace DashboardFigures {
 
 // Row by row over not-cancelled sales (in id order): the same figures as ReportQueries'
 // watchDashboardSales reads from the database.
@@ -45,4 +45,4 @@ QList<AxisTick> weekAxisTicks(const std::array<double, 7>& week, int ticks = 5);
 // or overshoots a busy one: the drawn line never shows a figure that no day had.
 QList<QPointF> smoothWeekCurve(const std::array<double, 7>& week, int samplesPerDay = 16);
 
-} // namespace dashboard_figures
+} // namespace DashboardFigures

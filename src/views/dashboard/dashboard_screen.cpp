@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/report_queries.h"
+#include "logic/dashboard_figures.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
 #include "services/auto_backup.h"
@@ -10,7 +11,6 @@
 #include "util/console.h"
 #include "util/formatting.h"
 #include "util/futures.h"
-#include "views/dashboard/dashboard_figures.h"
 #include "views/dashboard/quick_action_button.h"
 #include "views/dashboard/sales_overview_chart.h"
 #include "views/dashboard/stat_card_grid.h"
@@ -48,7 +48,7 @@ AuthService& auth()
 
 void reportError(const QString& error)
 {
-    console::line(QStringLiteral("Error loading dashboard figures: ") + error);
+    Console::line(QStringLiteral("Error loading dashboard figures: ") + error);
 }
 
 } // namespace
@@ -57,7 +57,7 @@ DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
 
-    m_scaffold = new ScreenScaffold(QStringLiteral("Dashboard"), routes::dashboard, &auth(), this);
+    m_scaffold = new ScreenScaffold(QStringLiteral("Dashboard"), Routes::dashboard, &auth(), this);
     m_scaffold->setNavigateHandler([this](const QString& route) { navigate(route); });
     m_scaffold->addHeaderWidget(buildHeaderUserBox());
 
@@ -179,7 +179,7 @@ QWidget* DashboardScreen::buildContent()
     column->addLayout(noticeRow);
 
     m_tiles = new StatCardGrid(page);
-    m_todaysSales = new StatCard(QStringLiteral("Today's Sales"), fmt::money(0),
+    m_todaysSales = new StatCard(QStringLiteral("Today's Sales"), Fmt::money(0),
                                  QStringLiteral("attach_money"), QColor::fromRgba(0xFF4CAF50));
     m_totalDrugs = new StatCard(QStringLiteral("Total Drugs"), QStringLiteral("0"),
                                 QStringLiteral("medication"), QColor::fromRgba(0xFF1976D2));
@@ -230,13 +230,13 @@ QFrame* DashboardScreen::buildQuickActionsCard()
         std::optional<Permission> permission; // none: offered to everybody (the target screen decides access)
     };
     const Action actions[] = {
-        {QStringLiteral("New Sale"), QStringLiteral("point_of_sale"), 0xFF2E7D32, routes::sales,
+        {QStringLiteral("New Sale"), QStringLiteral("point_of_sale"), 0xFF2E7D32, Routes::sales,
          Permission::Sales},
-        {QStringLiteral("Add Drug"), QStringLiteral("add_circle"), 0xFF1976D2, routes::inventory,
+        {QStringLiteral("Add Drug"), QStringLiteral("add_circle"), 0xFF1976D2, Routes::inventory,
          Permission::Inventory},
-        {QStringLiteral("View Reports"), QStringLiteral("assessment"), 0xFFFF9800, routes::reports,
+        {QStringLiteral("View Reports"), QStringLiteral("assessment"), 0xFFFF9800, Routes::reports,
          std::nullopt},
-        {QStringLiteral("Manage Users"), QStringLiteral("people"), 0xFF2196F3, routes::users, std::nullopt},
+        {QStringLiteral("Manage Users"), QStringLiteral("people"), 0xFF2196F3, Routes::users, std::nullopt},
     };
     for (const Action& action : actions) {
         const QString route = action.route;
@@ -263,7 +263,7 @@ void DashboardScreen::listenToFigures()
 {
     const QDateTime now = Clock::now();
     m_day = now.date();
-    m_banner->setDate(fmt::date(now, fmt::pattern::LongDate));
+    m_banner->setDate(Fmt::date(now, Fmt::Pattern::LongDate));
 
     // The previous day's subscriptions end here; until the new ones deliver, the tiles keep the
     // figures they show.
@@ -276,8 +276,8 @@ void DashboardScreen::listenToFigures()
             if (rows.isEmpty())
                 return;
             const DashboardSales& figures = rows.first();
-            m_todaysSales->setValue(dashboard_figures::todaysSalesText(figures));
-            m_todaysSales->setTrend(dashboard_figures::trendText(figures));
+            m_todaysSales->setValue(DashboardFigures::todaysSalesText(figures));
+            m_todaysSales->setTrend(DashboardFigures::trendText(figures));
             m_chart->setWeek(figures.week);
         },
         reportError);
@@ -309,7 +309,8 @@ void DashboardScreen::refreshBackupNotice()
         try {
             failure = BackupService::backupFailure(AppContext::instance().preferences());
         } catch (const std::exception& e) {
-            console::line(QStringLiteral("Error reading the backup state: ") + QString::fromStdString(e.what()));
+            Console::line(QStringLiteral("Error reading the backup state: ") +
+                          QString::fromStdString(e.what()));
         }
     }
     const QString text = failure ? QStringLiteral("The last automatic backup failed: %1. Make a backup from "
@@ -369,7 +370,7 @@ void DashboardScreen::applyWidth()
 void DashboardScreen::navigate(const QString& route)
 {
     m_scaffold->setCurrentRoute(route);
-    if (route != routes::dashboard)
+    if (route != Routes::dashboard)
         openOnTop(route);
 }
 
@@ -384,7 +385,7 @@ void DashboardScreen::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // Back from a screen opened on top: the dashboard's own entry is the highlighted one again,
     // and the figures follow the day if it changed meanwhile.
-    m_scaffold->setCurrentRoute(routes::dashboard);
+    m_scaffold->setCurrentRoute(Routes::dashboard);
     refreshBackupNotice(); // a backup made from the settings meanwhile clears it
     followTheDay();
     applyWidth();
@@ -396,7 +397,7 @@ void DashboardScreen::signOut()
         return;
     m_signingOut = true;
     m_signOut->setEnabled(false);
-    futures::observe(
+    Futures::observe(
         auth().logout(), this,
         [this] {
             m_signingOut = false;
@@ -406,7 +407,7 @@ void DashboardScreen::signOut()
             Navigator* navigator = Navigator::of(this);
             QWidget* top = navigator ? navigator->currentScreen() : nullptr;
             if (top && (top == this || top->isAncestorOf(this)))
-                navigator->replace(routes::login);
+                navigator->replace(Routes::login);
         },
         [this](const QString& error) {
             m_signingOut = false;

@@ -83,8 +83,8 @@ SalesOverviewChart::SalesOverviewChart(QWidget* parent) : QFrame(parent)
         }
         const int day = std::clamp(int(std::lround(point.x())), 0, 6);
         QToolTip::showText(QCursor::pos(),
-                           dashboard_figures::weekDayLabels()[day] + QStringLiteral(": ") +
-                               fmt::money(m_week[size_t(day)]),
+                           DashboardFigures::weekDayLabels()[day] + QStringLiteral(": ") +
+                               Fmt::money(m_week[size_t(day)]),
                            m_view);
     });
 
@@ -94,7 +94,7 @@ SalesOverviewChart::SalesOverviewChart(QWidget* parent) : QFrame(parent)
     // Categories stand at x 0 to 6, half a day inside the plot on either side, so that "Mon" and
     // "Sun" are never cut.
     m_days = new QBarCategoryAxis;
-    m_days->append(dashboard_figures::weekDayLabels());
+    m_days->append(DashboardFigures::weekDayLabels());
     // Qt Charts cuts a label that is wider than its share of the axis by its own measure, which
     // leaves "M..." under a narrow chart although "Mon" fits.
     m_days->setTruncateLabels(false);
@@ -137,11 +137,11 @@ SalesOverviewChart::SalesOverviewChart(QWidget* parent) : QFrame(parent)
 void SalesOverviewChart::setWeek(const std::array<double, 7>& week)
 {
     m_week = week;
-    const QList<QPointF> curve = dashboard_figures::smoothWeekCurve(week);
+    const QList<QPointF> curve = DashboardFigures::smoothWeekCurve(week);
     m_line->replace(curve);
     m_areaTop->replace(curve);
 
-    m_ticks = dashboard_figures::weekAxisTicks(week);
+    m_ticks = DashboardFigures::weekAxisTicks(week);
     for (const QString& label : m_values->categoriesLabels())
         m_values->remove(label);
     m_values->setStartValue(0);
@@ -159,8 +159,8 @@ QStringList SalesOverviewChart::dayLabels() const
 void SalesOverviewChart::updateAccessibleText()
 {
     QStringList days;
-    const QStringList& labels = dashboard_figures::weekDayLabels();
+    const QStringList& labels = DashboardFigures::weekDayLabels();
     for (int day = 0; day < 7; ++day)
-        days << labels[day] + QStringLiteral(" ") + fmt::money(m_week[size_t(day)]);
+        days << labels[day] + QStringLiteral(" ") + Fmt::money(m_week[size_t(day)]);
     m_view->setAccessibleDescription(QStringLiteral("Sales this week: ") + days.join(QStringLiteral(", ")));
 }

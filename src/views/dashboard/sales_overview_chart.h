@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/dashboard/dashboard_figures.h"
+#include "logic/dashboard_figures.h"
 
 #include <QFrame>
 #include <array>
@@ -28,14 +28,14 @@ public:
 
     // What the axes show (tests).
     QStringList dayLabels() const;
-    QList<dashboard_figures::AxisTick> valueTicks() const { return m_ticks; }
+    QList<DashboardFigures::AxisTick> valueTicks() const { return m_ticks; }
     QChartView* chartView() const { return m_view; }
 
 private:
     void updateAccessibleText();
 
     std::array<double, 7> m_week{};
-    QList<dashboard_figures::AxisTick> m_ticks;
+    QList<DashboardFigures::AxisTick> m_ticks;
     QChartView* m_view = nullptr;
     QLineSeries* m_line = nullptr;
     QLineSeries* m_areaTop = nullptr;

@@ -51,7 +51,7 @@ DeliveriesPage::DeliveriesPage(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("deliveriesPage"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new ScreenScaffold(QStringLiteral("Receive Delivery"), routes::deliveries,
+    m_scaffold = new ScreenScaffold(QStringLiteral("Receive Delivery"), Routes::deliveries,
                                     &AppContext::instance().auth(), this);
     root->addWidget(m_scaffold);
 
@@ -174,11 +174,12 @@ QString DeliveriesPage::totalsText() const
 void DeliveriesPage::updateTotals()
 {
     const qsizetype lines = m_lines->entries().size();
-    m_totals->setText(lines == 0 ? QStringLiteral("No lines yet")
-                                 : QStringLiteral("%1 %2 · %3 units · %4")
-                                       .arg(lines)
-                                       .arg(lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
-                                       .arg(fmt::grouped(double(m_lines->units())), fmt::money(m_lines->value())));
+    m_totals->setText(lines == 0
+                          ? QStringLiteral("No lines yet")
+                          : QStringLiteral("%1 %2 · %3 units · %4")
+                                .arg(lines)
+                                .arg(lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+                                .arg(Fmt::grouped(double(m_lines->units())), Fmt::money(m_lines->value())));
     m_receive->setEnabled(lines > 0 && !m_receiving);
     m_clear->setEnabled(!m_receiving);
 }
@@ -204,7 +205,7 @@ void DeliveriesPage::receive()
 {
     if (m_receiving)
         return;
-    if (const auto message = stock_entry::checkReference(m_reference->text())) {
+    if (const auto message = StockEntry::checkReference(m_reference->text())) {
         m_referenceField->setMessage(message->text);
         m_reference->setFocus();
         return;
@@ -220,17 +221,18 @@ void DeliveriesPage::receive()
     const DeliveryDraft draft{m_reference->text(), m_lines->lines()};
     m_receiving = true;
     updateTotals();
-    futures::observe(
+    Futures::observe(
         receiveDelivery(AppContext::instance().database(), draft, user->id), this,
         [this, reference = draft.reference](const DeliveryReceipt& receipt) {
             m_receiving = false;
-            MessageBar::show(this,
-                             QStringLiteral("Delivery %1 received: %2 %3, %4 units")
-                                 .arg(reference)
-                                 .arg(receipt.batchIds.size())
-                                 .arg(receipt.batchIds.size() == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
-                                 .arg(fmt::grouped(double(receipt.units))),
-                             MessageBar::Kind::Success);
+            MessageBar::show(
+                this,
+                QStringLiteral("Delivery %1 received: %2 %3, %4 units")
+                    .arg(reference)
+                    .arg(receipt.batchIds.size())
+                    .arg(receipt.batchIds.size() == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+                    .arg(Fmt::grouped(double(receipt.units))),
+                MessageBar::Kind::Success);
             m_lines->clear();
             m_reference->clear();
             m_editor->reset();

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using stock_entry::FieldMessage;
+using StockEntry::FieldMessage;
 
 namespace {
 
@@ -114,8 +114,8 @@ void DeliveryLineEditor::chooseDrug(const Drug& drug)
     m_chosen->show();
     m_lineRow->setEnabled(true);
     fillBatches();
-    m_buyingPrice->setText(fmt::shortestDouble(drug.buyingPrice));
-    m_sellingPrice->setText(fmt::shortestDouble(drug.sellingPrice));
+    m_buyingPrice->setText(Fmt::shortestDouble(drug.buyingPrice));
+    m_sellingPrice->setText(Fmt::shortestDouble(drug.sellingPrice));
     m_quantity->setFocus();
 }
 
@@ -134,7 +134,7 @@ void DeliveryLineEditor::fillBatches()
     m_batch->clear();
     for (const Drug& batch : std::as_const(m_batches)) {
         m_batch->addItem(QStringLiteral("%1 · expires %2 · %3 in stock")
-                             .arg(batch.batchNumber, fmt::date(batch.expiryDate, fmt::pattern::Date))
+                             .arg(batch.batchNumber, Fmt::date(batch.expiryDate, Fmt::Pattern::Date))
                              .arg(batch.quantity));
         if (batch.id == m_drug->id)
             m_batch->setCurrentIndex(m_batch->count() - 1);
@@ -198,7 +198,7 @@ QString DeliveryLineEditor::fieldMessage(FieldMessage::Field field) const
 
 void DeliveryLineEditor::addLine()
 {
-    stock_entry::DeliveryLineEntries entries;
+    StockEntry::DeliveryLineEntries entries;
     const bool fresh = isNewBatch();
     if (m_drug)
         entries.drug = fresh ? *m_drug : m_batches.value(m_batch->currentIndex(), *m_drug);
@@ -216,8 +216,8 @@ void DeliveryLineEditor::addLine()
 
     for (FormField* field : {m_drugField, m_quantityField, m_batchNumberField, m_expiryField, m_buyingField, m_sellingField})
         field->setMessage({});
-    const auto checked = stock_entry::checkDeliveryLine(entries, taken, Clock::today());
-    if (const auto* messages = std::get_if<stock_entry::FieldMessages>(&checked)) {
+    const auto checked = StockEntry::checkDeliveryLine(entries, taken, Clock::today());
+    if (const auto* messages = std::get_if<StockEntry::FieldMessages>(&checked)) {
         QWidget* first = nullptr;
         for (const FieldMessage& message : *messages) {
             if (FormField* field = fieldOf(message.field)) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "database/drug_list_row.h"
 #include "services/stock_entry.h"
 #include "views/deliveries/delivery_lines_model.h"
-#include "views/inventory/drug_list_row.h"
 
 #include <QWidget>
 #include <optional>
@@ -41,7 +41,7 @@ public:
     QLineEdit* buyingPriceField() const { return m_buyingPrice; }
     QLineEdit* sellingPriceField() const { return m_sellingPrice; }
     QPushButton* addButton() const { return m_add; }
-    QString fieldMessage(stock_entry::FieldMessage::Field field) const;
+    QString fieldMessage(StockEntry::FieldMessage::Field field) const;
     bool isNewBatch() const;
 
 Q_SIGNALS:
@@ -52,7 +52,7 @@ private:
     void onBatchChosen();
     void addLine();
     void advance(QLineEdit* from);
-    FormField* fieldOf(stock_entry::FieldMessage::Field field) const;
+    FormField* fieldOf(StockEntry::FieldMessage::Field field) const;
 
     const DeliveryLinesModel* m_lines;
     QList<DrugListRow> m_catalogue;

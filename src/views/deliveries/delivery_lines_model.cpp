@@ -88,13 +88,13 @@ QVariant DeliveryLinesModel::data(const QModelIndex& index, int role) const
         case Batch:
             return entry.line.newBatch ? entry.batchNumber + QStringLiteral(" (new)") : entry.batchNumber;
         case Expiry:
-            return fmt::date(entry.expiryDate, fmt::pattern::Date);
+            return Fmt::date(entry.expiryDate, Fmt::Pattern::Date);
         case Quantity:
             return QString::number(entry.line.quantity);
         case BuyingPrice:
-            return fmt::money(entry.buyingPrice);
+            return Fmt::money(entry.buyingPrice);
         case Value:
-            return fmt::money(entry.value());
+            return Fmt::money(entry.value());
         default:
             return {};
         }

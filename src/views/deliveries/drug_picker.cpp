@@ -83,7 +83,7 @@ void DrugPicker::search()
         m_matches->addItem(QStringLiteral("%1 · Batch %2 · %3 in stock · expires %4")
                                .arg(drug.name, drug.batchNumber)
                                .arg(drug.quantity)
-                               .arg(fmt::date(drug.expiryDate, fmt::pattern::Date)));
+                               .arg(Fmt::date(drug.expiryDate, Fmt::Pattern::Date)));
     }
     if (m_found.isEmpty())
         m_matches->addItem(QStringLiteral("No drug matches"));

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "database/drug_list_row.h"
 #include "database/records.h"
-#include "views/inventory/drug_list_row.h"
 
 #include <QList>
 #include <QWidget>

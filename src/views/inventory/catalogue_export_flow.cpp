@@ -12,7 +12,7 @@
 
 #include <QWidget>
 
-namespace catalogueExportFlow {
+namespace CatalogueExportFlow {
 namespace {
 
 struct Catalogue {
@@ -27,12 +27,14 @@ const QString errorPrefix = QStringLiteral("Error exporting drugs: ");
 void start(QWidget* from, Format format, const std::optional<DrugFilter>& filter)
 {
     AppDatabase& database = AppContext::instance().database();
-    auto read = database.run([](Connection& c) { return Catalogue{ops::getAllDrugs(c), ops::getAllCategories(c)}; });
-    futures::observe(
+    auto read = database.run([](Connection& c) {
+        return Catalogue{Ops::getAllDrugs(c), Ops::getAllCategories(c)};
+    });
+    Futures::observe(
         read, from,
         [from, format, filter](const Catalogue& catalogue) {
             // Narrowing and writing happen on the pool: a large catalogue never stalls the window.
-            auto build = futures::onPool([catalogue, format, filter] {
+            auto build = Futures::onPool([catalogue, format, filter] {
                 QList<Drug> drugs;
                 if (filter) {
                     for (const Drug& drug : catalogue.drugs) {
@@ -42,30 +44,36 @@ void start(QWidget* from, Format format, const std::optional<DrugFilter>& filter
                 } else {
                     drugs = catalogue.drugs;
                 }
-                return format == Format::Csv ? catalogueExport::csv(drugs, catalogue.categories)
-                                             : catalogueExport::workbook(drugs, catalogue.categories).toBytes();
+                return format == Format::Csv
+                           ? CatalogueExport::csv(drugs, catalogue.categories)
+                           : CatalogueExport::workbook(drugs, catalogue.categories).toBytes();
             });
-            futures::observe(
+            Futures::observe(
                 build, from,
                 [from, format](const QByteArray& bytes) {
                     const QString suffix = format == Format::Csv ? QStringLiteral("csv") : QStringLiteral("xlsx");
                     const QString filterText = format == Format::Csv ? QStringLiteral("CSV File (*.csv)")
-                                                                     : exportNames::xlsxFilter();
+                                                                     : ExportNames::xlsxFilter();
                     const auto path = AppContext::instance().fileDialogs().saveFile(
-                        QStringLiteral("Export Drugs"), catalogueExport::fileName(Clock::today(), suffix), filterText);
+                        QStringLiteral("Export Drugs"), CatalogueExport::fileName(Clock::today(), suffix),
+                        filterText);
                     if (!path)
                         return;
                     try {
-                        reportExport::writeFile(*path, bytes);
+                        ReportExport::writeFile(*path, bytes);
                     } catch (const std::exception& e) {
                         MessageBar::show(from, errorPrefix + QString::fromStdString(e.what()), MessageBar::Kind::Error);
                         return;
                     }
                     MessageBar::show(from, QStringLiteral("Drugs exported to ") + *path, MessageBar::Kind::Success);
                 },
-                [from](const QString& error) { MessageBar::show(from, errorPrefix + error, MessageBar::Kind::Error); });
+                [from](const QString& error) {
+                    MessageBar::show(from, errorPrefix + error, MessageBar::Kind::Error);
+                });
         },
-        [from](const QString& error) { MessageBar::show(from, errorPrefix + error, MessageBar::Kind::Error); });
+        [from](const QString& error) {
+            MessageBar::show(from, errorPrefix + error, MessageBar::Kind::Error);
+        });
 }
 
-} // namespace catalogueExportFlow
+} // namespace CatalogueExportFlow

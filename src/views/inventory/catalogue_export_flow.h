@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/inventory/drug_filter.h"
+#include "database/drug_filter.h"
 
 #include <optional>
 
@@ -10,10 +10,10 @@ class QWidget;
 // worker, narrowed by the screen's search and category when a filter is given, written as a
 // workbook or CSV file off the interface thread, then saved where the user chooses. The message
 // bar says where the file went, or why it could not be written.
-namespace catalogueExportFlow {
+namespace CatalogueExportFlow {
 
 enum class Format { Xlsx, Csv };
 
 void start(QWidget* from, Format format, const std::optional<DrugFilter>& filter);
 
-} // namespace catalogueExportFlow
+} // namespace CatalogueExportFlow

@@ -144,9 +144,9 @@ CatalogueImportDialog::CatalogueImportDialog(const QString& path, QWidget* paren
 
 void CatalogueImportDialog::start()
 {
-    futures::observe(
-        catalogueImport::loadCatalogue(AppContext::instance().database()), this,
-        [this](const catalogueImport::Catalogue& catalogue) {
+    Futures::observe(
+        CatalogueImport::loadCatalogue(AppContext::instance().database()), this,
+        [this](const CatalogueImport::Catalogue& catalogue) {
             m_columns->setCatalogue(catalogue);
             m_catalogueLoaded = true;
             if (m_headLoaded)
@@ -180,9 +180,9 @@ void CatalogueImportDialog::readFile(const SpreadsheetOptions& options)
     const bool first = !m_headLoaded;
     m_loadingText->setText(QStringLiteral("Reading ") + QFileInfo(m_path).fileName() + QStringLiteral("…"));
     showStep(Step::Loading);
-    futures::observe(
-        catalogueImport::readHeadAsync(m_path, options), this,
-        [this, options](const catalogueImport::FileHead& head) {
+    Futures::observe(
+        CatalogueImport::readHeadAsync(m_path, options), this,
+        [this, options](const CatalogueImport::FileHead& head) {
             m_options = options;
             m_columns->setHead(QFileInfo(m_path).fileName(), head);
             m_headLoaded = true;
@@ -221,7 +221,7 @@ void CatalogueImportDialog::updateButtons()
     if (now == Step::Review) {
         const qint64 rows = m_review->rowsToImport();
         m_primary->setText(rows == 1 ? QStringLiteral("Import 1 Row")
-                                     : QStringLiteral("Import %1 Rows").arg(fmt::grouped(double(rows))));
+                                     : QStringLiteral("Import %1 Rows").arg(Fmt::grouped(double(rows))));
         m_primary->setEnabled(!busy && rows > 0);
     } else {
         m_primary->setText(QStringLiteral("Check All Rows"));
@@ -249,10 +249,11 @@ void CatalogueImportDialog::checkRows()
     }
     startBusy(QStringLiteral("Checking rows"));
     const auto progress = m_progress;
-    futures::observe(
-        catalogueImport::checkFileAsync(m_path, m_options, m_columns->rowOptions(), m_columns->catalogue(), progress),
+    Futures::observe(
+        CatalogueImport::checkFileAsync(m_path, m_options, m_columns->rowOptions(), m_columns->catalogue(),
+                                        progress),
         this,
-        [this](const catalogueImport::Review& review) {
+        [this](const CatalogueImport::Review& review) {
             endBusy();
             m_review->setReview(review);
             showStep(Step::Review);
@@ -272,17 +273,19 @@ void CatalogueImportDialog::importRows()
         m_review->review().plan(m_review->createCategories(), m_review->addToExistingBatches());
     startBusy(QStringLiteral("Importing"));
     const auto progress = m_progress;
-    futures::observe(
+    Futures::observe(
         importCatalogue(AppContext::instance().database(), plan, userId, progress), this,
         [this](const CatalogueImportSummary& summary) {
             endBusy();
-            QString text = QStringLiteral("Imported %1 new %2")
-                               .arg(fmt::grouped(double(summary.batchesCreated)))
-                               .arg(summary.batchesCreated == 1 ? QStringLiteral("batch") : QStringLiteral("batches"));
+            QString text =
+                QStringLiteral("Imported %1 new %2")
+                    .arg(Fmt::grouped(double(summary.batchesCreated)))
+                    .arg(summary.batchesCreated == 1 ? QStringLiteral("batch") : QStringLiteral("batches"));
             if (summary.batchesTopped > 0)
-                text += QStringLiteral(", added stock to %1").arg(fmt::grouped(double(summary.batchesTopped)));
+                text +=
+                    QStringLiteral(", added stock to %1").arg(Fmt::grouped(double(summary.batchesTopped)));
             if (summary.rowsSkipped > 0)
-                text += QStringLiteral(", skipped %1").arg(fmt::grouped(double(summary.rowsSkipped)));
+                text += QStringLiteral(", skipped %1").arg(Fmt::grouped(double(summary.rowsSkipped)));
             MessageBar::show(this, text, MessageBar::Kind::Success);
             accept();
         },
@@ -303,11 +306,12 @@ void CatalogueImportDialog::exportRejected()
     if (!path)
         return;
     // Tens of thousands of rejected rows are written off the interface thread.
-    futures::observe(
-        futures::onPool([target = *path, header = m_review->review().header, rows = m_review->rejectedRows()] {
-            reportExport::writeFile(target, catalogueImport::rejectedRowsCsv(header, rows));
-            return target;
-        }),
+    Futures::observe(
+        Futures::onPool(
+            [target = *path, header = m_review->review().header, rows = m_review->rejectedRows()] {
+                ReportExport::writeFile(target, CatalogueImport::rejectedRowsCsv(header, rows));
+                return target;
+            }),
         this,
         [this](const QString& saved) {
             MessageBar::show(this, QStringLiteral("Rejected rows saved to ") + saved, MessageBar::Kind::Success);

@@ -76,7 +76,7 @@ void DeleteDrugDialog::deleteDrug()
 {
     // One press, one delete: the button waits for the answer.
     m_delete->setEnabled(false);
-    futures::observe(
+    Futures::observe(
         AppContext::instance().database().deleteDrug(m_drug.id), this,
         [this](qint64) {
             MessageBar::show(this, QStringLiteral("Drug deleted successfully"), MessageBar::Kind::Success);

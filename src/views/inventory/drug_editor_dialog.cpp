@@ -240,7 +240,7 @@ void DrugEditorDialog::fillCategories(const QList<DrugCategory>& categories)
 void DrugEditorDialog::setExpiryDate(const QDateTime& day)
 {
     const bool chosen = day.isValid();
-    m_expiry->setText(chosen ? fmt::date(day, fmt::pattern::Date) : QStringLiteral("Select date"));
+    m_expiry->setText(chosen ? Fmt::date(day, Fmt::Pattern::Date) : QStringLiteral("Select date"));
     // The button is named by its caption; its text is the value, which a screen reader would
     // otherwise never announce.
     m_expiry->setAccessibleDescription(m_expiry->text());
@@ -351,7 +351,7 @@ void DrugEditorDialog::save()
         MessageBar::show(this, QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
     };
     if (isEditing()) {
-        futures::observe(
+        Futures::observe(
             editDrug(database, companion, m_drug->id, userId), this,
             [this](bool) {
                 MessageBar::show(this, QStringLiteral("Drug updated successfully"), MessageBar::Kind::Success);
@@ -359,7 +359,7 @@ void DrugEditorDialog::save()
             },
             onError);
     } else {
-        futures::observe(
+        Futures::observe(
             addDrug(database, companion, userId), this,
             [this](const Drug&) {
                 MessageBar::show(this, QStringLiteral("Drug added successfully"), MessageBar::Kind::Success);

@@ -1,4 +1,4 @@
-#include "views/inventory/drug_filter.h"
+#include "database/drug_filter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "views/inventory/drug_list_row.h"
+#include "database/drug_list_row.h"
 
 #include "database/connection.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "database/drug_filter.h"
 #include "database/live_query.h"
 #include "database/records.h"
-#include "views/inventory/drug_filter.h"
 
 // One drug as the drug lists of the screens hold it: the record plus what searching and marking
 // need, made on the database worker so that a delivery of 100,000 drugs costs the window nothing

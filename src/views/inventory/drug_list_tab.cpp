@@ -1,7 +1,7 @@
 #include "views/inventory/drug_list_tab.h"
 
 #include "config/app_theme.h"
-#include "views/inventory/drug_list_row.h"
+#include "database/drug_list_row.h"
 #include "views/inventory/drug_table_delegate.h"
 #include "views/inventory/drug_table_model.h"
 #include "widgets/progress_ring.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "database/drug_filter.h"
 #include "database/records.h"
 #include "views/inventory/drug_catalogue.h"
-#include "views/inventory/drug_filter.h"
 
 #include <QSet>
 #include <QTableView>

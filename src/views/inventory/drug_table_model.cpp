@@ -105,11 +105,11 @@ QString DrugTableModel::displayText(const Drug& drug, int column) const
     case Unit:
         return drug.unit;
     case BuyingPrice:
-        return fmt::money(drug.buyingPrice);
+        return Fmt::money(drug.buyingPrice);
     case SellingPrice:
-        return fmt::money(drug.sellingPrice);
+        return Fmt::money(drug.sellingPrice);
     case ExpiryDate:
-        return fmt::date(drug.expiryDate, fmt::pattern::Date);
+        return Fmt::date(drug.expiryDate, Fmt::Pattern::Date);
     case Supplier:
         return drug.supplier;
     default:

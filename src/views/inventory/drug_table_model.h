@@ -1,9 +1,9 @@
 #pragma once
 
+#include "database/drug_filter.h"
+#include "database/drug_list_row.h"
 #include "database/records.h"
 #include "views/inventory/drug_catalogue.h"
-#include "views/inventory/drug_filter.h"
-#include "views/inventory/drug_list_row.h"
 #include "views/inventory/drug_row_marks.h"
 
 #include <QAbstractTableModel>

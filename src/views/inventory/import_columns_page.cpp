@@ -12,7 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using catalogueColumns::DrugField;
+using CatalogueColumns::DrugField;
 
 namespace {
 
@@ -39,7 +39,8 @@ QWidget* labelled(const QString& text, QComboBox* box, QLabel** label = nullptr)
 
 QString fieldLabel(DrugField field)
 {
-    return catalogueColumns::header(field) + (catalogueColumns::isRequired(field) ? QStringLiteral(" *") : QString());
+    return CatalogueColumns::header(field) +
+           (CatalogueColumns::isRequired(field) ? QStringLiteral(" *") : QString());
 }
 
 } // namespace
@@ -84,7 +85,7 @@ ImportColumnsPage::ImportColumnsPage(QWidget* parent) : QWidget(parent)
     grid->setVerticalSpacing(8);
     constexpr int perRow = 5;
     int i = 0;
-    for (DrugField field : catalogueColumns::allFields()) {
+    for (DrugField field : CatalogueColumns::allFields()) {
         auto* box = new QComboBox(this);
         box->setObjectName(QStringLiteral("importField_%1").arg(int(field)));
         box->setMinimumContentsLength(10);
@@ -127,7 +128,7 @@ QString ImportColumnsPage::columnTitle(int column) const
     return header.isEmpty() ? QStringLiteral("Column ") + letters : header.left(60);
 }
 
-void ImportColumnsPage::setHead(const QString& fileName, const catalogueImport::FileHead& head)
+void ImportColumnsPage::setHead(const QString& fileName, const CatalogueImport::FileHead& head)
 {
     m_head = head;
     const bool workbook = head.info.format == SpreadsheetInfo::Format::Xlsx;
@@ -146,8 +147,8 @@ void ImportColumnsPage::setHead(const QString& fileName, const catalogueImport::
         m_delimiter->setCurrentIndex(m_delimiter->findData(int(head.info.delimiter)));
     }
 
-    const catalogueColumns::Mapping guess = catalogueColumns::guessMapping(head.header.texts());
-    for (DrugField field : catalogueColumns::allFields()) {
+    const CatalogueColumns::Mapping guess = CatalogueColumns::guessMapping(head.header.texts());
+    for (DrugField field : CatalogueColumns::allFields()) {
         QComboBox* box = m_fields[int(field)];
         const QSignalBlocker blocker(box);
         box->clear();
@@ -159,7 +160,7 @@ void ImportColumnsPage::setHead(const QString& fileName, const catalogueImport::
     refreshPreview();
 }
 
-void ImportColumnsPage::setCatalogue(const catalogueImport::Catalogue& catalogue)
+void ImportColumnsPage::setCatalogue(const CatalogueImport::Catalogue& catalogue)
 {
     m_catalogue = catalogue;
     const QSignalBlocker blocker(m_fallback);
@@ -175,7 +176,7 @@ void ImportColumnsPage::setCatalogue(const catalogueImport::Catalogue& catalogue
 CatalogueRowOptions ImportColumnsPage::rowOptions() const
 {
     CatalogueRowOptions options;
-    for (DrugField field : catalogueColumns::allFields())
+    for (DrugField field : CatalogueColumns::allFields())
         options.mapping.set(field, m_fields[int(field)]->currentData().isValid() ? m_fields[int(field)]->currentData().toInt() : -1);
     if (m_fallback->currentIndex() > 0)
         options.fallbackCategory = m_fallback->currentText();
@@ -188,11 +189,11 @@ QStringList ImportColumnsPage::missingRequired() const
 {
     const CatalogueRowOptions options = rowOptions();
     QStringList missing;
-    for (DrugField field : catalogueColumns::allFields()) {
+    for (DrugField field : CatalogueColumns::allFields()) {
         const bool covered = options.mapping.isMapped(field) ||
                              (field == DrugField::Category && !options.fallbackCategory.isEmpty());
-        if (catalogueColumns::isRequired(field) && !covered)
-            missing << catalogueColumns::header(field);
+        if (CatalogueColumns::isRequired(field) && !covered)
+            missing << CatalogueColumns::header(field);
     }
     return missing;
 }

@@ -22,13 +22,13 @@ public:
     explicit ImportColumnsPage(QWidget* parent = nullptr);
 
     // A newly read file head: the choices start again from the guesses.
-    void setHead(const QString& fileName, const catalogueImport::FileHead& head);
-    void setCatalogue(const catalogueImport::Catalogue& catalogue);
+    void setHead(const QString& fileName, const CatalogueImport::FileHead& head);
+    void setCatalogue(const CatalogueImport::Catalogue& catalogue);
 
     CatalogueRowOptions rowOptions() const;
-    const catalogueImport::FileHead& head() const { return m_head; }
-    const catalogueImport::Catalogue& catalogue() const { return m_catalogue; }
-    QComboBox* fieldBox(catalogueColumns::DrugField field) const { return m_fields[int(field)]; }
+    const CatalogueImport::FileHead& head() const { return m_head; }
+    const CatalogueImport::Catalogue& catalogue() const { return m_catalogue; }
+    QComboBox* fieldBox(CatalogueColumns::DrugField field) const { return m_fields[int(field)]; }
     QComboBox* sheetBox() const { return m_sheet; }
     QComboBox* delimiterBox() const { return m_delimiter; }
     QComboBox* fallbackBox() const { return m_fallback; }
@@ -44,8 +44,8 @@ private:
     void refreshPreview();
     QString columnTitle(int column) const;
 
-    catalogueImport::FileHead m_head;
-    catalogueImport::Catalogue m_catalogue;
+    CatalogueImport::FileHead m_head;
+    CatalogueImport::Catalogue m_catalogue;
     QLabel* m_file = nullptr;
     QLabel* m_sheetLabel = nullptr;
     QComboBox* m_sheet = nullptr;

@@ -7,7 +7,7 @@
 #include <QColor>
 #include <cmath>
 
-using catalogueColumns::DrugField;
+using CatalogueColumns::DrugField;
 
 namespace {
 
@@ -15,13 +15,13 @@ QString number(double value)
 {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
-    return fmt::shortestDouble(value);
+    return Fmt::shortestDouble(value);
 }
 
 QString dateText(const QDateTime& moment)
 {
-    return moment.time() == QTime(0, 0) ? fmt::date(moment, fmt::pattern::Date)
-                                         : fmt::date(moment, fmt::pattern::DateTime);
+    return moment.time() == QTime(0, 0) ? Fmt::date(moment, Fmt::Pattern::Date)
+                                        : Fmt::date(moment, Fmt::Pattern::DateTime);
 }
 
 } // namespace
@@ -50,7 +50,7 @@ int ImportPreviewModel::rowCount(const QModelIndex& parent) const
 
 int ImportPreviewModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : FirstFieldColumn + catalogueColumns::fieldCount;
+    return parent.isValid() ? 0 : FirstFieldColumn + CatalogueColumns::fieldCount;
 }
 
 QVariant ImportPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -61,7 +61,7 @@ QVariant ImportPreviewModel::headerData(int section, Qt::Orientation orientation
         return QStringLiteral("Row");
     if (section == StatusColumn)
         return QStringLiteral("Status");
-    return catalogueColumns::header(DrugField(section - FirstFieldColumn));
+    return CatalogueColumns::header(DrugField(section - FirstFieldColumn));
 }
 
 QString ImportPreviewModel::statusText(int row) const

@@ -18,7 +18,7 @@ namespace {
 
 QString count(qint64 n, const char* one, const char* many)
 {
-    return fmt::grouped(double(n)) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    return Fmt::grouped(double(n)) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
 }
 
 } // namespace
@@ -90,7 +90,7 @@ ImportReviewPage::ImportReviewPage(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_table, 1);
 }
 
-void ImportReviewPage::setReview(const catalogueImport::Review& review)
+void ImportReviewPage::setReview(const CatalogueImport::Review& review)
 {
     m_review = review;
     m_createCategories->setChecked(true);
@@ -108,7 +108,7 @@ bool ImportReviewPage::addToExistingBatches() const
     return m_addToStock->isChecked();
 }
 
-QList<catalogueImport::RejectedRow> ImportReviewPage::rejectedRows() const
+QList<CatalogueImport::RejectedRow> ImportReviewPage::rejectedRows() const
 {
     return m_review.rejectedRows(createCategories());
 }
@@ -120,7 +120,7 @@ qint64 ImportReviewPage::rowsToImport() const
 
 void ImportReviewPage::refresh()
 {
-    const QList<catalogueImport::RejectedRow> rejected = rejectedRows();
+    const QList<CatalogueImport::RejectedRow> rejected = rejectedRows();
     QString summary = count(rowsToImport(), "row is ready to import", "rows are ready to import") +
                       QStringLiteral(", ") + count(rejected.size(), "row is rejected", "rows are rejected");
     if (m_review.emptyRows > 0)
@@ -140,7 +140,7 @@ void ImportReviewPage::refresh()
 
     // Rows of a batch already there, among those that will be imported.
     qint64 matching = 0;
-    for (const catalogueImport::AcceptedRow& row : m_review.accepted)
+    for (const CatalogueImport::AcceptedRow& row : m_review.accepted)
         matching += row.matchesBatch && (createCategories() || !row.row.newCategory);
     m_batchChoice->setVisible(matching > 0);
     m_batchQuestion->setText(count(matching, "row matches a batch already listed (same name and batch number):",

@@ -20,13 +20,13 @@ class ImportReviewPage final : public QWidget {
 public:
     explicit ImportReviewPage(QWidget* parent = nullptr);
 
-    void setReview(const catalogueImport::Review& review);
-    const catalogueImport::Review& review() const { return m_review; }
+    void setReview(const CatalogueImport::Review& review);
+    const CatalogueImport::Review& review() const { return m_review; }
 
     bool createCategories() const;
     bool addToExistingBatches() const;
     // The rows that the choices leave out, in the file's order.
-    QList<catalogueImport::RejectedRow> rejectedRows() const;
+    QList<CatalogueImport::RejectedRow> rejectedRows() const;
     // Rows the import will store (new batches and additions or skips).
     qint64 rowsToImport() const;
 
@@ -43,7 +43,7 @@ Q_SIGNALS:
 private:
     void refresh();
 
-    catalogueImport::Review m_review;
+    CatalogueImport::Review m_review;
     QLabel* m_summary = nullptr;
     QCheckBox* m_createCategories = nullptr;
     QWidget* m_batchChoice = nullptr;

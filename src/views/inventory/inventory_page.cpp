@@ -59,7 +59,7 @@ InventoryPage::InventoryPage(QWidget* parent) : QWidget(parent)
 
 QWidget* InventoryPage::buildInventory()
 {
-    m_scaffold = new ScreenScaffold(QStringLiteral("Inventory Management"), routes::inventory,
+    m_scaffold = new ScreenScaffold(QStringLiteral("Inventory Management"), Routes::inventory,
                                     &AppContext::instance().auth());
     m_scaffold->addHeaderWidget(buildTransferButtons());
     auto* add =
@@ -146,12 +146,12 @@ QWidget* InventoryPage::buildTransferButtons()
     exportButton->setAccessibleName(QStringLiteral("Export"));
     auto* menu = new QMenu(exportButton);
     menu->setObjectName(QStringLiteral("exportDrugsMenu"));
-    using catalogueExportFlow::Format;
+    using CatalogueExportFlow::Format;
     auto addExport = [this, menu](const QString& text, const char* name, Format format, bool filtered) {
         QAction* action = menu->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, [this, format, filtered] {
-            catalogueExportFlow::start(m_scaffold, format, filtered ? std::optional(m_filter) : std::nullopt);
+            CatalogueExportFlow::start(m_scaffold, format, filtered ? std::optional(m_filter) : std::nullopt);
         });
         return action;
     };

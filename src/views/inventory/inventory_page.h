@@ -1,7 +1,7 @@
 #pragma once
 
+#include "database/drug_filter.h"
 #include "database/records.h"
-#include "views/inventory/drug_filter.h"
 
 #include <QList>
 #include <QWidget>

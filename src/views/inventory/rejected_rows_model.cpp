@@ -2,7 +2,7 @@
 
 RejectedRowsModel::RejectedRowsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void RejectedRowsModel::setRows(const QList<catalogueImport::RejectedRow>& rows)
+void RejectedRowsModel::setRows(const QList<CatalogueImport::RejectedRow>& rows)
 {
     beginResetModel();
     m_rows = rows;
@@ -35,7 +35,7 @@ QVariant RejectedRowsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    const catalogueImport::RejectedRow& row = m_rows[index.row()];
+    const CatalogueImport::RejectedRow& row = m_rows[index.row()];
     switch (index.column()) {
     case RowColumn: return QString::number(row.rowNumber);
     case ReasonColumn: return row.reason;

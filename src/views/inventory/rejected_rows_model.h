@@ -14,8 +14,8 @@ public:
 
     explicit RejectedRowsModel(QObject* parent = nullptr);
 
-    void setRows(const QList<catalogueImport::RejectedRow>& rows);
-    const QList<catalogueImport::RejectedRow>& rows() const { return m_rows; }
+    void setRows(const QList<CatalogueImport::RejectedRow>& rows);
+    const QList<CatalogueImport::RejectedRow>& rows() const { return m_rows; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -23,5 +23,5 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<catalogueImport::RejectedRow> m_rows;
+    QList<CatalogueImport::RejectedRow> m_rows;
 };

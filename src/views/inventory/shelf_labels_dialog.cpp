@@ -55,7 +55,7 @@ ShelfLabelsDialog::ShelfLabelsDialog(QList<Drug> drugs, QWidget* parent) : QDial
     int blank = 0;
     for (int i = 0; i < m_drugs.size(); ++i) {
         const Drug& drug = m_drugs[i];
-        const bool noBarcode = shelf_codes::isBlank(drug.barcode);
+        const bool noBarcode = ShelfCodes::isBlank(drug.barcode);
         blank += noBarcode;
         if (i >= listedDrugs)
             continue;
@@ -78,7 +78,7 @@ ShelfLabelsDialog::ShelfLabelsDialog(QList<Drug> drugs, QWidget* parent) : QDial
     m_assign->setChecked(true);
     m_assign->setEnabled(blank > 0);
     m_assign->setToolTip(QStringLiteral("Each gets its own code (%1 and its number), kept as its barcode")
-                             .arg(shelf_codes::prefix));
+                             .arg(ShelfCodes::prefix));
     layout->addWidget(m_assign);
 
     auto* form = new QFormLayout;
@@ -130,7 +130,7 @@ void ShelfLabelsDialog::print()
         return;
     QList<qint64> blankIds;
     for (const Drug& drug : std::as_const(m_drugs)) {
-        if (shelf_codes::isBlank(drug.barcode))
+        if (ShelfCodes::isBlank(drug.barcode))
             blankIds.append(drug.id);
     }
     const std::optional<User>& user = AppContext::instance().auth().currentUser();
@@ -142,7 +142,7 @@ void ShelfLabelsDialog::print()
     QList<qint64> ids;
     for (const Drug& drug : std::as_const(m_drugs))
         ids.append(drug.id);
-    futures::observe(
+    Futures::observe(
         assignShelfCodes(AppContext::instance().database(), ids, user->id), this,
         [this](const ShelfCodeAssignment& done) {
             if (!done.changed.isEmpty())
@@ -164,8 +164,9 @@ void ShelfLabelsDialog::printLabels(const QList<Drug>& drugs)
     auto document = std::make_shared<const ShelfLabelDocument>(std::move(labels), chosenLayout(), m_copies->value());
     // The preview outlives this dialog; a failure is reported in the window underneath.
     QPointer<QWidget> owner = parentWidget();
-    futures::observe(
-        AppContext::instance().printService().printAndPreview(ShelfLabelDocument::jobName(), std::move(document)),
+    Futures::observe(
+        AppContext::instance().printService().printAndPreview(ShelfLabelDocument::jobName(),
+                                                              std::move(document)),
         owner ? static_cast<QObject*>(owner) : static_cast<QObject*>(qApp), [] {},
         [owner](const QString& error) {
             if (owner)

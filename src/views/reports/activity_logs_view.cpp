@@ -2,8 +2,8 @@
 
 #include "config/app_theme.h"
 #include "database/report_queries.h"
+#include "logic/report_figures.h"
 #include "services/app_context.h"
-#include "views/reports/report_figures.h"
 #include "views/reports/report_section.h"
 #include "views/reports/report_table_view.h"
 
@@ -43,7 +43,7 @@ ActivityLogsView::ActivityLogsView(bool forAdministrator, QWidget* parent)
 
     auto* section = new ReportSection(QStringLiteral("System Activity Logs"), ReportSection::Exports::None);
     section->setObjectName(QStringLiteral("activityLogsSection"));
-    m_table = new ReportTableView(new ReportTableModel(figures::activityHeader()));
+    m_table = new ReportTableView(new ReportTableModel(Figures::activityHeader()));
     m_table->setObjectName(QStringLiteral("activityLogsTable"));
     m_table->setAccessibleName(QStringLiteral("System Activity Logs"));
     section->body()->addWidget(m_table);
@@ -59,7 +59,7 @@ void ActivityLogsView::subscribe()
     }
     delete m_subscription;
     const ReportQueries queries(AppContext::instance().database());
-    m_subscription = queries.watchRecentActivity(figures::activityRowsLimit)
+    m_subscription = queries.watchRecentActivity(Figures::activityRowsLimit)
                          .listen(
                              this, [this](const QList<ActivityRow>& rows) { present(rows); },
                              [this](const QString&) { showFailed(); });
@@ -71,10 +71,10 @@ void ActivityLogsView::present(const QList<ActivityRow>& rows)
     QList<QList<ReportTableCell>> cells;
     for (const ActivityRow& row : rows) {
         QList<ReportTableCell> line;
-        for (const QString& text : figures::activityCells(row))
+        for (const QString& text : Figures::activityCells(row))
             line.append({text, ReportTableCell::Badge::None, {}});
         line[3].badge = ReportTableCell::Badge::Pill;
-        line[3].color = figures::moduleColor(row.log.module);
+        line[3].color = Figures::moduleColor(row.log.module);
         cells.append(line);
     }
     m_table->reportModel()->setRows(cells);

@@ -1,12 +1,12 @@
 #include "views/reports/best_sellers_view.h"
 
 #include "database/report_queries.h"
+#include "logic/report_figures.h"
 #include "services/app_context.h"
 #include "util/clock.h"
 #include "util/futures.h"
 #include "views/reports/podium_card.h"
 #include "views/reports/report_export_flows.h"
-#include "views/reports/report_figures.h"
 #include "views/reports/report_section.h"
 #include "views/reports/report_table_view.h"
 
@@ -31,7 +31,7 @@ BestSellersView::BestSellersView(QWidget* parent) : ReportView(parent)
 
     m_section = new ReportSection(QStringLiteral("Best Selling Drugs"), ReportSection::Exports::PdfAndExcel);
     m_section->setObjectName(QStringLiteral("bestSellersSection"));
-    auto* model = new ReportTableModel(figures::rankingHeader());
+    auto* model = new ReportTableModel(Figures::rankingHeader());
     for (int c : {2, 3, 4})
         model->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     m_table = new ReportTableView(model);
@@ -62,7 +62,7 @@ void BestSellersView::present(const QList<BestSeller>& ranking)
 
     qDeleteAll(m_podiumCards);
     m_podiumCards.clear();
-    const QList<figures::PodiumCard> podium = figures::podium(ranking);
+    const QList<Figures::PodiumCard> podium = Figures::podium(ranking);
     for (int i = 0; i < podium.size(); ++i) {
         auto* card = new PodiumCard(i + 1, podium[i].title, podium[i].color, m_podium);
         card->setEntry(podium[i].drugName, podium[i].revenue);
@@ -71,11 +71,11 @@ void BestSellersView::present(const QList<BestSeller>& ranking)
     }
     m_podium->setVisible(!podium.isEmpty());
 
-    const double total = figures::totalRevenue(ranking);
+    const double total = Figures::totalRevenue(ranking);
     QList<QList<ReportTableCell>> rows;
-    for (int i = 0; i < figures::rankingLimit && i < ranking.size(); ++i) {
+    for (int i = 0; i < Figures::rankingLimit && i < ranking.size(); ++i) {
         QList<ReportTableCell> row;
-        for (const QString& text : figures::rankingCells(i + 1, ranking[i], total))
+        for (const QString& text : Figures::rankingCells(i + 1, ranking[i], total))
             row.append({text, ReportTableCell::Badge::None, {}});
         if (i < 3) {
             row.first().badge = ReportTableCell::Badge::Circle;
@@ -90,13 +90,15 @@ void BestSellersView::present(const QList<BestSeller>& ranking)
 void BestSellersView::exportExcel()
 {
     // The ranking on screen at the press; its first twenty entries.
-    export_flows::workbook(this, m_section->exportIndicator(), report_exports::ready(figures::bestSellersWorkbook(m_ranking)),
-                           figures::exportNames(figures::ReportKind::BestSellers, Clock::today()));
+    ExportFlows::workbook(this, m_section->exportIndicator(),
+                          ReportExports::ready(Figures::bestSellersWorkbook(m_ranking)),
+                          Figures::exportNames(Figures::ReportKind::BestSellers, Clock::today()));
 }
 
 void BestSellersView::exportPdf()
 {
-    const figures::ExportNames names = figures::exportNames(figures::ReportKind::BestSellers, Clock::today());
-    export_flows::pdfTable(this, m_section->exportIndicator(), report_exports::ready(figures::bestSellersPdf(m_ranking)),
-                           {names.pdfTitle, m_shownPeriod.pdfLine(), names.jobName, {0, 2, 3}});
+    const Figures::ExportNames names = Figures::exportNames(Figures::ReportKind::BestSellers, Clock::today());
+    ExportFlows::pdfTable(this, m_section->exportIndicator(),
+                          ReportExports::ready(Figures::bestSellersPdf(m_ranking)),
+                          {names.pdfTitle, m_shownPeriod.pdfLine(), names.jobName, {0, 2, 3}});
 }

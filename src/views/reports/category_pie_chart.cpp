@@ -16,7 +16,7 @@
 
 namespace {
 
-QWidget* legendEntry(const figures::CategorySlice& slice, QWidget* parent)
+QWidget* legendEntry(const Figures::CategorySlice& slice, QWidget* parent)
 {
     auto* entry = new QWidget(parent);
     entry->setObjectName(QStringLiteral("legendEntry"));
@@ -46,7 +46,7 @@ CategoryPieChart::CategoryPieChart(QWidget* parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    m_view = chart_style::makeView(this);
+    m_view = ChartStyle::makeView(this);
     m_view->chart()->setMargins(QMargins(0, 0, 0, 0));
     m_series = new QPieSeries;
     m_view->chart()->addSeries(m_series);
@@ -69,11 +69,11 @@ CategoryPieChart::CategoryPieChart(QWidget* parent) : QWidget(parent)
     });
 }
 
-void CategoryPieChart::setSlices(const QList<figures::CategorySlice>& slices)
+void CategoryPieChart::setSlices(const QList<Figures::CategorySlice>& slices)
 {
     m_slices = slices;
     m_series->clear();
-    for (const figures::CategorySlice& slice : slices) {
+    for (const Figures::CategorySlice& slice : slices) {
         if (slice.count <= 0)
             continue; // a category without drugs has no section, only its legend entry
         auto* section = new QPieSlice(slice.label, double(slice.count));
@@ -94,7 +94,7 @@ void CategoryPieChart::setSlices(const QList<figures::CategorySlice>& slices)
         delete item->widget();
         delete item;
     }
-    for (const figures::CategorySlice& slice : slices)
+    for (const Figures::CategorySlice& slice : slices)
         m_legendLayout->addWidget(legendEntry(slice, m_legend));
     fitPie();
 }

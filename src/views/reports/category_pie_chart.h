@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/reports/report_figures.h"
+#include "logic/report_figures.h"
 
 #include <QList>
 #include <QWidget>
@@ -21,8 +21,8 @@ public:
 
     explicit CategoryPieChart(QWidget* parent = nullptr);
 
-    void setSlices(const QList<figures::CategorySlice>& slices);
-    const QList<figures::CategorySlice>& slices() const { return m_slices; }
+    void setSlices(const QList<Figures::CategorySlice>& slices);
+    const QList<Figures::CategorySlice>& slices() const { return m_slices; }
     QPieSeries* series() const { return m_series; }
     // The legend's entries as shown (every category, in list order).
     QStringList legendEntries() const;
@@ -30,7 +30,7 @@ public:
 private:
     void fitPie();
 
-    QList<figures::CategorySlice> m_slices;
+    QList<Figures::CategorySlice> m_slices;
     QChartView* m_view = nullptr;
     QPieSeries* m_series = nullptr;
     QWidget* m_legend = nullptr;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace chart_curves {
+namespace ChartCurves {
 
 QList<QPointF> smoothCurve(const QList<QPointF>& points, int budget)
 {
@@ -84,4 +84,4 @@ int dateTickCount(qint64 spanDays, int maxTicks)
     return maxTicks;
 }
 
-} // namespace chart_curves
+} // namespace ChartCurves

@@ -4,7 +4,7 @@
 #include <QPointF>
 
 // The geometry behind the report charts, as plain functions so that it is tested without a window.
-namespace chart_curves {
+namespace ChartCurves {
 
 // A smooth curve through the points (sorted by x), sampled densely enough to draw as a polyline:
 // a monotone cubic, so that between two days the line never rises above the higher or dips below
@@ -19,4 +19,4 @@ QList<QPointF> smoothCurve(const QList<QPointF>& points, int budget = 2000);
 // "dd/MM" could appear twice). A span of 0 days is widened by the caller; it gives 3.
 int dateTickCount(qint64 spanDays, int maxTicks);
 
-} // namespace chart_curves
+} // namespace ChartCurves

@@ -1,14 +1,14 @@
 #include "views/reports/chart_style.h"
 
 #include "config/app_theme.h"
-#include "views/reports/report_figures.h"
+#include "logic/report_figures.h"
 
 #include <QGraphicsLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
 
-namespace chart_style {
+namespace ChartStyle {
 
 QChartView* makeView(QWidget* parent)
 {
@@ -45,7 +45,7 @@ void setThousandsRange(QValueAxis* axis, double largestValue)
     axis->setLabelFormat(QStringLiteral("%.0fk"));
     axis->setTickCount(ticks);
     axis->setMinorTickCount(0);
-    axis->setRange(0, figures::niceAxisTop(largestValue, ticks) / 1000.0);
+    axis->setRange(0, Figures::niceAxisTop(largestValue, ticks) / 1000.0);
 }
 
-} // namespace chart_style
+} // namespace ChartStyle

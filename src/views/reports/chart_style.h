@@ -10,7 +10,7 @@ class QWidget;
 
 // The look that the report charts share: no title, legend, outer border or background of their
 // own (they sit on a white card), a light background grid, Poppins labels in grey.
-namespace chart_style {
+namespace ChartStyle {
 
 // A chart view with a fresh chart styled as above, antialiased.
 QChartView* makeView(QWidget* parent);
@@ -20,4 +20,4 @@ void styleAxis(QAbstractAxis* axis, int labelPixelSize, bool grid);
 // with five ticks, so that every label is a whole number of thousands.
 void setThousandsRange(QValueAxis* axis, double largestValue);
 
-} // namespace chart_style
+} // namespace ChartStyle

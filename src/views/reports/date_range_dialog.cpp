@@ -178,8 +178,8 @@ void DateRangeDialog::refresh()
 {
     static_cast<RangeCalendar*>(m_calendar)->setRange(m_start, m_end);
 
-    m_startText->setText(fmt::date(m_start, fmt::pattern::DayMonthYear));
-    m_endText->setText(fmt::date(m_end, fmt::pattern::DayMonthYear));
+    m_startText->setText(Fmt::date(m_start, Fmt::Pattern::DayMonthYear));
+    m_endText->setText(Fmt::date(m_end, Fmt::Pattern::DayMonthYear));
     m_hint->setText(m_awaitingEnd ? QStringLiteral("Now choose the last day of the range.")
                                   : QStringLiteral("Choose the first day, then the last day."));
 }

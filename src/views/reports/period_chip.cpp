@@ -1,7 +1,7 @@
 #include "views/reports/period_chip.h"
 
 #include "config/app_theme.h"
-#include "views/reports/report_period.h"
+#include "logic/report_period.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +34,7 @@ PeriodChip::PeriodChip(QWidget* parent) : QWidget(parent)
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("periodMenu"));
-    for (const report_period::MenuEntry& entry : report_period::menuEntries()) {
+    for (const ReportPeriods::MenuEntry& entry : ReportPeriods::menuEntries()) {
         QAction* action = m_menu->addAction(entry.label);
         action->setData(entry.value);
         connect(action, &QAction::triggered, this, [this, value = entry.value] { Q_EMIT chosen(value); });

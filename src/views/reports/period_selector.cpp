@@ -24,11 +24,11 @@ DateRangeDialog* PeriodSelector::rangePicker() const
 
 void PeriodSelector::select(const QString& value)
 {
-    if (value == report_period::customValue) {
+    if (value == ReportPeriods::customValue) {
         showPicker();
         return;
     }
-    if (const std::optional<ReportPeriod> chosen = report_period::forPreset(value, Clock::now()))
+    if (const std::optional<ReportPeriod> chosen = ReportPeriods::forPreset(value, Clock::now()))
         apply(*chosen);
 }
 
@@ -38,9 +38,9 @@ void PeriodSelector::showPicker()
         m_picker->raise();
         return;
     }
-    const QPair<QDate, QDate> days = report_period::pickerDays(m_period);
-    m_picker = new DateRangeDialog(report_period::firstSelectableDay(), Clock::today(), days.first, days.second,
-                                   m_pickerParent);
+    const QPair<QDate, QDate> days = ReportPeriods::pickerDays(m_period);
+    m_picker = new DateRangeDialog(ReportPeriods::firstSelectableDay(), Clock::today(), days.first,
+                                   days.second, m_pickerParent);
     m_picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_picker, &QDialog::accepted, this, [this, picker = m_picker] {
         apply(ReportPeriod::custom(picker->startDay(), picker->endDay()));

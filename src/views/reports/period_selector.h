@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/reports/report_period.h"
+#include "logic/report_period.h"
 
 #include <QObject>
 #include <QPointer>

@@ -26,7 +26,7 @@ ProfitBarsChart::ProfitBarsChart(QWidget* parent) : QWidget(parent)
     setAccessibleName(QStringLiteral("Profit & Loss Analysis"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = chart_style::makeView(this);
+    m_view = ChartStyle::makeView(this);
     layout->addWidget(m_view);
     QChart* chart = m_view->chart();
 
@@ -46,10 +46,10 @@ ProfitBarsChart::ProfitBarsChart(QWidget* parent) : QWidget(parent)
 
     m_positions = new QBarCategoryAxis;
     m_positions->append(names);
-    chart_style::styleAxis(m_positions, 12, false);
+    ChartStyle::styleAxis(m_positions, 12, false);
     m_values = new QValueAxis;
-    chart_style::styleAxis(m_values, 12, true);
-    chart_style::setThousandsRange(m_values, 0);
+    ChartStyle::styleAxis(m_values, 12, true);
+    ChartStyle::setThousandsRange(m_values, 0);
     chart->addAxis(m_positions, Qt::AlignBottom);
     chart->addAxis(m_values, Qt::AlignLeft);
     m_series->attachAxis(m_positions);
@@ -61,7 +61,8 @@ ProfitBarsChart::ProfitBarsChart(QWidget* parent) : QWidget(parent)
             QToolTip::hideText();
             return;
         }
-        QToolTip::showText(QCursor::pos(), m_positions->at(index) + QStringLiteral(": ") + fmt::money(m_heights[index]),
+        QToolTip::showText(QCursor::pos(),
+                           m_positions->at(index) + QStringLiteral(": ") + Fmt::money(m_heights[index]),
                            this);
     });
 }
@@ -77,7 +78,7 @@ void ProfitBarsChart::setBars(const QList<double>& heights, bool loss)
         largest = std::max(largest, m_heights[i]);
     }
     m_sets[2]->setColor(QColor::fromRgba(loss ? lossRed : profitGreen));
-    chart_style::setThousandsRange(m_values, largest);
+    ChartStyle::setThousandsRange(m_values, largest);
 }
 
 QColor ProfitBarsChart::barColor(int position) const

@@ -70,16 +70,16 @@ void ProfitLossView::subscribe()
 
 void ProfitLossView::present(const ProfitBase& base)
 {
-    m_figures = figures::profitLoss(base);
+    m_figures = Figures::profitLoss(base);
     m_shownPeriod = period();
-    const figures::ProfitCards cards = figures::profitCards(m_figures);
+    const Figures::ProfitCards cards = Figures::profitCards(m_figures);
     m_revenue->setValue(cards.totalRevenue);
     m_cost->setValue(cards.totalCost);
     m_profit->setValue(cards.netProfit);
     m_profit->setAccent(QColor::fromRgba(m_figures.isLoss() ? red : green));
     m_profit->setIcon(m_figures.isLoss() ? QStringLiteral("trending_down") : QStringLiteral("trending_up"));
     m_margin->setValue(cards.profitMargin);
-    m_chart->setBars(figures::profitBars(m_figures), m_figures.isLoss());
+    m_chart->setBars(Figures::profitBars(m_figures), m_figures.isLoss());
     showStatement();
     showDelivered();
 }
@@ -90,7 +90,7 @@ void ProfitLossView::showStatement()
         delete item->widget();
         delete item;
     }
-    const QList<QPair<QString, QString>> lines = figures::profitLossPdfLines(m_figures);
+    const QList<QPair<QString, QString>> lines = Figures::profitLossPdfLines(m_figures);
     for (int row = 0; row < lines.size(); ++row) {
         // The figures the others come to, in bold: net revenue and the profit.
         const bool total = lines[row].first == QLatin1String("Net Revenue:") ||
@@ -122,16 +122,17 @@ QList<QPair<QString, QString>> ProfitLossView::statementLines() const
 void ProfitLossView::exportExcel()
 {
     // The four figures on screen at the press, the margin unrounded.
-    export_flows::workbook(this, m_section->exportIndicator(), report_exports::ready(figures::profitLossWorkbook(m_figures)),
-                           figures::exportNames(figures::ReportKind::ProfitLoss, Clock::today()));
+    ExportFlows::workbook(this, m_section->exportIndicator(),
+                          ReportExports::ready(Figures::profitLossWorkbook(m_figures)),
+                          Figures::exportNames(Figures::ReportKind::ProfitLoss, Clock::today()));
 }
 
 void ProfitLossView::exportPdf()
 {
     QList<QStringList> rows;
-    for (const auto& [label, value] : figures::profitLossPdfLines(m_figures))
+    for (const auto& [label, value] : Figures::profitLossPdfLines(m_figures))
         rows.append(QStringList{label, value});
     auto document = std::make_shared<ProfitLossDocument>(m_shownPeriod.start, m_shownPeriod.end, std::move(rows));
-    export_flows::pdfDocument(this, std::move(document),
-                              figures::exportNames(figures::ReportKind::ProfitLoss, Clock::today()).jobName);
+    ExportFlows::pdfDocument(this, std::move(document),
+                             Figures::exportNames(Figures::ReportKind::ProfitLoss, Clock::today()).jobName);
 }

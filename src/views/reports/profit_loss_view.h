@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/reports/report_figures.h"
+#include "logic/report_figures.h"
 #include "views/reports/report_view.h"
 
 #include <QPointer>
@@ -21,7 +21,7 @@ class ProfitLossView final : public ReportView {
 public:
     explicit ProfitLossView(QWidget* parent = nullptr);
 
-    const figures::ProfitLoss& figures() const { return m_figures; }
+    const Figures::ProfitLoss& figures() const { return m_figures; }
     // The statement's lines as shown ("Revenue:", "UGX 3,000"), in order.
     QList<QPair<QString, QString>> statementLines() const;
 
@@ -34,7 +34,7 @@ private:
     void exportExcel();
     void exportPdf();
 
-    figures::ProfitLoss m_figures;
+    Figures::ProfitLoss m_figures;
     ReportPeriod m_shownPeriod; // the period the figures on screen belong to
     QPointer<LiveSubscription> m_subscription;
     SummaryCardRow* m_cards = nullptr;

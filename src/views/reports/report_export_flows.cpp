@@ -21,7 +21,7 @@
 #include <QThreadPool>
 #include <QWidget>
 
-namespace export_flows {
+namespace ExportFlows {
 namespace {
 
 const QString excelPrefix = QStringLiteral("Error exporting Excel: ");
@@ -72,7 +72,7 @@ QStringList textCells(const ReportRow& row)
         else if (const auto* count = std::get_if<qint64>(&cell))
             line.append(QString::number(*count));
         else
-            line.append(fmt::shortestDouble(std::get<double>(cell)));
+            line.append(Fmt::shortestDouble(std::get<double>(cell)));
     }
     return line;
 }
@@ -124,7 +124,7 @@ void inBackground(QWidget* view, ExportIndicator* indicator, const QString& erro
         } catch (const WorkCancelled&) {
         } catch (const std::exception& e) {
             *failure = errorText(e);
-            console::line(errorPrefix + *failure);
+            Console::line(errorPrefix + *failure);
         }
         promise->finish();
         releaseFreedMemory(); // the slices are gone: give their memory back
@@ -139,8 +139,8 @@ struct BuiltWorkbook {
 
 } // namespace
 
-void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
-              const figures::ExportNames& names)
+void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportExports::RowSource> rows,
+              const Figures::ExportNames& names)
 {
     using Built = std::shared_ptr<BuiltWorkbook>;
     const QPointer<QWidget> guard(view);
@@ -166,8 +166,8 @@ void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_
         [guard, names](const Built& built) {
             std::optional<QString> path;
             try {
-                path = reportExport::saveWorkbookFile(AppContext::instance().fileDialogs(), names.saveDialogTitle,
-                                                      names.fileName, built->path);
+                path = ReportExport::saveWorkbookFile(AppContext::instance().fileDialogs(),
+                                                      names.saveDialogTitle, names.fileName, built->path);
             } catch (const std::exception& e) {
                 showFailure(guard, errorText(e)); // and the console line of the flow
                 return;
@@ -177,7 +177,7 @@ void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_
         });
 }
 
-void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
+void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportExports::RowSource> rows,
               const PdfTable& pdf)
 {
     using Document = std::shared_ptr<const PrintableDocument>;
@@ -209,9 +209,9 @@ void pdfDocument(QWidget* view, std::shared_ptr<const PrintableDocument> documen
     if (!stillShown(view))
         return;
     const QPointer<QWidget> guard(view);
-    futures::observe(
-        reportExport::exportPdf(AppContext::instance().printService(), jobName, std::move(document)), view, [] {},
-        [guard](const QString& error) { showFailure(guard, error); });
+    Futures::observe(
+        ReportExport::exportPdf(AppContext::instance().printService(), jobName, std::move(document)), view,
+        [] {}, [guard](const QString& error) { showFailure(guard, error); });
 }
 
-} // namespace export_flows
+} // namespace ExportFlows

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "views/reports/report_exports.h"
-#include "views/reports/report_figures.h"
-#include "views/reports/report_table.h"
+#include "logic/report_exports.h"
+#include "logic/report_figures.h"
+#include "logic/report_table.h"
 
 #include <QFuture>
 #include <QList>
@@ -20,10 +20,10 @@ class QWidget;
 // preview service. Every step after the first happens only while the view is still shown (leaving
 // it stops the work); a failure ends the flow with a console line and, while the view is shown,
 // "Error exporting report: " + the reason in the window.
-namespace export_flows {
+namespace ExportFlows {
 
-void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
-              const figures::ExportNames& names);
+void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportExports::RowSource> rows,
+              const Figures::ExportNames& names);
 
 struct PdfTable {
     QString title;
@@ -32,7 +32,7 @@ struct PdfTable {
     QList<int> rightAligned; // columns of figures
     bool landscape = false;
 };
-void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<report_exports::RowSource> rows,
+void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportExports::RowSource> rows,
               const PdfTable& pdf);
 
 // A finished document (the one-page profit and loss).
@@ -42,4 +42,4 @@ void pdfDocument(QWidget* view, std::shared_ptr<const PrintableDocument> documen
 QStringList textCells(const ReportRow& row);
 QList<QStringList> textRows(const QList<ReportRow>& rows);
 
-} // namespace export_flows
+} // namespace ExportFlows

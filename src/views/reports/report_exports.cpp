@@ -1,14 +1,14 @@
-#include "views/reports/report_exports.h"
+#include "logic/report_exports.h"
 
 #include "database/app_database.h"
 #include "database/operations_reports.h"
 #include "documents/work_progress.h"
-#include "views/reports/report_figures.h"
+#include "logic/report_figures.h"
 
 #include <limits>
 #include <optional>
 
-namespace report_exports {
+namespace ReportExports {
 namespace {
 
 // Waits on a pool thread for a database job.
@@ -35,24 +35,28 @@ public:
         : m_database(database), m_period(period), m_pdf(pdf), m_slice(slice)
     {
     }
-    QStringList header() const override { return m_pdf ? figures::salesPdfHeader() : figures::salesWorkbookHeader(); }
+    QStringList header() const override
+    {
+        return m_pdf ? Figures::salesPdfHeader() : Figures::salesWorkbookHeader();
+    }
     qint64 count() override
     {
-        return await(m_database.run(
-            [period = m_period](Connection& c) { return ops::countSalesBetween(c, period.start, period.end); }));
+        return await(m_database.run([period = m_period](Connection& c) {
+            return Ops::countSalesBetween(c, period.start, period.end);
+        }));
     }
     QList<ReportRow> next() override
     {
         const QList<Sale> sales = await(m_database.run([period = m_period, after = m_lastId, rows = m_slice](Connection& c) {
             QList<Sale> slice;
-            ops::forEachSaleBetween(c, period.start, period.end, after, rows,
+            Ops::forEachSaleBetween(c, period.start, period.end, after, rows,
                                     [&](const Sale& sale) { slice.append(sale); });
             return slice;
         }));
         QList<ReportRow> rows;
         rows.reserve(sales.size());
         for (const Sale& sale : sales)
-            rows.append(m_pdf ? textRow(figures::salesPdfRow(sale)) : figures::salesWorkbookRow(sale));
+            rows.append(m_pdf ? textRow(Figures::salesPdfRow(sale)) : Figures::salesWorkbookRow(sale));
         if (!sales.isEmpty())
             m_lastId = sales.back().id;
         return rows;
@@ -73,19 +77,23 @@ public:
         : m_database(database), m_now(now), m_pdf(pdf), m_slice(slice)
     {
     }
-    QStringList header() const override { return m_pdf ? figures::stockPdfHeader() : figures::stockWorkbookHeader(); }
+    QStringList header() const override
+    {
+        return m_pdf ? Figures::stockPdfHeader() : Figures::stockWorkbookHeader();
+    }
     qint64 count() override
     {
         return await(m_database.run([](Connection& c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM drugs")).toLongLong(); }));
     }
     QList<ReportRow> next() override
     {
-        const QList<Drug> drugs =
-            await(m_database.run([after = m_lastId, rows = m_slice](Connection& c) { return ops::drugsAfter(c, after, rows); }));
+        const QList<Drug> drugs = await(m_database.run(
+            [after = m_lastId, rows = m_slice](Connection& c) { return Ops::drugsAfter(c, after, rows); }));
         QList<ReportRow> rows;
         rows.reserve(drugs.size());
         for (const Drug& drug : drugs)
-            rows.append(m_pdf ? textRow(figures::stockPdfRow(drug, m_now)) : figures::stockWorkbookRow(drug, m_now));
+            rows.append(m_pdf ? textRow(Figures::stockPdfRow(drug, m_now))
+                              : Figures::stockWorkbookRow(drug, m_now));
         if (!drugs.isEmpty())
             m_lastId = drugs.back().id;
         return rows;
@@ -171,4 +179,4 @@ ReportTable readAll(RowSource& source, WorkProgress* progress)
     return table;
 }
 
-} // namespace report_exports
+} // namespace ReportExports

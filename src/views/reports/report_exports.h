@@ -1,7 +1,7 @@
 #pragma once
 
-#include "views/reports/report_period.h"
-#include "views/reports/report_table.h"
+#include "logic/report_period.h"
+#include "logic/report_table.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -15,7 +15,7 @@ class WorkProgress;
 // thousands of rows: they are read from the database a slice at a time (memory holds one slice,
 // and the window's own queries get the worker between slices) and formatted on the exporting
 // thread, which writes them on at once.
-namespace report_exports {
+namespace ReportExports {
 
 // A report's rows, a slice at a time. Call it from a pool thread, never the user-interface thread:
 // it waits for the database worker.
@@ -46,4 +46,4 @@ std::shared_ptr<RowSource> later(std::function<ReportTable()> read);
 // Every row at once; stops with WorkCancelled when the progress is cancelled.
 ReportTable readAll(RowSource& source, WorkProgress* progress = nullptr);
 
-} // namespace report_exports
+} // namespace ReportExports

@@ -1,4 +1,4 @@
-#include "views/reports/report_figures.h"
+#include "logic/report_figures.h"
 
 #include "util/formatting.h"
 
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace figures {
+namespace Figures {
 namespace {
 
 QString wholeNumber(double value)
@@ -58,12 +58,12 @@ double niceAxisTop(double largestValue, int ticks)
 
 QString percentOf(double part, double total)
 {
-    return fmt::percent(total > 0 ? part / total * 100 : 0.0);
+    return Fmt::percent(total > 0 ? part / total * 100 : 0.0);
 }
 
 ExportNames exportNames(ReportKind kind, const QDate& day)
 {
-    const QString date = fmt::date(day, fmt::pattern::FileDate);
+    const QString date = Fmt::date(day, Fmt::Pattern::FileDate);
     auto names = [&](const char* sheet, const char* dialog, const QString& base, const char* title) {
         return ExportNames{QString::fromUtf8(sheet), QString::fromUtf8(dialog),
                            base + date + QStringLiteral(".xlsx"), QString::fromUtf8(title), base + date};
@@ -112,12 +112,14 @@ double averageSale(const SalesSummary& summary)
 
 SalesCards salesCards(const SalesSummary& summary)
 {
-    return {fmt::money(summary.total), QString::number(summary.count), fmt::money(averageSale(summary))};
+    return {Fmt::money(summary.total), QString::number(summary.count), Fmt::money(averageSale(summary))};
 }
 
 QString voidedLine(const SalesSummary& summary)
 {
-    return QStringLiteral("Voided: %1 sales, %2").arg(summary.voidedCount).arg(fmt::money(summary.voidedTotal));
+    return QStringLiteral("Voided: %1 sales, %2")
+        .arg(summary.voidedCount)
+        .arg(Fmt::money(summary.voidedTotal));
 }
 
 QList<QPointF> salesTrendPoints(const SalesSummary& summary)
@@ -143,8 +145,8 @@ QStringList recentTransactionsHeader()
 
 QStringList recentTransactionCells(const Sale& sale)
 {
-    return {sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::DateTime), customerText(sale),
-            sale.paymentMethod, fmt::money(sale.finalAmount)};
+    return {sale.receiptNumber, Fmt::date(sale.saleDate, Fmt::Pattern::DateTime), customerText(sale),
+            sale.paymentMethod, Fmt::money(sale.finalAmount)};
 }
 
 QStringList salesWorkbookHeader()
@@ -161,14 +163,14 @@ QStringList salesPdfHeader()
 
 ReportRow salesWorkbookRow(const Sale& sale)
 {
-    return {sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::Date), customerText(sale), sale.paymentMethod,
-            sale.finalAmount};
+    return {sale.receiptNumber, Fmt::date(sale.saleDate, Fmt::Pattern::Date), customerText(sale),
+            sale.paymentMethod, sale.finalAmount};
 }
 
 QStringList salesPdfRow(const Sale& sale)
 {
-    return {sale.receiptNumber, fmt::date(sale.saleDate, fmt::pattern::Date), customerText(sale), sale.paymentMethod,
-            fmt::money(sale.finalAmount)};
+    return {sale.receiptNumber, Fmt::date(sale.saleDate, Fmt::Pattern::Date), customerText(sale),
+            sale.paymentMethod, Fmt::money(sale.finalAmount)};
 }
 
 ReportTable salesWorkbook(const QList<Sale>& periodSales)
@@ -233,8 +235,8 @@ ProfitLoss profitLoss(const ProfitBase& base)
 
 ProfitCards profitCards(const ProfitLoss& figures)
 {
-    return {fmt::money(figures.netRevenue), fmt::money(figures.cost), fmt::money(figures.profit),
-            fmt::percent(figures.margin)};
+    return {Fmt::money(figures.netRevenue), Fmt::money(figures.cost), Fmt::money(figures.profit),
+            Fmt::percent(figures.margin)};
 }
 
 QList<double> profitBars(const ProfitLoss& figures)
@@ -257,15 +259,16 @@ ReportTable profitLossWorkbook(const ProfitLoss& figures)
 
 QList<QPair<QString, QString>> profitLossPdfLines(const ProfitLoss& figures)
 {
-    QList<QPair<QString, QString>> lines{{QStringLiteral("Revenue:"), fmt::money(figures.revenue)},
-                                         {QStringLiteral("Discounts:"), fmt::money(-figures.discounts)},
-                                         {QStringLiteral("Net Revenue:"), fmt::money(figures.netRevenue)},
-                                         {QStringLiteral("Cost (at current buying prices):"), fmt::money(figures.cost)}};
+    QList<QPair<QString, QString>> lines{
+        {QStringLiteral("Revenue:"), Fmt::money(figures.revenue)},
+        {QStringLiteral("Discounts:"), Fmt::money(-figures.discounts)},
+        {QStringLiteral("Net Revenue:"), Fmt::money(figures.netRevenue)},
+        {QStringLiteral("Cost (at current buying prices):"), Fmt::money(figures.cost)}};
     if (figures.unknownCostRevenue != 0)
         lines.append({QStringLiteral("Revenue at unknown cost (drugs since deleted):"),
-                      fmt::money(figures.unknownCostRevenue)});
-    lines.append({QStringLiteral("Net Profit:"), fmt::money(figures.profit)});
-    lines.append({QStringLiteral("Profit Margin:"), fmt::percent(figures.margin)});
+                      Fmt::money(figures.unknownCostRevenue)});
+    lines.append({QStringLiteral("Net Profit:"), Fmt::money(figures.profit)});
+    lines.append({QStringLiteral("Profit Margin:"), Fmt::percent(figures.margin)});
     return lines;
 }
 
@@ -286,7 +289,7 @@ QString stockStatus(const Drug& drug, const QDateTime& now)
     QString status = drug.quantity == 0                  ? QStringLiteral("Out of Stock")
                      : drug.quantity > drug.reorderLevel ? QStringLiteral("OK")
                                                          : QStringLiteral("Low Stock");
-    if (ops::isExpiringSoon(drug.expiryDate, now))
+    if (Ops::isExpiringSoon(drug.expiryDate, now))
         status += QStringLiteral(" | Expiring");
     return status;
 }
@@ -303,7 +306,7 @@ StockOverview stockOverview(const QList<Drug>& drugs, const QDateTime& now, int 
         ++overview.drugCount;
         overview.stockValue += stockValue(drug);
         ++overview.drugsPerCategory[drug.categoryId];
-        if (ops::isExpiringSoon(drug.expiryDate, now))
+        if (Ops::isExpiringSoon(drug.expiryDate, now))
             ++overview.expiringCount;
         if (isLowStock(drug)) {
             ++overview.lowStockCount;
@@ -316,7 +319,7 @@ StockOverview stockOverview(const QList<Drug>& drugs, const QDateTime& now, int 
 
 StockCards stockCards(const StockOverview& overview)
 {
-    return {QString::number(overview.drugCount), fmt::money(overview.stockValue),
+    return {QString::number(overview.drugCount), Fmt::money(overview.stockValue),
             QString::number(overview.lowStockCount), QString::number(overview.expiringCount)};
 }
 
@@ -353,7 +356,7 @@ QStringList criticalItemCells(const Drug& drug)
 
 QString generatedLine(const QDateTime& now)
 {
-    return QStringLiteral("Generated: ") + fmt::date(now, fmt::pattern::DateTime);
+    return QStringLiteral("Generated: ") + Fmt::date(now, Fmt::Pattern::DateTime);
 }
 
 QStringList stockWorkbookHeader()
@@ -370,14 +373,22 @@ QStringList stockPdfHeader()
 
 ReportRow stockWorkbookRow(const Drug& drug, const QDateTime& now)
 {
-    return {drug.name, drug.batchNumber, drug.quantity, stockValue(drug), fmt::date(drug.expiryDate, fmt::pattern::Date),
+    return {drug.name,
+            drug.batchNumber,
+            drug.quantity,
+            stockValue(drug),
+            Fmt::date(drug.expiryDate, Fmt::Pattern::Date),
             stockStatus(drug, now)};
 }
 
 QStringList stockPdfRow(const Drug& drug, const QDateTime& now)
 {
-    return {drug.name, drug.batchNumber, QString::number(drug.quantity), fmt::money(stockValue(drug)),
-            fmt::date(drug.expiryDate, fmt::pattern::Date), stockStatus(drug, now)};
+    return {drug.name,
+            drug.batchNumber,
+            QString::number(drug.quantity),
+            Fmt::money(stockValue(drug)),
+            Fmt::date(drug.expiryDate, Fmt::Pattern::Date),
+            stockStatus(drug, now)};
 }
 
 ReportTable stockWorkbook(const QList<Drug>& drugs, const QDateTime& now)
@@ -443,7 +454,7 @@ QList<PodiumCard> podium(const QList<BestSeller>& ranking)
                                      QColor(205, 127, 50)};
     QList<PodiumCard> cards;
     for (int i = 0; i < 3 && i < ranking.size(); ++i)
-        cards.append({titles[i], ranking[i].drugName, fmt::money(ranking[i].revenue), colors[i]});
+        cards.append({titles[i], ranking[i].drugName, Fmt::money(ranking[i].revenue), colors[i]});
     return cards;
 }
 
@@ -455,7 +466,7 @@ QStringList rankingHeader()
 
 QStringList rankingCells(int rank, const BestSeller& entry, double totalRevenue)
 {
-    return {QString::number(rank), entry.drugName, QString::number(entry.quantity), fmt::money(entry.revenue),
+    return {QString::number(rank), entry.drugName, QString::number(entry.quantity), Fmt::money(entry.revenue),
             percentOf(entry.revenue, totalRevenue)};
 }
 
@@ -476,7 +487,7 @@ ReportTable bestSellersPdf(const QList<BestSeller>& ranking)
                       {}};
     for (int i = 0; i < rankingLimit && i < ranking.size(); ++i)
         table.rows.append({QString::number(i + 1), ranking[i].drugName, QString::number(ranking[i].quantity),
-                           fmt::money(ranking[i].revenue)});
+                           Fmt::money(ranking[i].revenue)});
     return table;
 }
 
@@ -514,9 +525,9 @@ QStringList activityHeader()
 
 QStringList activityCells(const ActivityRow& row)
 {
-    return {fmt::date(row.log.timestamp, fmt::pattern::DayMonthTime),
+    return {Fmt::date(row.log.timestamp, Fmt::Pattern::DayMonthTime),
             row.username.value_or(QStringLiteral("Unknown")), row.log.action, row.log.module,
             row.log.details.value_or(QStringLiteral("-"))};
 }
 
-} // namespace figures
+} // namespace Figures

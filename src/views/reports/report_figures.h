@@ -2,7 +2,7 @@
 
 #include "database/operations_reports.h"
 #include "database/records.h"
-#include "views/reports/report_table.h"
+#include "logic/report_table.h"
 
 #include <QColor>
 #include <QDate>
@@ -15,7 +15,7 @@
 // The figures, texts and export rows of the reports' views, as plain functions over records. The
 // row-by-row forms (over Sale, SaleItem, Drug lists) give exactly what the database's aggregate
 // reads of ReportQueries give; they serve small lists and tests.
-namespace figures {
+namespace Figures {
 
 // ---- shared ----
 
@@ -193,4 +193,4 @@ QStringList activityHeader();
 // "-" when there are none (an empty text stays empty).
 QStringList activityCells(const ActivityRow& row);
 
-} // namespace figures
+} // namespace Figures

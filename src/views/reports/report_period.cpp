@@ -1,4 +1,4 @@
-#include "views/reports/report_period.h"
+#include "logic/report_period.h"
 
 #include "database/connection.h"
 #include "util/formatting.h"
@@ -12,7 +12,7 @@ ReportPeriod ReportPeriod::custom(const QDate& firstDay, const QDate& lastDay)
 {
     const QDate first = std::min(firstDay, lastDay);
     const QDate last = std::max(firstDay, lastDay);
-    return {first.startOfDay(), report_period::endOfDay(last)};
+    return {first.startOfDay(), ReportPeriods::endOfDay(last)};
 }
 
 bool ReportPeriod::contains(const QDateTime& moment) const
@@ -23,17 +23,17 @@ bool ReportPeriod::contains(const QDateTime& moment) const
 
 QString ReportPeriod::label() const
 {
-    return fmt::date(start, fmt::pattern::DayMonth) + QStringLiteral(" - ") +
-           fmt::date(end, fmt::pattern::DayMonthYear);
+    return Fmt::date(start, Fmt::Pattern::DayMonth) + QStringLiteral(" - ") +
+           Fmt::date(end, Fmt::Pattern::DayMonthYear);
 }
 
 QString ReportPeriod::pdfLine() const
 {
-    return QStringLiteral("Period: ") + fmt::date(start, fmt::pattern::Date) + QStringLiteral(" - ") +
-           fmt::date(end, fmt::pattern::Date);
+    return QStringLiteral("Period: ") + Fmt::date(start, Fmt::Pattern::Date) + QStringLiteral(" - ") +
+           Fmt::date(end, Fmt::Pattern::Date);
 }
 
-namespace report_period {
+namespace ReportPeriods {
 
 const QList<MenuEntry>& menuEntries()
 {
@@ -76,4 +76,4 @@ QPair<QDate, QDate> pickerDays(const ReportPeriod& period)
     return {period.start.date(), period.end.date()};
 }
 
-} // namespace report_period
+} // namespace ReportPeriods

@@ -28,7 +28,7 @@ struct ReportPeriod {
     QString pdfLine() const;
 };
 
-namespace report_period {
+namespace ReportPeriods {
 
 // One entry of the period menu: what it shows and the value it selects with.
 struct MenuEntry {
@@ -53,4 +53,4 @@ inline QDate firstSelectableDay()
 }
 QPair<QDate, QDate> pickerDays(const ReportPeriod& period);
 
-} // namespace report_period
+} // namespace ReportPeriods

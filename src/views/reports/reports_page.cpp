@@ -25,7 +25,7 @@ ReportsPage::ReportsPage(const ReportPeriod& period, int tabIndex, bool admin, Q
     setObjectName(QStringLiteral("reportsPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new ScreenScaffold(QStringLiteral("Reports & Analytics"), routes::reports,
+    m_scaffold = new ScreenScaffold(QStringLiteral("Reports & Analytics"), Routes::reports,
                                     &AppContext::instance().auth(), this);
     layout->addWidget(m_scaffold);
     m_chip = new PeriodChip;

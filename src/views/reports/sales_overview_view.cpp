@@ -2,11 +2,11 @@
 
 #include "config/app_theme.h"
 #include "database/report_queries.h"
+#include "logic/report_exports.h"
+#include "logic/report_figures.h"
 #include "services/app_context.h"
 #include "util/clock.h"
 #include "views/reports/report_export_flows.h"
-#include "views/reports/report_exports.h"
-#include "views/reports/report_figures.h"
 #include "views/reports/report_section.h"
 #include "views/reports/report_table_view.h"
 #include "views/reports/sales_trend_chart.h"
@@ -45,7 +45,7 @@ SalesOverviewView::SalesOverviewView(QWidget* parent) : ReportView(parent)
 
     auto* recent = new ReportSection(QStringLiteral("Recent Transactions"), ReportSection::Exports::None);
     recent->setObjectName(QStringLiteral("recentTransactionsSection"));
-    auto* model = new ReportTableModel(figures::recentTransactionsHeader());
+    auto* model = new ReportTableModel(Figures::recentTransactionsHeader());
     model->setColumnAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
     m_table = new ReportTableView(model);
     m_table->setObjectName(QStringLiteral("recentTransactionsTable"));
@@ -60,43 +60,43 @@ void SalesOverviewView::subscribe()
 {
     delete m_subscription;
     const ReportQueries queries(AppContext::instance().database());
-    m_subscription = queries.watchSalesSummary(period().start, period().end, figures::recentTransactionsLimit)
+    m_subscription = queries.watchSalesSummary(period().start, period().end, Figures::recentTransactionsLimit)
                          .listen(
-                             this,
-                             [this](const QList<SalesSummary>& rows) {
-                                 present(rows.value(0));
-                             },
+                             this, [this](const QList<SalesSummary>& rows) { present(rows.value(0)); },
                              [this](const QString&) { showFailed(); });
 }
 
 void SalesOverviewView::present(const SalesSummary& summary)
 {
     m_summary = summary;
-    const figures::SalesCards cards = figures::salesCards(summary);
+    const Figures::SalesCards cards = Figures::salesCards(summary);
     m_total->setValue(cards.totalSales);
     m_count->setValue(cards.transactions);
     m_average->setValue(cards.averageSale);
-    m_voided->setText(figures::voidedLine(summary));
-    m_chart->setPoints(figures::salesTrendPoints(summary), period().start, period().end);
+    m_voided->setText(Figures::voidedLine(summary));
+    m_chart->setPoints(Figures::salesTrendPoints(summary), period().start, period().end);
     QList<QStringList> rows;
     for (const Sale& sale : summary.latestSales)
-        rows.append(figures::recentTransactionCells(sale));
+        rows.append(Figures::recentTransactionCells(sale));
     m_table->reportModel()->setTextRows(rows);
     showDelivered();
 }
 
 void SalesOverviewView::exportExcel()
 {
-    export_flows::workbook(this, m_trendSection->exportIndicator(),
-                           report_exports::salesWorkbook(AppContext::instance().database(), period()),
-                           figures::exportNames(figures::ReportKind::SalesOverview, Clock::today()));
+    ExportFlows::workbook(this, m_trendSection->exportIndicator(),
+                          ReportExports::salesWorkbook(AppContext::instance().database(), period()),
+                          Figures::exportNames(Figures::ReportKind::SalesOverview, Clock::today()));
 }
 
 void SalesOverviewView::exportPdf()
 {
-    const figures::ExportNames names = figures::exportNames(figures::ReportKind::SalesOverview, Clock::today());
-    export_flows::pdfTable(this, m_trendSection->exportIndicator(),
-                           report_exports::salesPdf(AppContext::instance().database(), period()),
-                           {names.pdfTitle, period().pdfLine() + QLatin1Char('\n') + figures::voidedLine(m_summary),
-                            names.jobName, {4}});
+    const Figures::ExportNames names =
+        Figures::exportNames(Figures::ReportKind::SalesOverview, Clock::today());
+    ExportFlows::pdfTable(this, m_trendSection->exportIndicator(),
+                          ReportExports::salesPdf(AppContext::instance().database(), period()),
+                          {names.pdfTitle,
+                           period().pdfLine() + QLatin1Char('\n') + Figures::voidedLine(m_summary),
+                           names.jobName,
+                           {4}});
 }

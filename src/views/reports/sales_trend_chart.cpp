@@ -26,7 +26,7 @@ SalesTrendChart::SalesTrendChart(QWidget* parent) : QWidget(parent)
     setAccessibleName(QStringLiteral("Sales Trend"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = chart_style::makeView(this);
+    m_view = ChartStyle::makeView(this);
     layout->addWidget(m_view);
     QChart* chart = m_view->chart();
 
@@ -48,10 +48,10 @@ SalesTrendChart::SalesTrendChart(QWidget* parent) : QWidget(parent)
 
     m_dates = new QDateTimeAxis;
     m_dates->setFormat(QStringLiteral("dd/MM"));
-    chart_style::styleAxis(m_dates, 10, true);
+    ChartStyle::styleAxis(m_dates, 10, true);
     m_values = new QValueAxis;
-    chart_style::styleAxis(m_values, 12, true);
-    chart_style::setThousandsRange(m_values, 0);
+    ChartStyle::styleAxis(m_values, 12, true);
+    ChartStyle::setThousandsRange(m_values, 0);
     chart->addAxis(m_dates, Qt::AlignBottom);
     chart->addAxis(m_values, Qt::AlignLeft);
     for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(m_area), static_cast<QAbstractSeries*>(m_line)}) {
@@ -69,8 +69,9 @@ SalesTrendChart::SalesTrendChart(QWidget* parent) : QWidget(parent)
             return std::abs(a.x() - at.x()) < std::abs(b.x() - at.x());
         });
         const QDateTime day = QDateTime::fromMSecsSinceEpoch(qint64(nearest->x()));
-        QToolTip::showText(QCursor::pos(), fmt::date(day, fmt::pattern::Date) + QStringLiteral("\n") +
-                                               fmt::money(nearest->y()), this);
+        QToolTip::showText(
+            QCursor::pos(),
+            Fmt::date(day, Fmt::Pattern::Date) + QStringLiteral("\n") + Fmt::money(nearest->y()), this);
     });
     setPoints({}, QDateTime::currentDateTime().addDays(-6), QDateTime::currentDateTime());
 }
@@ -85,7 +86,7 @@ void SalesTrendChart::setPoints(const QList<QPointF>& points, const QDateTime& e
         scaled.append(QPointF(p.x(), p.y() / 1000.0));
         largest = std::max(largest, p.y());
     }
-    const QList<QPointF> curve = chart_curves::smoothCurve(scaled);
+    const QList<QPointF> curve = ChartCurves::smoothCurve(scaled);
     m_line->replace(curve);
     m_areaUpper->replace(curve);
     // A lone day has no neighbour to join: show it as a dot.
@@ -105,7 +106,7 @@ void SalesTrendChart::setPoints(const QList<QPointF>& points, const QDateTime& e
         to += dayMs;
     }
     m_dates->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
-    chart_style::setThousandsRange(m_values, largest);
+    ChartStyle::setThousandsRange(m_values, largest);
     updateDateTicks();
 }
 
@@ -119,5 +120,5 @@ void SalesTrendChart::updateDateTicks()
 {
     const qint64 spanDays = std::llround(double(m_dates->max().toMSecsSinceEpoch() - m_dates->min().toMSecsSinceEpoch()) / dayMs);
     const int maxTicks = std::clamp(width() / 72, 2, 10);
-    m_dates->setTickCount(chart_curves::dateTickCount(spanDays, maxTicks));
+    m_dates->setTickCount(ChartCurves::dateTickCount(spanDays, maxTicks));
 }

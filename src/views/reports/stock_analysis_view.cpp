@@ -3,12 +3,12 @@
 #include "config/app_theme.h"
 #include "database/app_database.h"
 #include "database/report_queries.h"
+#include "logic/report_exports.h"
+#include "logic/report_figures.h"
 #include "services/app_context.h"
 #include "util/clock.h"
 #include "views/reports/category_pie_chart.h"
 #include "views/reports/report_export_flows.h"
-#include "views/reports/report_exports.h"
-#include "views/reports/report_figures.h"
 #include "views/reports/report_section.h"
 #include "views/reports/report_table_view.h"
 #include "views/reports/summary_card.h"
@@ -45,7 +45,7 @@ StockAnalysisView::StockAnalysisView(QWidget* parent) : ReportView(parent)
 
     m_criticalSection = new ReportSection(QStringLiteral("Critical Stock Items"), ReportSection::Exports::PdfAndExcel);
     m_criticalSection->setObjectName(QStringLiteral("criticalStockSection"));
-    auto* model = new ReportTableModel(figures::criticalItemsHeader());
+    auto* model = new ReportTableModel(Figures::criticalItemsHeader());
     model->setColumnAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     model->setColumnAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     m_table = new ReportTableView(model);
@@ -64,14 +64,15 @@ void StockAnalysisView::subscribe()
     delete m_drugsSubscription;
     delete m_categoriesSubscription;
     AppDatabase& database = AppContext::instance().database();
-    m_drugsSubscription = ReportQueries(database)
-                              .watchStockOverview(figures::criticalItemsLimit)
-                              .listen(
-                                  this, [this](const QList<StockOverview>& rows) { presentOverview(rows.value(0)); },
-                                  [this](const QString&) {
-                                      m_hasOverview = false;
-                                      showFailed();
-                                  });
+    m_drugsSubscription =
+        ReportQueries(database)
+            .watchStockOverview(Figures::criticalItemsLimit)
+            .listen(
+                this, [this](const QList<StockOverview>& rows) { presentOverview(rows.value(0)); },
+                [this](const QString&) {
+                    m_hasOverview = false;
+                    showFailed();
+                });
     m_categoriesSubscription = database.watchAllCategories().listen(this, [this](const QList<DrugCategory>& rows) {
         m_categories = rows;
         presentCategories();
@@ -82,7 +83,7 @@ void StockAnalysisView::presentOverview(const StockOverview& overview)
 {
     m_overview = overview;
     m_hasOverview = true;
-    const figures::StockCards cards = figures::stockCards(overview);
+    const Figures::StockCards cards = Figures::stockCards(overview);
     m_total->setValue(cards.totalItems);
     m_value->setValue(cards.stockValue);
     m_low->setValue(cards.lowStock);
@@ -91,7 +92,7 @@ void StockAnalysisView::presentOverview(const StockOverview& overview)
     QList<QList<ReportTableCell>> rows;
     for (const Drug& drug : overview.criticalItems) {
         QList<ReportTableCell> row;
-        const QStringList texts = figures::criticalItemCells(drug);
+        const QStringList texts = Figures::criticalItemCells(drug);
         for (int c = 0; c < texts.size(); ++c)
             row.append({texts[c], ReportTableCell::Badge::None, {}});
         row.last().badge = ReportTableCell::Badge::Pill;
@@ -107,23 +108,23 @@ void StockAnalysisView::presentCategories()
 {
     if (!m_categories || !m_hasOverview)
         return;
-    m_pie->setSlices(figures::categorySlices(m_overview, *m_categories));
+    m_pie->setSlices(Figures::categorySlices(m_overview, *m_categories));
     m_pie->show();
 }
 
 void StockAnalysisView::exportExcel()
 {
     // Every drug as it is at the press, expiry judged against that moment.
-    export_flows::workbook(this, m_criticalSection->exportIndicator(),
-                           report_exports::stockWorkbook(AppContext::instance().database(), Clock::now()),
-                           figures::exportNames(figures::ReportKind::StockAnalysis, Clock::today()));
+    ExportFlows::workbook(this, m_criticalSection->exportIndicator(),
+                          ReportExports::stockWorkbook(AppContext::instance().database(), Clock::now()),
+                          Figures::exportNames(Figures::ReportKind::StockAnalysis, Clock::today()));
 }
 
 void StockAnalysisView::exportPdf()
 {
     const QDateTime now = Clock::now();
-    const figures::ExportNames names = figures::exportNames(figures::ReportKind::StockAnalysis, now.date());
-    export_flows::pdfTable(this, m_criticalSection->exportIndicator(),
-                           report_exports::stockPdf(AppContext::instance().database(), now),
-                           {names.pdfTitle, figures::generatedLine(now), names.jobName, {2, 3}});
+    const Figures::ExportNames names = Figures::exportNames(Figures::ReportKind::StockAnalysis, now.date());
+    ExportFlows::pdfTable(this, m_criticalSection->exportIndicator(),
+                          ReportExports::stockPdf(AppContext::instance().database(), now),
+                          {names.pdfTitle, Figures::generatedLine(now), names.jobName, {2, 3}});
 }

@@ -65,7 +65,7 @@ StockMovementsView::StockMovementsView(QWidget* parent) : ReportView(parent)
     m_note->setObjectName(QStringLiteral("stockMovementsNote"));
     AppTheme::setStyleProperty(m_note, "textStyle", QStringLiteral("caption"));
     m_section->body()->addWidget(m_note);
-    auto* model = new ReportTableModel(stock_figures::movementsHeader());
+    auto* model = new ReportTableModel(StockFigures::movementsHeader());
     for (int c : {4, 5, 6})
         model->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     m_table = new ReportTableView(model);
@@ -155,7 +155,7 @@ void StockMovementsView::present(const MovementsReport& report)
 {
     m_report = report;
     m_shownPeriod = period();
-    const stock_figures::MovementCards cards = stock_figures::movementCards(report.totals);
+    const StockFigures::MovementCards cards = StockFigures::movementCards(report.totals);
     m_in->setValue(cards.valueIn);
     m_in->setCaption(cards.unitsIn);
     m_out->setValue(cards.valueOut);
@@ -163,16 +163,17 @@ void StockMovementsView::present(const MovementsReport& report)
     m_adjusted->setValue(cards.valueAdjusted);
     m_adjusted->setCaption(cards.unitsAdjusted);
     const qint64 total = report.totals.movements;
-    m_note->setText(total == 0 ? QStringLiteral("No movements in this period")
-                    : total > report.latest.size()
-                        ? QStringLiteral("The latest %1 of %2 movements, newest first; the exports hold all of them")
-                              .arg(report.latest.size())
-                              .arg(fmt::grouped(double(total)))
-                        : QStringLiteral("%1 movements, newest first").arg(total));
+    m_note->setText(
+        total == 0 ? QStringLiteral("No movements in this period")
+        : total > report.latest.size()
+            ? QStringLiteral("The latest %1 of %2 movements, newest first; the exports hold all of them")
+                  .arg(report.latest.size())
+                  .arg(Fmt::grouped(double(total)))
+            : QStringLiteral("%1 movements, newest first").arg(total));
     QList<QStringList> rows;
     rows.reserve(report.latest.size());
     for (const MovementLine& line : report.latest)
-        rows.append(stock_figures::movementCells(line));
+        rows.append(StockFigures::movementCells(line));
     m_table->reportModel()->setTextRows(rows);
     showDelivered();
 }
@@ -181,17 +182,19 @@ void StockMovementsView::exportExcel()
 {
     QFuture<QList<MovementLine>> lines = StockQueries(AppContext::instance().database())
                                              .getMovementsBetween(period().start, period().end, filter());
-    export_flows::workbook(this, m_section->exportIndicator(),
-                           report_exports::later([lines] { return stock_figures::movementsWorkbook(lines.result()); }),
-                           stock_figures::movementsNames(Clock::today()));
+    ExportFlows::workbook(this, m_section->exportIndicator(), ReportExports::later([lines] {
+                              return StockFigures::movementsWorkbook(lines.result());
+                          }),
+                          StockFigures::movementsNames(Clock::today()));
 }
 
 void StockMovementsView::exportPdf()
 {
-    const figures::ExportNames names = stock_figures::movementsNames(Clock::today());
+    const Figures::ExportNames names = StockFigures::movementsNames(Clock::today());
     QFuture<QList<MovementLine>> lines = StockQueries(AppContext::instance().database())
                                              .getMovementsBetween(period().start, period().end, filter());
-    export_flows::pdfTable(this, m_section->exportIndicator(),
-                           report_exports::later([lines] { return stock_figures::movementsPdf(lines.result()); }),
-                           {names.pdfTitle, period().pdfLine(), names.jobName, {4, 5, 6, 9}, true});
+    ExportFlows::pdfTable(this, m_section->exportIndicator(), ReportExports::later([lines] {
+                              return StockFigures::movementsPdf(lines.result());
+                          }),
+                          {names.pdfTitle, period().pdfLine(), names.jobName, {4, 5, 6, 9}, true});
 }

@@ -58,7 +58,7 @@ void ApprovedActionDialog::runOperation(QFuture<T> operation, Done done)
     m_running = true;
     confirmButton()->setEnabled(false);
     showError(QString());
-    futures::observe(
+    Futures::observe(
         std::move(operation), this,
         [this, done = std::move(done)](const T& result) {
             finishRun(QString());

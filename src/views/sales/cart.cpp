@@ -1,4 +1,4 @@
-#include "views/sales/cart.h"
+#include "logic/cart.h"
 
 #include "services/batch_order.h"
 #include "util/formatting.h"
@@ -44,7 +44,7 @@ Cart::AddOutcome Cart::addToCart(const Drug& drug)
 
 std::optional<Drug> Cart::addFirstExpiring(QList<Drug> batches, const QDateTime& now)
 {
-    fefo::sort(batches, now);
+    Fefo::sort(batches, now);
     for (const Drug& batch : std::as_const(batches)) {
         if (batch.quantity < 1)
             continue;
@@ -68,11 +68,11 @@ qint64 Cart::setQuantity(qsizetype position, qint64 quantity, QList<Drug> batche
     line.totalPrice = double(line.quantity) * line.unitPrice;
     qint64 rest = quantity - own;
     const qint64 lineDrug = line.drugId;
-    fefo::sort(batches, now);
+    Fefo::sort(batches, now);
     for (const Drug& batch : std::as_const(batches)) {
         if (rest <= 0)
             break;
-        if (batch.id == lineDrug || fefo::isExpired(batch, now) || batch.quantity < 1)
+        if (batch.id == lineDrug || Fefo::isExpired(batch, now) || batch.quantity < 1)
             continue;
         if (CartItem* other = lineOf(batch)) {
             const qint64 room = std::max<qint64>(0, std::min(other->availableStock, batch.quantity) - other->quantity);
@@ -117,29 +117,29 @@ CartTotals Cart::calculateTotals(const QString& discountText) const
         totals.subtotal += line.totalPrice;
     // An empty entry is no discount; one that cannot be read counts as none on screen, and the
     // sale is refused until it is mended.
-    const std::optional<double> discount = checkout::parseDiscount(discountText);
+    const std::optional<double> discount = Checkout::parseDiscount(discountText);
     totals.discount = discount.value_or(0.0);
     totals.discountUnreadable = !discount && !discountText.trimmed().isEmpty();
     totals.total = totals.subtotal - totals.discount;
     return totals;
 }
 
-namespace checkout {
+namespace Checkout {
 
 std::optional<double> parseDiscount(const QString& text)
 {
-    return fmt::readDecimal(text);
+    return Fmt::readDecimal(text);
 }
 
 QString discountRefusal(const CartTotals& totals)
 {
     if (totals.discountUnreadable)
-        return fmt::unreadableNumber;
+        return Fmt::unreadableNumber;
     if (totals.discount < 0)
         return QStringLiteral("Discount cannot be negative");
     if (totals.discount > totals.subtotal)
         return QStringLiteral("Discount cannot be more than the subtotal (%1)")
-            .arg(fmt::money2(totals.subtotal));
+            .arg(Fmt::money2(totals.subtotal));
     return {};
 }
 
@@ -157,13 +157,13 @@ QString tenderedRefusal(const QString& tenderedText, const CartTotals& totals)
         return QStringLiteral("Amount tendered is not a number");
     if (*tendered < totals.total)
         return QStringLiteral("Amount tendered (%1) is less than the total (%2)")
-            .arg(fmt::money2(*tendered), fmt::money2(totals.total));
+            .arg(Fmt::money2(*tendered), Fmt::money2(totals.total));
     return {};
 }
 
 QString receiptNumber(const QDateTime& moment)
 {
-    return ops::receiptNumberAt(moment);
+    return Ops::receiptNumberAt(moment);
 }
 
 SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint64 cashierId,
@@ -195,4 +195,4 @@ SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint6
     return draft;
 }
 
-} // namespace checkout
+} // namespace Checkout

@@ -83,9 +83,9 @@ private:
     QList<CartItem> m_items;
 };
 
-namespace checkout {
+namespace Checkout {
 
-// The discount entry as a number, as fmt::readDecimal reads it ("500", "12,000", "12.5", "-20").
+// The discount entry as a number, as Fmt::readDecimal reads it ("500", "12,000", "12.5", "-20").
 // Anything else (empty, letters, a misplaced comma, an exponent) gives std::nullopt.
 std::optional<double> parseDiscount(const QString& text);
 
@@ -107,4 +107,4 @@ QString receiptNumber(const QDateTime& moment);
 SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint64 cashierId,
                          const QDateTime& moment);
 
-} // namespace checkout
+} // namespace Checkout

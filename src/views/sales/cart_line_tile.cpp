@@ -49,7 +49,7 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
     setAccessibleDescription(QStringLiteral("Quantity %1, Total %2. Type a quantity and press Enter; + and - "
                                             "step it; Delete removes the line.")
                                  .arg(item.quantity)
-                                 .arg(fmt::money(item.totalPrice)));
+                                 .arg(Fmt::money(item.totalPrice)));
     setToolTip(QStringLiteral("%1: type a quantity and press Enter, + and - step it, Delete removes the line")
                    .arg(item.drugName));
 
@@ -81,7 +81,9 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
                            QStringLiteral("cartLineDelete"), this);
     grid->addWidget(m_delete, 0, 3, Qt::AlignRight);
 
-    auto* prices = new ElidedLabel(QStringLiteral("Unit Price: %1 | Total: %2").arg(fmt::money(item.unitPrice), fmt::money(item.totalPrice)), this);
+    auto* prices = new ElidedLabel(QStringLiteral("Unit Price: %1 | Total: %2")
+                                       .arg(Fmt::money(item.unitPrice), Fmt::money(item.totalPrice)),
+                                   this);
     prices->setObjectName(QStringLiteral("cartLinePrices"));
     prices->setFont(AppTheme::font(12));
     prices->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(AppTheme::textSecondary)));
@@ -91,13 +93,14 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
     const QDateTime now = Clock::now();
     Drug batch;
     batch.expiryDate = item.expiryDate;
-    const QRgb batchColor = fefo::isExpired(batch, now)     ? AppTheme::error
-                            : fefo::expiresSoon(batch, now) ? AppTheme::warning
+    const QRgb batchColor = Fefo::isExpired(batch, now)     ? AppTheme::error
+                            : Fefo::expiresSoon(batch, now) ? AppTheme::warning
                                                             : AppTheme::textHint;
     // The expiry first: on a narrow line it is what must stay readable.
     QString batchText = QStringLiteral("Batch ") + item.batchNumber;
     if (item.expiryDate.isValid())
-        batchText = QStringLiteral("Exp ") + fmt::date(item.expiryDate, fmt::pattern::Date) + QStringLiteral(" · ") + batchText;
+        batchText = QStringLiteral("Exp ") + Fmt::date(item.expiryDate, Fmt::Pattern::Date) +
+                    QStringLiteral(" · ") + batchText;
     auto* batchLabel = new QLabel(batchText, this);
     batchLabel->setObjectName(QStringLiteral("cartLineBatch"));
     batchLabel->setWordWrap(true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/sales/cart.h"
+#include "logic/cart.h"
 
 #include <QWidget>
 

@@ -5,6 +5,7 @@
 #include "database/sales_activity.h"
 #include "database/sales_history_queries.h"
 #include "documents/cash_up_document.h"
+#include "logic/cart.h"
 #include "platform/print_service.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
@@ -12,7 +13,6 @@
 #include "util/clock.h"
 #include "util/formatting.h"
 #include "util/futures.h"
-#include "views/sales/cart.h"
 #include "widgets/elastic_column.h"
 #include "widgets/message_bar.h"
 
@@ -37,7 +37,7 @@ CashUpDialog::CashUpDialog(AppDatabase& database, QWidget* parent)
     setObjectName(QStringLiteral("cashUpDialog"));
     m_day = new QDateEdit(Clock::today());
     m_day->setCalendarPopup(true);
-    m_day->setDisplayFormat(QString::fromLatin1(fmt::pattern::Date));
+    m_day->setDisplayFormat(QString::fromLatin1(Fmt::Pattern::Date));
     m_day->setMaximumDate(Clock::today());
     addFieldGroup(QStringLiteral("Day *"), m_day, QStringLiteral("dayField"));
 
@@ -82,7 +82,7 @@ CashUpDialog::CashUpDialog(AppDatabase& database, QWidget* parent)
 
 std::optional<double> CashUpDialog::parseAmount(const QString& text)
 {
-    const std::optional<double> amount = fmt::readDecimal(text);
+    const std::optional<double> amount = Fmt::readDecimal(text);
     if (!amount || *amount < 0)
         return std::nullopt;
     return amount;
@@ -100,7 +100,7 @@ void CashUpDialog::loadCashiers()
         return;
     }
     m_cashier->addItem(allCashiers, QVariant());
-    futures::observe(
+    Futures::observe(
         m_database.getAllUsers(), this,
         [this](const QList<User>& users) {
             QList<User> sellers;
@@ -141,7 +141,7 @@ void CashUpDialog::reload()
     m_cashUp.reset();
     m_status->setText(QStringLiteral("Adding up the day…"));
     const quint64 request = ++m_request;
-    futures::observe(
+    Futures::observe(
         SalesHistoryQueries(m_database).getCashUp(m_day->date(), chosenCashier()), this,
         [this, request](const CashUp& cashUp) {
             if (request == m_request)
@@ -180,7 +180,7 @@ void CashUpDialog::updateDifference()
         return;
     }
     const double expected = m_cashUp->expectedCash();
-    m_expected->setText(QStringLiteral("Expected cash: ") + fmt::money(expected));
+    m_expected->setText(QStringLiteral("Expected cash: ") + Fmt::money(expected));
     const std::optional<double> counted = parseAmount(m_counted->text());
     if (!counted) {
         m_difference->setText(QStringLiteral("Difference: -"));
@@ -188,7 +188,7 @@ void CashUpDialog::updateDifference()
         return;
     }
     const double difference = *counted - expected;
-    m_difference->setText(QStringLiteral("Difference: ") + fmt::money(difference));
+    m_difference->setText(QStringLiteral("Difference: ") + Fmt::money(difference));
     const QRgb color = std::abs(difference) < 0.5 ? AppTheme::primary : AppTheme::error;
     m_difference->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(color).name()));
 }
@@ -210,13 +210,13 @@ void CashUpDialog::submit()
     ActivityLogsCompanion row{.userId = user->id,
                               .action = SalesActivity::cashUp,
                               .module = SalesActivity::module,
-                              .details = std::optional(cash_up::activityDetails(cashUp, label, *counted))};
+                              .details = std::optional(CashUps::activityDetails(cashUp, label, *counted))};
     auto document = std::make_shared<const CashUpDocument>(
         cashUp, *counted,
         CashUpDocument::Header{AppContext::instance().settings().company().companyName, label, Clock::now(),
                                user->fullName},
         AppContext::instance().settings().receipt().paper);
-    futures::observe(
+    Futures::observe(
         m_database.logActivity(row), this,
         [this, document](qint64) {
             m_recording = false;
@@ -231,8 +231,9 @@ void CashUpDialog::submit()
                                      MessageBar::Kind::Error);
             };
             try {
-                futures::observe(AppContext::instance().printService().printAndPreview(document->jobName(), document),
-                                 anchor ? static_cast<QObject*>(anchor.data()) : qApp, [] {}, failed);
+                Futures::observe(
+                    AppContext::instance().printService().printAndPreview(document->jobName(), document),
+                    anchor ? static_cast<QObject*>(anchor.data()) : qApp, [] {}, failed);
             } catch (const std::exception& e) {
                 failed(errorText(e));
             }

@@ -66,7 +66,7 @@ CheckoutPanel::TotalRow CheckoutPanel::buildTotalRow(const QString& label, doubl
 
 void CheckoutPanel::setTotalRowAmount(const TotalRow& row, double amount)
 {
-    row.amount->setText(fmt::money2(std::fabs(amount)));
+    row.amount->setText(Fmt::money2(std::fabs(amount)));
     row.amount->setAccessibleName(row.label->text() + QStringLiteral(": ") + row.amount->text());
 }
 
@@ -339,7 +339,7 @@ void CheckoutPanel::showTotals(const CartTotals& totals)
     m_totals = totals;
     setTotalRowAmount(m_subtotal, totals.subtotal);
     setTotalRowAmount(m_discountRow, -totals.discount);
-    m_total->setText(fmt::money2(totals.total));
+    m_total->setText(Fmt::money2(totals.total));
     m_total->setAccessibleName(QStringLiteral("Total Amount: ") + m_total->text());
     showChange();
 }
@@ -347,7 +347,7 @@ void CheckoutPanel::showTotals(const CartTotals& totals)
 void CheckoutPanel::showChange()
 {
     const CheckoutEntries current = entries();
-    const std::optional<double> tendered = checkout::parseTendered(current.tenderedText);
+    const std::optional<double> tendered = Checkout::parseTendered(current.tenderedText);
     const bool shown = tendered && *tendered >= m_totals.total && m_totals.total > 0;
     m_change.row->setVisible(shown);
     if (shown)

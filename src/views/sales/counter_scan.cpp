@@ -3,13 +3,13 @@
 #include "services/gs1_code.h"
 #include "util/formatting.h"
 
-namespace counter_scan {
+namespace CounterScan {
 
 namespace {
 
 QString dateText(const QDateTime& moment)
 {
-    return moment.isValid() ? fmt::date(moment, fmt::pattern::Date) : QStringLiteral("none");
+    return moment.isValid() ? Fmt::date(moment, Fmt::Pattern::Date) : QStringLiteral("none");
 }
 
 ScanOutcome refused(const QString& message)
@@ -77,7 +77,7 @@ ScanOutcome add(Cart& cart, const QString& code, const BatchLookup& batchesWhere
             break;
         if (pack.expiry && batch.expiryDate.isValid() && batch.expiryDate.date() != *pack.expiry)
             warnings << QStringLiteral("The pack says batch %1 expires on %2; the stock record says %3")
-                            .arg(batch.batchNumber, pack.expiry->toString(fmt::pattern::Date),
+                            .arg(batch.batchNumber, pack.expiry->toString(Fmt::Pattern::Date),
                                  dateText(batch.expiryDate));
         return {warnings.isEmpty() ? ScanOutcome::Kind::Added : ScanOutcome::Kind::AddedWithWarning, batch,
                 warnings.join(QStringLiteral(". "))};
@@ -86,4 +86,4 @@ ScanOutcome add(Cart& cart, const QString& code, const BatchLookup& batchesWhere
     return firstExpiring(cart, batches, now, warnings, pack.batch);
 }
 
-} // namespace counter_scan
+} // namespace CounterScan

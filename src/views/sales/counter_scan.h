@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/records.h"
-#include "views/sales/cart.h"
+#include "logic/cart.h"
 
 #include <QDateTime>
 #include <QList>
@@ -22,7 +22,7 @@ struct ScanOutcome {
 // when a batch's stock is all in the cart. A GS1 code names its batch (10): that batch is taken
 // when it has stock, else the first-expiring one with a warning naming both; a GS1 expiry (17)
 // that differs from the batch's stored expiry is warned about too.
-namespace counter_scan {
+namespace CounterScan {
 
 // The batches of the catalogue that pass a test, in the catalogue's order.
 using BatchLookup = std::function<QList<Drug>(const std::function<bool(const Drug&)>& test)>;
@@ -30,4 +30,4 @@ using BatchLookup = std::function<QList<Drug>(const std::function<bool(const Dru
 ScanOutcome add(Cart& cart, const QString& code, const BatchLookup& batchesWhere, const QDateTime& now);
 ScanOutcome add(Cart& cart, const QString& code, const QList<Drug>& catalogue, const QDateTime& now);
 
-} // namespace counter_scan
+} // namespace CounterScan

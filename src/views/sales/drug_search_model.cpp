@@ -20,10 +20,10 @@ bool DrugSearchModel::matches(const Drug& drug, const QString& text)
 QString DrugSearchModel::subtitle(const Drug& drug)
 {
     const QString expiry =
-        drug.expiryDate.isValid() ? fmt::date(drug.expiryDate, fmt::pattern::Date) : QStringLiteral("none");
+        drug.expiryDate.isValid() ? Fmt::date(drug.expiryDate, Fmt::Pattern::Date) : QStringLiteral("none");
     return QStringLiteral("Batch: %1 | Expiry: %2 | Stock: %3 %4 | UGX %5")
         .arg(drug.batchNumber, expiry, QString::number(drug.quantity), drug.unit,
-             fmt::shortestDouble(drug.sellingPrice));
+             Fmt::shortestDouble(drug.sellingPrice));
 }
 
 void DrugSearchModel::setDrugs(const QList<Drug>& drugs)
@@ -131,7 +131,7 @@ std::vector<qsizetype> DrugSearchModel::shownRows() const
         const int groupB = firstRow.value(second.name);
         if (groupA != groupB)
             return groupA < groupB;
-        return fefo::before(first, second, now);
+        return Fefo::before(first, second, now);
     });
     return rows;
 }
@@ -194,15 +194,15 @@ QVariant DrugSearchModel::data(const QModelIndex& index, int role) const
     case SubtitleRole:
         return subtitle(drug);
     case ExpiredRole:
-        return fefo::isExpired(drug, Clock::now());
+        return Fefo::isExpired(drug, Clock::now());
     case BadgeRole: {
         const QDateTime now = Clock::now();
-        return fefo::isExpired(drug, now)     ? QStringLiteral("Expired")
-               : fefo::expiresSoon(drug, now) ? QStringLiteral("Expires soon")
+        return Fefo::isExpired(drug, now)     ? QStringLiteral("Expired")
+               : Fefo::expiresSoon(drug, now) ? QStringLiteral("Expires soon")
                                               : QString();
     }
     case BadgeColorRole:
-        return QColor::fromRgb(fefo::isExpired(drug, Clock::now()) ? 0xFFF44336 : 0xFFFF9800);
+        return QColor::fromRgb(Fefo::isExpired(drug, Clock::now()) ? 0xFFF44336 : 0xFFFF9800);
     case CanAddRole:
         return drug.quantity >= 1;
     default:

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "database/drug_list_row.h"
 #include "database/live_query.h"
 #include "database/records.h"
-#include "views/inventory/drug_list_row.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

@@ -147,9 +147,9 @@ bool DrugSearchPanel::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         // A GS1 scanner ends variable fields with the group separator (Ctrl+]); the field takes no
         // control characters, so it gets the separator's visible symbol instead.
-        if (key->text() == QString(gs1::groupSeparator) ||
+        if (key->text() == QString(Gs1::groupSeparator) ||
             (key->key() == Qt::Key_BracketRight && key->modifiers().testFlag(Qt::ControlModifier))) {
-            m_search->insert(QString(gs1::separatorSymbol));
+            m_search->insert(QString(Gs1::separatorSymbol));
             return true;
         }
         if (m_resultsBox->isVisible() && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
@@ -220,7 +220,7 @@ void DrugSearchPanel::updateResults()
     m_note->setText(
         capped ? QStringLiteral("Showing the first %1 of %2 matches. Type more to narrow the search.")
                      .arg(DrugSearchModel::maxShown)
-                     .arg(fmt::grouped(total))
+                     .arg(Fmt::grouped(total))
                : QString());
     m_note->setVisible(capped);
 }

@@ -39,7 +39,7 @@ ReturnItemsDialog::ReturnItemsDialog(const SaleDetails& details, QWidget* parent
         name->setWordWrap(true);
         grid->addWidget(name, i + 1, 0);
         grid->addWidget(new QLabel(QString::number(item.quantity), lines), i + 1, 1, Qt::AlignRight);
-        grid->addWidget(new QLabel(fmt::money(item.unitPrice), lines), i + 1, 2, Qt::AlignRight);
+        grid->addWidget(new QLabel(Fmt::money(item.unitPrice), lines), i + 1, 2, Qt::AlignRight);
         auto* quantity = new QSpinBox(lines);
         quantity->setObjectName(QStringLiteral("returnQuantity%1").arg(i));
         quantity->setRange(0, int(std::min<qint64>(item.quantity, std::numeric_limits<int>::max())));
@@ -85,13 +85,13 @@ void ReturnItemsDialog::updatePreview()
 {
     try {
         const SaleReturnPlan plan = planReturn(m_details.sale, m_details.items, returnedLines());
-        m_refund->setText(QStringLiteral("Refund: ") + fmt::money2(plan.refund));
+        m_refund->setText(QStringLiteral("Refund: ") + Fmt::money2(plan.refund));
         m_kept->setText(plan.keepsAnything()
                             ? QStringLiteral("The customer keeps items worth %1 on a new receipt.")
-                                  .arg(fmt::money2(plan.keptTotal))
+                                  .arg(Fmt::money2(plan.keptTotal))
                             : QStringLiteral("Every item comes back: the whole sale is voided."));
     } catch (const ReturnRefused& refusal) {
-        m_refund->setText(QStringLiteral("Refund: ") + fmt::money2(0));
+        m_refund->setText(QStringLiteral("Refund: ") + Fmt::money2(0));
         m_kept->setText(refusal.text());
     }
 }

@@ -160,11 +160,12 @@ void SaleDetailsPanel::showDetails(const SaleDetails& details)
                                 .arg(QColor::fromRgb(statusColor).name(), AppTheme::css(AppTheme::tint(statusColor, 0.12))));
     m_status->setAccessibleName(QStringLiteral("Status: ") + m_status->text());
 
-    QStringList info{QStringLiteral("Sale #%1, %2").arg(sale.id).arg(fmt::date(sale.saleDate, fmt::pattern::DateTime)),
-                     QStringLiteral("Cashier: ") +
-                         (details.cashierName.isEmpty() ? QStringLiteral("Unknown") : details.cashierName),
-                     QStringLiteral("Payment: ") + sale.paymentMethod,
-                     QStringLiteral("Customer: ") + sale.customerName.value_or(QStringLiteral("Walk-in Customer"))};
+    QStringList info{
+        QStringLiteral("Sale #%1, %2").arg(sale.id).arg(Fmt::date(sale.saleDate, Fmt::Pattern::DateTime)),
+        QStringLiteral("Cashier: ") +
+            (details.cashierName.isEmpty() ? QStringLiteral("Unknown") : details.cashierName),
+        QStringLiteral("Payment: ") + sale.paymentMethod,
+        QStringLiteral("Customer: ") + sale.customerName.value_or(QStringLiteral("Walk-in Customer"))};
     if (sale.customerPhone)
         info << QStringLiteral("Phone: ") + *sale.customerPhone;
     if (details.replacesSaleId)
@@ -177,8 +178,9 @@ void SaleDetailsPanel::showDetails(const SaleDetails& details)
             const SaleVoidNote& v = *details.voided;
             note = v.action == SalesActivity::returnSale ? QStringLiteral("Voided by a return")
                                                          : QStringLiteral("Voided: ") + v.reason;
-            note += QStringLiteral("\n%1 by %2").arg(fmt::date(v.at, fmt::pattern::DateTime),
-                                                     v.approverName.isEmpty() ? QStringLiteral("Unknown") : v.approverName);
+            note += QStringLiteral("\n%1 by %2")
+                        .arg(Fmt::date(v.at, Fmt::Pattern::DateTime),
+                             v.approverName.isEmpty() ? QStringLiteral("Unknown") : v.approverName);
             if (v.keptSaleId)
                 note += QStringLiteral("\nKept items: Sale #%1").arg(*v.keptSaleId);
         }
@@ -189,8 +191,8 @@ void SaleDetailsPanel::showDetails(const SaleDetails& details)
     m_lines->setRowCount(int(details.items.size()));
     for (int r = 0; r < details.items.size(); ++r) {
         const SaleItem& item = details.items[r];
-        const QStringList cells{item.drugName, QString::number(item.quantity), fmt::money(item.unitPrice),
-                                fmt::money(item.totalPrice)};
+        const QStringList cells{item.drugName, QString::number(item.quantity), Fmt::money(item.unitPrice),
+                                Fmt::money(item.totalPrice)};
         for (int c = 0; c < cells.size(); ++c) {
             auto* cell = new QTableWidgetItem(cells[c]);
             if (c > 0)
@@ -198,8 +200,9 @@ void SaleDetailsPanel::showDetails(const SaleDetails& details)
             m_lines->setItem(r, c, cell);
         }
     }
-    m_totals->setText(QStringLiteral("Subtotal: %1\nDiscount: %2\nTotal: %3")
-                          .arg(fmt::money2(sale.totalAmount), fmt::money2(sale.discount), fmt::money2(sale.finalAmount)));
+    m_totals->setText(
+        QStringLiteral("Subtotal: %1\nDiscount: %2\nTotal: %3")
+            .arg(Fmt::money2(sale.totalAmount), Fmt::money2(sale.discount), Fmt::money2(sale.finalAmount)));
     m_return->setEnabled(!sale.isCancelled);
     m_void->setEnabled(!sale.isCancelled);
     m_pages->setCurrentIndex(1);

@@ -36,10 +36,10 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
         reportFailure(QStringLiteral("No user is signed in"));
         return;
     }
-    const SaleDraft draft = checkout::buildSaleDraft(cart, entries, cashier->id, Clock::now());
+    const SaleDraft draft = Checkout::buildSaleDraft(cart, entries, cashier->id, Clock::now());
     const ReceiptData receipt = receiptOf(cart, entries, totals);
     m_recording = true;
-    futures::observe(
+    Futures::observe(
         recordSale(AppContext::instance().database(), draft), this,
         [this, receipt](const Sale& sale) {
             if (!isStillShown()) {
@@ -50,7 +50,7 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
                              MessageBar::Kind::Success);
             ReceiptData stored = receipt;
             stored.sale = ReceiptData::StoredSale{sale.receiptNumber, sale.saleDate};
-            futures::observe(
+            Futures::observe(
                 ReceiptPrinter::print(std::move(stored)), this,
                 [this] {
                     m_recording = false;
@@ -97,6 +97,6 @@ ReceiptData SaleFlow::receiptOf(const Cart& cart, const CheckoutEntries& entries
     data.discount = totals.discount;
     data.total = totals.total;
     if (entries.paymentMethod == QLatin1String("Cash"))
-        data.tendered = checkout::parseTendered(entries.tenderedText);
+        data.tendered = Checkout::parseTendered(entries.tenderedText);
     return data;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/receipt_document.h"
-#include "views/sales/cart.h"
+#include "logic/cart.h"
 
 #include <QFuture>
 #include <QObject>

@@ -128,9 +128,11 @@ void SaleHistoryModel::requestPage(int page) const
     m_pending.insert(page);
     auto* self = const_cast<SaleHistoryModel*>(this);
     const quint64 generation = m_generation;
-    futures::observe(
+    Futures::observe(
         SalesHistoryQueries(m_database).getPage(m_filter, m_sort, qint64(page) * pageSize, pageSize), self,
-        [self, page, generation](const QList<SaleHistoryRow>& rows) { self->pageArrived(page, generation, rows); },
+        [self, page, generation](const QList<SaleHistoryRow>& rows) {
+            self->pageArrived(page, generation, rows);
+        },
         [self, page, generation](const QString& error) {
             if (generation == self->m_generation) {
                 self->m_pending.remove(page);
@@ -225,7 +227,7 @@ QVariant SaleHistoryModel::data(const QModelIndex& index, int role) const
         case ReceiptColumn:
             return sale.receiptNumber;
         case DateColumn:
-            return fmt::date(sale.saleDate, fmt::pattern::DateTime);
+            return Fmt::date(sale.saleDate, Fmt::Pattern::DateTime);
         case CustomerColumn:
             return sale.customerName.value_or(QStringLiteral("Walk-in Customer"));
         case CashierColumn:
@@ -233,7 +235,7 @@ QVariant SaleHistoryModel::data(const QModelIndex& index, int role) const
         case PaymentColumn:
             return sale.paymentMethod;
         case AmountColumn:
-            return fmt::money(sale.finalAmount);
+            return Fmt::money(sale.finalAmount);
         case StatusColumn:
             return sale.isCancelled ? QStringLiteral("VOIDED") : QStringLiteral("Completed");
         default:

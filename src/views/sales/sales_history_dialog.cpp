@@ -225,9 +225,14 @@ void SalesHistoryDialog::showTotals()
     } else {
         m_pages->setCurrentWidget(m_table);
     }
-    QString text = QStringLiteral("%1 %2, %3").arg(totals.count).arg(totals.count == 1 ? QStringLiteral("sale") : QStringLiteral("sales"), fmt::money(totals.amount));
+    QString text = QStringLiteral("%1 %2, %3")
+                       .arg(totals.count)
+                       .arg(totals.count == 1 ? QStringLiteral("sale") : QStringLiteral("sales"),
+                            Fmt::money(totals.amount));
     if (totals.voidedCount > 0)
-        text += QStringLiteral("  |  Voided: %1 sales, %2").arg(totals.voidedCount).arg(fmt::money(totals.voidedAmount));
+        text += QStringLiteral("  |  Voided: %1 sales, %2")
+                    .arg(totals.voidedCount)
+                    .arg(Fmt::money(totals.voidedAmount));
     m_summary->setText(text);
 }
 
@@ -263,7 +268,7 @@ void SalesHistoryDialog::reloadSale()
     if (!m_selectedSaleId)
         return;
     const quint64 request = ++m_detailsRequest;
-    futures::observe(
+    Futures::observe(
         SalesHistoryQueries(m_database).getDetails(*m_selectedSaleId), this,
         [this, request](const std::optional<SaleDetails>& details) {
             if (request != m_detailsRequest)
@@ -281,8 +286,8 @@ void SalesHistoryDialog::reloadSale()
 
 void SalesHistoryDialog::printCopy(const SaleDetails& details)
 {
-    futures::observe(
-        ReceiptPrinter::print(stored_receipts::copyOf(details, Clock::now())), this, [] {},
+    Futures::observe(
+        ReceiptPrinter::print(StoredReceipts::copyOf(details, Clock::now())), this, [] {},
         [this](const QString& error) {
             MessageBar::show(this, QStringLiteral("Error printing receipt: ") + error, MessageBar::Kind::Error);
         });
@@ -304,14 +309,14 @@ void SalesHistoryDialog::returnItems(const SaleDetails& details)
 {
     auto* dialog = new ReturnItemsDialog(details, this);
     connect(dialog, &ReturnItemsDialog::returned, this, [this](const ReturnOutcome& outcome) {
-        MessageBar::show(this, QStringLiteral("Items returned: refund ") + fmt::money2(outcome.plan.refund),
+        MessageBar::show(this, QStringLiteral("Items returned: refund ") + Fmt::money2(outcome.plan.refund),
                          MessageBar::Kind::Success);
         reloadSale();
         std::optional<QString> servedBy;
         if (const std::optional<User>& user = AppContext::instance().auth().currentUser())
             servedBy = user->fullName;
-        futures::observe(
-            ReceiptPrinter::print(stored_receipts::refundSlipOf(outcome, servedBy)), this, [] {},
+        Futures::observe(
+            ReceiptPrinter::print(StoredReceipts::refundSlipOf(outcome, servedBy)), this, [] {},
             [this](const QString& error) {
                 MessageBar::show(this, QStringLiteral("Error printing the refund slip: ") + error,
                                  MessageBar::Kind::Error);

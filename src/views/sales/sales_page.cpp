@@ -45,7 +45,7 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new ScreenScaffold(QStringLiteral("Point of Sale"), routes::sales,
+    m_scaffold = new ScreenScaffold(QStringLiteral("Point of Sale"), Routes::sales,
                                     &AppContext::instance().auth(), this);
     root->addWidget(m_scaffold);
 
@@ -255,15 +255,16 @@ void SalesPage::focusSearch()
 QString SalesPage::batchNotice(const Drug& batch) const
 {
     const QDateTime now = Clock::now();
-    if (fefo::isExpired(batch, now))
+    if (Fefo::isExpired(batch, now))
         return QStringLiteral("Batch %1 of %2 expired on %3")
-            .arg(batch.batchNumber, batch.name, fmt::date(batch.expiryDate, fmt::pattern::Date));
-    if (fefo::expiresSoon(batch, now)) {
+            .arg(batch.batchNumber, batch.name, Fmt::date(batch.expiryDate, Fmt::Pattern::Date));
+    if (Fefo::expiresSoon(batch, now)) {
         const qint64 days = now.date().daysTo(batch.expiryDate.date());
         return QStringLiteral("Batch %1 of %2 expires on %3 (%4)")
-            .arg(batch.batchNumber, batch.name, fmt::date(batch.expiryDate, fmt::pattern::Date),
-                 days <= 0 ? QStringLiteral("today") : days == 1 ? QStringLiteral("tomorrow")
-                                                                 : QStringLiteral("in %1 days").arg(days));
+            .arg(batch.batchNumber, batch.name, Fmt::date(batch.expiryDate, Fmt::Pattern::Date),
+                 days <= 0   ? QStringLiteral("today")
+                 : days == 1 ? QStringLiteral("tomorrow")
+                             : QStringLiteral("in %1 days").arg(days));
     }
     return {};
 }
@@ -282,9 +283,11 @@ void SalesPage::addToCart(const Drug& drug)
 
 void SalesPage::addScanned(const QString& code)
 {
-    const ScanOutcome outcome = counter_scan::add(
+    const ScanOutcome outcome = CounterScan::add(
         m_cart, code,
-        [model = m_search->model()](const std::function<bool(const Drug&)>& test) { return model->batchesWhere(test); },
+        [model = m_search->model()](const std::function<bool(const Drug&)>& test) {
+            return model->batchesWhere(test);
+        },
         Clock::now());
     if (outcome.kind == ScanOutcome::Kind::Refused) {
         const bool noStock = outcome.message == Cart::notEnoughStockMessage;
@@ -372,7 +375,7 @@ void SalesPage::calculateTotals()
     m_checkout->showTotals(m_totals);
     // A refused discount stays marked only while it is still wrong.
     if (m_checkout->discountField()->property("error").toBool())
-        m_checkout->markDiscount(checkout::discountRefusal(m_totals));
+        m_checkout->markDiscount(Checkout::discountRefusal(m_totals));
     m_cartView->showItems(m_cart.items());
     m_checkout->setCartHasLines(!m_cart.isEmpty());
 }
@@ -391,12 +394,12 @@ void SalesPage::processSale()
     }
     const CheckoutEntries entries = m_checkout->entries();
     const CartTotals totals = m_cart.calculateTotals(entries.discountText);
-    if (const QString refusal = checkout::discountRefusal(totals); !refusal.isEmpty()) {
+    if (const QString refusal = Checkout::discountRefusal(totals); !refusal.isEmpty()) {
         m_checkout->markDiscount(refusal);
         MessageBar::show(this, refusal, MessageBar::Kind::Error);
         return;
     }
-    if (const QString refusal = checkout::tenderedRefusal(entries.tenderedText, totals); !refusal.isEmpty()) {
+    if (const QString refusal = Checkout::tenderedRefusal(entries.tenderedText, totals); !refusal.isEmpty()) {
         m_checkout->markTendered(refusal);
         MessageBar::show(this, refusal, MessageBar::Kind::Error);
         return;
@@ -411,7 +414,7 @@ void SalesPage::printPreview()
 
 void SalesPage::showSalesHistory()
 {
-    const ReportPeriod today = *report_period::forPreset(QStringLiteral("Today"), Clock::now());
+    const ReportPeriod today = *ReportPeriods::forPreset(QStringLiteral("Today"), Clock::now());
     auto* dialog = new SalesHistoryDialog(AppContext::instance().database(), today, m_scaffold);
     dialog->open();
 }

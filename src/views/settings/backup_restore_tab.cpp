@@ -68,7 +68,7 @@ QWidget* progressRow(QProgressBar*& bar, QLabel*& status, const QString& objectN
     bar->setTextVisible(false);
     bar->setFixedHeight(8);
     bar->setRange(0, 1000);
-    status = settingsForm::text(QString(), QStringLiteral("secondary"), box);
+    status = SettingsForm::text(QString(), QStringLiteral("secondary"), box);
     status->setObjectName(objectName + QStringLiteral("Status"));
     bar->setAccessibleName(QStringLiteral("Progress"));
     column->addWidget(bar);
@@ -95,7 +95,7 @@ BackupRestoreTab::BackupRestoreTab(QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    column->addWidget(settingsForm::pageHeading(
+    column->addWidget(SettingsForm::pageHeading(
         QStringLiteral("Backup & Restore"), QStringLiteral("Manage database backups and restore points")));
     column->addWidget(buildManualBackup());
     column->addWidget(buildAutomaticBackup());
@@ -113,9 +113,9 @@ BackupRestoreTab::~BackupRestoreTab() = default;
 QWidget* BackupRestoreTab::buildManualBackup()
 {
     QVBoxLayout* body = nullptr;
-    QFrame* card = settingsForm::card(QStringLiteral("Manual Backup"), QStringLiteral("backup"), body);
+    QFrame* card = SettingsForm::card(QStringLiteral("Manual Backup"), QStringLiteral("backup"), body);
     card->setObjectName(QStringLiteral("manualBackupCard"));
-    body->addWidget(settingsForm::text(QStringLiteral("Create a backup of your database now"),
+    body->addWidget(SettingsForm::text(QStringLiteral("Create a backup of your database now"),
                                        QStringLiteral("secondary")));
     m_createButton = new QPushButton(AppTheme::icon(QStringLiteral("backup"), Qt::white, 18),
                                      QStringLiteral("Create Backup"));
@@ -143,10 +143,10 @@ QWidget* BackupRestoreTab::buildManualBackup()
 QWidget* BackupRestoreTab::buildAutomaticBackup()
 {
     QVBoxLayout* body = nullptr;
-    QFrame* card = settingsForm::card(QStringLiteral("Automatic Backup"), QStringLiteral("schedule"), body);
+    QFrame* card = SettingsForm::card(QStringLiteral("Automatic Backup"), QStringLiteral("schedule"), body);
     m_autoBackup = new ToggleSwitch;
     m_autoBackup->setObjectName(QStringLiteral("autoBackupSwitch"));
-    body->addWidget(settingsForm::switchRow(
+    body->addWidget(SettingsForm::switchRow(
         QStringLiteral("Enable Auto Backup"),
         QStringLiteral("Automatically backup database at regular intervals"), m_autoBackup));
 
@@ -155,7 +155,7 @@ QWidget* BackupRestoreTab::buildAutomaticBackup()
     auto* controls = new QVBoxLayout(m_autoControls);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(16);
-    m_frequency = settingsForm::choiceBox(settingsChoices::backupFrequencies(),
+    m_frequency = SettingsForm::choiceBox(SettingsChoices::backupFrequencies(),
                                           QStringLiteral("backupFrequencyChoice"));
 
     m_location = new QLineEdit;
@@ -188,12 +188,12 @@ QWidget* BackupRestoreTab::buildAutomaticBackup()
     locationLayout->addWidget(m_clearLocation);
     locationLayout->addWidget(locationButton);
     // The label names the field; the row holds the field and its buttons.
-    QWidget* locationBox = settingsForm::labeled(QStringLiteral("Backup Location"), locationRow, m_location);
+    QWidget* locationBox = SettingsForm::labeled(QStringLiteral("Backup Location"), locationRow, m_location);
 
-    controls->addWidget(new settingsForm::ResponsiveRow(
-        {settingsForm::labeled(QStringLiteral("Backup Frequency"), m_frequency), locationBox}));
+    controls->addWidget(new SettingsForm::ResponsiveRow(
+        {SettingsForm::labeled(QStringLiteral("Backup Frequency"), m_frequency), locationBox}));
     const QString standard = BackupService::standardBackupFolder(AppContext::instance().folders());
-    controls->addWidget(settingsForm::text(
+    controls->addWidget(SettingsForm::text(
         QStringLiteral(
             "Without a chosen folder, automatic backups go to %1. The newest %2 automatic backups are kept.")
             .arg(standard.isEmpty() ? QStringLiteral("the standard backup folder")
@@ -210,7 +210,7 @@ QWidget* BackupRestoreTab::buildAutomaticBackup()
 QWidget* BackupRestoreTab::buildRestore()
 {
     QVBoxLayout* body = nullptr;
-    QFrame* card = settingsForm::card(QStringLiteral("Restore Database"), QStringLiteral("restore"), body,
+    QFrame* card = SettingsForm::card(QStringLiteral("Restore Database"), QStringLiteral("restore"), body,
                                       AppTheme::warning);
     card->setObjectName(QStringLiteral("restoreCard"));
     card->setStyleSheet(QStringLiteral("#restoreCard { border: 1px solid %1; }")
@@ -239,7 +239,7 @@ void BackupRestoreTab::load(const SystemSettings& system)
     m_autoBackup->setChecked(system.autoBackup);
     m_autoControls->setVisible(system.autoBackup);
     m_loadedFrequency = system.backupFrequency;
-    settingsForm::selectValue(m_frequency, system.backupFrequency);
+    SettingsForm::selectValue(m_frequency, system.backupFrequency);
     setLocation(system.backupLocation);
 }
 
@@ -305,8 +305,8 @@ void BackupRestoreTab::createBackup()
     if (m_busy)
         return;
     setBusy(m_backupBar, m_backupStatus, QStringLiteral("Creating backup"));
-    futures::observe(
-        backupActions::createBackup(AppContext::instance(), currentUserId(), m_progress), this,
+    Futures::observe(
+        BackupActions::createBackup(AppContext::instance(), currentUserId(), m_progress), this,
         [this](const QString& path) {
             endBusy();
             refreshLastBackup();
@@ -377,8 +377,8 @@ void BackupRestoreTab::startRestore(const QString& path)
     if (m_busy)
         return;
     setBusy(m_restoreBar, m_restoreStatus, QStringLiteral("Restoring database"));
-    futures::observe(
-        backupActions::restoreBackup(AppContext::instance(), path, currentUserId(), m_progress), this,
+    Futures::observe(
+        BackupActions::restoreBackup(AppContext::instance(), path, currentUserId(), m_progress), this,
         [this] {
             endBusy();
             refreshLastBackup();

@@ -18,16 +18,16 @@
 
 CompanySettingsTab::CompanySettingsTab(QWidget* parent) : QWidget(parent)
 {
-    using settingsForm::labeled;
-    using settingsForm::ResponsiveRow;
+    using SettingsForm::labeled;
+    using SettingsForm::ResponsiveRow;
     setObjectName(QStringLiteral("companySettingsTab"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    column->addWidget(settingsForm::pageHeading(QStringLiteral("Company Information"),
+    column->addWidget(SettingsForm::pageHeading(QStringLiteral("Company Information"),
                                                 QStringLiteral("Configure your pharmacy business details")));
     QVBoxLayout* body = nullptr;
-    QFrame* card = settingsForm::card(QString(), QString(), body);
+    QFrame* card = SettingsForm::card(QString(), QString(), body);
     body->setContentsMargins(24, 24, 24, 24);
 
     m_companyName = field(QStringLiteral("companyNameField"));
@@ -35,7 +35,7 @@ CompanySettingsTab::CompanySettingsTab(QWidget* parent) : QWidget(parent)
     m_address = new QPlainTextEdit;
     m_address->setObjectName(QStringLiteral("addressField"));
     m_address->setTabChangesFocus(true);
-    m_address->setFixedHeight(settingsForm::textHeight(m_address, 2));
+    m_address->setFixedHeight(SettingsForm::textHeight(m_address, 2));
     connect(m_address, &QPlainTextEdit::textChanged, this, &CompanySettingsTab::edited);
     m_phone = field(QStringLiteral("phoneField"));
     m_email = field(QStringLiteral("emailField"));
@@ -111,7 +111,7 @@ QWidget* CompanySettingsTab::buildLogoPanel()
     title->setFont(AppTheme::font(15, 600));
     texts->addWidget(title);
     texts->addWidget(
-        settingsForm::text(QStringLiteral("Upload your pharmacy logo for receipts and documents"),
+        SettingsForm::text(QStringLiteral("Upload your pharmacy logo for receipts and documents"),
                            QStringLiteral("secondary"), panel));
     texts->addSpacing(8);
     m_uploadButton = new QPushButton(AppTheme::icon(QStringLiteral("upload"), Qt::white, 18),
@@ -138,7 +138,7 @@ void CompanySettingsTab::uploadLogo()
     if (!path)
         return;
     m_uploadButton->setEnabled(false);
-    futures::observe(
+    Futures::observe(
         CompanyLogo::keep(context.folders(), *path), this,
         [this] {
             m_uploadButton->setEnabled(true);

@@ -20,11 +20,11 @@ ReceiptSettingsTab::ReceiptSettingsTab(QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    column->addWidget(settingsForm::pageHeading(QStringLiteral("Receipt Configuration"),
+    column->addWidget(SettingsForm::pageHeading(QStringLiteral("Receipt Configuration"),
                                                 QStringLiteral("Customize receipt layout and content")));
     QVBoxLayout* body = nullptr;
     QFrame* card =
-        settingsForm::card(QStringLiteral("Receipt Settings"), QStringLiteral("receipt_long"), body);
+        SettingsForm::card(QStringLiteral("Receipt Settings"), QStringLiteral("receipt_long"), body);
 
     auto* options = new QWidget;
     auto* optionsColumn = new QVBoxLayout(options);
@@ -35,7 +35,7 @@ ReceiptSettingsTab::ReceiptSettingsTab(QWidget* parent) : QWidget(parent)
         toggle = new ToggleSwitch;
         toggle->setObjectName(objectName);
         connect(toggle, &ToggleSwitch::toggled, this, &ReceiptSettingsTab::edited);
-        optionsColumn->addWidget(settingsForm::switchRow(title, line, toggle));
+        optionsColumn->addWidget(SettingsForm::switchRow(title, line, toggle));
     };
     addSwitch(m_printLogo, QStringLiteral("printLogoSwitch"), QStringLiteral("Print Company Logo"),
               QStringLiteral("Include logo on receipts"));
@@ -48,9 +48,9 @@ ReceiptSettingsTab::ReceiptSettingsTab(QWidget* parent) : QWidget(parent)
     m_footer->setObjectName(QStringLiteral("receiptFooterField"));
     m_footer->setPlaceholderText(QStringLiteral("Enter text to appear at the bottom of receipts"));
     m_footer->setTabChangesFocus(true);
-    m_footer->setFixedHeight(settingsForm::textHeight(m_footer, 3));
+    m_footer->setFixedHeight(SettingsForm::textHeight(m_footer, 3));
     connect(m_footer, &QPlainTextEdit::textChanged, this, &ReceiptSettingsTab::edited);
-    optionsColumn->addWidget(settingsForm::labeled(QStringLiteral("Receipt Footer Text"), m_footer));
+    optionsColumn->addWidget(SettingsForm::labeled(QStringLiteral("Receipt Footer Text"), m_footer));
     optionsColumn->addStretch(1);
 
     auto* previewPanel = new QFrame;
@@ -71,28 +71,28 @@ ReceiptSettingsTab::ReceiptSettingsTab(QWidget* parent) : QWidget(parent)
     // The options beside the preview on a wide window, above it on a narrow one.
     constexpr int previewStackBelow = 800;
     body->addWidget(
-        new settingsForm::ResponsiveRow({options, previewPanel}, previewStackBelow, Qt::AlignTop));
+        new SettingsForm::ResponsiveRow({options, previewPanel}, previewStackBelow, Qt::AlignTop));
     column->addWidget(card);
 
     QVBoxLayout* printing = nullptr;
-    QFrame* printingCard = settingsForm::card(QStringLiteral("Printing"), QStringLiteral("print"), printing);
+    QFrame* printingCard = SettingsForm::card(QStringLiteral("Printing"), QStringLiteral("print"), printing);
     m_paper = new QComboBox;
     m_paper->setObjectName(QStringLiteral("receiptPaperBox"));
-    for (ReceiptPaper paper : receipt_paper::all())
-        m_paper->addItem(receipt_paper::label(paper), receipt_paper::key(paper));
+    for (ReceiptPaper paper : ReceiptPapers::all())
+        m_paper->addItem(ReceiptPapers::label(paper), ReceiptPapers::key(paper));
     m_paper->setToolTip(QStringLiteral("A4 sheets, or the roll of an 80 mm or 58 mm receipt printer"));
     connect(m_paper, &QComboBox::currentIndexChanged, this, &ReceiptSettingsTab::edited);
     m_printer = new QComboBox;
     m_printer->setObjectName(QStringLiteral("receiptPrinterBox"));
     m_printer->setToolTip(QStringLiteral("The printer that receipts go to without the preview"));
     connect(m_printer, &QComboBox::currentIndexChanged, this, &ReceiptSettingsTab::edited);
-    printing->addWidget(new settingsForm::ResponsiveRow(
-        {settingsForm::labeled(QStringLiteral("Paper"), m_paper),
-         settingsForm::labeled(QStringLiteral("Receipt Printer"), m_printer)}));
+    printing->addWidget(new SettingsForm::ResponsiveRow(
+        {SettingsForm::labeled(QStringLiteral("Paper"), m_paper),
+         SettingsForm::labeled(QStringLiteral("Receipt Printer"), m_printer)}));
     m_withoutPreview = new ToggleSwitch;
     m_withoutPreview->setObjectName(QStringLiteral("printWithoutPreviewSwitch"));
     connect(m_withoutPreview, &ToggleSwitch::toggled, this, &ReceiptSettingsTab::edited);
-    printing->addWidget(settingsForm::switchRow(
+    printing->addWidget(SettingsForm::switchRow(
         QStringLiteral("Print without preview"),
         QStringLiteral("Complete Sale sends the receipt straight to the receipt printer"), m_withoutPreview));
     column->addWidget(printingCard);
@@ -130,7 +130,7 @@ void ReceiptSettingsTab::load(const ReceiptSettings& receipt)
     }
     const QSignalBlocker blockPaper(m_paper);
     const QSignalBlocker blockWithoutPreview(m_withoutPreview);
-    m_paper->setCurrentIndex(std::max(0, m_paper->findData(receipt_paper::key(receipt.paper))));
+    m_paper->setCurrentIndex(std::max(0, m_paper->findData(ReceiptPapers::key(receipt.paper))));
     m_withoutPreview->setChecked(receipt.printWithoutPreview);
     loadPrinters(receipt.printerName);
 }
@@ -142,7 +142,7 @@ ReceiptSettings ReceiptSettingsTab::collect() const
     receipt.printSlogan = m_printSlogan->isChecked();
     receipt.printTin = m_printTin->isChecked();
     receipt.receiptFooter = m_footer->toPlainText();
-    receipt.paper = receipt_paper::fromKey(m_paper->currentData().toString()).value_or(ReceiptPaper::A4);
+    receipt.paper = ReceiptPapers::fromKey(m_paper->currentData().toString()).value_or(ReceiptPaper::A4);
     receipt.printWithoutPreview = m_withoutPreview->isChecked();
     receipt.printerName = m_printer->currentData().toString();
     return receipt;

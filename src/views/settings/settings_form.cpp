@@ -11,7 +11,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 
-namespace settingsForm {
+namespace SettingsForm {
 
 namespace {
 
@@ -212,4 +212,4 @@ void ResponsiveRow::resizeEvent(QResizeEvent* event)
         m_layout->setDirection(direction);
 }
 
-} // namespace settingsForm
+} // namespace SettingsForm

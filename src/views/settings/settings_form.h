@@ -12,7 +12,7 @@ class QScrollArea;
 class ToggleSwitch;
 
 // The building blocks that the settings tabs share, so that every tab looks alike.
-namespace settingsForm {
+namespace SettingsForm {
 
 // The heading of a tab: the title and a grey line under it.
 QWidget* pageHeading(const QString& title, const QString& line);
@@ -55,4 +55,4 @@ private:
     int m_stackBelow;
 };
 
-} // namespace settingsForm
+} // namespace SettingsForm

@@ -34,7 +34,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("settingsPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new ScreenScaffold(QStringLiteral("Settings"), routes::settings,
+    m_scaffold = new ScreenScaffold(QStringLiteral("Settings"), Routes::settings,
                                     &AppContext::instance().auth(), this);
     layout->addWidget(m_scaffold);
     m_saveButton = new QPushButton(AppTheme::icon(QStringLiteral("save"), Qt::white, 18),
@@ -63,14 +63,14 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
     m_tabs->setStyleSheet(
         QStringLiteral("QTabWidget::tab-bar { left: %1px; }").arg(ScreenScaffold::contentPadding - 12));
     const QColor tabIcon = QColor::fromRgb(AppTheme::textSecondary);
-    m_tabs->addTab(settingsForm::scrollingPage(m_companyTab),
+    m_tabs->addTab(SettingsForm::scrollingPage(m_companyTab),
                    AppTheme::icon(QStringLiteral("business"), tabIcon, 20), QStringLiteral("Company"));
-    m_tabs->addTab(settingsForm::scrollingPage(m_systemTab),
+    m_tabs->addTab(SettingsForm::scrollingPage(m_systemTab),
                    AppTheme::icon(QStringLiteral("settings"), tabIcon, 20), QStringLiteral("System"));
-    m_tabs->addTab(settingsForm::scrollingPage(m_backupTab),
+    m_tabs->addTab(SettingsForm::scrollingPage(m_backupTab),
                    AppTheme::icon(QStringLiteral("backup"), tabIcon, 20),
                    QStringLiteral("Backup && Restore")); // "&&": a plain ampersand, not a shortcut
-    m_tabs->addTab(settingsForm::scrollingPage(m_receiptTab),
+    m_tabs->addTab(SettingsForm::scrollingPage(m_receiptTab),
                    AppTheme::icon(QStringLiteral("receipt"), tabIcon, 20), QStringLiteral("Receipt"));
     m_tabs->setCurrentIndex(0);
 
@@ -145,7 +145,7 @@ void SettingsPage::saveSettings()
         row.userId = user->id;
     m_saving = true;
     updateSaveButton();
-    futures::observe(
+    Futures::observe(
         context.database().logActivity(row), this,
         [this, &context](qint64) {
             finishSave(std::nullopt);

@@ -8,7 +8,7 @@ SettingsState SettingsState::initial()
     return {CompanySettings{}, SettingsService::defaultSystem(), SettingsService::defaultReceipt()};
 }
 
-namespace settingsChoices {
+namespace SettingsChoices {
 
 const QList<SettingsChoice>& currencies()
 {
@@ -62,7 +62,7 @@ const QList<SettingsChoice>& idleLockTimes()
     return list;
 }
 
-} // namespace settingsChoices
+} // namespace SettingsChoices
 
 QList<ReceiptPreviewLine> receiptPreviewLines(const SettingsState& state, const QDateTime& now)
 {
@@ -82,7 +82,7 @@ QList<ReceiptPreviewLine> receiptPreviewLines(const SettingsState& state, const 
     lines.append({Kind::Rule, {}});
     lines.append({Kind::Heading, QStringLiteral("SALES RECEIPT")});
     lines.append({Kind::ReceiptNumber, QStringLiteral("Receipt #: 000123")});
-    lines.append({Kind::Date, QStringLiteral("Date: ") + fmt::date(now, fmt::pattern::DateTime)});
+    lines.append({Kind::Date, QStringLiteral("Date: ") + Fmt::date(now, Fmt::Pattern::DateTime)});
     lines.append({Kind::Rule, {}});
     lines.append({Kind::Items, QStringLiteral("Items preview...")});
     lines.append({Kind::Rule, {}});
@@ -103,5 +103,5 @@ QString lastBackupText(const std::optional<QDateTime>& lastBackup, const QDateTi
         when = QStringLiteral("yesterday");
     else
         when = QStringLiteral("%1 days ago").arg(days);
-    return QStringLiteral("Last backup: %1 (%2)").arg(when, fmt::date(*lastBackup, fmt::pattern::DateTime));
+    return QStringLiteral("Last backup: %1 (%2)").arg(when, Fmt::date(*lastBackup, Fmt::Pattern::DateTime));
 }

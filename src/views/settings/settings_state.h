@@ -27,13 +27,13 @@ struct SettingsChoice {
     QString icon; // a theme icon name, or empty
 };
 
-namespace settingsChoices {
+namespace SettingsChoices {
 const QList<SettingsChoice>& currencies();        // "UGX - Uganda Shilling" -> "UGX", ...
 const QList<SettingsChoice>& dateFormats();       // "DD/MM/YYYY", "MM/DD/YYYY", "YYYY-MM-DD"
 const QList<SettingsChoice>& themes();            // "Light", "Dark", "System", each with a symbol
 const QList<SettingsChoice>& backupFrequencies(); // "Daily" -> 1, ..., "Monthly" -> 30
 const QList<SettingsChoice>& idleLockTimes();     // "5 minutes" -> 5, ..., "Never" -> 0
-} // namespace settingsChoices
+} // namespace SettingsChoices
 
 // One line of the receipt preview, top to bottom.
 struct ReceiptPreviewLine {

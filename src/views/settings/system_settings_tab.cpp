@@ -18,68 +18,68 @@ QString chosenValue(const QComboBox* box, const QString& fallback)
 
 SystemSettingsTab::SystemSettingsTab(QWidget* parent) : QWidget(parent)
 {
-    using settingsForm::labeled;
+    using SettingsForm::labeled;
     setObjectName(QStringLiteral("systemSettingsTab"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
     column->addWidget(
-        settingsForm::pageHeading(QStringLiteral("System Preferences"),
+        SettingsForm::pageHeading(QStringLiteral("System Preferences"),
                                   QStringLiteral("Configure system-wide settings and preferences")));
 
     // A choice card: the drop-down under its label, not wider than a choice needs.
     auto choiceCard = [](const QString& title, const QString& icon, const QString& label, QComboBox* box) {
         QVBoxLayout* body = nullptr;
-        QFrame* card = settingsForm::card(title, icon, body);
+        QFrame* card = SettingsForm::card(title, icon, body);
         box->setMaximumWidth(420);
         body->addWidget(labeled(label, box));
         body->addStretch(1);
         return card;
     };
-    m_currency = settingsForm::choiceBox(settingsChoices::currencies(), QStringLiteral("currencyChoice"));
+    m_currency = SettingsForm::choiceBox(SettingsChoices::currencies(), QStringLiteral("currencyChoice"));
     m_dateFormat =
-        settingsForm::choiceBox(settingsChoices::dateFormats(), QStringLiteral("dateFormatChoice"));
-    m_theme = settingsForm::choiceBox(settingsChoices::themes(), QStringLiteral("themeChoice"));
+        SettingsForm::choiceBox(SettingsChoices::dateFormats(), QStringLiteral("dateFormatChoice"));
+    m_theme = SettingsForm::choiceBox(SettingsChoices::themes(), QStringLiteral("themeChoice"));
 
-    m_idleLock = settingsForm::choiceBox(settingsChoices::idleLockTimes(), QStringLiteral("idleLockChoice"));
+    m_idleLock = SettingsForm::choiceBox(SettingsChoices::idleLockTimes(), QStringLiteral("idleLockChoice"));
 
     QVBoxLayout* body = nullptr;
     QFrame* notifications =
-        settingsForm::card(QStringLiteral("Notifications"), QStringLiteral("notifications"), body);
+        SettingsForm::card(QStringLiteral("Notifications"), QStringLiteral("notifications"), body);
     m_notifications = new ToggleSwitch;
     m_notifications->setObjectName(QStringLiteral("notificationsSwitch"));
-    body->addWidget(settingsForm::switchRow(QStringLiteral("Enable Notifications"),
+    body->addWidget(SettingsForm::switchRow(QStringLiteral("Enable Notifications"),
                                             QStringLiteral("Receive alerts for low stock and expiring drugs"),
                                             m_notifications));
     body->addStretch(1);
 
     // Two cards a row on a wide window, one under the other on a narrow one.
     constexpr int cardsStackBelow = 760;
-    column->addWidget(new settingsForm::ResponsiveRow(
+    column->addWidget(new SettingsForm::ResponsiveRow(
         {choiceCard(QStringLiteral("Currency Settings"), QStringLiteral("attach_money"),
                     QStringLiteral("Default Currency"), m_currency),
          choiceCard(QStringLiteral("Date & Time"), QStringLiteral("calendar_today"),
                     QStringLiteral("Date Format"), m_dateFormat)},
         cardsStackBelow, {}));
     column->addWidget(
-        new settingsForm::ResponsiveRow({choiceCard(QStringLiteral("Appearance"), QStringLiteral("palette"),
+        new SettingsForm::ResponsiveRow({choiceCard(QStringLiteral("Appearance"), QStringLiteral("palette"),
                                                     QStringLiteral("Theme"), m_theme),
                                          notifications},
                                         cardsStackBelow, {}));
     // A counter left unattended must not stay open to the next person.
     QFrame* security = choiceCard(QStringLiteral("Security"), QStringLiteral("lock"),
                                   QStringLiteral("Lock Screen After Inactivity"), m_idleLock);
-    column->addWidget(new settingsForm::ResponsiveRow({security, new QWidget}, cardsStackBelow, {}));
+    column->addWidget(new SettingsForm::ResponsiveRow({security, new QWidget}, cardsStackBelow, {}));
 }
 
 void SystemSettingsTab::load(const SystemSettings& system)
 {
     m_loaded = system;
-    settingsForm::selectValue(m_currency, system.currency);
-    settingsForm::selectValue(m_dateFormat, system.dateFormat);
-    settingsForm::selectValue(m_theme, system.theme);
+    SettingsForm::selectValue(m_currency, system.currency);
+    SettingsForm::selectValue(m_dateFormat, system.dateFormat);
+    SettingsForm::selectValue(m_theme, system.theme);
     m_notifications->setChecked(system.notifications);
-    settingsForm::selectValue(m_idleLock, system.idleLockMinutes);
+    SettingsForm::selectValue(m_idleLock, system.idleLockMinutes);
 }
 
 void SystemSettingsTab::collect(SystemSettings& system) const

@@ -19,7 +19,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-using stock_entry::FieldMessage;
+using StockEntry::FieldMessage;
 
 AdjustStockDialog::AdjustStockDialog(const Drug& drug, QWidget* parent) : QDialog(parent), m_drug(drug)
 {
@@ -73,7 +73,7 @@ AdjustStockDialog::AdjustStockDialog(const Drug& drug, QWidget* parent) : QDialo
 
     m_reason = new QComboBox(this);
     m_reason->setObjectName(QStringLiteral("adjustReason"));
-    m_reason->addItems(stock_entry::adjustmentReasons());
+    m_reason->addItems(StockEntry::adjustmentReasons());
     m_reasonField = new FormField(QStringLiteral("Reason *"), m_reason, this);
     layout->addWidget(m_reasonField);
 
@@ -109,7 +109,7 @@ AdjustStockDialog::AdjustStockDialog(const Drug& drug, QWidget* parent) : QDialo
     connect(m_quantity, &QLineEdit::textChanged, this, &AdjustStockDialog::updatePreview);
     connect(m_subtract, &QRadioButton::toggled, this, &AdjustStockDialog::updatePreview);
     connect(m_reason, &QComboBox::currentTextChanged, this, [this](const QString& reason) {
-        m_otherField->setVisible(stock_entry::needsOwnText(reason));
+        m_otherField->setVisible(StockEntry::needsOwnText(reason));
         adjustSize();
     });
 
@@ -123,7 +123,7 @@ AdjustStockDialog::AdjustStockDialog(const Drug& drug, QWidget* parent) : QDialo
     m_quantity->setFocus();
 }
 
-stock_entry::AdjustmentEntries AdjustStockDialog::entries() const
+StockEntry::AdjustmentEntries AdjustStockDialog::entries() const
 {
     return {m_subtract->isChecked() ? StockAdjustment::Mode::Subtract : StockAdjustment::Mode::SetTo,
             m_quantity->text(), m_reason->currentText(), m_other->text()};
@@ -135,7 +135,8 @@ QString AdjustStockDialog::fieldMessage(FieldMessage::Field field) const
     case FieldMessage::Field::Quantity:
         return m_quantityField->message();
     case FieldMessage::Field::Reason:
-        return stock_entry::needsOwnText(m_reason->currentText()) ? m_otherField->message() : m_reasonField->message();
+        return StockEntry::needsOwnText(m_reason->currentText()) ? m_otherField->message()
+                                                                 : m_reasonField->message();
     default:
         return {};
     }
@@ -159,7 +160,7 @@ void AdjustStockDialog::follow(const std::optional<Drug>& drug)
 
 void AdjustStockDialog::updatePreview()
 {
-    const auto units = stock_entry::readUnits(m_quantity->text(), 0);
+    const auto units = StockEntry::readUnits(m_quantity->text(), 0);
     if (m_deleted || !std::holds_alternative<qint64>(units)) {
         m_preview->clear();
         return;
@@ -167,20 +168,20 @@ void AdjustStockDialog::updatePreview()
     const qint64 newStock = m_subtract->isChecked() ? m_drug.quantity - std::get<qint64>(units) : std::get<qint64>(units);
     m_preview->setText(QStringLiteral("New stock: %1 (%2)")
                            .arg(newStock)
-                           .arg(stock_figures::signedUnits(newStock - m_drug.quantity)));
+                           .arg(StockFigures::signedUnits(newStock - m_drug.quantity)));
 }
 
 void AdjustStockDialog::save()
 {
-    const auto checked = stock_entry::checkAdjustment(m_drug, entries());
+    const auto checked = StockEntry::checkAdjustment(m_drug, entries());
     m_quantityField->setMessage({});
     m_reasonField->setMessage({});
     m_otherField->setMessage({});
-    if (const auto* messages = std::get_if<stock_entry::FieldMessages>(&checked)) {
+    if (const auto* messages = std::get_if<StockEntry::FieldMessages>(&checked)) {
         for (const FieldMessage& message : *messages) {
             if (message.field == FieldMessage::Field::Quantity)
                 m_quantityField->setMessage(message.text);
-            else if (stock_entry::needsOwnText(m_reason->currentText()))
+            else if (StockEntry::needsOwnText(m_reason->currentText()))
                 m_otherField->setMessage(message.text);
             else
                 m_reasonField->setMessage(message.text);
@@ -192,7 +193,7 @@ void AdjustStockDialog::save()
     if (!user)
         return;
     m_save->setEnabled(false);
-    futures::observe(
+    Futures::observe(
         adjustStock(AppContext::instance().database(), adjustment, user->id), this,
         [this](const StockMovement& movement) {
             MessageBar::show(this,

@@ -23,8 +23,8 @@ class AdjustStockDialog final : public QDialog {
 public:
     explicit AdjustStockDialog(const Drug& drug, QWidget* parent = nullptr);
 
-    stock_entry::AdjustmentEntries entries() const;
-    QString fieldMessage(stock_entry::FieldMessage::Field field) const;
+    StockEntry::AdjustmentEntries entries() const;
+    QString fieldMessage(StockEntry::FieldMessage::Field field) const;
     QRadioButton* subtractChoice() const { return m_subtract; }
     QRadioButton* setToChoice() const { return m_setTo; }
     QLineEdit* quantityField() const { return m_quantity; }

@@ -8,7 +8,8 @@
 
 MovementTableModel::MovementTableModel(Layout layout, QObject* parent)
     : QAbstractTableModel(parent), m_layout(layout),
-      m_header(layout == Layout::StockCard ? stock_figures::stockCardHeader() : stock_figures::movementsHeader())
+      m_header(layout == Layout::StockCard ? StockFigures::stockCardHeader()
+                                           : StockFigures::movementsHeader())
 {
 }
 
@@ -24,8 +25,8 @@ QStringList MovementTableModel::rowTexts(int row) const
 {
     if (row < 0 || row >= m_lines.size())
         return {};
-    return m_layout == Layout::StockCard ? stock_figures::stockCardCells(m_lines[row])
-                                         : stock_figures::movementCells(m_lines[row]);
+    return m_layout == Layout::StockCard ? StockFigures::stockCardCells(m_lines[row])
+                                         : StockFigures::movementCells(m_lines[row]);
 }
 
 int MovementTableModel::rowCount(const QModelIndex& parent) const
@@ -57,7 +58,7 @@ QVariant MovementTableModel::data(const QModelIndex& index, int role) const
         return rowTexts(index.row()).value(index.column());
     case Qt::ToolTipRole:
         if (gap)
-            return stock_figures::gapText(m_lines[index.row() - 1], line);
+            return StockFigures::gapText(m_lines[index.row() - 1], line);
         return rowTexts(index.row()).value(index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(isFigure(index.column()) ? Qt::AlignRight | Qt::AlignVCenter
@@ -68,7 +69,7 @@ QVariant MovementTableModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::ForegroundRole:
         if (m_header[index.column()] == QLatin1String("Quantity")) {
-            const qint64 change = stock_figures::signedChange(line.movement);
+            const qint64 change = StockFigures::signedChange(line.movement);
             if (change < 0)
                 return QColor::fromRgb(AppTheme::error);
             if (change > 0)

@@ -130,9 +130,9 @@ void StockCardDialog::present(const StockCard& card)
     const bool first = !m_delivered;
     m_card = card;
     m_delivered = true;
-    m_batchLine->setText(stock_figures::batchLine(card));
+    m_batchLine->setText(StockFigures::batchLine(card));
     const StockAgreement agreement = stockAgreement(card);
-    m_agreement->setText(card.drug ? stock_figures::agreementText(agreement) : QString());
+    m_agreement->setText(card.drug ? StockFigures::agreementText(agreement) : QString());
     const bool agrees = agreement.kind == StockAgreement::Kind::Agrees;
     m_agreement->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 8px 12px; }")
                                    .arg(QColor::fromRgb(agrees ? AppTheme::primary : 0xFFE65100).name(),
@@ -161,17 +161,17 @@ void StockCardDialog::exportExcel()
 {
     if (!m_card.drug)
         return;
-    export_flows::workbook(this, m_indicator, report_exports::ready(stock_figures::stockCardWorkbook(m_card)),
-                           stock_figures::stockCardNames(*m_card.drug, Clock::today()));
+    ExportFlows::workbook(this, m_indicator, ReportExports::ready(StockFigures::stockCardWorkbook(m_card)),
+                          StockFigures::stockCardNames(*m_card.drug, Clock::today()));
 }
 
 void StockCardDialog::exportPdf()
 {
     if (!m_card.drug)
         return;
-    const figures::ExportNames names = stock_figures::stockCardNames(*m_card.drug, Clock::today());
-    const QString line = stock_figures::batchLine(m_card) + QStringLiteral("\n") +
-                         stock_figures::agreementText(stockAgreement(m_card));
-    export_flows::pdfTable(this, m_indicator, report_exports::ready(stock_figures::stockCardPdf(m_card)),
-                           {names.pdfTitle, line, names.jobName, {2, 3, 4}, true});
+    const Figures::ExportNames names = StockFigures::stockCardNames(*m_card.drug, Clock::today());
+    const QString line = StockFigures::batchLine(m_card) + QStringLiteral("\n") +
+                         StockFigures::agreementText(stockAgreement(m_card));
+    ExportFlows::pdfTable(this, m_indicator, ReportExports::ready(StockFigures::stockCardPdf(m_card)),
+                          {names.pdfTitle, line, names.jobName, {2, 3, 4}, true});
 }

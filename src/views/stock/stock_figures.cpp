@@ -5,17 +5,17 @@
 
 #include <QRegularExpression>
 
-namespace stock_figures {
+namespace StockFigures {
 namespace {
 
 QString dateTime(const QDateTime& moment)
 {
-    return fmt::date(moment, fmt::pattern::DateTime);
+    return Fmt::date(moment, Fmt::Pattern::DateTime);
 }
 
 QString units(qint64 count)
 {
-    return fmt::grouped(double(count));
+    return Fmt::grouped(double(count));
 }
 
 // A piece of user text made safe for a file or job name: letters, digits, "-" and "_" only.
@@ -28,10 +28,10 @@ QString fileSafe(const QString& text)
     return safe.isEmpty() ? QStringLiteral("batch") : safe;
 }
 
-figures::ExportNames names(const QString& sheet, const QString& dialog, const QString& base, const QString& title,
-                           const QDate& day)
+Figures::ExportNames names(const QString& sheet, const QString& dialog, const QString& base,
+                           const QString& title, const QDate& day)
 {
-    const QString job = base + fmt::date(day, fmt::pattern::FileDate);
+    const QString job = base + Fmt::date(day, Fmt::Pattern::FileDate);
     return {sheet, dialog, job + QStringLiteral(".xlsx"), title, job};
 }
 
@@ -77,7 +77,7 @@ QString batchLine(const StockCard& card)
     QStringList parts{card.drug->name, QStringLiteral("Batch ") + card.drug->batchNumber};
     if (card.category)
         parts << *card.category;
-    parts << QStringLiteral("Expires ") + fmt::date(card.drug->expiryDate, fmt::pattern::Date);
+    parts << QStringLiteral("Expires ") + Fmt::date(card.drug->expiryDate, Fmt::Pattern::Date);
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -127,7 +127,7 @@ ReportTable stockCardPdf(const StockCard& card)
     return table;
 }
 
-figures::ExportNames stockCardNames(const Drug& drug, const QDate& day)
+Figures::ExportNames stockCardNames(const Drug& drug, const QDate& day)
 {
     return names(QStringLiteral("Stock Card"), QStringLiteral("Save Stock Card"),
                  QStringLiteral("StockCard_") + fileSafe(drug.batchNumber) + QLatin1Char('_'), QStringLiteral("Stock Card"),
@@ -166,17 +166,18 @@ ReportTable variancePdf(const QList<VarianceLine>& lines)
     double value = 0;
     for (const VarianceLine& line : lines) {
         table.rows.append({line.drugName, line.batchNumber, units(line.expected), units(line.counted),
-                           signedUnits(line.variance()), fmt::money(line.buyingPrice), fmt::money(line.varianceValue())});
+                           signedUnits(line.variance()), Fmt::money(line.buyingPrice),
+                           Fmt::money(line.varianceValue())});
         expected += line.expected;
         counted += line.counted;
         value += line.varianceValue();
     }
     table.rows.append({QStringLiteral("Total"), QString(), units(expected), units(counted),
-                       signedUnits(counted - expected), QString(), fmt::money(value)});
+                       signedUnits(counted - expected), QString(), Fmt::money(value)});
     return table;
 }
 
-figures::ExportNames stockTakeNames(const QDate& day)
+Figures::ExportNames stockTakeNames(const QDate& day)
 {
     return names(QStringLiteral("Stock Take"), QStringLiteral("Save Stock Take Variance"), QStringLiteral("StockTake_"),
                  QStringLiteral("Stock Take Variance"), day);
@@ -249,13 +250,13 @@ ReportTable movementsPdf(const QList<MovementLine>& lines)
         ReportRow row;
         for (const QString& cell : movementCells(line))
             row.append(cell);
-        row.append(fmt::money(double(signedChange(line.movement)) * line.buyingPrice));
+        row.append(Fmt::money(double(signedChange(line.movement)) * line.buyingPrice));
         table.rows.append(std::move(row));
     }
     return table;
 }
 
-figures::ExportNames movementsNames(const QDate& day)
+Figures::ExportNames movementsNames(const QDate& day)
 {
     return names(QStringLiteral("Stock Movements"), QStringLiteral("Save Stock Movements Report"),
                  QStringLiteral("StockMovements_"), QStringLiteral("Stock Movements Report"), day);
@@ -263,12 +264,12 @@ figures::ExportNames movementsNames(const QDate& day)
 
 MovementCards movementCards(const MovementTotals& totals)
 {
-    return {fmt::money(totals.valueIn),
+    return {Fmt::money(totals.valueIn),
             units(totals.unitsIn) + QStringLiteral(" units in"),
-            fmt::money(totals.valueOut),
+            Fmt::money(totals.valueOut),
             units(totals.unitsOut) + QStringLiteral(" units out"),
-            fmt::money(totals.valueAdjusted),
+            Fmt::money(totals.valueAdjusted),
             signedUnits(totals.unitsAdjusted) + QStringLiteral(" units adjusted")};
 }
 
-} // namespace stock_figures
+} // namespace StockFigures

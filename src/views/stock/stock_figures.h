@@ -2,8 +2,8 @@
 
 #include "database/operations_stock.h"
 #include "database/stock_queries.h"
-#include "views/reports/report_figures.h"
-#include "views/reports/report_table.h"
+#include "logic/report_figures.h"
+#include "logic/report_table.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +13,7 @@
 
 // The texts, table cells and export rows of the stock card, the stock take's variance sheet and the
 // movements report, as plain functions over records.
-namespace stock_figures {
+namespace StockFigures {
 
 // The change a movement made to the stock, signed: IN adds, OUT takes away, ADJUSTMENT is stored
 // signed already.
@@ -37,7 +37,7 @@ ReportTable stockCardWorkbook(const StockCard& card);
 ReportTable stockCardPdf(const StockCard& card);
 // Sheet "Stock Card", "Save Stock Card", "StockCard_<batch>_yyyyMMdd.xlsx", title "Stock Card".
 // The batch number is reduced to letters, digits, "-" and "_" for the file and job names.
-figures::ExportNames stockCardNames(const Drug& drug, const QDate& day);
+Figures::ExportNames stockCardNames(const Drug& drug, const QDate& day);
 
 // ---- stock take ----
 
@@ -48,7 +48,7 @@ ReportTable varianceWorkbook(const QList<VarianceLine>& lines);
 ReportTable variancePdf(const QList<VarianceLine>& lines);
 // Sheet "Stock Take", "Save Stock Take Variance", "StockTake_yyyyMMdd.xlsx",
 // title "Stock Take Variance".
-figures::ExportNames stockTakeNames(const QDate& day);
+Figures::ExportNames stockTakeNames(const QDate& day);
 // "Posted: dd/MM/yyyy HH:mm" or "Counts not yet posted: dd/MM/yyyy HH:mm".
 QString varianceLine(const QDateTime& moment, bool posted);
 
@@ -74,7 +74,7 @@ ReportTable movementsWorkbook(const QList<MovementLine>& lines);
 ReportTable movementsPdf(const QList<MovementLine>& lines);
 // Sheet "Stock Movements", "Save Stock Movements Report", "StockMovements_yyyyMMdd.xlsx",
 // title "Stock Movements Report".
-figures::ExportNames movementsNames(const QDate& day);
+Figures::ExportNames movementsNames(const QDate& day);
 
 struct MovementCards {
     QString valueIn;       // "UGX 1,500,000"
@@ -86,4 +86,4 @@ struct MovementCards {
 };
 MovementCards movementCards(const MovementTotals& totals);
 
-} // namespace stock_figures
+} // namespace StockFigures

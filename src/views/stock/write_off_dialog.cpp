@@ -68,7 +68,7 @@ WriteOffDialog::WriteOffDialog(QList<Drug> batches, QWidget* parent) : QDialog(p
         auto* line = new QLabel(QStringLiteral("%1 · Batch %2 · %3 units · expired %4")
                                     .arg(drug.name, drug.batchNumber)
                                     .arg(drug.quantity)
-                                    .arg(fmt::date(drug.expiryDate, fmt::pattern::Date)),
+                                    .arg(Fmt::date(drug.expiryDate, Fmt::Pattern::Date)),
                                 box);
         line->setTextFormat(Qt::PlainText);
         line->setWordWrap(true);
@@ -80,7 +80,7 @@ WriteOffDialog::WriteOffDialog(QList<Drug> batches, QWidget* parent) : QDialog(p
 
     m_summary = QStringLiteral("%1 batches, %2 units, buying value %3")
                     .arg(m_batches.size())
-                    .arg(fmt::grouped(double(m_units)), fmt::money(m_value));
+                    .arg(Fmt::grouped(double(m_units)), Fmt::money(m_value));
     auto* summary = new QLabel(m_summary, this);
     summary->setObjectName(QStringLiteral("writeOffSummary"));
     summary->setFont(AppTheme::font(14, 700));
@@ -118,13 +118,13 @@ void WriteOffDialog::writeOff()
     for (const Drug& drug : std::as_const(m_batches))
         ids.append(drug.id);
     m_confirm->setEnabled(false);
-    futures::observe(
+    Futures::observe(
         writeOffExpired(AppContext::instance().database(), ids, user->id), this,
         [this](const WriteOffSummary& done) {
             MessageBar::show(this,
                              QStringLiteral("Written off %1 batches: %2 units, %3")
                                  .arg(done.batches)
-                                 .arg(fmt::grouped(double(done.units)), fmt::money(done.buyingValue)),
+                                 .arg(Fmt::grouped(double(done.units)), Fmt::money(done.buyingValue)),
                              MessageBar::Kind::Success);
             accept();
         },

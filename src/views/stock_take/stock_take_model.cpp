@@ -138,15 +138,16 @@ QVariant StockTakeModel::data(const QModelIndex& index, int role) const
         case Batch:
             return drug.batchNumber;
         case Expiry:
-            return fmt::date(drug.expiryDate, fmt::pattern::Date);
+            return Fmt::date(drug.expiryDate, Fmt::Pattern::Date);
         case InStock:
             return QString::number(drug.quantity);
         case Counted:
             return count ? QString::number(count->counted) : QString();
         case Variance:
-            return count ? stock_figures::signedUnits(count->counted - count->expected) : QString();
+            return count ? StockFigures::signedUnits(count->counted - count->expected) : QString();
         case VarianceValue:
-            return count ? fmt::money(double(count->counted - count->expected) * drug.buyingPrice) : QString();
+            return count ? Fmt::money(double(count->counted - count->expected) * drug.buyingPrice)
+                         : QString();
         default:
             return {};
         }
@@ -154,9 +155,10 @@ QVariant StockTakeModel::data(const QModelIndex& index, int role) const
     if (role == Qt::EditRole && column == Counted)
         return count ? QString::number(count->counted) : QString();
     if (role == Qt::ToolTipRole && count && count->expected != drug.quantity && (column == Variance || column == InStock))
-        return QStringLiteral("Counted against a stock of %1; %2 units have moved since, and stay as they moved")
+        return QStringLiteral(
+                   "Counted against a stock of %1; %2 units have moved since, and stay as they moved")
             .arg(count->expected)
-            .arg(stock_figures::signedUnits(drug.quantity - count->expected));
+            .arg(StockFigures::signedUnits(drug.quantity - count->expected));
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(column >= InStock ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
     if (role == Qt::BackgroundRole) {
@@ -179,7 +181,7 @@ bool StockTakeModel::setData(const QModelIndex& index, const QVariant& value, in
     const QString text = value.toString().trimmed();
     std::optional<StockCount> count;
     if (!text.isEmpty()) {
-        const auto units = stock_entry::readUnits(text, 0);
+        const auto units = StockEntry::readUnits(text, 0);
         if (const auto* message = std::get_if<QString>(&units)) {
             Q_EMIT countRefused(QStringLiteral("%1 (batch %2): %3").arg(drug.name, drug.batchNumber, *message));
             return false;

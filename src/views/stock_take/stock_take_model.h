@@ -1,8 +1,8 @@
 #pragma once
 
+#include "database/drug_filter.h"
+#include "database/drug_list_row.h"
 #include "database/operations_stock.h"
-#include "views/inventory/drug_filter.h"
-#include "views/inventory/drug_list_row.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

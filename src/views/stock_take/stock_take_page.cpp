@@ -33,7 +33,8 @@ StockTakePage::StockTakePage(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("stockTakePage"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new ScreenScaffold(QStringLiteral("Stock Take"), routes::stockTake, &AppContext::instance().auth(), this);
+    m_scaffold = new ScreenScaffold(QStringLiteral("Stock Take"), Routes::stockTake,
+                                    &AppContext::instance().auth(), this);
     root->addWidget(m_scaffold);
 
     m_clear = new QPushButton(QStringLiteral("Clear Counts"));
@@ -198,7 +199,7 @@ void StockTakePage::updateProgress()
 {
     const qint64 counted = m_model->countedBatches();
     m_progress->setText(QStringLiteral("%1 of %2 batches counted · %3 differ")
-                            .arg(fmt::grouped(double(counted)), fmt::grouped(double(m_model->totalBatches())))
+                            .arg(Fmt::grouped(double(counted)), Fmt::grouped(double(m_model->totalBatches())))
                             .arg(m_model->differingBatches()));
     m_post->setEnabled(counted > 0);
     m_clear->setEnabled(!m_model->counts().isEmpty());
@@ -211,7 +212,7 @@ void StockTakePage::store(qint64 drugId, std::optional<StockCount> count)
     AppDatabase& database = AppContext::instance().database();
     ++m_pendingSaves;
     QFuture<void> saved = count ? saveStockTakeCount(database, *count) : removeStockTakeCount(database, drugId);
-    futures::observe(
+    Futures::observe(
         saved, this, [this] { --m_pendingSaves; },
         [this](const QString& error) {
             --m_pendingSaves;
@@ -223,7 +224,7 @@ void StockTakePage::showPost()
 {
     if (m_postDialog)
         return;
-    futures::observe(
+    Futures::observe(
         StockQueries(AppContext::instance().database()).getStockTakeVariance(), this,
         [this](const QList<VarianceLine>& lines) {
             if (m_postDialog)
@@ -248,7 +249,7 @@ void StockTakePage::confirmClear()
     clear->setObjectName(QStringLiteral("confirmClearButton"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(clear, &QPushButton::clicked, this, [this] {
-        futures::observe(
+        Futures::observe(
             clearStockTakeCounts(AppContext::instance().database()), this,
             [this] { MessageBar::show(this, QStringLiteral("Counts cleared"), MessageBar::Kind::Success); },
             [this](const QString& error) {
@@ -261,17 +262,18 @@ void StockTakePage::confirmClear()
 void StockTakePage::exportExcel()
 {
     QFuture<QList<VarianceLine>> lines = StockQueries(AppContext::instance().database()).getStockTakeVariance();
-    export_flows::workbook(this, m_indicator,
-                           report_exports::later([lines] { return stock_figures::varianceWorkbook(lines.result()); }),
-                           stock_figures::stockTakeNames(Clock::today()));
+    ExportFlows::workbook(this, m_indicator, ReportExports::later([lines] {
+                              return StockFigures::varianceWorkbook(lines.result());
+                          }),
+                          StockFigures::stockTakeNames(Clock::today()));
 }
 
 void StockTakePage::exportPdf()
 {
-    const figures::ExportNames names = stock_figures::stockTakeNames(Clock::today());
+    const Figures::ExportNames names = StockFigures::stockTakeNames(Clock::today());
     QFuture<QList<VarianceLine>> lines = StockQueries(AppContext::instance().database()).getStockTakeVariance();
-    export_flows::pdfTable(this, m_indicator,
-                           report_exports::later([lines] { return stock_figures::variancePdf(lines.result()); }),
-                           {names.pdfTitle, stock_figures::varianceLine(Clock::now(), false), names.jobName,
-                            {2, 3, 4, 5, 6}});
+    ExportFlows::pdfTable(
+        this, m_indicator,
+        ReportExports::later([lines] { return StockFigures::variancePdf(lines.result()); }),
+        {names.pdfTitle, StockFigures::varianceLine(Clock::now(), false), names.jobName, {2, 3, 4, 5, 6}});
 }

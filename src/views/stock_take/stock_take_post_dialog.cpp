@@ -21,12 +21,13 @@ namespace {
 
 QString summaryOf(const QList<VarianceLine>& lines)
 {
-    const stock_figures::VarianceTotals totals = stock_figures::varianceTotals(lines);
+    const StockFigures::VarianceTotals totals = StockFigures::varianceTotals(lines);
     return QStringLiteral("Batches counted: %1\nBatches that differ: %2\nUnits short: %3\nUnits over: %4\n"
                           "Value of the variance: %5")
         .arg(totals.counted)
         .arg(totals.differing)
-        .arg(fmt::grouped(double(totals.unitsShort)), fmt::grouped(double(totals.unitsOver)), fmt::money(totals.value));
+        .arg(Fmt::grouped(double(totals.unitsShort)), Fmt::grouped(double(totals.unitsOver)),
+             Fmt::money(totals.value));
 }
 
 } // namespace
@@ -109,7 +110,7 @@ void StockTakePostDialog::post()
     if (!user)
         return;
     m_post->setEnabled(false);
-    futures::observe(
+    Futures::observe(
         postStockTake(AppContext::instance().database(), user->id), this,
         [this](const StockTakePosting& posting) { showPosted(posting); },
         [this](const QString& error) {
@@ -138,16 +139,20 @@ void StockTakePostDialog::exportExcel()
 {
     if (!m_posting)
         return;
-    export_flows::workbook(this, m_indicator, report_exports::ready(stock_figures::varianceWorkbook(m_posting->lines)),
-                           stock_figures::stockTakeNames(Clock::today()));
+    ExportFlows::workbook(this, m_indicator,
+                          ReportExports::ready(StockFigures::varianceWorkbook(m_posting->lines)),
+                          StockFigures::stockTakeNames(Clock::today()));
 }
 
 void StockTakePostDialog::exportPdf()
 {
     if (!m_posting)
         return;
-    const figures::ExportNames names = stock_figures::stockTakeNames(Clock::today());
-    export_flows::pdfTable(this, m_indicator, report_exports::ready(stock_figures::variancePdf(m_posting->lines)),
-                           {names.pdfTitle, stock_figures::varianceLine(m_posting->postedAt, true), names.jobName,
-                            {2, 3, 4, 5, 6}});
+    const Figures::ExportNames names = StockFigures::stockTakeNames(Clock::today());
+    ExportFlows::pdfTable(this, m_indicator,
+                          ReportExports::ready(StockFigures::variancePdf(m_posting->lines)),
+                          {names.pdfTitle,
+                           StockFigures::varianceLine(m_posting->postedAt, true),
+                           names.jobName,
+                           {2, 3, 4, 5, 6}});
 }

@@ -25,11 +25,11 @@ AddUserDialog::AddUserDialog(QWidget* parent)
 
 void AddUserDialog::submit()
 {
-    bool valid = showCheck(m_username, userform::checkUsername(m_username->text()));
-    valid &= showCheck(m_password, userform::checkPassword(m_password->text()));
-    valid &= showCheck(m_fullName, userform::checkFullName(m_fullName->text()));
-    valid &= showCheck(m_email, userform::checkEmail(m_email->text()));
-    valid &= showCheck(m_phone, userform::checkPhone(m_phone->text()));
+    bool valid = showCheck(m_username, UserForm::checkUsername(m_username->text()));
+    valid &= showCheck(m_password, UserForm::checkPassword(m_password->text()));
+    valid &= showCheck(m_fullName, UserForm::checkFullName(m_fullName->text()));
+    valid &= showCheck(m_email, UserForm::checkEmail(m_email->text()));
+    valid &= showCheck(m_phone, UserForm::checkPhone(m_phone->text()));
     if (!valid)
         return;
     Q_EMIT submitted({.username = m_username->text(),

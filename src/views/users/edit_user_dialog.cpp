@@ -21,9 +21,9 @@ EditUserDialog::EditUserDialog(const User& user, QWidget* parent)
 
 void EditUserDialog::submit()
 {
-    bool valid = showCheck(m_fullName, userform::checkFullName(m_fullName->text()));
-    valid &= showCheck(m_email, userform::checkEmail(m_email->text()));
-    valid &= showCheck(m_phone, userform::checkPhone(m_phone->text()));
+    bool valid = showCheck(m_fullName, UserForm::checkFullName(m_fullName->text()));
+    valid &= showCheck(m_email, UserForm::checkEmail(m_email->text()));
+    valid &= showCheck(m_phone, UserForm::checkPhone(m_phone->text()));
     if (!valid)
         return;
     Q_EMIT submitted({.fullName = m_fullName->text(),

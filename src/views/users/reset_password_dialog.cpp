@@ -19,9 +19,9 @@ ResetPasswordDialog::ResetPasswordDialog(const User& user, QWidget* parent)
 
 void ResetPasswordDialog::submit()
 {
-    bool valid = showCheck(m_password, userform::checkPassword(m_password->text()));
+    bool valid = showCheck(m_password, UserForm::checkPassword(m_password->text()));
     valid &=
-        showCheck(m_confirmation, userform::checkConfirmation(m_confirmation->text(), m_password->text()));
+        showCheck(m_confirmation, UserForm::checkConfirmation(m_confirmation->text(), m_password->text()));
     if (!valid)
         return;
     Q_EMIT submitted(AppDatabase::hashPassword(m_password->text()));

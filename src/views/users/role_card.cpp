@@ -20,7 +20,7 @@ QLabel* iconLabel(const QString& name, QRgb color, int size, QWidget* parent)
 
 } // namespace
 
-RoleCardHeader::RoleCardHeader(const users::RoleDescription& role, QWidget* parent) : QAbstractButton(parent)
+RoleCardHeader::RoleCardHeader(const Users::RoleDescription& role, QWidget* parent) : QAbstractButton(parent)
 {
     setCheckable(true);
     setAttribute(Qt::WA_Hover);
@@ -31,7 +31,7 @@ RoleCardHeader::RoleCardHeader(const users::RoleDescription& role, QWidget* pare
     const QString subtitle = QString::number(role.permissions.size()) + QStringLiteral(" permissions");
     setAccessibleDescription(subtitle);
 
-    const QRgb color = users::roleColor(role.role);
+    const QRgb color = Users::roleColor(role.role);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 16, 20, 16);
     row->setSpacing(16);
@@ -86,7 +86,7 @@ void RoleCardHeader::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 15, 15);
 }
 
-RoleCard::RoleCard(const users::RoleDescription& role, QWidget* parent) : QFrame(parent)
+RoleCard::RoleCard(const Users::RoleDescription& role, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("roleCard"));
     AppTheme::makeCard(this, 1);

@@ -13,7 +13,7 @@ class RoleCardHeader final : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RoleCardHeader)
 public:
-    explicit RoleCardHeader(const users::RoleDescription& role, QWidget* parent = nullptr);
+    explicit RoleCardHeader(const Users::RoleDescription& role, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
 protected:
@@ -29,7 +29,7 @@ class RoleCard final : public QFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RoleCard)
 public:
-    explicit RoleCard(const users::RoleDescription& role, QWidget* parent = nullptr);
+    explicit RoleCard(const Users::RoleDescription& role, QWidget* parent = nullptr);
 
     bool isExpanded() const;
     void setExpanded(bool expanded);

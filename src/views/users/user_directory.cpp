@@ -4,7 +4,7 @@
 
 using AccessRights::roleName;
 
-namespace users {
+namespace Users {
 
 QStringList roles()
 {
@@ -67,4 +67,4 @@ QList<RoleDescription> roleDescriptions()
     };
 }
 
-} // namespace users
+} // namespace Users

@@ -9,7 +9,7 @@
 
 // The widget-free rules of the users screen: role colours, the search filter of the two list tabs
 // and the fixed description of the roles.
-namespace users {
+namespace Users {
 
 // The roles an account can be given, in the order the dialogs offer them.
 QStringList roles();
@@ -32,4 +32,4 @@ struct RoleDescription {
 };
 QList<RoleDescription> roleDescriptions();
 
-} // namespace users
+} // namespace Users

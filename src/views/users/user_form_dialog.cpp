@@ -25,11 +25,11 @@ QComboBox* UserFormDialog::addRoleChoice(const QString& role)
 {
     auto* choice = new QComboBox;
     choice->setIconSize(QSize(24, 24));
-    QStringList offered = users::roles();
+    QStringList offered = Users::roles();
     if (!offered.contains(role) && !role.isEmpty())
         offered.append(role);
     for (const QString& name : offered)
-        choice->addItem(roleDot(users::roleColor(name)), name);
+        choice->addItem(roleDot(Users::roleColor(name)), name);
     choice->setCurrentIndex(qMax(0, offered.indexOf(role)));
     addFieldGroup(QStringLiteral("Role *"), choice, QStringLiteral("roleField"));
     return choice;

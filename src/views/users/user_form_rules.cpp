@@ -4,14 +4,14 @@
 
 #include <QRegularExpression>
 
-namespace userform {
+namespace UserForm {
 namespace {
 
 // The length rule the users table holds for the column, as a sentence about `what`, or an empty
 // text when the value keeps it. Checked here so that the store never has to refuse it.
 QString lengthCheck(const QString& text, const char* column, const char* what)
 {
-    const ColumnInfo* info = schema::users().column(QLatin1String(column));
+    const ColumnInfo* info = Schema::users().column(QLatin1String(column));
     if (!info)
         return {};
     if (info->minLength && text.size() < *info->minLength)
@@ -80,4 +80,4 @@ bool isValidEmail(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
-} // namespace userform
+} // namespace UserForm

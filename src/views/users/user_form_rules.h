@@ -5,7 +5,7 @@
 // The field checks of the account dialogs, the users table's length rules among them. Each gives the
 // message to show beneath the field, or an empty text when the value passes. Values are checked exactly as typed (nothing is trimmed) and
 // lengths count UTF-16 code units.
-namespace userform {
+namespace UserForm {
 
 QString checkUsername(const QString& text);
 QString checkPassword(const QString& text);
@@ -19,4 +19,4 @@ QString checkPhone(const QString& text);
 // 2 to 4 of those characters. Case-sensitive; a blank or a line break anywhere fails.
 bool isValidEmail(const QString& text);
 
-} // namespace userform
+} // namespace UserForm

@@ -60,7 +60,7 @@ UsersPage::~UsersPage() = default;
 
 QWidget* UsersPage::buildAdminView()
 {
-    m_scaffold = new ScreenScaffold(QStringLiteral("User Management"), routes::users,
+    m_scaffold = new ScreenScaffold(QStringLiteral("User Management"), Routes::users,
                                     &AppContext::instance().auth(), this);
     auto* add = new QPushButton(AppTheme::icon(QStringLiteral("person_add"), Qt::white, 18),
                                 QStringLiteral("Add User"));
@@ -160,7 +160,7 @@ QWidget* UsersPage::buildRolesPage()
     line->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(AppTheme::textSecondary)));
     column->addWidget(line);
     column->addSpacing(8);
-    for (const users::RoleDescription& role : users::roleDescriptions())
+    for (const Users::RoleDescription& role : Users::roleDescriptions())
         column->addWidget(new RoleCard(role, page));
     column->addStretch(1);
     scroll->setWidget(page);
@@ -201,7 +201,7 @@ void UsersPage::showAddUserDialog()
     auto* dialog = new AddUserDialog;
     const QPointer<QDialog> guard(dialog);
     connect(dialog, &AddUserDialog::submitted, this, [this, guard](const NewAccount& account) {
-        futures::observe(
+        Futures::observe(
             m_accounts->addUser(actorId(), account), this,
             [this, guard](const std::optional<User>& created) {
                 if (!created) {
@@ -222,7 +222,7 @@ void UsersPage::showEditUserDialog(const User& user)
     auto* dialog = new EditUserDialog(user);
     const QPointer<QDialog> guard(dialog);
     connect(dialog, &EditUserDialog::submitted, this, [this, guard, user](const AccountDetails& details) {
-        futures::observe(
+        Futures::observe(
             m_accounts->updateUser(actorId(), user, details), this,
             [this, guard] {
                 closeWithMessage(guard, this, QStringLiteral("User updated successfully"),
@@ -238,7 +238,7 @@ void UsersPage::showResetPasswordDialog(const User& user)
     auto* dialog = new ResetPasswordDialog(user);
     const QPointer<QDialog> guard(dialog);
     connect(dialog, &ResetPasswordDialog::submitted, this, [this, guard, user](const QString& passwordHash) {
-        futures::observe(
+        Futures::observe(
             m_accounts->resetPassword(actorId(), user, passwordHash), this,
             [this, guard] {
                 closeWithMessage(guard, this, QStringLiteral("Password reset successfully"),
@@ -261,7 +261,7 @@ void UsersPage::deactivateUser(const User& user)
     auto* dialog = new DeactivateUserDialog(user);
     const QPointer<QDialog> guard(dialog);
     connect(dialog, &DeactivateUserDialog::confirmed, this, [this, guard, user] {
-        futures::observe(
+        Futures::observe(
             m_accounts->deactivateUser(actorId(), user), this,
             [this, guard] {
                 closeWithMessage(guard, this, QStringLiteral("User deactivated"), MessageBar::Kind::Warning);
@@ -275,7 +275,7 @@ void UsersPage::deactivateUser(const User& user)
 
 void UsersPage::activateUser(const User& user)
 {
-    futures::observe(
+    Futures::observe(
         m_accounts->activateUser(actorId(), user), this,
         [this] {
             MessageBar::show(this, QStringLiteral("User reactivated successfully"),

@@ -34,7 +34,7 @@ void UsersTableModel::setDeactivationDates(const QList<DeactivationDate>& dates)
 void UsersTableModel::refilter()
 {
     beginResetModel();
-    m_rows = users::filterUsers(m_all, m_kind == Kind::Active, m_search);
+    m_rows = Users::filterUsers(m_all, m_kind == Kind::Active, m_search);
     endResetModel();
 }
 
@@ -54,9 +54,9 @@ QString UsersTableModel::dateText(const User& user) const
         // The account table keeps no deactivation date: the activity log does, and the creation
         // date stands in for accounts deactivated some other way.
         const auto found = m_deactivatedAt.constFind(user.username);
-        return fmt::date(found != m_deactivatedAt.cend() ? *found : user.createdAt, fmt::pattern::Date);
+        return Fmt::date(found != m_deactivatedAt.cend() ? *found : user.createdAt, Fmt::Pattern::Date);
     }
-    return user.lastLogin ? fmt::date(*user.lastLogin, fmt::pattern::DateTime) : QStringLiteral("Never");
+    return user.lastLogin ? Fmt::date(*user.lastLogin, Fmt::Pattern::DateTime) : QStringLiteral("Never");
 }
 
 QVariant UsersTableModel::data(const QModelIndex& index, int role) const
@@ -91,7 +91,7 @@ QVariant UsersTableModel::data(const QModelIndex& index, int role) const
     case DotColorRole:
         return QColor::fromRgb(active ? AppTheme::primary : AppTheme::textHint);
     case BadgeColorRole:
-        return QColor::fromRgb(active ? users::roleColor(user.role) : users::unknownRoleColor);
+        return QColor::fromRgb(active ? Users::roleColor(user.role) : Users::unknownRoleColor);
     case UserIdRole:
         return user.id;
     default:

@@ -1,6 +1,6 @@
 // The dashboard's sales figures: the week's chart, today's tile and its trend badge.
-#include "views/dashboard/dashboard_figures.h"
-#include "views/reports/report_figures.h"
+#include "logic/dashboard_figures.h"
+#include "logic/report_figures.h"
 
 #include <QTest>
 
@@ -35,34 +35,36 @@ private Q_SLOTS:
                                 sale(4, at(2025, 3, 12, 9), 2500, true),  // cancelled
                                 sale(5, at(2025, 3, 13, 10), 4000),
                                 sale(6, at(2025, 3, 15, 10), 9000)};      // Saturday, still ahead
-        const DashboardSales figures = dashboard_figures::dashboardSales(sales, thursday);
+        const DashboardSales figures = DashboardFigures::dashboardSales(sales, thursday);
         QCOMPARE(figures.week, (std::array<double, 7>{3000, 0, 0, 4000, 0, 0, 0}));
         QCOMPARE(figures.today, 4000.0);
         QCOMPARE(figures.yesterday, 0.0);
         QCOMPARE(figures.yesterdayCount, 0);
-        QCOMPARE(dashboard_figures::trendText(figures), std::nullopt);
-        QCOMPARE(dashboard_figures::weekDayLabels(), QStringList({"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}));
-        QCOMPARE(figures::wholeThousandsLabel(figures.week[0]), QStringLiteral("3k"));
+        QCOMPARE(DashboardFigures::trendText(figures), std::nullopt);
+        QCOMPARE(DashboardFigures::weekDayLabels(),
+                 QStringList({"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}));
+        QCOMPARE(Figures::wholeThousandsLabel(figures.week[0]), QStringLiteral("3k"));
 
         // On a Sunday every day of the week has passed; on a Monday only Monday has.
-        QCOMPARE(dashboard_figures::dashboardSales(sales, at(2025, 3, 16, 23)).week,
+        QCOMPARE(DashboardFigures::dashboardSales(sales, at(2025, 3, 16, 23)).week,
                  (std::array<double, 7>{3000, 0, 0, 4000, 0, 9000, 0}));
-        QCOMPARE(dashboard_figures::dashboardSales(sales, at(2025, 3, 10, 8)).week,
+        QCOMPARE(DashboardFigures::dashboardSales(sales, at(2025, 3, 10, 8)).week,
                  (std::array<double, 7>{3000, 0, 0, 0, 0, 0, 0}));
     }
 
     void todaysTileHasWholeShillings()
     {
         const QDateTime now = at(2025, 3, 13, 11);
-        QCOMPARE(dashboard_figures::todaysSalesText(dashboard_figures::dashboardSales({}, now)), QStringLiteral("UGX 0"));
+        QCOMPARE(DashboardFigures::todaysSalesText(DashboardFigures::dashboardSales({}, now)),
+                 QStringLiteral("UGX 0"));
         const QList<Sale> two{sale(1, at(2025, 3, 13, 9), 1500), sale(2, at(2025, 3, 13, 10), 1500.4)};
-        QCOMPARE(dashboard_figures::todaysSalesText(dashboard_figures::dashboardSales(two, now)),
+        QCOMPARE(DashboardFigures::todaysSalesText(DashboardFigures::dashboardSales(two, now)),
                  QStringLiteral("UGX 3,000"));
         // A day runs from its midnight up to the next: a sale at 00:00:00 is that day's, not the day
         // before's.
         const QList<Sale> midnights{sale(1, at(2025, 3, 13), 100), sale(2, at(2025, 3, 14), 1000)};
-        QCOMPARE(dashboard_figures::dashboardSales(midnights, now).today, 100.0);
-        QCOMPARE(dashboard_figures::dashboardSales(midnights, now).yesterday, 0.0);
+        QCOMPARE(DashboardFigures::dashboardSales(midnights, now).today, 100.0);
+        QCOMPARE(DashboardFigures::dashboardSales(midnights, now).yesterday, 0.0);
     }
 
     void axisTicks_data()
@@ -80,7 +82,7 @@ private Q_SLOTS:
     {
         QFETCH(double, busiestDay);
         QFETCH(QStringList, labels);
-        const QList<dashboard_figures::AxisTick> ticks = dashboard_figures::weekAxisTicks({0, busiestDay, 10});
+        const QList<DashboardFigures::AxisTick> ticks = DashboardFigures::weekAxisTicks({0, busiestDay, 10});
         QStringList shown;
         for (const auto& tick : ticks)
             shown << tick.label;
@@ -104,7 +106,7 @@ private Q_SLOTS:
         std::array<double, 7> days{};
         std::copy(week.begin(), week.end(), days.begin());
         const int samples = 16;
-        const QList<QPointF> curve = dashboard_figures::smoothWeekCurve(days, samples);
+        const QList<QPointF> curve = DashboardFigures::smoothWeekCurve(days, samples);
         QCOMPARE(curve.size(), 6 * samples + 1);
         for (int day = 0; day < 7; ++day)
             QCOMPARE(curve[day * samples], QPointF(day, days[size_t(day)]));
@@ -145,7 +147,7 @@ private Q_SLOTS:
         figures.today = today;
         figures.yesterday = yesterday;
         figures.yesterdayCount = yesterdayCount;
-        QCOMPARE(dashboard_figures::trendText(figures).value_or(QString()), trend);
+        QCOMPARE(DashboardFigures::trendText(figures).value_or(QString()), trend);
     }
 };
 

@@ -40,7 +40,7 @@ const QDateTime thursday = at(2025, 3, 13, 11, 30);
 // depend on no other screen.
 QWidget* screenFor(const QString& route)
 {
-    if (route == routes::dashboard)
+    if (route == Routes::dashboard)
         return new DashboardScreen;
     auto* stand = new QWidget;
     stand->setObjectName(QStringLiteral("standIn") + route);
@@ -76,7 +76,7 @@ qint64 insertDrug(TestEnvironment& env, qint64 quantity, const QDateTime& expiry
 struct Host {
     explicit Host(int width) : navigator(&screenFor)
     {
-        navigator.replace(routes::dashboard);
+        navigator.replace(Routes::dashboard);
         navigator.resize(width, 800);
         navigator.show();
         dashboard = qobject_cast<DashboardScreen*>(navigator.currentScreen());
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(!host.dashboard->lowStockCard()->isAlert());
 
         QTest::mouseClick(host.dashboard->quickAction(QStringLiteral("New Sale")), Qt::LeftButton);
-        QCOMPARE(host.navigator.routeStack(), QStringList({routes::dashboard, routes::sales}));
+        QCOMPARE(host.navigator.routeStack(), QStringList({Routes::dashboard, Routes::sales}));
         QVERIFY(!host.dashboard->isVisible());
 
         SaleDraft draft;
@@ -270,13 +270,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("targets");
         QTest::newRow("admin") << "admin"
                                << QStringList{"New Sale", "Add Drug", "View Reports", "Manage Users"}
-                               << QStringList{routes::sales, routes::inventory, routes::reports,
-                                              routes::users};
+                               << QStringList{Routes::sales, Routes::inventory, Routes::reports,
+                                              Routes::users};
         QTest::newRow("cashier") << "cashier" << QStringList{"New Sale", "View Reports", "Manage Users"}
-                                 << QStringList{routes::sales, routes::reports, routes::users};
+                                 << QStringList{Routes::sales, Routes::reports, Routes::users};
         QTest::newRow("stock manager")
             << "stockmanager" << QStringList{"Add Drug", "View Reports", "Manage Users"}
-            << QStringList{routes::inventory, routes::reports, routes::users};
+            << QStringList{Routes::inventory, Routes::reports, Routes::users};
     }
     void quickActionsFollowTheRole()
     {
@@ -292,7 +292,7 @@ private Q_SLOTS:
             QVERIFY(row->isVisible());
             QCOMPARE(row->accessibleName(), labels[i]);
             QTest::mouseClick(row, Qt::LeftButton);
-            QCOMPARE(host.navigator.routeStack(), QStringList({routes::dashboard, targets[i]}));
+            QCOMPARE(host.navigator.routeStack(), QStringList({Routes::dashboard, targets[i]}));
             host.navigator.pop();
         }
         // The keyboard reaches the same actions.
@@ -400,23 +400,23 @@ private Q_SLOTS:
     {
         Host host(1280);
         ScreenScaffold* scaffold = host.dashboard->scaffold();
-        scaffold->sidebar()->choose(routes::dashboard);
-        QCOMPARE(host.navigator.routeStack(), QStringList({routes::dashboard}));
+        scaffold->sidebar()->choose(Routes::dashboard);
+        QCOMPARE(host.navigator.routeStack(), QStringList({Routes::dashboard}));
 
-        scaffold->sidebar()->choose(routes::inventory);
-        QCOMPARE(host.navigator.routeStack(), QStringList({routes::dashboard, routes::inventory}));
-        QCOMPARE(host.dashboard->highlightedRoute(), routes::inventory);
+        scaffold->sidebar()->choose(Routes::inventory);
+        QCOMPARE(host.navigator.routeStack(), QStringList({Routes::dashboard, Routes::inventory}));
+        QCOMPARE(host.dashboard->highlightedRoute(), Routes::inventory);
         host.navigator.pop();
-        QCOMPARE(host.dashboard->highlightedRoute(), routes::dashboard);
+        QCOMPARE(host.dashboard->highlightedRoute(), Routes::dashboard);
 
         // From the drawer of a narrow window: the drawer closes, then the screen opens on top.
         host.navigator.resize(700, 800);
         QCoreApplication::processEvents();
         scaffold->openDrawer();
         QVERIFY(scaffold->isDrawerOpen());
-        scaffold->sidebar()->choose(routes::reports);
+        scaffold->sidebar()->choose(Routes::reports);
         QVERIFY(!scaffold->isDrawerOpen());
-        QCOMPARE(host.navigator.routeStack(), QStringList({routes::dashboard, routes::reports}));
+        QCOMPARE(host.navigator.routeStack(), QStringList({Routes::dashboard, Routes::reports}));
     }
 
     void headerAndBannerShowTheUser()
@@ -448,8 +448,8 @@ private Q_SLOTS:
             m_env->scalar(QStringLiteral("SELECT COUNT(*) FROM activity_logs WHERE action = 'Logout'"))
                 .toLongLong();
         QTest::mouseClick(host.dashboard->signOutButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return host.navigator.currentRoute() == routes::login; }));
-        QCOMPARE(host.navigator.routeStack(), QStringList({routes::login}));
+        QVERIFY(waitUntil([&] { return host.navigator.currentRoute() == Routes::login; }));
+        QCOMPARE(host.navigator.routeStack(), QStringList({Routes::login}));
         QVERIFY(!m_env->auth().isAuthenticated());
         for (const char* key : {"userId", "username", "role"})
             QVERIFY2(!m_env->preferences().contains(QString::fromLatin1(key)), key);
@@ -461,7 +461,7 @@ private Q_SLOTS:
     // Shown by the start route's wrapper, the dashboard still leads to "/login".
     void signOutFromTheStartRoute()
     {
-        MyApp app(routes::root);
+        MyApp app(Routes::root);
         app.show();
         DashboardScreen* dashboard = nullptr;
         QVERIFY(waitUntil([&] {
@@ -469,7 +469,7 @@ private Q_SLOTS:
             return dashboard && dashboard->isVisible();
         }));
         QTest::mouseClick(dashboard->signOutButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == routes::login; }));
+        QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == Routes::login; }));
         QVERIFY(!m_env->preferences().contains(QStringLiteral("userId")));
     }
 
@@ -483,7 +483,7 @@ private Q_SLOTS:
         QCOMPARE(host.dashboard->todaysSalesCard()->value(), QStringLiteral("UGX 1,000"));
 
         Clock::setFixed(at(2025, 3, 14, 0, 1));
-        host.navigator.push(routes::reports);
+        host.navigator.push(Routes::reports);
         host.navigator.pop();
         settle(*m_env);
         QCOMPARE(host.dashboard->todaysSalesCard()->value(), QStringLiteral("UGX 0"));

@@ -29,8 +29,8 @@
 #include <QRadioButton>
 #include <QTest>
 
-using namespace inventory_test;
-using catalogueColumns::DrugField;
+using namespace InventoryTest;
+using CatalogueColumns::DrugField;
 
 namespace {
 
@@ -46,7 +46,7 @@ public:
     {
         env.seed();
         env.signInAs(QStringLiteral("stockmanager"));
-        window = std::make_unique<MyApp>(routes::inventory);
+        window = std::make_unique<MyApp>(Routes::inventory);
         window->resize(1280, 800);
         window->show();
         MessageBar::clearLast();
@@ -224,8 +224,8 @@ private Q_SLOTS:
         QCOMPARE(f.env.dialogs().calls.last().kind, QStringLiteral("save"));
         QVERIFY(f.env.dialogs().calls.last().proposedName.startsWith(QStringLiteral("Catalogue_")));
 
-        const auto head = catalogueImport::readHead(path);
-        QCOMPARE(head.header.texts(), catalogueColumns::headers());
+        const auto head = CatalogueImport::readHead(path);
+        QCOMPARE(head.header.texts(), CatalogueColumns::headers());
         QCOMPARE(head.rows.size(), rows);
     }
 

@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using drug_fixtures::addDrug;
+using DrugFixtures::addDrug;
 
 namespace {
 

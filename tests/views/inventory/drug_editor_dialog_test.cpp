@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 
-using namespace inventory_test;
+using namespace InventoryTest;
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The inventory table's rules: the row marks (own reorder level, whole days left), the search and
 // the category filter, and the model that applies them.
 #include "config/app_theme.h"
+#include "database/drug_filter.h"
+#include "database/drug_list_row.h"
 #include "support/test_environment.h"
-#include "views/inventory/drug_list_row.h"
 #include "util/clock.h"
-#include "views/inventory/drug_filter.h"
 #include "views/inventory/drug_row_marks.h"
 #include "views/inventory/drug_table_model.h"
 

@@ -25,7 +25,7 @@
 #include <QTabBar>
 #include <QTest>
 
-using namespace inventory_test;
+using namespace InventoryTest;
 
 namespace {
 
@@ -39,7 +39,7 @@ public:
             env.signInAs(user);
         if (arrange)
             arrange(env);
-        window = std::make_unique<MyApp>(routes::inventory);
+        window = std::make_unique<MyApp>(Routes::inventory);
         window->resize(1280, 800);
         window->show();
     }

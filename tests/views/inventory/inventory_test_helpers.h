@@ -10,10 +10,10 @@
 #include <QWidget>
 
 // Small helpers shared by the inventory screen and editor tests.
-namespace inventory_test {
+namespace InventoryTest {
 
-using drug_fixtures::addDrug;
-using drug_fixtures::DrugSpec;
+using DrugFixtures::addDrug;
+using DrugFixtures::DrugSpec;
 
 // Chooses an entry of a drop-down the way a user does, so that activated() fires.
 inline void choose(QComboBox* box, const QString& text)
@@ -43,4 +43,4 @@ Dialog* waitForDialog(QWidget* root)
     return visibleDialog<Dialog>(root);
 }
 
-} // namespace inventory_test
+} // namespace InventoryTest

@@ -22,7 +22,7 @@
 #include <QTableView>
 #include <QTest>
 
-using drug_fixtures::addDrug;
+using DrugFixtures::addDrug;
 
 class ShelfLabelsDialogTest : public QObject {
     Q_OBJECT
@@ -45,7 +45,7 @@ private Q_SLOTS:
         addDrug(env, {.name = "Amoxil", .barcode = QStringLiteral("5012345678900")});
         addDrug(env, {.name = "Cipro"});
 
-        MyApp window(routes::inventory);
+        MyApp window(Routes::inventory);
         window.resize(1280, 800);
         window.show();
         auto page = [&] { return qobject_cast<InventoryScreen*>(window.navigator()->currentScreen())->page(); };
@@ -90,10 +90,10 @@ private Q_SLOTS:
         QCOMPARE(env.printer().jobs.size(), 1);
         QCOMPARE(env.printer().jobs[0].name, QStringLiteral("Shelf_Labels"));
         const QByteArray pdf = env.printer().jobs[0].pdf;
-        QCOMPARE(readers::pdfPageCount(pdf), 4); // two drugs, two copies, one label a page
-        const QString text = readers::pdfText(pdf);
+        QCOMPARE(Readers::pdfPageCount(pdf), 4); // two drugs, two copies, one label a page
+        const QString text = Readers::pdfText(pdf);
         QCOMPARE(text.count(QStringLiteral("5012345678900")), 2);
-        const QString code = shelf_codes::codeFor(blank.id);
+        const QString code = ShelfCodes::codeFor(blank.id);
         QCOMPARE(text.count(code), assign ? 2 : 0);
         QCOMPARE(env.scalar("SELECT COALESCE(barcode, '-') FROM drugs WHERE id = ?", {blank.id}).toString(),
                  assign ? code : QStringLiteral("-"));

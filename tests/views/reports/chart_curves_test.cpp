@@ -17,7 +17,7 @@ private Q_SLOTS:
     void curveKeepsEveryDayAndNeverLeavesItsNeighbours()
     {
         QFETCH(QList<QPointF>, points);
-        const QList<QPointF> curve = chart_curves::smoothCurve(points);
+        const QList<QPointF> curve = ChartCurves::smoothCurve(points);
         QCOMPARE(curve.first(), points.first());
         QCOMPARE(curve.last(), points.last());
         // Every day is a vertex of the curve, and between two days the line stays between their
@@ -50,18 +50,18 @@ private Q_SLOTS:
 
     void fewPointsAndLongSeries()
     {
-        QCOMPARE(chart_curves::smoothCurve({}), QList<QPointF>{});
-        QCOMPARE(chart_curves::smoothCurve({{3, 4}}), QList<QPointF>({{3, 4}}));
-        QCOMPARE(chart_curves::smoothCurve({{3, 4}, {4, 8}}), QList<QPointF>({{3, 4}, {4, 8}}));
+        QCOMPARE(ChartCurves::smoothCurve({}), QList<QPointF>{});
+        QCOMPARE(ChartCurves::smoothCurve({{3, 4}}), QList<QPointF>({{3, 4}}));
+        QCOMPARE(ChartCurves::smoothCurve({{3, 4}, {4, 8}}), QList<QPointF>({{3, 4}, {4, 8}}));
 
         // Ten years of days stay within the budget: the days themselves, nothing between.
         QList<QPointF> decade;
         for (int day = 0; day < 3650; ++day)
             decade.append(QPointF(day, day % 7 * 1000));
-        QCOMPARE(chart_curves::smoothCurve(decade, 2000), decade);
+        QCOMPARE(ChartCurves::smoothCurve(decade, 2000), decade);
         QList<QPointF> month = decade.mid(0, 31);
-        QVERIFY(chart_curves::smoothCurve(month, 2000).size() <= 2001);
-        QVERIFY(chart_curves::smoothCurve(month, 2000).size() > 31 * 8);
+        QVERIFY(ChartCurves::smoothCurve(month, 2000).size() <= 2001);
+        QVERIFY(ChartCurves::smoothCurve(month, 2000).size() > 31 * 8);
     }
 
     void dateTicksFallOnWholeDays_data()
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QFETCH(qint64, spanDays);
         QFETCH(int, maxTicks);
         QFETCH(int, ticks);
-        QCOMPARE(chart_curves::dateTickCount(spanDays, maxTicks), ticks);
+        QCOMPARE(ChartCurves::dateTickCount(spanDays, maxTicks), ticks);
     }
 };
 

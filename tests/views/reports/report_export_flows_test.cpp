@@ -25,20 +25,20 @@
 #include <QTest>
 #include <QToolButton>
 
-using report_fixtures::addDrug;
-using report_fixtures::addItem;
-using report_fixtures::addSale;
-using report_fixtures::at;
+using ReportFixtures::addDrug;
+using ReportFixtures::addItem;
+using ReportFixtures::addSale;
+using ReportFixtures::at;
 
 namespace {
 
 // Monday 13 January 2025, mid-morning: exports are named ..._20250113.
 const QDateTime now = at(2025, 1, 13, 10, 0);
 
-QStringList texts(const QList<readers::XlsxCellValue>& row)
+QStringList texts(const QList<Readers::XlsxCellValue>& row)
 {
     QStringList out;
-    for (const readers::XlsxCellValue& cell : row)
+    for (const Readers::XlsxCellValue& cell : row)
         out << cell.value.toString();
     return out;
 }
@@ -46,7 +46,7 @@ QStringList texts(const QList<readers::XlsxCellValue>& row)
 QString missingText(const QString& text, const QStringList& needles)
 {
     QString missing;
-    return readers::inOrder(text, needles, &missing) ? QString() : missing + QStringLiteral("\n") + text;
+    return Readers::inOrder(text, needles, &missing) ? QString() : missing + QStringLiteral("\n") + text;
 }
 
 } // namespace
@@ -61,9 +61,9 @@ class ReportExportFlowsTest : public QObject {
     ReportsScreen* open(const QString& user = QStringLiteral("admin"))
     {
         m_env->signInAs(user);
-        m_nav = std::make_unique<Navigator>(routes::createScreen);
+        m_nav = std::make_unique<Navigator>(Routes::createScreen);
         m_nav->resize(1280, 800);
-        m_nav->replace(routes::reports);
+        m_nav->replace(Routes::reports);
         m_nav->show();
         return qobject_cast<ReportsScreen*>(m_nav->currentScreen());
     }
@@ -101,7 +101,7 @@ class ReportExportFlowsTest : public QObject {
     QString outPath(const QString& name) const { return QDir(m_env->root()).filePath(QStringLiteral("out/") + name); }
 
     // Presses "Export Excel" answering the save dialog with `path`, and reads the file back.
-    QList<readers::XlsxSheet> exportWorkbook(QWidget* view, const QString& path)
+    QList<Readers::XlsxSheet> exportWorkbook(QWidget* view, const QString& path)
     {
         m_env->dialogs().setNextFileName(path);
         MessageBar::clearLast();
@@ -112,7 +112,7 @@ class ReportExportFlowsTest : public QObject {
         if (MessageBar::lastText() != QStringLiteral("Report saved to ") + path)
             qWarning("unexpected message: %s", qPrintable(MessageBar::lastText()));
         QString error;
-        const QList<readers::XlsxSheet> sheets = readers::readXlsx(path, &error);
+        const QList<Readers::XlsxSheet> sheets = Readers::readXlsx(path, &error);
         if (!error.isEmpty())
             qWarning("%s", qPrintable(error));
         return sheets;
@@ -137,7 +137,7 @@ private Q_SLOTS:
         m_env->seed();
         QDir(m_env->root()).mkpath(QStringLiteral("out"));
         m_console.clear();
-        console::setSink([this](const QString& line) { m_console << line; });
+        Console::setSink([this](const QString& line) { m_console << line; });
         MessageBar::clearLast();
     }
 
@@ -145,7 +145,7 @@ private Q_SLOTS:
     {
         m_nav.reset();
         m_env.reset();
-        console::setSink({});
+        Console::setSink({});
         Clock::setFixed(std::nullopt);
     }
 
@@ -163,7 +163,7 @@ private Q_SLOTS:
         const QString firstReceipt = m_env->scalar("SELECT receipt_number FROM sales ORDER BY id LIMIT 1").toString();
 
         const QString path = outPath(QStringLiteral("sales.xlsx"));
-        const QList<readers::XlsxSheet> sheets = exportWorkbook(sales, path);
+        const QList<Readers::XlsxSheet> sheets = exportWorkbook(sales, path);
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Report saved to ") + path);
         QCOMPARE(m_env->dialogs().calls.size(), 1);
         const FakeFileDialogs::Call call = m_env->dialogs().calls.first();
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(sheets[1].name, QStringLiteral("Sales Report"));
         QCOMPARE(sheets[1].rows.size(), 26);
         QCOMPARE(texts(sheets[1].rows[0]), (QStringList{"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}));
-        const QList<readers::XlsxCellValue>& first = sheets[1].rows[1];
+        const QList<Readers::XlsxCellValue>& first = sheets[1].rows[1];
         QCOMPARE(texts(first), (QStringList{firstReceipt, "02/01/2025", "Walk-in", "Cash", "234.5"}));
         for (int c = 0; c < 4; ++c)
             QCOMPARE(first[c].dataType, QStringLiteral("s"));
@@ -189,8 +189,8 @@ private Q_SLOTS:
 
         const FakePrintService::Job job = exportPdf(sales);
         QCOMPARE(job.name, QStringLiteral("Sales Report_20250113"));
-        QCOMPARE(readers::pdfPageCount(job.pdf), 1);
-        const QString text = readers::pdfText(job.pdf);
+        QCOMPARE(Readers::pdfPageCount(job.pdf), 1);
+        const QString text = Readers::pdfText(job.pdf);
         const QString missing = missingText(text, {"Sales Report", "Period: 14/12/2024 - 13/01/2025", "Receipt #",
                                                    "Date", "Customer", "Payment", "Amount", firstReceipt,
                                                    "02/01/2025", "Walk-in", "Cash", "UGX 235", "Customer 24",
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(exporting(sales)->excelButton()->isEnabled());
         QVERIFY(waitUntil([&] { return QFile::exists(outPath(QStringLiteral("long.xlsx"))); }, 10000));
         QVERIFY(waitUntil([&] { return indicator->isHidden(); }));
-        QCOMPARE(readers::readXlsx(outPath(QStringLiteral("long.xlsx"))).value(1).rows.size(), 401);
+        QCOMPARE(Readers::readXlsx(outPath(QStringLiteral("long.xlsx"))).value(1).rows.size(), 401);
 
         // Two presses run two flows.
         m_env->printer().jobs.clear();
@@ -230,8 +230,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return m_env->printer().jobs.size() == 2; }, 10000));
         QVERIFY(waitUntil([&] { return indicator->runningCount() == 0 && indicator->isHidden(); }));
         const QByteArray pdf = m_env->printer().jobs.first().pdf;
-        QVERIFY(readers::pdfPageCount(pdf) > 1);
-        const QString text = readers::pdfText(pdf);
+        QVERIFY(Readers::pdfPageCount(pdf) > 1);
+        const QString text = Readers::pdfText(pdf);
         QVERIFY(text.contains(QStringLiteral("UGX 1,399")));
         QVERIFY(text.contains(QStringLiteral("Page 1 of")));
     }
@@ -267,16 +267,17 @@ private Q_SLOTS:
     {
         ReportsScreen* screen = open();
         auto* sales = showTab<SalesOverviewView>(screen);
-        const QList<readers::XlsxSheet> sheets = exportWorkbook(sales, outPath(QStringLiteral("empty.xlsx")));
+        const QList<Readers::XlsxSheet> sheets = exportWorkbook(sales, outPath(QStringLiteral("empty.xlsx")));
         QCOMPARE(sheets.size(), 2);
         QCOMPARE(sheets[1].rows.size(), 1);
         QCOMPARE(texts(sheets[1].rows[0]), (QStringList{"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}));
-        const QString text = readers::pdfText(exportPdf(sales).pdf);
+        const QString text = Readers::pdfText(exportPdf(sales).pdf);
         const QString missing = missingText(text, {"Sales Report", "Period: 14/12/2024 - 13/01/2025", "Receipt #", "Amount"});
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
 
         auto* best = showTab<BestSellersView>(screen);
-        const QList<readers::XlsxSheet> ranking = exportWorkbook(best, outPath(QStringLiteral("best-empty.xlsx")));
+        const QList<Readers::XlsxSheet> ranking =
+            exportWorkbook(best, outPath(QStringLiteral("best-empty.xlsx")));
         QCOMPARE(ranking.value(1).rows.size(), 1);
     }
 
@@ -320,16 +321,16 @@ private Q_SLOTS:
         QCOMPARE(unknown, 1800.0);
 
         const QList<QPair<QString, QString>> expected{
-            {"Revenue:", fmt::money(revenue)},
-            {"Discounts:", fmt::money(-discounts)},
-            {"Net Revenue:", fmt::money(revenue - discounts)},
-            {"Cost (at current buying prices):", fmt::money(cost)},
-            {"Revenue at unknown cost (drugs since deleted):", fmt::money(unknown)},
-            {"Net Profit:", fmt::money(profitFigure)},
-            {"Profit Margin:", fmt::percent(margin)}};
+            {"Revenue:", Fmt::money(revenue)},
+            {"Discounts:", Fmt::money(-discounts)},
+            {"Net Revenue:", Fmt::money(revenue - discounts)},
+            {"Cost (at current buying prices):", Fmt::money(cost)},
+            {"Revenue at unknown cost (drugs since deleted):", Fmt::money(unknown)},
+            {"Net Profit:", Fmt::money(profitFigure)},
+            {"Profit Margin:", Fmt::percent(margin)}};
         QCOMPARE(profit->statementLines(), expected);
 
-        const QList<readers::XlsxSheet> sheets = exportWorkbook(profit, outPath(QStringLiteral("pl.xlsx")));
+        const QList<Readers::XlsxSheet> sheets = exportWorkbook(profit, outPath(QStringLiteral("pl.xlsx")));
         QCOMPARE(m_env->dialogs().calls.first().title, QStringLiteral("Save Profit & Loss Report"));
         QCOMPARE(m_env->dialogs().calls.first().proposedName, QStringLiteral("ProfitLoss_20250113.xlsx"));
         QCOMPARE(sheets.size(), 2);
@@ -355,8 +356,8 @@ private Q_SLOTS:
 
         const FakePrintService::Job job = exportPdf(profit);
         QCOMPARE(job.name, QStringLiteral("ProfitLoss_20250113"));
-        QCOMPARE(readers::pdfPageCount(job.pdf), 1);
-        const QString text = readers::pdfText(job.pdf);
+        QCOMPARE(Readers::pdfPageCount(job.pdf), 1);
+        const QString text = Readers::pdfText(job.pdf);
         QStringList needles{"Profit & Loss Report", "Period: 14/12/2024 - 13/01/2025"};
         for (const auto& [label, value] : expected)
             needles << label << value;
@@ -374,7 +375,7 @@ private Q_SLOTS:
         // Later in the day the export judges expiry against its own moment.
         Clock::setFixed(now.addSecs(3600 * 3 + 60 * 7));
 
-        const QList<readers::XlsxSheet> sheets = exportWorkbook(stock, outPath(QStringLiteral("stock.xlsx")));
+        const QList<Readers::XlsxSheet> sheets = exportWorkbook(stock, outPath(QStringLiteral("stock.xlsx")));
         QCOMPARE(m_env->dialogs().calls.first().title, QStringLiteral("Save Stock Report"));
         QCOMPARE(m_env->dialogs().calls.first().proposedName, QStringLiteral("StockReport_20250113.xlsx"));
         QCOMPARE(sheets.value(1).name, QStringLiteral("Stock Report"));
@@ -390,11 +391,11 @@ private Q_SLOTS:
 
         const FakePrintService::Job job = exportPdf(stock);
         QCOMPARE(job.name, QStringLiteral("StockReport_20250113"));
-        const QString missing = missingText(readers::pdfText(job.pdf),
-                                            {"Stock Analysis Report", "Generated: 13/01/2025 13:07", "Drug Name",
-                                             "Batch", "Quantity", "Value", "Expiry Date", "Status", "Healthy", "B-Hea",
-                                             "40", "UGX 10,020", "01/01/2026", "OK", "Gone Off",
-                                             "Out of Stock | Expiring", "Edge", "Low Stock"});
+        const QString missing =
+            missingText(Readers::pdfText(job.pdf),
+                        {"Stock Analysis Report", "Generated: 13/01/2025 13:07", "Drug Name", "Batch",
+                         "Quantity", "Value", "Expiry Date", "Status", "Healthy", "B-Hea", "40", "UGX 10,020",
+                         "01/01/2026", "OK", "Gone Off", "Out of Stock | Expiring", "Edge", "Low Stock"});
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
     }
 
@@ -407,7 +408,7 @@ private Q_SLOTS:
         ReportsScreen* screen = open(QStringLiteral("cashier"));
         auto* best = showTab<BestSellersView>(screen);
 
-        const QList<readers::XlsxSheet> sheets = exportWorkbook(best, outPath(QStringLiteral("best.xlsx")));
+        const QList<Readers::XlsxSheet> sheets = exportWorkbook(best, outPath(QStringLiteral("best.xlsx")));
         QCOMPARE(m_env->dialogs().calls.first().title, QStringLiteral("Save Best Sellers Report"));
         QCOMPARE(m_env->dialogs().calls.first().proposedName, QStringLiteral("BestSellers_20250113.xlsx"));
         QCOMPARE(sheets.value(1).name, QStringLiteral("Best Sellers"));
@@ -422,7 +423,7 @@ private Q_SLOTS:
 
         const FakePrintService::Job job = exportPdf(best);
         QCOMPARE(job.name, QStringLiteral("BestSellers_20250113"));
-        const QString text = readers::pdfText(job.pdf);
+        const QString text = Readers::pdfText(job.pdf);
         const QString missing = missingText(text, {"Best Sellers Report", "Period: 14/12/2024 - 13/01/2025", "Rank",
                                                    "Drug Name", "Units Sold", "Revenue (UGX)", "Drug 25",
                                                    "UGX 2,513", "Drug 06"});
@@ -441,12 +442,13 @@ private Q_SLOTS:
                 action->trigger();
         }
         QVERIFY(waitUntil([&] { return sales->summary().count == 1 && !sales->isRefreshing(); }));
-        const QList<readers::XlsxSheet> sheets = exportWorkbook(sales, outPath(QStringLiteral("december.xlsx")));
+        const QList<Readers::XlsxSheet> sheets =
+            exportWorkbook(sales, outPath(QStringLiteral("december.xlsx")));
         QCOMPARE(m_env->dialogs().calls.first().proposedName, QStringLiteral("Sales Report_20250113.xlsx"));
         QCOMPARE(sheets.value(1).rows.size(), 2);
         const FakePrintService::Job job = exportPdf(sales);
         QCOMPARE(job.name, QStringLiteral("Sales Report_20250113"));
-        QVERIFY(readers::pdfText(job.pdf).contains(QStringLiteral("Period: 01/12/2024 - 31/12/2024")));
+        QVERIFY(Readers::pdfText(job.pdf).contains(QStringLiteral("Period: 01/12/2024 - 31/12/2024")));
     }
 
     void leavingTheScreenDropsTheExport()
@@ -458,7 +460,7 @@ private Q_SLOTS:
         holdWorker(200);
         exporting(sales)->excelButton()->click();
         exporting(sales)->pdfButton()->click();
-        m_nav->replace(routes::dashboard);
+        m_nav->replace(Routes::dashboard);
         QTest::qWait(600);
         QVERIFY(m_env->dialogs().calls.isEmpty());
         QVERIFY(m_env->printer().jobs.isEmpty());

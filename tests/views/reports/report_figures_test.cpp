@@ -1,5 +1,5 @@
 // The reports' figures, texts and export rows, computed from records without a window.
-#include "views/reports/report_figures.h"
+#include "logic/report_figures.h"
 #include "util/formatting.h"
 
 #include <QTest>
@@ -114,19 +114,19 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(QString, rounded);
         QFETCH(QString, wholePart);
-        QCOMPARE(figures::thousandsLabel(value), rounded);
-        QCOMPARE(figures::wholeThousandsLabel(value), wholePart);
+        QCOMPARE(Figures::thousandsLabel(value), rounded);
+        QCOMPARE(Figures::wholeThousandsLabel(value), wholePart);
     }
 
     void niceAxisTopGivesWholeThousandTicks()
     {
-        QCOMPARE(figures::niceAxisTop(0), 4000.0);
-        QCOMPARE(figures::niceAxisTop(3000), 4000.0);
-        QCOMPARE(figures::niceAxisTop(72000), 80000.0);
-        QCOMPARE(figures::niceAxisTop(72000, 6), 100000.0);
-        QCOMPARE(figures::niceAxisTop(1234567), 2000000.0);
+        QCOMPARE(Figures::niceAxisTop(0), 4000.0);
+        QCOMPARE(Figures::niceAxisTop(3000), 4000.0);
+        QCOMPARE(Figures::niceAxisTop(72000), 80000.0);
+        QCOMPARE(Figures::niceAxisTop(72000, 6), 100000.0);
+        QCOMPARE(Figures::niceAxisTop(1234567), 2000000.0);
         for (double largest : {1.0, 999.0, 4001.0, 38000.0, 9.9e6}) {
-            const double top = figures::niceAxisTop(largest);
+            const double top = Figures::niceAxisTop(largest);
             QVERIFY(top >= largest);
             QCOMPARE(std::fmod(top / 4, 1000.0), 0.0);
         }
@@ -136,25 +136,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("names"); // sheet, dialog, file, PDF title, job
-        QTest::newRow("sales") << int(figures::ReportKind::SalesOverview)
-                               << QStringList{"Sales Report", "Save Excel Report", "Sales Report_20250114.xlsx",
-                                              "Sales Report", "Sales Report_20250114"};
-        QTest::newRow("profit") << int(figures::ReportKind::ProfitLoss)
-                                << QStringList{"Profit & Loss", "Save Profit & Loss Report", "ProfitLoss_20250114.xlsx",
-                                               "Profit & Loss Report", "ProfitLoss_20250114"};
-        QTest::newRow("stock") << int(figures::ReportKind::StockAnalysis)
-                               << QStringList{"Stock Report", "Save Stock Report", "StockReport_20250114.xlsx",
-                                              "Stock Analysis Report", "StockReport_20250114"};
-        QTest::newRow("best sellers") << int(figures::ReportKind::BestSellers)
-                                      << QStringList{"Best Sellers", "Save Best Sellers Report",
-                                                     "BestSellers_20250114.xlsx", "Best Sellers Report",
-                                                     "BestSellers_20250114"};
+        QTest::newRow("sales") << int(Figures::ReportKind::SalesOverview)
+                               << QStringList{"Sales Report", "Save Excel Report",
+                                              "Sales Report_20250114.xlsx", "Sales Report",
+                                              "Sales Report_20250114"};
+        QTest::newRow("profit") << int(Figures::ReportKind::ProfitLoss)
+                                << QStringList{"Profit & Loss", "Save Profit & Loss Report",
+                                               "ProfitLoss_20250114.xlsx", "Profit & Loss Report",
+                                               "ProfitLoss_20250114"};
+        QTest::newRow("stock") << int(Figures::ReportKind::StockAnalysis)
+                               << QStringList{"Stock Report", "Save Stock Report",
+                                              "StockReport_20250114.xlsx", "Stock Analysis Report",
+                                              "StockReport_20250114"};
+        QTest::newRow("best sellers")
+            << int(Figures::ReportKind::BestSellers)
+            << QStringList{"Best Sellers", "Save Best Sellers Report", "BestSellers_20250114.xlsx",
+                           "Best Sellers Report", "BestSellers_20250114"};
     }
     void exportNames()
     {
         QFETCH(int, kind);
         QFETCH(QStringList, names);
-        const auto n = figures::exportNames(figures::ReportKind(kind), QDate(2025, 1, 14));
+        const auto n = Figures::exportNames(Figures::ReportKind(kind), QDate(2025, 1, 14));
         QCOMPARE((QStringList{n.sheetName, n.saveDialogTitle, n.fileName, n.pdfTitle, n.jobName}), names);
     }
 
@@ -162,18 +165,19 @@ private Q_SLOTS:
 
     void noSalesIsAnOrdinaryState()
     {
-        const SalesSummary summary = figures::salesSummary({});
-        const auto cards = figures::salesCards(summary);
+        const SalesSummary summary = Figures::salesSummary({});
+        const auto cards = Figures::salesCards(summary);
         QCOMPARE(cards.totalSales, QStringLiteral("UGX 0"));
         QCOMPARE(cards.transactions, QStringLiteral("0"));
         QCOMPARE(cards.averageSale, QStringLiteral("UGX 0"));
-        QVERIFY(figures::salesTrendPoints(summary).isEmpty());
+        QVERIFY(Figures::salesTrendPoints(summary).isEmpty());
         QVERIFY(summary.latestSales.isEmpty());
-        QCOMPARE(figures::salesWorkbook({}).header,
+        QCOMPARE(Figures::salesWorkbook({}).header,
                  QStringList({"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}));
-        QVERIFY(figures::salesWorkbook({}).rows.isEmpty());
-        QCOMPARE(figures::salesPdf({}).header, QStringList({"Receipt #", "Date", "Customer", "Payment", "Amount"}));
-        QVERIFY(figures::salesPdf({}).rows.isEmpty());
+        QVERIFY(Figures::salesWorkbook({}).rows.isEmpty());
+        QCOMPARE(Figures::salesPdf({}).header,
+                 QStringList({"Receipt #", "Date", "Customer", "Payment", "Amount"}));
+        QVERIFY(Figures::salesPdf({}).rows.isEmpty());
     }
 
     void averageSale_data()
@@ -192,18 +196,18 @@ private Q_SLOTS:
         QList<Sale> sales;
         for (double amount : amounts)
             sales.append(sale(sales.size() + 1, at(2025, 3, 1, 9), amount));
-        QCOMPARE(figures::salesCards(figures::salesSummary(sales)).averageSale, average);
+        QCOMPARE(Figures::salesCards(Figures::salesSummary(sales)).averageSale, average);
     }
 
     void dailyTotalsMakeOnePointPerDayWithSales()
     {
         const QList<Sale> sales{sale(1, at(2025, 3, 3, 9), 1000), sale(2, at(2025, 3, 1, 9), 700),
                                 sale(3, at(2025, 3, 1, 17, 30), 800), sale(4, at(2025, 3, 3, 23, 59, 59), 1)};
-        const SalesSummary summary = figures::salesSummary(sales);
+        const SalesSummary summary = Figures::salesSummary(sales);
         QCOMPARE(summary.count, 4);
         QCOMPARE(summary.total, 2501.0);
         QCOMPARE(summary.daily, (QList<DailyTotal>{{at(2025, 3, 1), 1500}, {at(2025, 3, 3), 1001}}));
-        const QList<QPointF> points = figures::salesTrendPoints(summary);
+        const QList<QPointF> points = Figures::salesTrendPoints(summary);
         QCOMPARE(points.size(), 2); // 2 March has no point
         QCOMPARE(points[0], QPointF(double(at(2025, 3, 1).toMSecsSinceEpoch()), 1500));
         QCOMPARE(points[1], QPointF(double(at(2025, 3, 3).toMSecsSinceEpoch()), 1001));
@@ -215,22 +219,22 @@ private Q_SLOTS:
         for (int i = 1; i <= 25; ++i)
             sales.append(sale(i, at(2025, 3, 1, 8).addSecs(60 * i), 1000, i == 2 ? std::optional<QString>("Amina")
                                                                                  : std::nullopt));
-        const SalesSummary summary = figures::salesSummary(sales);
+        const SalesSummary summary = Figures::salesSummary(sales);
         QList<Sale> latest = sales.mid(15);
         std::reverse(latest.begin(), latest.end());
         QCOMPARE(summary.latestSales, latest);
-        QCOMPARE(figures::recentTransactionsHeader(),
+        QCOMPARE(Figures::recentTransactionsHeader(),
                  QStringList({"Receipt #", "Date & Time", "Customer", "Payment", "Amount"}));
-        QCOMPARE(figures::recentTransactionCells(sales[0]),
+        QCOMPARE(Figures::recentTransactionCells(sales[0]),
                  QStringList({"RCP1736848800001", "01/03/2025 08:01", "Walk-in", "Cash", "UGX 1,000"}));
-        QCOMPARE(figures::recentTransactionCells(sales[1])[2], QStringLiteral("Amina"));
+        QCOMPARE(Figures::recentTransactionCells(sales[1])[2], QStringLiteral("Amina"));
 
-        const ReportTable workbook = figures::salesWorkbook(sales);
+        const ReportTable workbook = Figures::salesWorkbook(sales);
         QCOMPARE(workbook.rows.size(), 25);
         QCOMPARE(workbook.rows[0], (ReportRow{QStringLiteral("RCP1736848800001"), QStringLiteral("01/03/2025"),
                                               QStringLiteral("Walk-in"), QStringLiteral("Cash"), 1000.0}));
         QCOMPARE(text(workbook.rows[1][2]), QStringLiteral("Amina"));
-        const ReportTable pdf = figures::salesPdf(sales);
+        const ReportTable pdf = Figures::salesPdf(sales);
         QCOMPARE(pdf.rows.size(), 25);
         QCOMPARE(pdf.rows[24], (ReportRow{QStringLiteral("RCP1736848800025"), QStringLiteral("01/03/2025"),
                                           QStringLiteral("Walk-in"), QStringLiteral("Cash"), QStringLiteral("UGX 1,000")}));
@@ -241,7 +245,7 @@ private Q_SLOTS:
         QList<Sale> sales;
         for (int i = 1; i <= 1500; ++i)
             sales.append(sale(i, at(2025, 3, 1).addSecs(i), 1000));
-        const auto cards = figures::salesCards(figures::salesSummary(sales));
+        const auto cards = Figures::salesCards(Figures::salesSummary(sales));
         QCOMPARE(cards.transactions, QStringLiteral("1500"));
         QCOMPARE(cards.totalSales, QStringLiteral("UGX 1,500,000"));
     }
@@ -258,7 +262,7 @@ private Q_SLOTS:
         const QList<Sale> period{discounted};
         const QList<SaleItem> items{item(1, 1, 1, "Amoxil", 3, 1500), item(2, 1, 99, "Withdrawn", 1, 8500),
                                     item(3, 2, 1, "Amoxil", 5, 2500)}; // sale 2 is outside the period
-        const ProfitBase base = figures::profitBase(period, items, {bought});
+        const ProfitBase base = Figures::profitBase(period, items, {bought});
         QCOMPARE(base.revenue, 10000.0); // before the discount
         QCOMPARE(base.discounts, 500.0);
         QCOMPARE(base.cost, 900.0);
@@ -303,18 +307,18 @@ private Q_SLOTS:
         QFETCH(double, profit);
         QFETCH(double, margin);
         QFETCH(bool, loss);
-        const figures::ProfitLoss pl = figures::profitLoss(base);
+        const Figures::ProfitLoss pl = Figures::profitLoss(base);
         const double net = base.revenue - base.discounts;
         QCOMPARE(pl.netRevenue, net);
         QCOMPARE(pl.profit, profit);
-        const auto c = figures::profitCards(pl);
+        const auto c = Figures::profitCards(pl);
         QCOMPARE((QStringList{c.totalRevenue, c.totalCost, c.netProfit, c.profitMargin}), cards);
         QCOMPARE(pl.margin, margin);
         QCOMPARE(pl.isLoss(), loss);
-        QCOMPARE(figures::profitBars(pl), (QList<double>{net, base.cost, std::fabs(profit)}));
+        QCOMPARE(Figures::profitBars(pl), (QList<double>{net, base.cost, std::fabs(profit)}));
 
         // The workbook's first rows keep their order; the new figures follow them.
-        const ReportTable workbook = figures::profitLossWorkbook(pl);
+        const ReportTable workbook = Figures::profitLossWorkbook(pl);
         QCOMPARE(workbook.header, QStringList({"Metric", "Value (UGX)"}));
         QCOMPARE(workbook.rows, (QList<ReportRow>{{QStringLiteral("Revenue"), base.revenue},
                                                   {QStringLiteral("Cost"), base.cost},
@@ -324,15 +328,16 @@ private Q_SLOTS:
                                                   {QStringLiteral("Net Revenue"), net},
                                                   {QStringLiteral("Revenue at Unknown Cost"), base.unknownCostRevenue},
                                                   {QStringLiteral("Cost Basis"), QStringLiteral("Current buying prices")}}));
-        QList<QPair<QString, QString>> expected{{"Revenue:", fmt::money(base.revenue)},
-                                                {"Discounts:", fmt::money(-base.discounts)},
+        QList<QPair<QString, QString>> expected{{"Revenue:", Fmt::money(base.revenue)},
+                                                {"Discounts:", Fmt::money(-base.discounts)},
                                                 {"Net Revenue:", cards[0]},
                                                 {"Cost (at current buying prices):", cards[1]}};
         if (base.unknownCostRevenue != 0)
-            expected.append({"Revenue at unknown cost (drugs since deleted):", fmt::money(base.unknownCostRevenue)});
+            expected.append(
+                {"Revenue at unknown cost (drugs since deleted):", Fmt::money(base.unknownCostRevenue)});
         expected.append({"Net Profit:", cards[2]});
         expected.append({"Profit Margin:", cards[3]});
-        QCOMPARE(figures::profitLossPdfLines(pl), expected);
+        QCOMPARE(Figures::profitLossPdfLines(pl), expected);
     }
 
     // ---- stock analysis ----
@@ -366,11 +371,11 @@ private Q_SLOTS:
         QFETCH(qint64, daysLeft);
         const QDateTime now = at(2025, 1, 14, 12);
         const Drug d = drug(1, quantity, reorderLevel, at(2025, 1, 14, 12).addSecs(expiryInSeconds));
-        QCOMPARE(ops::daysToExpiry(d.expiryDate, now), daysLeft);
-        QCOMPARE(figures::stockStatus(d, now), status);
-        QCOMPARE(figures::stockWorkbook({d}, now).rows[0][5], ReportCell(status));
-        QCOMPARE(figures::stockPdf({d}, now).rows[0][5], ReportCell(status));
-        const StockOverview overview = figures::stockOverview({d}, now);
+        QCOMPARE(Ops::daysToExpiry(d.expiryDate, now), daysLeft);
+        QCOMPARE(Figures::stockStatus(d, now), status);
+        QCOMPARE(Figures::stockWorkbook({d}, now).rows[0][5], ReportCell(status));
+        QCOMPARE(Figures::stockPdf({d}, now).rows[0][5], ReportCell(status));
+        const StockOverview overview = Figures::stockOverview({d}, now);
         QCOMPARE(overview.lowStockCount, quantity <= reorderLevel ? 1 : 0);
         QCOMPARE(overview.expiringCount, status.endsWith("Expiring") ? 1 : 0);
     }
@@ -382,25 +387,25 @@ private Q_SLOTS:
         for (int i = 1; i <= 15; ++i)
             drugs.append(drug(i, i <= 12 ? i - 1 : 100, 20, now.addDays(200), 250.5, 1 + i % 3));
         drugs.append(drug(16, 4, 10, now.addDays(10), 100, 77)); // no such category; low and expiring
-        const StockOverview overview = figures::stockOverview(drugs, now);
+        const StockOverview overview = Figures::stockOverview(drugs, now);
         QCOMPARE(overview.drugCount, 16);
         QCOMPARE(overview.lowStockCount, 13);
         QCOMPARE(overview.expiringCount, 1);
         QCOMPARE(overview.criticalItems.size(), 10);
         QCOMPARE(overview.criticalItems.first().id, 1);
         QCOMPARE(overview.criticalItems.last().id, 10);
-        const auto cards = figures::stockCards(overview);
+        const auto cards = Figures::stockCards(overview);
         QCOMPARE((QStringList{cards.totalItems, cards.stockValue, cards.lowStock, cards.expiringSoon}),
                  QStringList({"16", "UGX 92,083", "13", "1"})); // 66 x 250.5 + 300 x 250.5 + 4 x 100
-        QCOMPARE(figures::criticalItemsHeader(),
+        QCOMPARE(Figures::criticalItemsHeader(),
                  QStringList({"Drug Name", "Batch No.", "Current Stock", "Reorder Level", "Status"}));
-        QCOMPARE(figures::criticalItemCells(overview.criticalItems[0]),
+        QCOMPARE(Figures::criticalItemCells(overview.criticalItems[0]),
                  QStringList({"Drug 1", "B1", "0", "20", "Out of Stock"}));
-        QCOMPARE(figures::criticalItemCells(overview.criticalItems[1])[4], QStringLiteral("Low Stock"));
+        QCOMPARE(Figures::criticalItemCells(overview.criticalItems[1])[4], QStringLiteral("Low Stock"));
 
         const QList<DrugCategory> categories{category(1, "Antibiotics"), category(2, "Analgesics"),
                                              category(3, "Vitamins"), category(4, "Empty")};
-        const auto slices = figures::categorySlices(overview, categories);
+        const auto slices = Figures::categorySlices(overview, categories);
         QCOMPARE(slices.size(), 4);
         QCOMPARE(slices[0].count, 5);   // ids 3, 6, 9, 12, 15
         QCOMPARE(slices[0].label, QStringLiteral("31.3%")); // of all 16 rows, the orphan included
@@ -408,39 +413,40 @@ private Q_SLOTS:
         QCOMPARE(slices[3].label, QStringLiteral("0.0%"));
         QCOMPARE(slices[3].name, QStringLiteral("Empty"));
 
-        const ReportTable workbook = figures::stockWorkbook(drugs, now);
+        const ReportTable workbook = Figures::stockWorkbook(drugs, now);
         QCOMPARE(workbook.header, QStringList({"Drug Name", "Batch", "Quantity", "Value (UGX)", "Expiry Date", "Status"}));
         QCOMPARE(workbook.rows.size(), 16); // every drug, the OK ones too
         QCOMPARE(workbook.rows[14], (ReportRow{QStringLiteral("Drug 15"), QStringLiteral("B15"), qint64(100),
                                                25050.0, QStringLiteral("02/08/2025"), QStringLiteral("OK")}));
-        const ReportTable pdf = figures::stockPdf(drugs, now);
+        const ReportTable pdf = Figures::stockPdf(drugs, now);
         QCOMPARE(pdf.header, QStringList({"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}));
         QCOMPARE(pdf.rows[14], (ReportRow{QStringLiteral("Drug 15"), QStringLiteral("B15"), QStringLiteral("100"),
                                           QStringLiteral("UGX 25,050"), QStringLiteral("02/08/2025"),
                                           QStringLiteral("OK")}));
-        QCOMPARE(figures::generatedLine(at(2025, 1, 14, 9, 5)), QStringLiteral("Generated: 14/01/2025 09:05"));
+        QCOMPARE(Figures::generatedLine(at(2025, 1, 14, 9, 5)),
+                 QStringLiteral("Generated: 14/01/2025 09:05"));
     }
 
     void noDrugsAtAll()
     {
-        const StockOverview overview = figures::stockOverview({}, at(2025, 1, 14));
-        const auto cards = figures::stockCards(overview);
+        const StockOverview overview = Figures::stockOverview({}, at(2025, 1, 14));
+        const auto cards = Figures::stockCards(overview);
         QCOMPARE((QStringList{cards.totalItems, cards.stockValue, cards.lowStock, cards.expiringSoon}),
                  QStringList({"0", "UGX 0", "0", "0"}));
-        const auto slices = figures::categorySlices(overview, {category(1, "A"), category(2, "B")});
+        const auto slices = Figures::categorySlices(overview, {category(1, "A"), category(2, "B")});
         QCOMPARE(slices.size(), 2); // the legend still lists every category
         QCOMPARE(slices[1].label, QStringLiteral("0.0%"));
-        QVERIFY(figures::stockWorkbook({}, at(2025, 1, 14)).rows.isEmpty());
-        QVERIFY(figures::stockPdf({}, at(2025, 1, 14)).rows.isEmpty());
+        QVERIFY(Figures::stockWorkbook({}, at(2025, 1, 14)).rows.isEmpty());
+        QVERIFY(Figures::stockPdf({}, at(2025, 1, 14)).rows.isEmpty());
     }
 
     void categoryColoursRepeatEveryTen()
     {
-        QCOMPARE(figures::categoryColor(0), QColor::fromRgba(0xFF2E7D32));
-        QCOMPARE(figures::categoryColor(10), figures::categoryColor(0));
-        QCOMPARE(figures::categoryColor(2), QColor::fromRgba(0xFFFF9800));
-        QCOMPARE(figures::categoryColor(7), figures::categoryColor(2));
-        QCOMPARE(figures::categoryColor(9), QColor::fromRgba(0xFF3F51B5));
+        QCOMPARE(Figures::categoryColor(0), QColor::fromRgba(0xFF2E7D32));
+        QCOMPARE(Figures::categoryColor(10), Figures::categoryColor(0));
+        QCOMPARE(Figures::categoryColor(2), QColor::fromRgba(0xFFFF9800));
+        QCOMPARE(Figures::categoryColor(7), Figures::categoryColor(2));
+        QCOMPARE(Figures::categoryColor(9), QColor::fromRgba(0xFF3F51B5));
     }
 
     // ---- best sellers ----
@@ -453,15 +459,15 @@ private Q_SLOTS:
             item(3, 2, 3, "Insulin", 2, 6000),       item(4, 2, 4, "Paracetamol 500mg", 2, 3000), // another batch row
             item(5, 2, 5, "Tie Late", 1, 700),       item(6, 1, 6, "Tie Early", 1, 700),
             item(7, 3, 3, "Insulin", 9, 99000)}; // sale 3 is not in the period
-        const QList<BestSeller> ranking = figures::bestSellers(period, items);
+        const QList<BestSeller> ranking = Figures::bestSellers(period, items);
         QCOMPARE(ranking, (QList<BestSeller>{{"Insulin", 2, 6000},
                                              {"Bulk Vitamin", 50, 5000},
                                              {"Paracetamol 500mg", 3, 4500},
                                              {"Tie Late", 1, 700},
                                              {"Tie Early", 1, 700}})); // equal revenue: first occurrence first
-        QCOMPARE(figures::totalRevenue(ranking), 16900.0);
+        QCOMPARE(Figures::totalRevenue(ranking), 16900.0);
 
-        const auto cards = figures::podium(ranking);
+        const auto cards = Figures::podium(ranking);
         QCOMPARE(cards.size(), 3);
         QCOMPARE(cards[0].title, QStringLiteral("🥇 Top Seller"));
         QCOMPARE(cards[0].revenue, QStringLiteral("UGX 6,000"));
@@ -470,9 +476,10 @@ private Q_SLOTS:
         QCOMPARE(cards[1].color, QColor::fromRgba(0xFF9E9E9E));
         QCOMPARE(cards[2].title, QStringLiteral("🥉 Third Place"));
         QCOMPARE(cards[2].color, QColor(205, 127, 50));
-        QCOMPARE(figures::podium(ranking.mid(0, 2)).size(), 2);
-        QCOMPARE(figures::rankingHeader(), QStringList({"Rank", "Drug Name", "Units Sold", "Revenue", "% of Total"}));
-        QCOMPARE(figures::rankingCells(1, ranking[0], 16900),
+        QCOMPARE(Figures::podium(ranking.mid(0, 2)).size(), 2);
+        QCOMPARE(Figures::rankingHeader(),
+                 QStringList({"Rank", "Drug Name", "Units Sold", "Revenue", "% of Total"}));
+        QCOMPARE(Figures::rankingCells(1, ranking[0], 16900),
                  QStringList({"1", "Insulin", "2", "UGX 6,000", "35.5%"}));
     }
 
@@ -481,17 +488,17 @@ private Q_SLOTS:
         QList<SaleItem> items;
         for (int i = 1; i <= 25; ++i)
             items.append(item(i, 1, i, QStringLiteral("Drug %1").arg(i), i, 1000.0 * i));
-        const QList<BestSeller> ranking = figures::bestSellers({sale(1, at(2025, 3, 1), 0)}, items);
+        const QList<BestSeller> ranking = Figures::bestSellers({sale(1, at(2025, 3, 1), 0)}, items);
         QCOMPARE(ranking.size(), 25);
-        const double total = figures::totalRevenue(ranking);
+        const double total = Figures::totalRevenue(ranking);
         QCOMPARE(total, 325000.0);
-        QCOMPARE(figures::rankingCells(1, ranking[0], total)[4], QStringLiteral("7.7%")); // 25,000 of all 25
-        const ReportTable workbook = figures::bestSellersWorkbook(ranking);
+        QCOMPARE(Figures::rankingCells(1, ranking[0], total)[4], QStringLiteral("7.7%")); // 25,000 of all 25
+        const ReportTable workbook = Figures::bestSellersWorkbook(ranking);
         QCOMPARE(workbook.header, QStringList({"Rank", "Drug Name", "Units Sold", "Revenue (UGX)"}));
         QCOMPARE(workbook.rows.size(), 20);
         QCOMPARE(workbook.rows[0], (ReportRow{qint64(1), QStringLiteral("Drug 25"), qint64(25), 25000.0}));
         QCOMPARE(workbook.rows[19][0], ReportCell(qint64(20)));
-        const ReportTable pdf = figures::bestSellersPdf(ranking);
+        const ReportTable pdf = Figures::bestSellersPdf(ranking);
         QCOMPARE(pdf.header, QStringList({"Rank", "Drug Name", "Units Sold", "Revenue (UGX)"}));
         QCOMPARE(pdf.rows.size(), 20);
         QCOMPARE(pdf.rows[0], (ReportRow{QStringLiteral("1"), QStringLiteral("Drug 25"), QStringLiteral("25"),
@@ -500,12 +507,12 @@ private Q_SLOTS:
 
     void noItemsNoPodium()
     {
-        const QList<BestSeller> ranking = figures::bestSellers({sale(1, at(2025, 3, 1), 0)}, {});
+        const QList<BestSeller> ranking = Figures::bestSellers({sale(1, at(2025, 3, 1), 0)}, {});
         QVERIFY(ranking.isEmpty());
-        QVERIFY(figures::podium(ranking).isEmpty());
-        QVERIFY(figures::bestSellersWorkbook(ranking).rows.isEmpty());
-        QVERIFY(figures::bestSellersPdf(ranking).rows.isEmpty());
-        QCOMPARE(figures::rankingCells(1, {"X", 1, 0}, 0)[4], QStringLiteral("0.0%"));
+        QVERIFY(Figures::podium(ranking).isEmpty());
+        QVERIFY(Figures::bestSellersWorkbook(ranking).rows.isEmpty());
+        QVERIFY(Figures::bestSellersPdf(ranking).rows.isEmpty());
+        QCOMPARE(Figures::rankingCells(1, {"X", 1, 0}, 0)[4], QStringLiteral("0.0%"));
     }
 
     // ---- activity log ----
@@ -515,14 +522,15 @@ private Q_SLOTS:
         QList<ActivityLog> logs; // newest first, as the live query delivers them
         for (int i = 80; i >= 1; --i)
             logs.append(log(i, i % 3 == 0 ? 99 : 1 + i % 2, at(2025, 1, 1).addSecs(60 * i)));
-        const QList<ActivityRow> rows = figures::activityRows(logs, {user(1, "admin"), user(2, "cashier", false)});
+        const QList<ActivityRow> rows =
+            Figures::activityRows(logs, {user(1, "admin"), user(2, "cashier", false)});
         QCOMPARE(rows.size(), 50);
         QCOMPARE(rows.first().log.id, 80);
         QCOMPARE(rows.last().log.id, 31);
-        QCOMPARE(figures::activityCells(rows[0])[1], QStringLiteral("admin"));
+        QCOMPARE(Figures::activityCells(rows[0])[1], QStringLiteral("admin"));
         QCOMPARE(rows[1].username, std::optional<QString>("cashier")); // id 79: deactivated, still named
-        QCOMPARE(figures::activityCells(rows[2])[1], QStringLiteral("Unknown")); // id 78: user 99 is gone
-        QVERIFY(figures::activityRows({}, {}).isEmpty());
+        QCOMPARE(Figures::activityCells(rows[2])[1], QStringLiteral("Unknown")); // id 78: user 99 is gone
+        QVERIFY(Figures::activityRows({}, {}).isEmpty());
     }
 
     void activityCells_data()
@@ -552,10 +560,10 @@ private Q_SLOTS:
         QFETCH(QColor, color);
         const ActivityLog entry = log(1, 1, at(2023, 1, 5, 14, 32, 40), module,
                                       details.isNull() ? std::nullopt : std::optional(details.toString()));
-        const QList<ActivityRow> rows = figures::activityRows({entry}, {user(1, "admin")});
-        QCOMPARE(figures::activityCells(rows[0]), cells);
-        QCOMPARE(figures::moduleColor(module), color);
-        QCOMPARE(figures::activityHeader(), QStringList({"Time", "User", "Action", "Module", "Details"}));
+        const QList<ActivityRow> rows = Figures::activityRows({entry}, {user(1, "admin")});
+        QCOMPARE(Figures::activityCells(rows[0]), cells);
+        QCOMPARE(Figures::moduleColor(module), color);
+        QCOMPARE(Figures::activityHeader(), QStringList({"Time", "User", "Action", "Module", "Details"}));
     }
 };
 

@@ -1,5 +1,5 @@
 // The reports' period: presets against a pinned now, the custom range and the label.
-#include "views/reports/report_period.h"
+#include "logic/report_period.h"
 
 #include <QTest>
 
@@ -47,7 +47,7 @@ private Q_SLOTS:
         QFETCH(QDateTime, now);
         QFETCH(QDateTime, start);
         QFETCH(QDateTime, end);
-        const auto period = report_period::forPreset(value, now);
+        const auto period = ReportPeriods::forPreset(value, now);
         QVERIFY(period);
         QCOMPARE(period->start, start);
         QCOMPARE(period->end, end);
@@ -55,7 +55,7 @@ private Q_SLOTS:
 
     void lastMonthHoldsItsLastEvening()
     {
-        const auto period = report_period::forPreset("Last Month", at(2025, 1, 14, 9));
+        const auto period = ReportPeriods::forPreset("Last Month", at(2025, 1, 14, 9));
         QVERIFY(period->contains(at(2024, 12, 31, 18)));
         QVERIFY(period->contains(at(2024, 12, 31, 23, 59, 59).addMSecs(999)));
         QVERIFY(period->contains(at(2024, 12, 1)));
@@ -65,15 +65,15 @@ private Q_SLOTS:
 
     void customAndUnknownValuesChangeNothing()
     {
-        QVERIFY(!report_period::forPreset(report_period::customValue, at(2025, 1, 14)));
-        QVERIFY(!report_period::forPreset("Yesterday", at(2025, 1, 14)));
-        QVERIFY(!report_period::forPreset("today", at(2025, 1, 14)));
+        QVERIFY(!ReportPeriods::forPreset(ReportPeriods::customValue, at(2025, 1, 14)));
+        QVERIFY(!ReportPeriods::forPreset("Yesterday", at(2025, 1, 14)));
+        QVERIFY(!ReportPeriods::forPreset("today", at(2025, 1, 14)));
     }
 
     void menuListsSixChoices()
     {
         QStringList labels, values;
-        for (const auto& entry : report_period::menuEntries()) {
+        for (const auto& entry : ReportPeriods::menuEntries()) {
             labels << entry.label;
             values << entry.value;
         }
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(single.label(), QStringLiteral("05 Jan - 05 Jan 2025"));
         QCOMPARE(ReportPeriod::custom(QDate(2025, 1, 9), QDate(2025, 1, 2)),
                  ReportPeriod::custom(QDate(2025, 1, 2), QDate(2025, 1, 9)));
-        QCOMPARE(report_period::pickerDays(single), qMakePair(QDate(2025, 1, 5), QDate(2025, 1, 5)));
+        QCOMPARE(ReportPeriods::pickerDays(single), qMakePair(QDate(2025, 1, 5), QDate(2025, 1, 5)));
     }
 
     void label_data()

@@ -38,10 +38,10 @@
 #include <QtCharts/QPieSlice>
 #include <QtCharts/QValueAxis>
 
-using report_fixtures::addDrug;
-using report_fixtures::addItem;
-using report_fixtures::addSale;
-using report_fixtures::at;
+using ReportFixtures::addDrug;
+using ReportFixtures::addItem;
+using ReportFixtures::addSale;
+using ReportFixtures::at;
 
 namespace {
 
@@ -87,9 +87,9 @@ class ReportsScreenTest : public QObject {
 
     ReportsScreen* open(int width = 1280)
     {
-        m_nav = std::make_unique<Navigator>(routes::createScreen);
+        m_nav = std::make_unique<Navigator>(Routes::createScreen);
         m_nav->resize(width, 800);
-        m_nav->replace(routes::reports);
+        m_nav->replace(Routes::reports);
         m_nav->show();
         auto* screen = qobject_cast<ReportsScreen*>(m_nav->currentScreen());
         if (!screen)

@@ -1,5 +1,5 @@
 // The cart's arithmetic and the sale it turns into, without any window.
-#include "views/sales/cart.h"
+#include "logic/cart.h"
 
 #include <QTest>
 
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(totals.subtotal, 10000.0);
         QCOMPARE(totals.discount, discount);
         QCOMPARE(totals.total, 10000.0 - discount);
-        QCOMPARE(checkout::discountRefusal(totals), refusal);
+        QCOMPARE(Checkout::discountRefusal(totals), refusal);
     }
 
     void discountRefusal_data()
@@ -174,7 +174,7 @@ private Q_SLOTS:
     {
         QFETCH(double, discount);
         QFETCH(QString, refusal);
-        QCOMPARE(checkout::discountRefusal({3000, discount, 3000 - discount}), refusal);
+        QCOMPARE(Checkout::discountRefusal({3000, discount, 3000 - discount}), refusal);
     }
 
     void saleDraftCarriesTheCartAndTheEntries()
@@ -191,7 +191,7 @@ private Q_SLOTS:
         entries.customerPhone = QStringLiteral(" "); // stored as typed, not trimmed
         const QDateTime moment = QDateTime::fromMSecsSinceEpoch(1736848800123);
 
-        const SaleDraft draft = checkout::buildSaleDraft(cart, entries, 2, moment);
+        const SaleDraft draft = Checkout::buildSaleDraft(cart, entries, 2, moment);
         QCOMPARE(draft.sale.receiptNumber, std::optional(QStringLiteral("RCP1736848800123")));
         QCOMPARE(draft.sale.totalAmount, std::optional(3000.0));
         QCOMPARE(draft.sale.discount, std::optional(500.0));

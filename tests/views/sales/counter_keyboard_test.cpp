@@ -160,7 +160,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("scan");
         QTest::addColumn<QStringList>("cart");
         QTest::addColumn<QString>("message"); // empty: none
-        const QString gs = QString(gs1::groupSeparator);
+        const QString gs = QString(Gs1::groupSeparator);
         QTest::newRow("batch in stock") << "]d20109506000134352" "17261201" "10EARLY" << QStringList{"EARLY x1"} << "";
         QTest::newRow("bracketed, GS1 batch chosen over FEFO")
             << "(01)09506000134352(17)270301(10)LATE(21)SN1" << QStringList{"LATE x1"} << "";
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QTest::keyClicks(searchField(page), "]d20109506000134352" "10B7");
         QTest::keyClick(searchField(page), Qt::Key_BracketRight, Qt::ControlModifier); // GS
         QTest::keyClicks(searchField(page), "21SERIAL9");
-        QVERIFY(searchField(page)->text().contains(gs1::separatorSymbol));
+        QVERIFY(searchField(page)->text().contains(Gs1::separatorSymbol));
         QTest::keyClick(searchField(page), Qt::Key_Return);
         QCOMPARE(lines(page->cart()), QStringList{"B7 x1"});
     }
@@ -304,8 +304,8 @@ private Q_SLOTS:
         QCOMPARE(checkout->changeAmount()->text(), QStringLiteral("UGX 500"));
         QTest::keyClick(searchField(page), Qt::Key_F9);
         QTRY_COMPARE(m_env->printer().jobs.size(), 1);
-        const QString receipt = readers::pdfText(m_env->printer().jobs[0].pdf);
-        QVERIFY2(readers::inOrder(receipt, {"Total: UGX 19,500", "Tendered: UGX 20,000", "Change: UGX 500"}),
+        const QString receipt = Readers::pdfText(m_env->printer().jobs[0].pdf);
+        QVERIFY2(Readers::inOrder(receipt, {"Total: UGX 19,500", "Tendered: UGX 20,000", "Change: UGX 500"}),
                  qPrintable(receipt));
         QTRY_VERIFY(page->cart().isEmpty());
         QVERIFY(checkout->tenderedField()->text().isEmpty());
@@ -317,7 +317,7 @@ private Q_SLOTS:
         QVERIFY(!checkout->tenderedField()->isVisible());
         QTest::keyClick(searchField(page), Qt::Key_F9);
         QTRY_COMPARE(m_env->printer().jobs.size(), 2);
-        QVERIFY(!readers::pdfText(m_env->printer().jobs[1].pdf).contains(QLatin1String("Tendered")));
+        QVERIFY(!Readers::pdfText(m_env->printer().jobs[1].pdf).contains(QLatin1String("Tendered")));
         QCOMPARE(m_env->scalar("SELECT payment_method FROM sales ORDER BY id DESC LIMIT 1").toString(),
                  QStringLiteral("Mobile Money"));
     }
@@ -354,7 +354,7 @@ private Q_SLOTS:
         const FakePrintService::Job& job = m_env->printer().jobs[0];
         QVERIFY(!job.previewed);
         QCOMPARE(job.printer, QStringLiteral("Counter Receipts"));
-        QVERIFY(qAbs(readers::pdfPageSize(job.pdf).width() - 80 / 25.4 * 72) < 1);
+        QVERIFY(qAbs(Readers::pdfPageSize(job.pdf).width() - 80 / 25.4 * 72) < 1);
         QCOMPARE(m_env->scalar("SELECT final_amount FROM sales").toDouble(), 100.0 + 20 * 150);
         QCOMPARE(m_env->scalar("SELECT payment_method FROM sales").toString(), QStringLiteral("Mobile Money"));
         QTRY_VERIFY(page->cart().isEmpty());
@@ -415,9 +415,9 @@ private Q_SLOTS:
 private:
     SalesPage* open(QSize size = QSize(1280, 800))
     {
-        m_nav = std::make_unique<Navigator>(routes::createScreen);
+        m_nav = std::make_unique<Navigator>(Routes::createScreen);
         m_nav->resize(size);
-        m_nav->replace(routes::sales);
+        m_nav->replace(Routes::sales);
         m_nav->show();
         QApplication::setActiveWindow(m_nav.get());
         auto* screen = qobject_cast<SalesScreen*>(m_nav->currentScreen());

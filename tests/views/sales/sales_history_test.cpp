@@ -31,8 +31,8 @@
 #include <QTableWidget>
 #include <QTest>
 
-using sale_fixtures::recordSale;
-using sale_fixtures::userId;
+using SaleFixtures::recordSale;
+using SaleFixtures::userId;
 
 namespace {
 
@@ -172,8 +172,8 @@ private Q_SLOTS:
         click(details->printCopyButton());
         QTRY_COMPARE(env.printer().jobs.size(), 1);
         QCOMPARE(env.printer().jobs[0].name, QStringLiteral("Receipt_") + sale.receiptNumber);
-        const QString text = readers::pdfText(env.printer().jobs[0].pdf);
-        QVERIFY2(readers::inOrder(text, {"SALES RECEIPT", "COPY", "Reprinted 03/02/2026 17:45", "VOID",
+        const QString text = Readers::pdfText(env.printer().jobs[0].pdf);
+        QVERIFY2(Readers::inOrder(text, {"SALES RECEIPT", "COPY", "Reprinted 03/02/2026 17:45", "VOID",
                                          QStringLiteral("Receipt #: ") + sale.receiptNumber, "Amoxil"}),
                  qPrintable(text));
     }
@@ -250,9 +250,10 @@ private Q_SLOTS:
         QCOMPARE(env.printer().jobs[0].name, QStringLiteral("Receipt_") + sale.receiptNumber);
         QVERIFY(!env.printer().jobs[0].previewed);
         QCOMPARE(env.printer().jobs[0].printer, QStringLiteral("Counter Receipts"));
-        QCOMPARE(qRound(readers::pdfPageSize(env.printer().jobs[0].pdf).width()), qRound(80 / 25.4 * 72));
-        const QString text = readers::pdfText(env.printer().jobs[0].pdf);
-        QVERIFY2(readers::inOrder(text, {"REFUND SLIP", "Amoxil", "Subtotal:", "UGX 1,500", "Refund:", "UGX 1,350"}),
+        QCOMPARE(qRound(Readers::pdfPageSize(env.printer().jobs[0].pdf).width()), qRound(80 / 25.4 * 72));
+        const QString text = Readers::pdfText(env.printer().jobs[0].pdf);
+        QVERIFY2(Readers::inOrder(
+                     text, {"REFUND SLIP", "Amoxil", "Subtotal:", "UGX 1,500", "Refund:", "UGX 1,350"}),
                  qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Panadol")));
 
@@ -291,14 +292,16 @@ private Q_SLOTS:
                      .toString(),
                  QStringLiteral("Cash Up|Sales|%1").arg(cashier));
         const QString details = env.scalar("SELECT details FROM activity_logs ORDER BY id DESC LIMIT 1").toString();
-        QCOMPARE(details, QStringLiteral("Cash up of %1 for Kelmo Cashier: 2 sales, gross UGX 3,500, discounts UGX 100, "
-                                         "voids UGX 0 (0), returns UGX 0 (0), net UGX 3,400; cash expected UGX 2,900, "
-                                         "counted UGX 2,800, difference UGX -100")
-                              .arg(fmt::date(Clock::today(), fmt::pattern::Date)));
+        QCOMPARE(details, QStringLiteral(
+                              "Cash up of %1 for Kelmo Cashier: 2 sales, gross UGX 3,500, discounts UGX 100, "
+                              "voids UGX 0 (0), returns UGX 0 (0), net UGX 3,400; cash expected UGX 2,900, "
+                              "counted UGX 2,800, difference UGX -100")
+                              .arg(Fmt::date(Clock::today(), Fmt::Pattern::Date)));
         QTRY_COMPARE(env.printer().jobs.size(), 1);
         QCOMPARE(env.printer().jobs[0].name,
-                 QStringLiteral("CashUp_") + fmt::date(Clock::today(), fmt::pattern::FileDate));
-        QVERIFY(readers::pdfText(env.printer().jobs[0].pdf).contains(QStringLiteral("Counted cash: UGX 2,800")));
+                 QStringLiteral("CashUp_") + Fmt::date(Clock::today(), Fmt::Pattern::FileDate));
+        QVERIFY(
+            Readers::pdfText(env.printer().jobs[0].pdf).contains(QStringLiteral("Counted cash: UGX 2,800")));
     }
 
     void historyFromReportsIsForAdministrators_data()
@@ -316,9 +319,9 @@ private Q_SLOTS:
         QFETCH(bool, offered);
         recordSale(*m_env, {.lines = {{m_amoxil, 1, 1500}}});
         m_env->signInAs(username);
-        m_nav = std::make_unique<Navigator>(routes::createScreen);
+        m_nav = std::make_unique<Navigator>(Routes::createScreen);
         m_nav->resize(1280, 800);
-        m_nav->replace(routes::reports);
+        m_nav->replace(Routes::reports);
         m_nav->show();
         auto* button = m_nav->currentScreen()->findChild<QPushButton*>("salesHistoryButton");
         QCOMPARE(button != nullptr, offered);
@@ -336,9 +339,9 @@ private Q_SLOTS:
 private:
     SalesScreen* openSales()
     {
-        m_nav = std::make_unique<Navigator>(routes::createScreen);
+        m_nav = std::make_unique<Navigator>(Routes::createScreen);
         m_nav->resize(1280, 800);
-        m_nav->replace(routes::sales);
+        m_nav->replace(Routes::sales);
         m_nav->show();
         QApplication::setActiveWindow(m_nav.get());
         return qobject_cast<SalesScreen*>(m_nav->currentScreen());

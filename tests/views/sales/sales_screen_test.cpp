@@ -396,7 +396,7 @@ private Q_SLOTS:
         // The worker is held so that the sale cannot finish before the cashier has left.
         WorkerGate gate(m_env->db());
         screen->checkoutPanel()->completeButton()->click();
-        m_nav->replace(routes::inventory);
+        m_nav->replace(Routes::inventory);
         gate.release();
         QVERIFY(waitUntil([&] { return m_env->count("sales") == 1; }));
         QTest::qWait(100);
@@ -415,13 +415,14 @@ private Q_SLOTS:
         screen->checkoutPanel()->printButton()->click();
         QTRY_COMPARE(m_env->printer().jobs.size(), 1);
         QCOMPARE(m_env->printer().jobs[0].name, QStringLiteral("Receipt_Preview"));
-        const QString pdf = readers::pdfText(m_env->printer().jobs[0].pdf);
+        const QString pdf = Readers::pdfText(m_env->printer().jobs[0].pdf);
         QString missing;
-        QVERIFY2(readers::inOrder(pdf, {"SALES RECEIPT", "Receipt #: PREVIEW", "Payment: Cash",
-                                        "Date: 14/01/2025 10:30", "Served by: Kelmo Cashier",
-                                        "Paracetamol", "3", "UGX 1500.0", "UGX 4500.0", "Subtotal: UGX 4,500",
-                                        "Discount: UGX 0", "Total: UGX 4,500"},
-                                 &missing),
+        QVERIFY2(Readers::inOrder(pdf,
+                                  {"SALES RECEIPT", "Receipt #: PREVIEW", "Payment: Cash",
+                                   "Date: 14/01/2025 10:30", "Served by: Kelmo Cashier", "Paracetamol", "3",
+                                   "UGX 1500.0", "UGX 4500.0", "Subtotal: UGX 4,500", "Discount: UGX 0",
+                                   "Total: UGX 4,500"},
+                                  &missing),
                  qPrintable(missing + QStringLiteral("\n") + pdf));
         QVERIFY(!pdf.contains(QStringLiteral("Customer:")));
         QVERIFY(!pdf.contains(QStringLiteral("Phone:")));
@@ -447,14 +448,16 @@ private Q_SLOTS:
         const QString receipt = m_env->scalar("SELECT receipt_number FROM sales").toString();
         const QDateTime saleDate = QDateTime::fromSecsSinceEpoch(m_env->scalar("SELECT sale_date FROM sales").toLongLong());
         QCOMPARE(m_env->printer().jobs[0].name, QStringLiteral("Receipt_") + receipt);
-        const QString pdf = readers::pdfText(m_env->printer().jobs[0].pdf);
+        const QString pdf = Readers::pdfText(m_env->printer().jobs[0].pdf);
         QString missing;
-        QVERIFY2(readers::inOrder(pdf, {"Mulago Chemists", "Plot 4, Mulago Hill", "Tel: +256 414 000111",
-                                        "hello@mulago.example", "Receipt #: " + receipt,
-                                        "Date: " + fmt::date(saleDate, fmt::pattern::DateTime), "Customer: Jane Nambi",
-                                        "Phone: 0772 123456", "Powered by Quorvel Pharmacy Management System"},
-                                 &missing),
-                 qPrintable(missing + QStringLiteral("\n") + pdf));
+        QVERIFY2(
+            Readers::inOrder(pdf,
+                             {"Mulago Chemists", "Plot 4, Mulago Hill", "Tel: +256 414 000111",
+                              "hello@mulago.example", "Receipt #: " + receipt,
+                              "Date: " + Fmt::date(saleDate, Fmt::Pattern::DateTime), "Customer: Jane Nambi",
+                              "Phone: 0772 123456", "Powered by Quorvel Pharmacy Management System"},
+                             &missing),
+            qPrintable(missing + QStringLiteral("\n") + pdf));
         QVERIFY(!pdf.contains(QStringLiteral("04/03/2021")));
     }
 
@@ -544,7 +547,7 @@ private Q_SLOTS:
         const Sale sale = dialog->model()->rowAt(0)->sale;
         auto cell = [dialog](int row, int column) { return dialog->model()->index(row, column).data().toString(); };
         QCOMPARE(cell(0, SaleHistoryModel::ReceiptColumn), sale.receiptNumber);
-        QCOMPARE(cell(0, SaleHistoryModel::DateColumn), fmt::date(sale.saleDate, fmt::pattern::DateTime));
+        QCOMPARE(cell(0, SaleHistoryModel::DateColumn), Fmt::date(sale.saleDate, Fmt::Pattern::DateTime));
         QCOMPARE(cell(0, SaleHistoryModel::CustomerColumn), QStringLiteral("Walk-in Customer"));
         QCOMPARE(cell(0, SaleHistoryModel::CashierColumn), QStringLiteral("Kelmo Cashier"));
         QCOMPARE(cell(0, SaleHistoryModel::PaymentColumn), QStringLiteral("Cash"));
@@ -623,9 +626,9 @@ private Q_SLOTS:
 private:
     SalesScreen* open()
     {
-        m_nav = std::make_unique<Navigator>(routes::createScreen);
+        m_nav = std::make_unique<Navigator>(Routes::createScreen);
         m_nav->resize(1280, 800);
-        m_nav->replace(routes::sales);
+        m_nav->replace(Routes::sales);
         m_nav->show();
         QApplication::setActiveWindow(m_nav.get());
         auto* screen = qobject_cast<SalesScreen*>(m_nav->currentScreen());

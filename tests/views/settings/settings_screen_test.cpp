@@ -64,11 +64,11 @@ class SettingsScreenTest : public QObject {
     SettingsScreen* open()
     {
         if (!m_nav) {
-            m_nav = std::make_unique<Navigator>(routes::createScreen);
+            m_nav = std::make_unique<Navigator>(Routes::createScreen);
             m_nav->resize(1280, 800);
             m_nav->show();
         }
-        m_nav->replace(routes::settings);
+        m_nav->replace(Routes::settings);
         auto* screen = qobject_cast<SettingsScreen*>(m_nav->currentScreen());
         if (screen && !screen->isAccessDenied())
             waitUntil([screen] { return screen->isLoaded(); });
@@ -318,7 +318,7 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(screen, "saveSettingsButton"), Qt::LeftButton);
         QVERIFY(waitForMessage());
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Settings saved successfully"));
-        QCOMPARE(pref("receipt_paper").toString(), receipt_paper::key(ReceiptPaper::Roll58));
+        QCOMPARE(pref("receipt_paper").toString(), ReceiptPapers::key(ReceiptPaper::Roll58));
         QCOMPARE(pref("receipt_printer").toString(), QStringLiteral("Counter Receipts"));
         QCOMPARE(pref("print_without_preview").toBool(), true);
 
@@ -338,7 +338,7 @@ private Q_SLOTS:
         child<QLineEdit>(screen, "tinField")->clear();
         child<ToggleSwitch>(screen, "printTinSwitch")->click();
         QVERIFY(!screen->receiptPreview()->shownTexts().join('\n').contains("TIN: ")); // empty TIN: no line
-        m_nav->replace(routes::users);
+        m_nav->replace(Routes::users);
         screen = open();
         QCOMPARE(child<QLineEdit>(screen, "companyNameField")->text(), QStringLiteral("Quorvel Pharmacy"));
         QVERIFY(!child<ToggleSwitch>(screen, "printTinSwitch")->isChecked());
@@ -619,7 +619,7 @@ private Q_SLOTS:
         QCOMPARE(sqlite3_exec(file, change.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(file);
 
-        TestEnvironment::wait(backupActions::restoreBackup(env().context(), backup, admin));
+        TestEnvironment::wait(BackupActions::restoreBackup(env().context(), backup, admin));
         QCOMPARE(env().auth().isAuthenticated(), notice.isEmpty());
         QCOMPARE(env().auth().takeSignOutNotice(), notice.isEmpty() ? std::nullopt : std::optional(notice));
         const QString restoreRows = QStringLiteral(

@@ -119,11 +119,11 @@ private Q_SLOTS:
 
     void choicesStoreTheirCodes()
     {
-        QCOMPARE(settingsChoices::currencies().size(), 8);
-        QCOMPARE(settingsChoices::currencies().at(6).label, QStringLiteral("KES - Kenyan Shilling"));
-        QCOMPARE(settingsChoices::currencies().at(6).value.toString(), QStringLiteral("KES"));
-        QCOMPARE(settingsChoices::backupFrequencies().at(3).label, QStringLiteral("Bi-weekly"));
-        QCOMPARE(settingsChoices::backupFrequencies().at(3).value.toLongLong(), 14);
+        QCOMPARE(SettingsChoices::currencies().size(), 8);
+        QCOMPARE(SettingsChoices::currencies().at(6).label, QStringLiteral("KES - Kenyan Shilling"));
+        QCOMPARE(SettingsChoices::currencies().at(6).value.toString(), QStringLiteral("KES"));
+        QCOMPARE(SettingsChoices::backupFrequencies().at(3).label, QStringLiteral("Bi-weekly"));
+        QCOMPARE(SettingsChoices::backupFrequencies().at(3).value.toLongLong(), 14);
     }
 
     void lastBackupLine_data()

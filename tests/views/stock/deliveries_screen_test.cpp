@@ -21,8 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 
-using drug_fixtures::addDrug;
-using EntryField = stock_entry::FieldMessage::Field;
+using DrugFixtures::addDrug;
+using EntryField = StockEntry::FieldMessage::Field;
 
 namespace {
 
@@ -34,7 +34,7 @@ public:
         env.signInAs(user);
         amoxil = addDrug(env, {.name = "Amoxil", .quantity = 40, .barcode = QStringLiteral("600123")});
         panadol = addDrug(env, {.name = "Panadol", .quantity = 0, .categoryId = 2});
-        window = std::make_unique<MyApp>(routes::deliveries);
+        window = std::make_unique<MyApp>(Routes::deliveries);
         window->resize(1280, 800);
         window->show();
         window->activateWindow();

@@ -30,8 +30,8 @@
 #include <QTableView>
 #include <QTest>
 
-using drug_fixtures::addDrug;
-using EntryField = stock_entry::FieldMessage::Field;
+using DrugFixtures::addDrug;
+using EntryField = StockEntry::FieldMessage::Field;
 
 namespace {
 
@@ -59,7 +59,7 @@ public:
 
     void open()
     {
-        window = std::make_unique<MyApp>(routes::inventory);
+        window = std::make_unique<MyApp>(Routes::inventory);
         window->resize(1280, 800);
         window->show();
         QVERIFY(waitUntil([&] { return tab("expiring") && tab("expiring")->page() != DrugListTab::Page::Loading; }));
@@ -81,10 +81,10 @@ public:
     std::unique_ptr<MyApp> window;
 };
 
-QStringList texts(const QList<readers::XlsxCellValue>& row)
+QStringList texts(const QList<Readers::XlsxCellValue>& row)
 {
     QStringList out;
-    for (const readers::XlsxCellValue& cell : row)
+    for (const Readers::XlsxCellValue& cell : row)
         out << cell.value.toString();
     return out;
 }
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Report saved to ") + path; }, 10000));
         QCOMPARE(f.env.dialogs().calls.last().proposedName,
                  QStringLiteral("StockCard_B-Amoxil_%1.xlsx").arg(Clock::today().toString(QStringLiteral("yyyyMMdd"))));
-        const QList<readers::XlsxSheet> sheets = readers::readXlsx(path);
+        const QList<Readers::XlsxSheet> sheets = Readers::readXlsx(path);
         QCOMPARE(sheets.size(), 2);
         QCOMPARE(sheets[1].name, QStringLiteral("Stock Card"));
         QCOMPARE(texts(sheets[1].rows[0]), (QStringList{"Date", "Type", "Quantity", "Stock Before", "Stock After",
@@ -176,10 +176,11 @@ private Q_SLOTS:
 
         QTest::mouseClick(card->pdfButton(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return !f.env.printer().jobs.isEmpty(); }, 10000));
-        const QString text = readers::pdfText(f.env.printer().jobs.first().pdf);
+        const QString text = Readers::pdfText(f.env.printer().jobs.first().pdf);
         QString missing;
-        QVERIFY2(readers::inOrder(text, {"Stock Card", "Amoxil", "Batch B-Amoxil", "Stock 30 differs by +4",
-                                         "Opening stock", "Sale #1", "Kelmo Cashier"},
+        QVERIFY2(Readers::inOrder(text,
+                                  {"Stock Card", "Amoxil", "Batch B-Amoxil", "Stock 30 differs by +4",
+                                   "Opening stock", "Sale #1", "Kelmo Cashier"},
                                   &missing),
                  qPrintable(missing + "\n" + text));
 

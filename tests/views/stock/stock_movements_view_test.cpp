@@ -20,14 +20,14 @@
 #include <QTest>
 #include <QToolButton>
 
-using drug_fixtures::addDrug;
+using DrugFixtures::addDrug;
 
 namespace {
 
-QStringList texts(const QList<readers::XlsxCellValue>& row)
+QStringList texts(const QList<Readers::XlsxCellValue>& row)
 {
     QStringList out;
-    for (const readers::XlsxCellValue& cell : row)
+    for (const Readers::XlsxCellValue& cell : row)
         out << cell.value.toString();
     return out;
 }
@@ -43,9 +43,9 @@ class StockMovementsViewTest : public QObject {
     StockMovementsView* open(const QString& user)
     {
         m_env->signInAs(user);
-        m_nav = std::make_unique<Navigator>(routes::createScreen);
+        m_nav = std::make_unique<Navigator>(Routes::createScreen);
         m_nav->resize(1280, 800);
-        m_nav->replace(routes::reports);
+        m_nav->replace(Routes::reports);
         m_nav->show();
         auto* screen = qobject_cast<ReportsScreen*>(m_nav->currentScreen());
         for (int i = 0; i < screen->tabs()->count(); ++i) {
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QTest::mouseClick(view->section()->excelButton(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Report saved to ") + path; }, 10000));
         QCOMPARE(m_env->dialogs().calls.last().proposedName, QStringLiteral("StockMovements_20250331.xlsx"));
-        const QList<readers::XlsxSheet> sheets = readers::readXlsx(path);
+        const QList<Readers::XlsxSheet> sheets = Readers::readXlsx(path);
         QCOMPARE(sheets.value(1).name, QStringLiteral("Stock Movements"));
         QCOMPARE(sheets[1].rows.size(), 6);
         QCOMPARE(texts(sheets[1].rows[0]).last(), QStringLiteral("Value (UGX)"));
@@ -140,10 +140,11 @@ private Q_SLOTS:
         QTest::mouseClick(view->section()->pdfButton(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return !m_env->printer().jobs.isEmpty(); }, 10000));
         QCOMPARE(m_env->printer().jobs.first().name, QStringLiteral("StockMovements_20250331"));
-        const QString text = readers::pdfText(m_env->printer().jobs.first().pdf);
+        const QString text = Readers::pdfText(m_env->printer().jobs.first().pdf);
         QString missing;
-        QVERIFY2(readers::inOrder(text, {"Stock Movements Report", "Period: 01/03/2025 - 31/03/2025",
-                                         "Delivery INV-1", "Sale #1", "Damaged", "UGX -600"},
+        QVERIFY2(Readers::inOrder(text,
+                                  {"Stock Movements Report", "Period: 01/03/2025 - 31/03/2025",
+                                   "Delivery INV-1", "Sale #1", "Damaged", "UGX -600"},
                                   &missing),
                  qPrintable(missing + "\n" + text));
     }

@@ -24,15 +24,15 @@
 #include <QPushButton>
 #include <QTest>
 
-using drug_fixtures::addDrug;
+using DrugFixtures::addDrug;
 
 namespace {
 
 // The cells that hold something, as text.
-QStringList texts(const QList<readers::XlsxCellValue>& row)
+QStringList texts(const QList<Readers::XlsxCellValue>& row)
 {
     QStringList out;
-    for (const readers::XlsxCellValue& cell : row) {
+    for (const Readers::XlsxCellValue& cell : row) {
         if (!cell.value.toString().isEmpty())
             out << cell.value.toString();
     }
@@ -49,7 +49,7 @@ class StockTakeScreenTest : public QObject {
 
     StockTakePage* open()
     {
-        m_window = std::make_unique<MyApp>(routes::stockTake);
+        m_window = std::make_unique<MyApp>(Routes::stockTake);
         m_window->resize(1280, 800);
         m_window->show();
         m_window->activateWindow();
@@ -140,7 +140,7 @@ private Q_SLOTS:
         m_env->dialogs().setNextFileName(path);
         QTest::mouseClick(page->excelButton(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Report saved to ") + path; }, 10000));
-        const QList<readers::XlsxSheet> sheets = readers::readXlsx(path);
+        const QList<Readers::XlsxSheet> sheets = Readers::readXlsx(path);
         QCOMPARE(sheets.value(1).name, QStringLiteral("Stock Take"));
         QCOMPARE(sheets[1].rows.size(), 5);
         QCOMPARE(texts(sheets[1].rows[0]), (QStringList{"Drug Name", "Batch", "Expected", "Counted", "Variance",
@@ -181,10 +181,11 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !m_env->printer().jobs.isEmpty(); }, 10000));
         QCOMPARE(m_env->printer().jobs.first().name,
                  QStringLiteral("StockTake_") + Clock::today().toString(QStringLiteral("yyyyMMdd")));
-        const QString text = readers::pdfText(m_env->printer().jobs.first().pdf);
+        const QString text = Readers::pdfText(m_env->printer().jobs.first().pdf);
         QString missing;
-        QVERIFY2(readers::inOrder(text, {"Stock Take Variance", "Posted:", "Amoxil", "Augmentin", "-3", "UGX -1,500",
-                                         "Azithro", "+3", "Total", "UGX -1,200"},
+        QVERIFY2(Readers::inOrder(text,
+                                  {"Stock Take Variance", "Posted:", "Amoxil", "Augmentin", "-3",
+                                   "UGX -1,500", "Azithro", "+3", "Total", "UGX -1,200"},
                                   &missing),
                  qPrintable(missing + "\n" + text));
     }

@@ -54,8 +54,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, email);
         QFETCH(bool, valid);
-        QCOMPARE(userform::isValidEmail(email), valid);
-        QCOMPARE(userform::checkEmail(email),
+        QCOMPARE(UserForm::isValidEmail(email), valid);
+        QCOMPARE(UserForm::checkEmail(email),
                  valid ? QString() : QStringLiteral("Please enter a valid email"));
     }
 
@@ -125,11 +125,11 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(QString, message);
-        const QString actual = field == "username"   ? userform::checkUsername(text)
-                               : field == "password" ? userform::checkPassword(text)
-                               : field == "fullName" ? userform::checkFullName(text)
-                               : field == "email"    ? userform::checkEmail(text)
-                                                     : userform::checkPhone(text);
+        const QString actual = field == "username"   ? UserForm::checkUsername(text)
+                               : field == "password" ? UserForm::checkPassword(text)
+                               : field == "fullName" ? UserForm::checkFullName(text)
+                               : field == "email"    ? UserForm::checkEmail(text)
+                                                     : UserForm::checkPhone(text);
         QCOMPARE(actual, message);
     }
 
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QString, confirmation);
         QFETCH(QString, password);
         QFETCH(QString, message);
-        QCOMPARE(userform::checkConfirmation(confirmation, password), message);
+        QCOMPARE(UserForm::checkConfirmation(confirmation, password), message);
     }
 
     void search_data()
@@ -189,7 +189,7 @@ private Q_SLOTS:
         };
         QStringList actual;
         for (const User& u : all) {
-            if (users::matchesSearch(u, text))
+            if (Users::matchesSearch(u, text))
                 actual << u.username;
         }
         QCOMPARE(actual, found);
@@ -200,11 +200,11 @@ private Q_SLOTS:
         const QList<User> all{user("c", "C", "c@x.ug", "1", true), user("a", "A", "a@x.ug", "2", false),
                               user("b", "B", "b@x.ug", "3", true)};
         QStringList active;
-        for (const User& u : users::filterUsers(all, true, QString()))
+        for (const User& u : Users::filterUsers(all, true, QString()))
             active << u.username;
         QCOMPARE(active, (QStringList{"c", "b"}));
-        QCOMPARE(users::filterUsers(all, false, QStringLiteral("A")).size(), 1);
-        QVERIFY(users::filterUsers(all, false, QStringLiteral("b")).isEmpty());
+        QCOMPARE(Users::filterUsers(all, false, QStringLiteral("A")).size(), 1);
+        QVERIFY(Users::filterUsers(all, false, QStringLiteral("b")).isEmpty());
     }
 
     void roleColours_data()
@@ -222,7 +222,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, role);
         QFETCH(uint, color);
-        QCOMPARE(uint(users::roleColor(role)), color);
+        QCOMPARE(uint(Users::roleColor(role)), color);
     }
 };
 

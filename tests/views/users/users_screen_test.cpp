@@ -77,11 +77,11 @@ class UsersScreenTest : public QObject {
 
     void open(int width = 1280)
     {
-        m_nav = std::make_unique<Navigator>(routes::createScreen);
+        m_nav = std::make_unique<Navigator>(Routes::createScreen);
         m_nav->resize(width, 800);
         m_nav->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_nav.get()));
-        m_nav->replace(routes::users);
+        m_nav->replace(Routes::users);
         QVERIFY(screen());
     }
     void openLoaded()
@@ -657,7 +657,7 @@ private Q_SLOTS:
                 .toLongLong());
         QVERIFY(waitUntil([&] {
             return inactive()->model()->index(0, UsersTableModel::DateColumn).data().toString() ==
-                   fmt::date(loggedAt, fmt::pattern::Date);
+                   Fmt::date(loggedAt, Fmt::Pattern::Date);
         }));
         QVERIFY(!TestEnvironment::wait(
             m_env->db().authenticateUser("cashier", InitialPasswords::defaults().cashier)));
