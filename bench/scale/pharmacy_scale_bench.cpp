@@ -734,7 +734,9 @@ private:
             QStringLiteral("XLSX export of the whole stock report"),
             [&] {
                 const ReportTable t = ReportExports::readAll(*ReportExports::stockWorkbook(m_db, m_now));
-                XlsxReport(ExportNames::stockSheet(), t.header, t.rows).toBytes();
+                XlsxReport(ExportNames::of(ReportKind::StockAnalysis, m_now.date()).sheetName, t.header,
+                           t.rows)
+                    .toBytes();
             },
             [&] {
                 const auto drugs = rawDrugs("SELECT * FROM drugs ORDER BY id");
@@ -755,7 +757,9 @@ private:
             QStringLiteral("XLSX export of a year's sales"),
             [&] {
                 const ReportTable t = ReportExports::readAll(*ReportExports::salesWorkbook(m_db, m_year));
-                XlsxReport(ExportNames::salesSheet(), t.header, t.rows).toBytes();
+                XlsxReport(ExportNames::of(ReportKind::SalesOverview, m_now.date()).sheetName, t.header,
+                           t.rows)
+                    .toBytes();
             },
             [&] {
                 const auto sales = rawSalesBetween(start, end);
@@ -771,12 +775,14 @@ private:
                                        });
             },
             {}, 3);
-        const QString generated = QStringLiteral("Generated: ") + Fmt::date(m_now, "dd/MM/yyyy HH:mm");
+        const QString generated = ExportNames::generatedLine(m_now);
         m_harness.compare(
             QStringLiteral("PDF export of the whole stock report"),
             [&] {
                 const ReportTable t = ReportExports::readAll(*ReportExports::stockPdf(m_db, m_now));
-                TableReportDocument(ExportNames::stockTitle(), generated, t.header, textRows(t)).pdfBytes();
+                TableReportDocument(ExportNames::of(ReportKind::StockAnalysis, m_now.date()).pdfTitle,
+                                    generated, t.header, textRows(t))
+                    .pdfBytes();
             },
             [&] {
                 QList<QStringList> rows;
@@ -785,19 +791,20 @@ private:
                     rows.append({qs(drugs.text, d.name), qs(drugs.text, d.batchNumber),
                                  QString::number(d.quantity), QString::fromStdString(moneyText(double(d.quantity) * d.sellingPrice)),
                                  QString::fromStdString(dateText(d.expiryDate)), stockStatus(d, nowMs)});
-                TableReportDocument(ExportNames::stockTitle(), generated,
-                                    {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"},
-                                    rows)
+                TableReportDocument(
+                    ExportNames::of(ReportKind::StockAnalysis, m_now.date()).pdfTitle, generated,
+                    {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}, rows)
                     .pdfBytes();
             },
             QStringLiteral("raw: same PDF writer"), 1);
-        const QString periodLine = QStringLiteral("Period: ") + Fmt::date(m_year.start, Fmt::Pattern::Date) +
-                                   QStringLiteral(" - ") + Fmt::date(m_year.end, Fmt::Pattern::Date);
+        const QString periodLine = ExportNames::periodLine(m_year.start, m_year.end);
         m_harness.compare(
             QStringLiteral("PDF export of a year's sales"),
             [&] {
                 const ReportTable t = ReportExports::readAll(*ReportExports::salesPdf(m_db, m_year));
-                TableReportDocument(ExportNames::salesTitle(), periodLine, t.header, textRows(t)).pdfBytes();
+                TableReportDocument(ExportNames::of(ReportKind::SalesOverview, m_now.date()).pdfTitle,
+                                    periodLine, t.header, textRows(t))
+                    .pdfBytes();
             },
             [&] {
                 QList<QStringList> rows;
@@ -806,8 +813,8 @@ private:
                     rows.append({qs(sales.text, s.receiptNumber), QString::fromStdString(dateText(s.saleDate)),
                                  s.customerName.isNull() ? QStringLiteral("Walk-in") : qs(sales.text, s.customerName),
                                  qs(sales.text, s.paymentMethod), QString::fromStdString(moneyText(s.finalAmount))});
-                TableReportDocument(ExportNames::salesTitle(), periodLine,
-                                    {"Receipt #", "Date", "Customer", "Payment", "Amount"}, rows)
+                TableReportDocument(ExportNames::of(ReportKind::SalesOverview, m_now.date()).pdfTitle,
+                                    periodLine, {"Receipt #", "Date", "Customer", "Payment", "Amount"}, rows)
                     .pdfBytes();
             },
             QStringLiteral("raw: same PDF writer"), 1);

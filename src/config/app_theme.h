@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/palette.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -29,24 +31,27 @@ class AppTheme final {
 public:
     AppTheme() = delete;
 
-    // Palette, ARGB. Pass them to QColor directly: QColor(AppTheme::primary).
-    static constexpr QRgb primary = 0xFF2E7D32;      // green: selected, primary actions
-    static constexpr QRgb primaryDark = 0xFF1B5E20;  // pressed green
-    static constexpr QRgb primaryLight = 0xFF4CAF50; // hover green, success
-    static constexpr QRgb secondary = 0xFF1976D2;    // blue
-    static constexpr QRgb surface = 0xFFFFFFFF;      // cards, title bars, dialogs
-    static constexpr QRgb background = 0xFFF5F5F5;   // window background, light grey panels
-    static constexpr QRgb error = 0xFFF44336;        // errors and alerts
-    static constexpr QRgb textPrimary = 0xFF212121;  // main text
-    static constexpr QRgb textSecondary = 0xFF616161;
-    static constexpr QRgb textHint = 0xFF9E9E9E; // hints, captions, unselected icons
-    static constexpr QRgb border = 0xFFE0E0E0;   // borders and dividers
-    static constexpr QRgb chip = 0xFFEEEEEE;     // chip background
-    // Message colours shared with the message bar.
-    static constexpr QRgb success = 0xFF4CAF50;
-    static constexpr QRgb warning = 0xFFFF9800;
-    static constexpr QRgb info = 0xFF2196F3;
-    static constexpr QRgb lightBlue = 0xFF42A5F5;
+    // The palette (util/palette.h) under the theme's names. Pass them to QColor directly:
+    // QColor(AppTheme::primary).
+    static constexpr QRgb primary = Palette::primary;
+    static constexpr QRgb primaryDark = Palette::primaryDark;
+    static constexpr QRgb primaryLight = Palette::primaryLight;
+    static constexpr QRgb secondary = Palette::secondary;
+    static constexpr QRgb surface = Palette::surface;
+    static constexpr QRgb background = Palette::background;
+    static constexpr QRgb error = Palette::error;
+    static constexpr QRgb textPrimary = Palette::textPrimary;
+    static constexpr QRgb textSecondary = Palette::textSecondary;
+    static constexpr QRgb textHint = Palette::textHint;
+    static constexpr QRgb border = Palette::border;
+    static constexpr QRgb chip = Palette::chip;
+    static constexpr QRgb success = Palette::success;
+    static constexpr QRgb warning = Palette::warning;
+    static constexpr QRgb info = Palette::info;
+    static constexpr QRgb lightBlue = Palette::lightBlue;
+    static constexpr QRgb outline = Palette::outline;
+    static constexpr QRgb snackbar = Palette::snackbar;
+    static constexpr QRgb shade = Palette::shade;
 
     // Applies the theme to the running QApplication (idempotent): registers the embedded Poppins
     // fonts, makes Poppins 14 px the application font, sets the Fusion style, the palette and the

@@ -2,6 +2,7 @@
 
 #include "database/database_error.h"
 #include "database/seeding.h"
+#include "database/stock_rules.h"
 #include "util/clock.h"
 
 #include <QDir>
@@ -152,12 +153,13 @@ LiveQuery<Drug> AppDatabase::watchAllDrugs()
 
 LiveQuery<Drug> AppDatabase::watchLowStockDrugs()
 {
-    return LiveQuery<Drug>::rowList(m_hub.get(), {QStringLiteral("drugs"), Sql::lowStockCondition, {}, {}});
+    return LiveQuery<Drug>::rowList(
+        m_hub.get(), {QStringLiteral("drugs"), Sql::lowStockCondition, {StockRules::lowStockUnits}, {}});
 }
 
 LiveQuery<Drug> AppDatabase::watchExpiringDrugs()
 {
-    const qint64 bound = toEpochSeconds(Clock::now()) + 30 * 24 * 3600;
+    const qint64 bound = toEpochSeconds(Clock::now()) + qint64(StockRules::expiringSoonDays) * 24 * 3600;
     return LiveQuery<Drug>::rowList(m_hub.get(),
                                     {QStringLiteral("drugs"), Sql::expiringCondition, {bound}, {}});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/database_error.h"
 #include "database/db_worker.h"
 #include "database/live_query.h"
 #include "database/operations.h"

@@ -70,11 +70,6 @@ QByteArrayView Row::utf8(int field) const
 
 QDateTime Row::dateTime(int field) const { return fromEpochSeconds(integer(field)); }
 
-std::optional<qint64> Row::optInteger(int field) const
-{
-    return isNull(field) ? std::nullopt : std::optional(integer(field));
-}
-
 std::optional<qint64> Row::exactInteger(int field) const
 {
     const int c = column(field);

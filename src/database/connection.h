@@ -36,7 +36,6 @@ public:
     QByteArrayView utf8(int field) const;
     bool flag(int field) const { return integer(field) != 0; }
     QDateTime dateTime(int field) const;
-    std::optional<qint64> optInteger(int field) const;
     // The value when it is stored as an integer; none for NULL, text, real numbers and blobs.
     std::optional<qint64> exactInteger(int field) const;
     std::optional<QString> optText(int field) const;

@@ -1,21 +1,17 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "util/app_error.h"
 
-// Errors travel as exceptions carrying the text that screens show after their own prefix.
-class DatabaseError : public std::runtime_error {
+// A database operation that failed; the text says why.
+class DatabaseError : public AppError {
 public:
-    explicit DatabaseError(const QString& text, int sqliteCode = 0)
-        : std::runtime_error(text.toStdString()), m_text(text), m_sqliteCode(sqliteCode)
+    explicit DatabaseError(const QString& text, int sqliteCode = 0) : AppError(text), m_sqliteCode(sqliteCode)
     {
     }
-    const QString& text() const { return m_text; }
     // SQLite's extended result code when SQLite reported the error, else 0.
     int sqliteCode() const { return m_sqliteCode; }
 
 private:
-    QString m_text;
     int m_sqliteCode = 0;
 };
 
@@ -31,10 +27,3 @@ public:
     using DatabaseError::DatabaseError;
 };
 
-// The text of any exception, for messages and console lines.
-inline QString errorText(const std::exception& e)
-{
-    if (auto* db = dynamic_cast<const DatabaseError*>(&e))
-        return db->text();
-    return QString::fromStdString(e.what());
-}

@@ -27,7 +27,6 @@ public:
     void post(Job job);
     // Must be set before the first job is posted.
     void setChangeListener(ChangeListener listener) { m_listener = std::move(listener); }
-    bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
 private:
     void loop();

@@ -41,7 +41,10 @@ class LiveEntry {
 public:
     using Emit = std::function<void(std::shared_ptr<void> result)>;
 
-    LiveEntry(QString key, QSet<QString> tables) : key(std::move(key)), tables(std::move(tables)) {}
+    LiveEntry(QString entryKey, QSet<QString> entryTables)
+        : key(std::move(entryKey)), tables(std::move(entryTables))
+    {
+    }
     virtual ~LiveEntry() = default;
     Q_DISABLE_COPY_MOVE(LiveEntry)
 
@@ -139,8 +142,8 @@ template <class T>
 class WholeEntry final : public LiveEntry {
 public:
     using Runner = std::function<QList<T>(Connection&, const ChangeSet*)>;
-    WholeEntry(QString key, QSet<QString> tables, Runner runner)
-        : LiveEntry(std::move(key), std::move(tables)), m_runner(std::move(runner))
+    WholeEntry(QString entryKey, QSet<QString> entryTables, Runner runner)
+        : LiveEntry(std::move(entryKey), std::move(entryTables)), m_runner(std::move(runner))
     {
     }
     void run(Connection& c, const ChangeSet* changes, const Emit& emit) override
@@ -168,8 +171,8 @@ public:
     static constexpr qsizetype firstSlice = 1000;
     static constexpr qsizetype nextSlices = 25000;
 
-    RowListEntry(QString key, RowListSpec spec, Mapper mapper)
-        : LiveEntry(std::move(key), {spec.table}), m_spec(std::move(spec)), m_mapper(std::move(mapper))
+    RowListEntry(QString entryKey, RowListSpec spec, Mapper mapper)
+        : LiveEntry(std::move(entryKey), {spec.table}), m_spec(std::move(spec)), m_mapper(std::move(mapper))
     {
         const QString condition = m_spec.where.isEmpty() ? QString() : QStringLiteral(" AND (") + m_spec.where + QLatin1Char(')');
         const QString from = QStringLiteral("SELECT * FROM ") + m_spec.table;
@@ -331,9 +334,9 @@ public:
                 runner = [sql = m_sql, args = m_args](Connection& c) { return c.select<T>(sql, args); };
         }
         Q_ASSERT(runner);
-        m_make = [runner = std::move(runner)](const QString& key, const QSet<QString>& tables) {
+        m_make = [runner = std::move(runner)](const QString& entryKey, const QSet<QString>& entryTables) {
             return std::make_shared<LiveDetail::WholeEntry<T>>(
-                key, tables, [runner](Connection& c, const ChangeSet*) { return runner(c); });
+                entryKey, entryTables, [runner](Connection& c, const ChangeSet*) { return runner(c); });
         };
     }
 

@@ -52,7 +52,12 @@ QString orderOf(const SaleHistorySort& sort)
         break;
     }
     const QString direction = sort.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-    return key + direction + QStringLiteral(", s.id") + direction;
+    // Appended piece by piece: a one-expression builder from an empty key trips GCC's bounds check.
+    QString order = key;
+    order.append(direction);
+    order.append(QStringLiteral(", s.id"));
+    order.append(direction);
+    return order;
 }
 
 const QString salesWithCashier = QStringLiteral(

@@ -2,6 +2,7 @@
 
 #include "database/operations.h"
 #include "database/period_index.h"
+#include "database/stock_rules.h"
 
 #include <algorithm>
 
@@ -301,9 +302,9 @@ DashboardCounts dashboardCounts(Connection& c, const QDateTime& expiringBound)
 {
     DashboardCounts counts;
     // The same conditions as Sql::lowStockDrugs and Sql::expiringDrugs.
-    c.forEachRow(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(quantity <= 10), 0), "
+    c.forEachRow(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(quantity <= ?), 0), "
                                 "COALESCE(SUM(expiry_date <= ?), 0) FROM drugs"),
-                 {toEpochSeconds(expiringBound)}, nullptr, [&](const Row& row) {
+                 {StockRules::lowStockUnits, toEpochSeconds(expiringBound)}, nullptr, [&](const Row& row) {
                      counts.drugs = row.integer(0);
                      counts.lowStock = row.integer(1);
                      counts.expiring = row.integer(2);
@@ -328,7 +329,7 @@ DashboardCounts DrugCountTracker::update(Connection& c, const ChangeSet* changes
         m_counts = {};
         c.forEachRow(QStringLiteral("SELECT id, ") + Sql::lowStockCondition + QStringLiteral(", ") +
                          Sql::expiringCondition + QStringLiteral(" FROM drugs"),
-                     {m_bound}, nullptr, [&](const Row& row) {
+                     {StockRules::lowStockUnits, m_bound}, nullptr, [&](const Row& row) {
                          const quint8 flags = quint8((row.integer(1) ? Low : 0) | (row.integer(2) ? Expiring : 0));
                          m_flags.insert(row.integer(0), flags);
                          count(flags, 1);
@@ -341,7 +342,7 @@ DashboardCounts DrugCountTracker::update(Connection& c, const ChangeSet* changes
         std::optional<quint8> now;
         c.forEachRow(QStringLiteral("SELECT ") + Sql::lowStockCondition + QStringLiteral(", ") +
                          Sql::expiringCondition + QStringLiteral(" FROM drugs WHERE id = ?"),
-                     {m_bound, id}, nullptr, [&](const Row& row) {
+                     {StockRules::lowStockUnits, m_bound, id}, nullptr, [&](const Row& row) {
                          now = quint8((row.integer(0) ? Low : 0) | (row.integer(1) ? Expiring : 0));
                      });
         if (const auto it = m_flags.constFind(id); it != m_flags.constEnd()) {

@@ -2,6 +2,7 @@
 
 #include "database/connection.h"
 #include "database/records.h"
+#include "database/stock_rules.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -88,7 +89,7 @@ struct DashboardSales {
 // counted in SQL so that a large catalogue is never read row by row for three numbers.
 struct DashboardCounts {
     qint64 drugs = 0;
-    qint64 lowStock = 0; // quantity <= 10
+    qint64 lowStock = 0; // quantity <= StockRules::lowStockUnits
     qint64 expiring = 0; // expiry_date <= expiringBound, expired drugs included
 
     bool operator==(const DashboardCounts&) const = default;
@@ -145,7 +146,7 @@ qint64 daysToExpiry(const QDateTime& expiry, const QDateTime& now);
 // The stock analysis's "expiring soon": 30 whole days or fewer, expired drugs included.
 inline bool isExpiringSoon(const QDateTime& expiry, const QDateTime& now)
 {
-    return daysToExpiry(expiry, now) <= 30;
+    return daysToExpiry(expiry, now) <= StockRules::expiringSoonDays;
 }
 // Monday 00:00 of the week that holds the day (weeks run Monday to Sunday).
 QDate mondayOf(const QDate& day);

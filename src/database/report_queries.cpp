@@ -1,6 +1,7 @@
 #include "database/report_queries.h"
 
 #include "database/app_database.h"
+#include "database/stock_rules.h"
 #include "util/clock.h"
 
 namespace {
@@ -62,7 +63,7 @@ LiveQuery<DashboardSales> ReportQueries::watchDashboardSales(const QDateTime& no
 
 LiveQuery<DashboardCounts> ReportQueries::watchDashboardCounts(const QDateTime& now) const
 {
-    const QDateTime bound = now.addSecs(30 * 24 * 3600);
+    const QDateTime bound = now.addSecs(qint64(StockRules::expiringSoonDays) * 24 * 3600);
     // Kept up to date from the drugs each write changed: a sale reads its few drugs again, not all.
     return LiveQuery<DashboardCounts>::tracking(
         m_database.liveQueries(), QStringLiteral("dashboard:counts"), {toEpochSeconds(bound)}, {"drugs"},

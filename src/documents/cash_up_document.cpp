@@ -80,10 +80,10 @@ private:
             columns.append({header[c], c < 2 ? Qt::AlignLeft : Qt::AlignRight,
                             c == 0 ? 1.8 : (c == 1 ? 1.3 : (c == 2 ? 0.7 : 1.7))});
         const QList<QStringList> rows = CashUpDocument::tableRows(document.cashUp());
-        A4Plan plan{PagedTable(columns,
-                               std::make_shared<const TextTable>(TextTable::fromRows(int(header.size()), rows)),
-                               {PageCanvas::font(9, true), PageCanvas::font(9), 3, 0.5, QColor(0x9E, 0x9E, 0x9E),
-                                QColor(0xE0, 0xE0, 0xE0)})};
+        A4Plan plan{PagedTable(
+            columns, std::make_shared<const TextTable>(TextTable::fromRows(int(header.size()), rows)),
+            {PageCanvas::font(9, true), PageCanvas::font(9), 3, 0.5, QColor::fromRgb(Palette::textHint),
+             QColor::fromRgb(Palette::border)})};
         const double width = metrics.width();
         plan.table.layout(metrics, width);
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "util/app_error.h"
 
 // A report export that could not be finished (workbook writer, file write). The text is plain
 // enough for a console line.
-class ExportError final : public std::runtime_error {
+class ExportError final : public AppError {
 public:
-    explicit ExportError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    using AppError::AppError;
 };

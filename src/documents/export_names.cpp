@@ -2,114 +2,41 @@
 
 #include "util/formatting.h"
 
-namespace ExportNames {
-namespace {
-
-QString stamped(const QString& prefix, const QDate& day)
+ExportNames ExportNames::of(ReportKind kind, const QDate& day)
 {
-    return prefix + Fmt::date(day, Fmt::Pattern::FileDate);
+    const QString date = Fmt::date(day, Fmt::Pattern::FileDate);
+    auto names = [&](const char* sheet, const char* dialog, const QString& base, const char* title) {
+        return ExportNames{QString::fromUtf8(sheet), QString::fromUtf8(dialog),
+                           base + date + QStringLiteral(".xlsx"), QString::fromUtf8(title), base + date};
+    };
+    switch (kind) {
+    case ReportKind::SalesOverview:
+        return names("Sales Report", "Save Excel Report", QStringLiteral("Sales Report_"), "Sales Report");
+    case ReportKind::ProfitLoss:
+        return names("Profit & Loss", "Save Profit & Loss Report", QStringLiteral("ProfitLoss_"),
+                     "Profit & Loss Report");
+    case ReportKind::StockAnalysis:
+        return names("Stock Report", "Save Stock Report", QStringLiteral("StockReport_"),
+                     "Stock Analysis Report");
+    case ReportKind::BestSellers:
+        return names("Best Sellers", "Save Best Sellers Report", QStringLiteral("BestSellers_"),
+                     "Best Sellers Report");
+    }
+    return {};
 }
 
-} // namespace
-
-QString salesSheet()
-{
-    return QStringLiteral("Sales Report");
-}
-QString salesDialogTitle()
-{
-    return QStringLiteral("Save Excel Report");
-}
-QString salesFileName(const QDate& day)
-{
-    return salesJobName(day) + QStringLiteral(".xlsx");
-}
-QString salesTitle()
-{
-    return QStringLiteral("Sales Report");
-}
-QString salesJobName(const QDate& day)
-{
-    return stamped(QStringLiteral("Sales Report_"), day);
-}
-
-QString profitLossSheet()
-{
-    return QStringLiteral("Profit & Loss");
-}
-QString profitLossDialogTitle()
-{
-    return QStringLiteral("Save Profit & Loss Report");
-}
-QString profitLossFileName(const QDate& day)
-{
-    return profitLossJobName(day) + QStringLiteral(".xlsx");
-}
-QString profitLossTitle()
-{
-    return QStringLiteral("Profit & Loss Report");
-}
-QString profitLossJobName(const QDate& day)
-{
-    return stamped(QStringLiteral("ProfitLoss_"), day);
-}
-
-QString stockSheet()
-{
-    return QStringLiteral("Stock Report");
-}
-QString stockDialogTitle()
-{
-    return QStringLiteral("Save Stock Report");
-}
-QString stockFileName(const QDate& day)
-{
-    return stockJobName(day) + QStringLiteral(".xlsx");
-}
-QString stockTitle()
-{
-    return QStringLiteral("Stock Analysis Report");
-}
-QString stockJobName(const QDate& day)
-{
-    return stamped(QStringLiteral("StockReport_"), day);
-}
-
-QString bestSellersSheet()
-{
-    return QStringLiteral("Best Sellers");
-}
-QString bestSellersDialogTitle()
-{
-    return QStringLiteral("Save Best Sellers Report");
-}
-QString bestSellersFileName(const QDate& day)
-{
-    return bestSellersJobName(day) + QStringLiteral(".xlsx");
-}
-QString bestSellersTitle()
-{
-    return QStringLiteral("Best Sellers Report");
-}
-QString bestSellersJobName(const QDate& day)
-{
-    return stamped(QStringLiteral("BestSellers_"), day);
-}
-
-QString periodLine(const QDateTime& start, const QDateTime& end)
+QString ExportNames::periodLine(const QDateTime& start, const QDateTime& end)
 {
     return QStringLiteral("Period: ") + Fmt::date(start, Fmt::Pattern::Date) + QStringLiteral(" - ") +
            Fmt::date(end, Fmt::Pattern::Date);
 }
 
-QString generatedLine(const QDateTime& moment)
+QString ExportNames::generatedLine(const QDateTime& moment)
 {
     return QStringLiteral("Generated: ") + Fmt::date(moment, Fmt::Pattern::DateTime);
 }
 
-QString xlsxFilter()
+QString ExportNames::xlsxFilter()
 {
     return QStringLiteral("Excel Workbook (*.xlsx)");
 }
-
-} // namespace ExportNames

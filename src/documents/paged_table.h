@@ -2,6 +2,7 @@
 
 #include "documents/text_table.h"
 
+#include "util/palette.h"
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -36,8 +37,8 @@ public:
         QFont cellFont;
         double paddingPt = 4;
         double borderWidthPt = 0.5;
-        QColor borderColor = QColor(0x75, 0x75, 0x75);
-        QColor headerBackground = QColor(0xE0, 0xE0, 0xE0);
+        QColor borderColor = QColor::fromRgb(Palette::ruleGrey);
+        QColor headerBackground = QColor::fromRgb(Palette::border);
     };
 
     PagedTable(QList<Column> columns, std::shared_ptr<const TextTable> rows, Style style);

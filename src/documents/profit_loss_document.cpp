@@ -43,7 +43,7 @@ void ProfitLossDocument::paintPage(PageCanvas& canvas) const
     const QFont body = PageCanvas::font(12);
     const QFont label = PageCanvas::font(12, true);
 
-    double y = canvas.drawText(ExportNames::profitLossTitle(), titleFont, 0, 0, width);
+    double y = canvas.drawText(ExportNames::of(ReportKind::ProfitLoss, {}).pdfTitle, titleFont, 0, 0, width);
     y += canvas.pt(10);
     y += canvas.drawText(periodLine(), body, 0, y, width);
     y += canvas.pt(20);

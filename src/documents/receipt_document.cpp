@@ -165,7 +165,7 @@ public:
                    {QStringLiteral("Total"), Qt::AlignRight, 2.4}},
                   rowsOf(lines),
                   {PageCanvas::font(style.bodyPt, true), PageCanvas::font(style.bodyPt), 4, 0.75,
-                   QColor(0x42, 0x42, 0x42), QColor(0xE0, 0xE0, 0xE0)})
+                   QColor::fromRgb(Palette::darkGrey), QColor::fromRgb(Palette::border)})
     {
         m_table.layout(canvas, width);
     }
@@ -515,7 +515,7 @@ void ReceiptLayout::paintPage(PageCanvas& canvas, const QList<PageSlice>& pages,
     if (p == 0) {
         y = paintBlocks(m_intro, canvas, y);
     } else {
-        painter.setPen(QColor(0x61, 0x61, 0x61));
+        painter.setPen(QColor::fromRgb(Palette::textSecondary));
         y += canvas.drawText(m_continuation, m_note, 0, y, m_width) + canvas.pt(10);
         painter.setPen(Qt::black);
     }
@@ -527,7 +527,7 @@ void ReceiptLayout::paintPage(PageCanvas& canvas, const QList<PageSlice>& pages,
         paintBlocks(m_footer, canvas, m_style.roll ? y : bottom - heightOf(m_footer));
     }
     if (numbered) {
-        painter.setPen(QColor(0x61, 0x61, 0x61));
+        painter.setPen(QColor::fromRgb(Palette::textSecondary));
         canvas.drawLine(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages.size()), m_pageNumberFont, 0,
                         canvas.height() - canvas.metrics(m_pageNumberFont).height(), m_width, Qt::AlignRight);
         painter.setPen(Qt::black);

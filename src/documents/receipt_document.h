@@ -1,9 +1,9 @@
 #pragma once
 
+#include "database/seeding.h"
 #include "platform/print_service.h"
 #include "services/receipt_paper.h"
 #include "services/settings_groups.h"
-#include "services/settings_service.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -32,7 +32,7 @@ struct ReceiptBranding {
     QString slogan;                                      // printed under the name when not empty
     QString address = QStringLiteral("Kampala, Uganda"); // may hold line breaks
     QString phoneLine = QStringLiteral("Tel: +256 XXX XXX XXX");
-    QString email = SettingsService::defaultCompanyEmail;
+    QString email = Seeding::companyEmail;
     QString tinLine; // "TIN: ..." when not empty
     QImage logo;     // printed above the name when not null
     QString thankYouLine = QStringLiteral("Thank you for choosing Quorvel Pharmacy!");

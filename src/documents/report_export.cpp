@@ -1,10 +1,10 @@
 #include "documents/report_export.h"
 
-#include "database/database_error.h"
 #include "documents/export_error.h"
 #include "documents/export_names.h"
 #include "platform/file_dialogs.h"
 #include "platform/print_service.h"
+#include "util/app_error.h"
 #include "util/console.h"
 
 #include <QFile>

@@ -3,6 +3,9 @@
 #include "documents/page_canvas.h"
 #include "documents/paged_table.h"
 #include "documents/work_progress.h"
+#include "util/palette.h"
+
+#include <QPagedPaintDevice>
 
 namespace {
 
@@ -54,7 +57,7 @@ public:
         if (page == 0) {
             y += canvas.drawText(m_title, m_titleFont, 0, y, width);
             // A hairline under the title, as a first-level heading has.
-            QPen rule(QColor(0x61, 0x61, 0x61));
+            QPen rule(QColor::fromRgb(Palette::textSecondary));
             rule.setWidthF(canvas.pt(0.75));
             canvas.painter().setPen(rule);
             canvas.painter().drawLine(QPointF(0, y + m_ruleGap), QPointF(width, y + m_ruleGap));
@@ -67,7 +70,7 @@ public:
         const int last = page + 1 < pages ? m_starts[page + 1] : m_table.rowCount();
         m_table.paint(canvas, 0, y, first, last);
         if (pages > 1) {
-            canvas.painter().setPen(QColor(0x61, 0x61, 0x61));
+            canvas.painter().setPen(QColor::fromRgb(Palette::textSecondary));
             canvas.drawLine(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages), m_pageNumberFont, 0,
                             canvas.height() - canvas.metrics(m_pageNumberFont).height(), width, Qt::AlignRight);
             canvas.painter().setPen(Qt::black);
@@ -122,7 +125,7 @@ std::unique_ptr<DocumentPages> TableReportDocument::layOut(const PageMetrics& me
     for (int c = 0; c < m_header.size(); ++c)
         columns.append({m_header[c], m_alignments[c], 0});
     PagedTable table(columns, m_rows,
-                     {PageCanvas::font(TablePt, true), PageCanvas::font(TablePt), 4, 0.5, QColor(0x9E, 0x9E, 0x9E),
-                      QColor(0xE0, 0xE0, 0xE0)});
+                     {PageCanvas::font(TablePt, true), PageCanvas::font(TablePt), 4, 0.5,
+                      QColor::fromRgb(Palette::textHint), QColor::fromRgb(Palette::border)});
     return std::make_unique<TableReportPages>(m_title, m_line, std::move(table), metrics, progress);
 }

@@ -67,5 +67,6 @@ void PreferenceStore::commit()
 {
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)
-        throw PreferenceError("The preference store could not be written: " + m_settings->fileName().toStdString());
+        throw PreferenceError(QStringLiteral("The preference store could not be written: ") +
+                              m_settings->fileName());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/app_error.h"
+
 #include <QSettings>
 #include <QString>
 #include <memory>
@@ -29,7 +31,7 @@ private:
     std::unique_ptr<QSettings> m_settings;
 };
 
-class PreferenceError final : public std::runtime_error {
+class PreferenceError final : public AppError {
 public:
-    using std::runtime_error::runtime_error;
+    using AppError::AppError;
 };

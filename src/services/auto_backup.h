@@ -34,7 +34,6 @@ public:
 
     // Checks at once and then every checkIntervalMs.
     void start();
-    bool isStarted() const { return m_timer.isActive(); }
 
     // Whether the saved settings ask for a backup now.
     bool isDue() const;

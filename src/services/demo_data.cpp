@@ -6,8 +6,8 @@
 #include "database/operations_sales.h"
 #include "database/operations_stock.h"
 #include "database/operations_users.h"
-#include "database/stock_rules.h"
 #include "database/seeding.h"
+#include "database/stock_rules.h"
 #include "services/drug_catalogue.h"
 #include "util/clock.h"
 #include "util/futures.h"
@@ -653,9 +653,11 @@ Summary summarize(Connection& c, const QDateTime& now)
     s.adjustments = countOf(c, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE movement_type = ?"),
                             {StockRules::MovementType::adjustment});
     s.activityRows = countOf(c, QStringLiteral("SELECT COUNT(*) FROM activity_logs"));
-    s.lowStock = countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE quantity <= 10"));
-    s.expiringSoon = countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE expiry_date > ? AND expiry_date <= ?"),
-                             {now, now.addDays(30)});
+    s.lowStock = countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE quantity <= ?"),
+                         {StockRules::lowStockUnits});
+    s.expiringSoon =
+        countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE expiry_date > ? AND expiry_date <= ?"),
+                {now, now.addDays(StockRules::expiringSoonDays)});
     s.expired = countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE expiry_date <= ?"), {now});
     s.firstSaleDay = QDateTime::fromSecsSinceEpoch(countOf(c, QStringLiteral("SELECT MIN(sale_date) FROM sales"))).date();
     s.lastSaleDay = QDateTime::fromSecsSinceEpoch(countOf(c, QStringLiteral("SELECT MAX(sale_date) FROM sales"))).date();
@@ -723,10 +725,12 @@ Summary fill(AppDatabase& database, quint64 seed)
 QStringList describe(const Summary& s)
 {
     return {
-        QStringLiteral("Drugs: %1 (%2 with 10 units or fewer, %3 expiring within 30 days, %4 expired)")
+        QStringLiteral("Drugs: %1 (%2 with %3 units or fewer, %4 expiring within %5 days, %6 expired)")
             .arg(s.drugs)
             .arg(s.lowStock)
+            .arg(StockRules::lowStockUnits)
             .arg(s.expiringSoon)
+            .arg(StockRules::expiringSoonDays)
             .arg(s.expired),
         QStringLiteral("Sales: %1 from %2 to %3, with %4 sale items and %5 stock movements")
             .arg(s.sales)

@@ -57,8 +57,6 @@ public:
     static QFuture<QString> getBackupLocation(PreferenceStore& store);
     static QFuture<void> saveBackupLocation(PreferenceStore& store, const QString& folder);
 
-    static inline const QString defaultCompanyEmail = QStringLiteral("info@quorvelpharmacy.co.ug");
-
 Q_SIGNALS:
     // The groups were saved (completely or in part); company(), system() and receipt() hold the new
     // values.

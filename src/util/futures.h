@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/database_error.h"
+#include "util/app_error.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -39,12 +39,12 @@ void observe(QFuture<T> future, QObject* context, OnValue onValue, OnError onErr
             if constexpr (std::is_void_v<T>) {
                 done.waitForFinished();
                 if (done.isCanceled())
-                    throw DatabaseError(QStringLiteral("The operation was cancelled"));
+                    throw AppError(QStringLiteral("The operation was cancelled"));
                 onValue();
             } else {
                 if (done.isCanceled() && done.resultCount() == 0) {
                     done.waitForFinished(); // rethrows a stored exception
-                    throw DatabaseError(QStringLiteral("The operation was cancelled"));
+                    throw AppError(QStringLiteral("The operation was cancelled"));
                 }
                 onValue(done.result());
             }
@@ -69,7 +69,7 @@ T waitFor(QFuture<T> future)
     future.waitForFinished(); // rethrows a stored exception
     if constexpr (!std::is_void_v<T>) {
         if (future.resultCount() == 0)
-            throw DatabaseError(QStringLiteral("The operation was cancelled"));
+            throw AppError(QStringLiteral("The operation was cancelled"));
         return future.result();
     }
 }

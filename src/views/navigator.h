@@ -45,7 +45,6 @@ public:
     void push(const QString& route);
     // Closes the top screen and shows the one below; does nothing when only one is left.
     void pop();
-    bool canPop() const { return m_entries.size() > 1; }
 
     QString currentRoute() const;
     QWidget* currentScreen() const;

@@ -2,26 +2,12 @@
 
 #include "views/auth/auth_wrapper.h"
 #include "views/auth/login_screen.h"
-
-// One include per main screen, each under its own marker, so that screens added in parallel
-// merge cleanly.
-// dashboard:
 #include "views/dashboard/dashboard_screen.h"
-
-// inventory:
 #include "views/inventory/inventory_screen.h"
-
-// sales:
-#include "views/sales/sales_screen.h"
-
-// reports:
 #include "views/reports/reports_screen.h"
-
-// users:
-#include "views/users/users_screen.h"
-
-// settings:
+#include "views/sales/sales_screen.h"
 #include "views/settings/settings_screen.h"
+#include "views/users/users_screen.h"
 
 // deliveries and stock take:
 #include "views/deliveries/deliveries_screen.h"
@@ -35,25 +21,18 @@ QWidget* createScreen(const QString& route)
 {
     if (route == root)
         return new AuthWrapper;
-
     if (route == login)
         return new LoginScreen;
-
     if (route == dashboard)
         return new DashboardScreen;
-
     if (route == inventory)
         return new InventoryScreen;
-
     if (route == sales)
         return new SalesScreen;
-
     if (route == reports)
         return new ReportsScreen;
-
     if (route == users)
         return new UsersScreen;
-
     if (route == settings)
         return new SettingsScreen;
 

@@ -6,7 +6,7 @@
 class QWidget;
 
 // The route table of the application. Every route builds a new screen with no arguments; the table
-// checks no permission (screens that need a role check it themselves).
+// checks no permission: a screen that needs one wraps its page in an AccessGate.
 namespace Routes {
 
 inline const QString root = QStringLiteral("/");

@@ -68,7 +68,7 @@ void DialogOverlay::finish()
 void DialogOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::tint(0xFF000000, 0.45));
+    painter.fillRect(rect(), AppTheme::tint(AppTheme::shade, 0.45));
 }
 
 void DialogOverlay::mousePressEvent(QMouseEvent* event)

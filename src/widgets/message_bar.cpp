@@ -189,15 +189,15 @@ QRgb MessageBar::color(Kind kind)
 {
     switch (kind) {
     case Kind::Success:
-        return 0xFF4CAF50;
+        return AppTheme::success;
     case Kind::Warning:
-        return 0xFFFF9800;
+        return AppTheme::warning;
     case Kind::Error:
-        return 0xFFF44336;
+        return AppTheme::error;
     case Kind::Default:
         break;
     }
-    return 0xFF323232;
+    return AppTheme::snackbar;
 }
 
 QString MessageBar::lastText() { return g_lastText; }

@@ -18,10 +18,10 @@ class QWidget;
 class MessageBar final {
 public:
     enum class Kind {
-        Default, // dark grey 0xFF323232
-        Success, // green 0xFF4CAF50
-        Warning, // orange 0xFFFF9800
-        Error,   // red 0xFFF44336
+        Default, // dark grey (AppTheme::snackbar)
+        Success, // green (AppTheme::success)
+        Warning, // orange (AppTheme::warning)
+        Error,   // red (AppTheme::error)
     };
 
     static constexpr int durationMs = 4000;

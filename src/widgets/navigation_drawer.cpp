@@ -100,7 +100,7 @@ void NavigationDrawer::placePanel()
 void NavigationDrawer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::tint(0xFF000000, 0.45 * m_progress));
+    painter.fillRect(rect(), AppTheme::tint(AppTheme::shade, 0.45 * m_progress));
 }
 
 void NavigationDrawer::mousePressEvent(QMouseEvent* event)

@@ -26,8 +26,6 @@ void ProgressRing::setColor(const QColor& color)
     update();
 }
 
-bool ProgressRing::isSpinning() const { return m_spin->state() == QAbstractAnimation::Running; }
-
 void ProgressRing::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

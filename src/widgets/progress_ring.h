@@ -14,7 +14,6 @@ public:
     explicit ProgressRing(const QColor& color, int diameter = 20, QWidget* parent = nullptr);
 
     void setColor(const QColor& color);
-    bool isSpinning() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

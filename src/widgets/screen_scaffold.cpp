@@ -121,8 +121,6 @@ void ScreenScaffold::openDrawer()
         m_drawer->open();
 }
 
-void ScreenScaffold::closeDrawer() { m_drawer->close(); }
-
 void ScreenScaffold::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

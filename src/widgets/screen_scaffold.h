@@ -62,7 +62,6 @@ public:
 
     // Right-hand side of the header bar: widgets are added left to right, 12 px apart.
     void addHeaderWidget(QWidget* widget);
-    QHBoxLayout* headerActionsLayout() const { return m_headerActions; }
 
     QString title() const;
     void setTitle(const QString& title);
@@ -78,7 +77,6 @@ public:
     bool isSidebarInline() const;
     bool isDrawerOpen() const;
     void openDrawer();
-    void closeDrawer();
     SidebarNavigation* sidebar() const { return m_sidebar; }
     QToolButton* menuButton() const { return m_menuButton; }
     QWidget* headerBar() const { return m_header; }

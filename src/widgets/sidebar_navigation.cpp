@@ -46,7 +46,7 @@ protected:
             painter.setBrush(AppTheme::tint(AppTheme::primary, 0.10));
             painter.drawRoundedRect(area, 12, 12);
         } else if (underMouse() || isDown()) {
-            painter.setBrush(AppTheme::tint(0xFF000000, isDown() ? 0.07 : 0.04));
+            painter.setBrush(AppTheme::tint(AppTheme::shade, isDown() ? 0.07 : 0.04));
             painter.drawRoundedRect(area, 12, 12);
         }
         if (hasFocus()) {

@@ -32,7 +32,6 @@ public:
     // The route whose entry is shown as selected (exact match; none when no entry has it).
     QString currentRoute() const { return m_currentRoute; }
     void setCurrentRoute(const QString& route);
-    void setOnNavigate(NavigateHandler onNavigate) { m_onNavigate = std::move(onNavigate); }
 
     // What is shown, top to bottom (tests and accessibility checks).
     QStringList entryRoutes() const;

@@ -58,9 +58,9 @@ protected:
             const qreal w = width();
             const qreal x = -w + 3 * w * travel;
             QLinearGradient band(QPointF(x - w * 0.5, 0), QPointF(x + w * 0.5, w * 0.4));
-            band.setColorAt(0, QColor(255, 255, 255, 0));
-            band.setColorAt(0.5, QColor(255, 255, 255, 150));
-            band.setColorAt(1, QColor(255, 255, 255, 0));
+            band.setColorAt(0, AppTheme::tint(AppTheme::surface, 0));
+            band.setColorAt(0.5, AppTheme::tint(AppTheme::surface, 150 / 255.0));
+            band.setColorAt(1, AppTheme::tint(AppTheme::surface, 0));
             painter.fillRect(rect(), band);
         }
         painter.setClipping(false);
@@ -292,7 +292,8 @@ void StatCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
 
-    SoftShadow::paint(painter, tile, radius, shadowMargin - 2, 2, QColor(0, 0, 0, 34));
+    SoftShadow::paint(painter, tile, radius, shadowMargin - 2, 2,
+                      AppTheme::tint(AppTheme::shade, 34 / 255.0));
     painter.setPen(Qt::NoPen);
 
     painter.setBrush(Qt::white);

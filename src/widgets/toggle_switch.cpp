@@ -60,7 +60,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track(2, (height() - trackHeight) / 2.0, trackWidth, trackHeight);
-    const QColor off = QColor(0xBD, 0xBD, 0xBD);
+    const QColor off = QColor::fromRgb(AppTheme::outline);
     const QColor on = QColor::fromRgb(AppTheme::primary);
     QColor trackColor;
     trackColor.setRgbF(off.redF() + (on.redF() - off.redF()) * m_position,

@@ -3,6 +3,8 @@
 #include "support/test_environment.h"
 #include "util/clock.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 class CoreOperationsTest : public QObject {
@@ -127,6 +129,22 @@ private Q_SLOTS:
         QCOMPARE(second->type, QStringLiteral("string"));
         QCOMPARE(first->updatedAt.daysTo(second->updatedAt), 1);
         QVERIFY(!TestEnvironment::wait(env.db().getSetting("missing")));
+    }
+
+    // The window never waits on the file: a statement asked for on the interface thread is refused
+    // before the file is even opened, while the same statement on the worker runs.
+    void sqlOnTheInterfaceThreadIsRefused()
+    {
+        TestEnvironment env;
+        const QString file = QDir(env.root()).filePath(QStringLiteral("interface.db"));
+        Connection connection([file] { return file; });
+        QCOMPARE(failureOf([&] { connection.scalar(QStringLiteral("SELECT 1")); }),
+                 QStringLiteral("SQL must not run on the user-interface thread"));
+        QCOMPARE(failureOf([&] { connection.execute(QStringLiteral("CREATE TABLE t (x)")); }),
+                 QStringLiteral("SQL must not run on the user-interface thread"));
+        QVERIFY(!connection.isOpen());
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(env.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
     }
 };
 

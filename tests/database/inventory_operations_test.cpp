@@ -46,12 +46,6 @@ void watch(const LiveQuery<Drug>& query, QObject* owner, ListProbe& probe)
 }
 
 // Lets every queued job and delivery finish.
-void settle(TestEnvironment& env)
-{
-    env.scalar("SELECT 1");
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 } // namespace
 
@@ -82,7 +76,7 @@ private Q_SLOTS:
         QObject owner;
         ListProbe low;
         watch(env.db().watchLowStockDrugs(), &owner, low);
-        QVERIFY(waitUntil([&] { return low.deliveries == 1; }));
+        QTRY_VERIFY(low.deliveries == 1);
         QCOMPARE(low.ids(), listed ? QList<qint64>{id} : QList<qint64>{});
     }
 
@@ -112,7 +106,7 @@ private Q_SLOTS:
         QObject owner;
         ListProbe expiring;
         watch(env.db().watchExpiringDrugs(), &owner, expiring);
-        QVERIFY(waitUntil([&] { return expiring.deliveries == 1; }));
+        QTRY_VERIFY(expiring.deliveries == 1);
         QCOMPARE(expiring.ids(), listed ? QList<qint64>{id} : QList<qint64>{});
     }
 
@@ -124,24 +118,23 @@ private Q_SLOTS:
         QObject owner;
         ListProbe kept;
         watch(env.db().watchExpiringDrugs(), &owner, kept);
-        QVERIFY(waitUntil([&] { return kept.deliveries == 1; }));
+        QTRY_VERIFY(kept.deliveries == 1);
         QVERIFY(kept.rows.isEmpty());
 
         // Hours pass: nothing is delivered merely because of time.
         Clock::setFixed(now.addSecs(5 * 3600));
         settle(env);
-        QTest::qWait(50);
         QCOMPARE(kept.deliveries, 1);
 
         // A write re-delivers, still against the bound of the moment the list was made.
         const qint64 expired = addDrug(env, "Expired", 50, 10, now.addDays(-2));
-        QVERIFY(waitUntil([&] { return kept.deliveries == 2; }));
+        QTRY_VERIFY(kept.deliveries == 2);
         QCOMPARE(kept.ids(), QList<qint64>{expired});
 
         // A list made now takes the later bound, in ascending id order.
         ListProbe fresh;
         watch(env.db().watchExpiringDrugs(), &owner, fresh);
-        QVERIFY(waitUntil([&] { return fresh.deliveries == 1; }));
+        QTRY_VERIFY(fresh.deliveries == 1);
         QCOMPARE(fresh.ids(), (QList<qint64>{late, expired}));
     }
 
@@ -157,7 +150,7 @@ private Q_SLOTS:
         watch(env.db().watchAllDrugs(), &owner, all);
         watch(env.db().watchLowStockDrugs(), &owner, low);
         watch(env.db().watchExpiringDrugs(), &owner, expiring);
-        QVERIFY(waitUntil([&] { return all.deliveries == 1 && low.deliveries == 1 && expiring.deliveries == 1; }));
+        QTRY_VERIFY(all.deliveries == 1 && low.deliveries == 1 && expiring.deliveries == 1);
         QCOMPARE(all.ids(), (QList<qint64>{a, b, c}));
 
         // An edit that moves the first row's stock up and its expiry out drops it from both alerts.
@@ -165,19 +158,19 @@ private Q_SLOTS:
         restock.quantity = 400;
         restock.expiryDate = now.addYears(1);
         QVERIFY(TestEnvironment::wait(env.db().updateDrug(restock, a)));
-        QVERIFY(waitUntil([&] { return all.deliveries == 2 && low.deliveries == 2 && expiring.deliveries == 2; }));
+        QTRY_VERIFY(all.deliveries == 2 && low.deliveries == 2 && expiring.deliveries == 2);
         QCOMPARE(all.ids(), (QList<qint64>{a, b, c})); // an update does not move a row
         QCOMPARE(low.ids(), (QList<qint64>{b, c}));
         QCOMPARE(expiring.ids(), (QList<qint64>{b, c}));
 
         QCOMPARE(TestEnvironment::wait(env.db().deleteDrug(b)), 1);
-        QVERIFY(waitUntil([&] { return all.deliveries == 3 && low.deliveries == 3 && expiring.deliveries == 3; }));
+        QTRY_VERIFY(all.deliveries == 3 && low.deliveries == 3 && expiring.deliveries == 3);
         QCOMPARE(all.ids(), (QList<qint64>{a, c}));
         QCOMPARE(low.ids(), QList<qint64>{c});
         QCOMPARE(expiring.ids(), QList<qint64>{c});
         const qint64 d = addDrug(env, "Dd", 1, 10, now.addDays(1));
         QVERIFY(d > c); // ids are never reused
-        QVERIFY(waitUntil([&] { return all.deliveries == 4; }));
+        QTRY_VERIFY(all.deliveries == 4);
         QCOMPARE(all.ids(), (QList<qint64>{a, c, d}));
     }
 

@@ -31,14 +31,6 @@ LiveSubscription* watch(const LiveQuery<T>& query, QObject* context, Probe& prob
         });
 }
 
-// Runs a no-op job through the FIFO queue and lets its deliveries arrive.
-void settle(TestEnvironment& env)
-{
-    env.scalar("SELECT 1");
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 const QString insertDrug = QStringLiteral(
     "INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, expiry_date, "
     "supplier) VALUES ('Panadol', 1, 'B1', 1, 2, 20, 0, 'Acme')");
@@ -55,7 +47,7 @@ private Q_SLOTS:
         Probe drugs, sales;
         watch(env.db().watchAllDrugs(), &owner, drugs);
         watch(env.db().watchTodaySales(), &owner, sales);
-        QVERIFY(waitUntil([&] { return drugs.deliveries == 1 && sales.deliveries == 1; }));
+        QTRY_VERIFY(drugs.deliveries == 1 && sales.deliveries == 1);
         QCOMPARE(drugs.lastSize, 0);
 
         env.exec(insertDrug);
@@ -78,7 +70,7 @@ private Q_SLOTS:
         QObject owner;
         Probe probe;
         watch(env.db().watchAllDrugs(), &owner, probe);
-        QVERIFY(waitUntil([&] { return probe.deliveries == 1; }));
+        QTRY_VERIFY(probe.deliveries == 1);
         QCOMPARE(TestEnvironment::wait(env.db().updateDrug(DrugsCompanion{.quantity = 3}, 99)), false);
         QCOMPARE(TestEnvironment::wait(env.db().deleteDrug(99)), 0);
         settle(env);
@@ -100,7 +92,7 @@ private Q_SLOTS:
         watch(LiveQuery<StockMovement>(env.db().liveQueries(), "SELECT * FROM stock_movements", {},
                                        {"stock_movements"}),
               &owner, movements);
-        QVERIFY(waitUntil([&] { return drugs.deliveries && items.deliveries && movements.deliveries; }));
+        QTRY_VERIFY(drugs.deliveries && items.deliveries && movements.deliveries);
 
         auto sale = env.db().transaction([](Connection& c) {
             const Sale s = Ops::createSale(c, SalesCompanion{.receiptNumber = QStringLiteral("RCP1"),
@@ -133,7 +125,7 @@ private Q_SLOTS:
         QObject owner;
         Probe drugs;
         watch(env.db().watchAllDrugs(), &owner, drugs);
-        QVERIFY(waitUntil([&] { return drugs.deliveries == 1; }));
+        QTRY_VERIFY(drugs.deliveries == 1);
         auto failing = env.db().transaction([](Connection& c) {
             c.execute(insertDrug);
             c.execute("INSERT INTO no_such_table VALUES (1)");
@@ -153,12 +145,12 @@ private Q_SLOTS:
         watch(env.db().watchAllDrugs(), &second, b);
         watch(env.db().watchLowStockDrugs(), &second, c);
         QCOMPARE(env.db().liveQueries()->runningQueryCount(), 2);
-        QVERIFY(waitUntil([&] { return a.deliveries == 1 && b.deliveries == 1 && c.deliveries == 1; }));
+        QTRY_VERIFY(a.deliveries == 1 && b.deliveries == 1 && c.deliveries == 1);
         // A late subscriber of a running query gets its latest rows.
         QObject third;
         Probe late;
         watch(env.db().watchAllDrugs(), &third, late);
-        QVERIFY(waitUntil([&] { return late.deliveries == 1; }));
+        QTRY_VERIFY(late.deliveries == 1);
         QCOMPARE(env.db().liveQueries()->runningQueryCount(), 2);
 
         // Destroying the listener ends its subscription; the query stops when nobody listens.
@@ -178,7 +170,7 @@ private Q_SLOTS:
         Probe probe;
         watch(LiveQuery<Drug>(env.db().liveQueries(), "SELECT * FROM drugs WHERE no_such_column = 1", {}, {"drugs"}),
               &owner, probe);
-        QVERIFY(waitUntil([&] { return probe.errors == 1; }));
+        QTRY_VERIFY(probe.errors == 1);
         QVERIFY(probe.lastError.contains("no_such_column"));
         env.exec(insertDrug);
         settle(env);
@@ -200,7 +192,7 @@ private Q_SLOTS:
         Probe early;
         const auto madeNow = env.db().watchExpiringDrugs();
         watch(madeNow, &owner, early);
-        QVERIFY(waitUntil([&] { return early.deliveries == 1; }));
+        QTRY_VERIFY(early.deliveries == 1);
         QCOMPARE(early.lastSize, 1); // only the expired drug
 
         Clock::setFixed(now.addSecs(3 * 3600));
@@ -209,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(early.lastSize, 1); // still the old bound
         Probe later;
         watch(env.db().watchExpiringDrugs(), &owner, later);
-        QVERIFY(waitUntil([&] { return later.deliveries == 1; }));
+        QTRY_VERIFY(later.deliveries == 1);
         QCOMPARE(later.lastSize, 2);
         Clock::setFixed(std::nullopt);
     }
@@ -304,11 +296,11 @@ private Q_SLOTS:
         QObject owner;
         Probe probe;
         watch(env.db().watchAllDrugs(), &owner, probe);
-        QVERIFY(waitUntil([&] { return probe.deliveries == 1; }));
+        QTRY_VERIFY(probe.deliveries == 1);
         TestEnvironment::wait(env.db().withConnectionClosed([](const QString& path) { QVERIFY(QFile::exists(path)); }));
-        QVERIFY(waitUntil([&] { return probe.deliveries == 2; }));
+        QTRY_VERIFY(probe.deliveries == 2);
         env.exec(insertDrug);
-        QVERIFY(waitUntil([&] { return probe.deliveries == 3 && probe.lastSize == 1; }));
+        QTRY_VERIFY(probe.deliveries == 3 && probe.lastSize == 1);
     }
 };
 

@@ -3,10 +3,12 @@
 #include "database/operations_reports.h"
 #include "database/operations_sales.h"
 #include "database/report_queries.h"
+#include "database/stock_rules.h"
 #include "logic/dashboard_figures.h"
 #include "logic/report_exports.h"
 #include "logic/report_figures.h"
 #include "logic/report_period.h"
+#include "support/report_reference.h"
 #include "support/test_environment.h"
 
 #include <QRandomGenerator>
@@ -92,13 +94,6 @@ void follow(const LiveQuery<T>& query, QObject* owner, Latest<T>& latest)
     });
 }
 
-void settle(TestEnvironment& env)
-{
-    env.scalar("SELECT 1");
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 qint64 addDrug(TestEnvironment& env, const QString& name, qint64 stock, double buyingPrice)
 {
     env.exec("INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
@@ -181,7 +176,7 @@ private Q_SLOTS:
                                   Ops::salesBetween(c, period.start, period.end));
             }));
         QCOMPARE(listed, periodSales);
-        SalesSummary expected = Figures::salesSummary(periodSales);
+        SalesSummary expected = ReportReference::salesSummary(periodSales);
         for (const Sale& sale : m_sales) {
             if (sale.isCancelled && period.contains(sale.saleDate)) {
                 ++expected.voidedCount;
@@ -189,8 +184,8 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(summary, expected);
-        QCOMPARE(base, Figures::profitBase(periodSales, m_items, m_drugs));
-        QCOMPARE(ranking, Figures::bestSellers(periodSales, m_items));
+        QCOMPARE(base, ReportReference::profitBase(periodSales, m_items, m_drugs));
+        QCOMPARE(ranking, ReportReference::bestSellers(periodSales, m_items));
         if (QByteArray(QTest::currentDataTag()) == "everything") { // the data are not trivial
             QVERIFY(summary.count > 300 && summary.count < m_sales.size());
             QCOMPARE(summary.latestSales.size(), 10);
@@ -243,9 +238,9 @@ private Q_SLOTS:
     {
         const auto [stock, activity] = TestEnvironment::wait(m_env->db().run(
             [](Connection& c) { return std::pair(Ops::stockOverview(c, now), Ops::recentActivity(c)); }));
-        QCOMPARE(stock, Figures::stockOverview(m_drugs, now));
+        QCOMPARE(stock, ReportReference::stockOverview(m_drugs, now));
         QVERIFY(stock.lowStockCount > 0 && stock.expiringCount > 0 && stock.drugsPerCategory.contains(99));
-        QCOMPARE(activity, Figures::activityRows(m_logs, m_users));
+        QCOMPARE(activity, ReportReference::activityRows(m_logs, m_users));
         QCOMPARE(activity.size(), 50);
         QVERIFY(std::any_of(activity.begin(), activity.end(), [](const ActivityRow& r) { return !r.username; }));
     }
@@ -256,7 +251,7 @@ private Q_SLOTS:
         const auto [counts, all, low, expiring] =
             TestEnvironment::wait(m_env->db().run([bound](Connection& c) {
                 return std::tuple(Ops::dashboardCounts(c, bound), c.select<Drug>(Sql::allDrugs),
-                                  c.select<Drug>(Sql::lowStockDrugs),
+                                  c.select<Drug>(Sql::lowStockDrugs, {StockRules::lowStockUnits}),
                                   c.select<Drug>(Sql::expiringDrugs, {toEpochSeconds(bound)}));
             }));
         QCOMPARE(counts, (DashboardCounts{all.size(), low.size(), expiring.size()}));
@@ -276,7 +271,7 @@ private Q_SLOTS:
         QFETCH(QDateTime, moment);
         const DashboardSales figures = TestEnvironment::wait(
             m_env->db().run([moment](Connection& c) { return Ops::dashboardSales(c, moment); }));
-        QCOMPARE(figures, DashboardFigures::dashboardSales(m_sales, moment));
+        QCOMPARE(figures, ReportReference::dashboardSales(m_sales, moment));
     }
 
     void dashboardWeekAndTrend()
@@ -324,10 +319,8 @@ private Q_SLOTS:
         follow(queries.watchStockOverview(), &owner, stock);
         follow(queries.watchRecentActivity(), &owner, activity);
         follow(queries.watchDashboardSales(QDateTime::currentDateTime()), &owner, dashboard);
-        QVERIFY(waitUntil([&] {
-            return summary.deliveries && profit.deliveries && ranking.deliveries && stock.deliveries &&
-                   activity.deliveries && dashboard.deliveries && counts.deliveries;
-        }));
+        QTRY_VERIFY(summary.deliveries && profit.deliveries && ranking.deliveries && stock.deliveries &&
+                    activity.deliveries && dashboard.deliveries && counts.deliveries);
         QCOMPARE(counts.rows.first(), (DashboardCounts{1, 0, 0}));
         QCOMPARE(summary.rows, QList<SalesSummary>{SalesSummary{}});
         QCOMPARE(stock.rows.first().lowStockCount, 0);

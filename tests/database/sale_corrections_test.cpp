@@ -78,13 +78,6 @@ QString adminPassword()
     return InitialPasswords::defaults().admin;
 }
 
-void settle(TestEnvironment& env)
-{
-    env.scalar("SELECT 1");
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 SaleItem item(qint64 id, qint64 quantity, double unitPrice)
 {
     SaleItem i;

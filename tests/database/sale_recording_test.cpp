@@ -39,12 +39,6 @@ void count(const LiveQuery<T>& query, QObject* owner, Counter& counter)
 }
 
 // Lets every re-delivery that the finished jobs caused arrive.
-void settle(TestEnvironment& env)
-{
-    env.scalar("SELECT 1");
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 } // namespace
 
@@ -187,7 +181,7 @@ private Q_SLOTS:
         count(env.db().watchSalesBetween(QDateTime::fromSecsSinceEpoch(0), QDateTime::currentDateTime().addDays(1)),
               &owner, sales);
         count(env.db().watchAllSaleItems(), &owner, items);
-        QVERIFY(waitUntil([&] { return drugs.deliveries == 1 && sales.deliveries == 1 && items.deliveries == 1; }));
+        QTRY_VERIFY(drugs.deliveries == 1 && sales.deliveries == 1 && items.deliveries == 1);
 
         QVERIFY_THROWS_EXCEPTION(DatabaseError, TestEnvironment::wait(recordSale(env.db(), draft)));
         settle(env);
@@ -214,10 +208,8 @@ private Q_SLOTS:
         count(env.db().watchTodaySales(), &owner, todaySales);
         count(env.db().watchAllSaleItems(), &owner, items);
         count(env.db().watchAllUsers(), &owner, users);
-        QVERIFY(waitUntil([&] {
-            return drugs.deliveries == 1 && todaySales.deliveries == 1 && items.deliveries == 1 &&
-                   users.deliveries == 1;
-        }));
+        QTRY_VERIFY(drugs.deliveries == 1 && todaySales.deliveries == 1 && items.deliveries == 1 &&
+                    users.deliveries == 1);
 
         Cart cart;
         cart.addToCart(drugRow(env, a));

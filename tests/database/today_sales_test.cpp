@@ -59,7 +59,7 @@ private Q_SLOTS:
         QObject owner;
         std::optional<QList<Sale>> rows;
         m_env->db().watchTodaySales().listen(&owner, [&](const QList<Sale>& sales) { rows = sales; });
-        QVERIFY(waitUntil([&] { return rows.has_value(); }));
+        QTRY_VERIFY(rows.has_value());
         double sum = 0;
         qint64 lastId = 0;
         for (const Sale& sale : *rows) {

@@ -226,10 +226,10 @@ private Q_SLOTS:
         QObject context;
         accounts().watchDeactivationDates().listen(
             &context, [&](const QList<DeactivationDate>& d) { deliveries << d; });
-        QVERIFY(waitUntil([&] { return deliveries.size() == 1; }));
+        QTRY_VERIFY(deliveries.size() == 1);
         QVERIFY(deliveries[0].isEmpty());
         TestEnvironment::wait(accounts().deactivateUser(m_adminId, userNamed("cashier")));
-        QVERIFY(waitUntil([&] { return deliveries.size() == 2; }));
+        QTRY_VERIFY(deliveries.size() == 2);
         QCOMPARE(deliveries[1].size(), 1);
         QCOMPARE(deliveries[1][0].username, QStringLiteral("cashier"));
     }

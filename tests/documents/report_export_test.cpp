@@ -47,32 +47,31 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("expected");
         const QDate day(2025, 1, 14);
-        using namespace ExportNames;
-        QTest::newRow("sales") << QStringList{salesSheet(), salesDialogTitle(), salesFileName(day),
-                                              salesTitle(), salesJobName(day)}
+        const auto fields = [&day](ReportKind kind) {
+            const ExportNames n = ExportNames::of(kind, day);
+            return QStringList{n.sheetName, n.saveDialogTitle, n.fileName, n.pdfTitle, n.jobName};
+        };
+        QTest::newRow("sales") << fields(ReportKind::SalesOverview)
                                << QStringList{"Sales Report", "Save Excel Report",
                                               "Sales Report_20250114.xlsx", "Sales Report",
                                               "Sales Report_20250114"};
         QTest::newRow("profit and loss")
-            << QStringList{profitLossSheet(), profitLossDialogTitle(), profitLossFileName(day),
-                           profitLossTitle(), profitLossJobName(day)}
+            << fields(ReportKind::ProfitLoss)
             << QStringList{"Profit & Loss", "Save Profit & Loss Report", "ProfitLoss_20250114.xlsx",
                            "Profit & Loss Report", "ProfitLoss_20250114"};
-        QTest::newRow("stock") << QStringList{stockSheet(), stockDialogTitle(), stockFileName(day),
-                                              stockTitle(), stockJobName(day)}
+        QTest::newRow("stock") << fields(ReportKind::StockAnalysis)
                                << QStringList{"Stock Report", "Save Stock Report",
                                               "StockReport_20250114.xlsx", "Stock Analysis Report",
                                               "StockReport_20250114"};
         QTest::newRow("best sellers")
-            << QStringList{bestSellersSheet(), bestSellersDialogTitle(), bestSellersFileName(day),
-                           bestSellersTitle(), bestSellersJobName(day)}
+            << fields(ReportKind::BestSellers)
             << QStringList{"Best Sellers", "Save Best Sellers Report", "BestSellers_20250114.xlsx",
                            "Best Sellers Report", "BestSellers_20250114"};
-        QTest::newRow("lines") << QStringList{periodLine(QDateTime(QDate(2024, 12, 31), QTime(18, 0)),
-                                                         QDateTime(QDate(2025, 1, 5), QTime(23, 59, 59))),
-                                              generatedLine(QDateTime(QDate(2025, 1, 14), QTime(9, 5)))}
-                               << QStringList{"Period: 31/12/2024 - 05/01/2025",
-                                              "Generated: 14/01/2025 09:05"};
+        QTest::newRow("lines")
+            << QStringList{ExportNames::periodLine(QDateTime(QDate(2024, 12, 31), QTime(18, 0)),
+                                                   QDateTime(QDate(2025, 1, 5), QTime(23, 59, 59))),
+                           ExportNames::generatedLine(QDateTime(QDate(2025, 1, 14), QTime(9, 5)))}
+            << QStringList{"Period: 31/12/2024 - 05/01/2025", "Generated: 14/01/2025 09:05"};
     }
 
     void exportNames()

@@ -136,7 +136,7 @@ public:
     T* find(const QString& name, QWidget* within = nullptr, bool controlOnly = false)
     {
         T* found = nullptr;
-        waitUntil([&] {
+        static_cast<void>(QTest::qWaitFor([&] {
             for (T* widget : shown<T>(name, within)) {
                 if (!controlOnly || !qobject_cast<QLabel*>(widget)) {
                     found = widget;
@@ -144,7 +144,7 @@ public:
                 }
             }
             return false;
-        });
+        }));
         if (!found)
             missing = QStringLiteral(" (nothing named \"%1\" is shown in %2)").arg(name, describeScope());
         return found;
@@ -155,7 +155,7 @@ public:
         QWidget* target = find<QWidget>(name, within, true);
         if (!target)
             return false;
-        if (!waitUntil([&] { return target->isEnabled(); })) {
+        if (!QTest::qWaitFor([&] { return target->isEnabled(); })) {
             missing = QStringLiteral(" (\"%1\" stays disabled)").arg(name);
             return false;
         }
@@ -184,7 +184,7 @@ public:
         auto* box = find<QComboBox>(name);
         if (!box)
             return false;
-        if (!waitUntil([&] { return box->findText(entry) >= 0; })) {
+        if (!QTest::qWaitFor([&] { return box->findText(entry) >= 0; })) {
             missing = QStringLiteral(" (\"%1\" offers no \"%2\")").arg(name, entry);
             return false;
         }
@@ -202,7 +202,7 @@ public:
     {
         QTabBar* bar = nullptr;
         QPoint at;
-        waitUntil([&] {
+        static_cast<void>(QTest::qWaitFor([&] {
             for (QTabBar* candidate : scope()->findChildren<QTabBar*>()) {
                 QAccessibleInterface* face = QAccessible::queryAccessibleInterface(candidate);
                 for (int i = 0; candidate->isVisible() && face && i < face->childCount(); ++i) {
@@ -215,7 +215,7 @@ public:
                 }
             }
             return false;
-        });
+        }));
         if (!bar) {
             missing = QStringLiteral(" (no tab \"%1\" is shown)").arg(name);
             return false;
@@ -273,7 +273,7 @@ public:
             const QString text = descriptionOf(widget);
             return text == value || text.startsWith(value + QStringLiteral(", "));
         };
-        if (!waitUntil(says)) {
+        if (!QTest::qWaitFor(says)) {
             missing = QStringLiteral(" (\"%1\" says \"%2\")").arg(name, descriptionOf(widget));
             return false;
         }
@@ -287,7 +287,7 @@ public:
         if (!view)
             return {};
         TableText text;
-        if (!waitUntil([&] {
+        if (!QTest::qWaitFor([&] {
                 text = textOf(view);
                 return ready(text);
             })) {
@@ -301,7 +301,7 @@ public:
 
     bool messageShown(const std::function<bool(const QString&)>& expected)
     {
-        if (!waitUntil([&] { return expected(MessageBar::shownText(&m_app)); })) {
+        if (!QTest::qWaitFor([&] { return expected(MessageBar::shownText(&m_app)); })) {
             missing = QStringLiteral(" (the message bar says \"%1\")").arg(MessageBar::shownText(&m_app));
             return false;
         }
@@ -314,7 +314,7 @@ public:
 
     bool dialogClosed(const QPointer<QWidget>& dialog)
     {
-        if (!waitUntil([&] { return !dialog || !dialog->isVisible(); })) {
+        if (!QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); })) {
             missing = QStringLiteral(" (the dialog \"%1\" stays open)").arg(dialog->windowTitle());
             return false;
         }
@@ -485,19 +485,20 @@ private Q_SLOTS:
         DAY_VERIFY(m_day->type(search, QStringLiteral("ceti")), "first search typed");
         auto* results = m_day->find<QAbstractItemView>(QStringLiteral("Search results"));
         DAY_VERIFY(results, "the search results are shown");
-        DAY_VERIFY(waitUntil([&] { return results->model()->rowCount() == 1; }), "one drug matches \"ceti\"");
+        DAY_VERIFY(QTest::qWaitFor([&] { return results->model()->rowCount() == 1; }),
+                   "one drug matches \"ceti\"");
         QTest::keyClick(m_day->find<QLineEdit>(search), Qt::Key_Return);
         QWidget* cetirizineLine = m_day->find(cetirizine);
         DAY_VERIFY(cetirizineLine, "Cetirizine is in the cart");
         // A double click on a result adds it too.
         DAY_VERIFY(m_day->type(search, QStringLiteral("parac")), "second search typed");
-        DAY_VERIFY(waitUntil([&] {
+        DAY_VERIFY(QTest::qWaitFor([&] {
                        return results->isVisible() && results->model()->rowCount() == 1 &&
                               results->model()->index(0, 0).data().toString().contains(paracetamol);
                    }),
                    "Paracetamol is found");
         QPoint row;
-        DAY_VERIFY(waitUntil([&] {
+        DAY_VERIFY(QTest::qWaitFor([&] {
                        row = results->visualRect(results->model()->index(0, 0)).topLeft() + QPoint(40, 12);
                        return results->viewport()->rect().contains(row);
                    }),
@@ -529,7 +530,8 @@ private Q_SLOTS:
 
         step(QStringLiteral("2. cashier completes the sale"));
         DAY_VERIFY(m_day->click(QStringLiteral("Complete Sale")), "sale completed");
-        DAY_VERIFY(waitUntil([&] { return m_env->printer().jobs.size() == 1; }), "the receipt goes to the printer");
+        DAY_VERIFY(QTest::qWaitFor([&] { return m_env->printer().jobs.size() == 1; }),
+                   "the receipt goes to the printer");
         m_receiptNumber = m_env->scalar(QStringLiteral("SELECT receipt_number FROM sales")).toString();
         const FakePrintService::Job receipt = m_env->printer().jobs.first();
         QCOMPARE(receipt.name, QStringLiteral("Receipt_") + m_receiptNumber);
@@ -626,7 +628,8 @@ private Q_SLOTS:
                        best[2].contains(paracetamol) && best[2].contains(QStringLiteral("2")),
                    "Cetirizine leads Paracetamol");
         DAY_VERIFY(m_day->click(QStringLiteral("Export PDF")), "best sellers PDF started");
-        DAY_VERIFY(waitUntil([&] { return m_env->printer().jobs.size() == 2; }), "the report goes to the print preview");
+        DAY_VERIFY(QTest::qWaitFor([&] { return m_env->printer().jobs.size() == 2; }),
+                   "the report goes to the print preview");
         const FakePrintService::Job report = m_env->printer().jobs.last();
         QCOMPARE(report.name, QStringLiteral("BestSellers_") + today);
         QString missing;
@@ -663,7 +666,8 @@ private Q_SLOTS:
         DAY_VERIFY(m_day->go(QStringLiteral("Inventory"), QStringLiteral("Inventory Management")), "inventory opens");
         auto* drugs = m_day->find<QAbstractItemView>(QStringLiteral("Drugs"));
         DAY_VERIFY(drugs, "the drug table is shown");
-        DAY_VERIFY(waitUntil([&] { return hasRowWith(textOf(drugs), {cetirizine}); }), "Cetirizine is listed");
+        DAY_VERIFY(QTest::qWaitFor([&] { return hasRowWith(textOf(drugs), {cetirizine}); }),
+                   "Cetirizine is listed");
         const TableText before = textOf(drugs);
         int row = 0;
         while (row + 1 < before.size() && !before[row + 1].contains(cetirizine))
@@ -677,7 +681,8 @@ private Q_SLOTS:
         DAY_VERIFY(m_day->click(QStringLiteral("Delete")), "deletion confirmed");
         DAY_VERIFY(m_day->messageShown(QStringLiteral("Drug deleted successfully")), "the deletion is confirmed");
         DAY_VERIFY(m_day->dialogClosed(confirm), "the question closes");
-        DAY_VERIFY(waitUntil([&] { return !hasRowWith(textOf(drugs), {cetirizine}); }), "Cetirizine leaves the list");
+        DAY_VERIFY(QTest::qWaitFor([&] { return !hasRowWith(textOf(drugs), {cetirizine}); }),
+                   "Cetirizine leaves the list");
         QCOMPARE(m_env->count(QStringLiteral("drugs")), 2);
 
         step(QStringLiteral("4. administrator restores the backup"));

@@ -164,10 +164,10 @@ void probeRowActions(QWidget* screen, QSet<QString>& shown)
         };
         for (const auto& [key, name, find] : probes) {
             QTest::keyClick(table, key);
-            if (waitUntil([&] { return find() && find()->isVisible(); }, 1000)) {
+            if (QTest::qWaitFor([&] { return find() && find()->isVisible(); }, 1000)) {
                 shown.insert(name);
                 find()->reject();
-                waitUntil([&] { return !find(); });
+                static_cast<void>(QTest::qWaitFor([&] { return !find(); }));
             }
         }
         return;
@@ -386,14 +386,12 @@ private Q_SLOTS:
         auto* start = qobject_cast<AuthWrapper*>(app.navigator()->currentScreen());
         QVERIFY(start);
         if (locked) {
-            QVERIFY(waitUntil([&] { return app.isShowingLock(); }));
+            QTRY_VERIFY(app.isShowingLock());
             QCOMPARE(m_env->auth().lockedUser()->username, QStringLiteral("temp.clerk"));
             QVERIFY(!app.navigator()->isVisible());
         } else {
             // The restore's one read of the users has been answered once a later job is through.
-            QCoreApplication::processEvents();
-            TestEnvironment::wait(m_env->db().run([](Connection&) {}));
-            QCoreApplication::processEvents();
+            settle(*m_env);
             QVERIFY(!app.isShowingLock());
             QVERIFY(qobject_cast<LoginScreen*>(start->currentScreen()));
         }
@@ -404,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(app.navigator()->currentRoute(), Routes::root);
         QCOMPARE(m_env->preferences().readInt(QStringLiteral("userId")), std::optional<qint64>(userId));
         if (account == QLatin1String("deleted"))
-            QVERIFY(waitUntil([&] { return console.join('\n').contains("User not found"); }));
+            QTRY_VERIFY(console.join('\n').contains("User not found"));
     }
 
     // An admin-only dialog that is open when the administrator signs out goes with the session:
@@ -458,7 +456,7 @@ private Q_SLOTS:
             }
         }
         QAbstractButton* action = nullptr;
-        QVERIFY(waitUntil([&] {
+        QVERIFY(QTest::qWaitFor([&] {
             for (QAbstractButton* b : screen->findChildren<QAbstractButton*>()) {
                 if (b->isVisibleTo(screen->window()) && b->isEnabled() && nameOf(b) == button
                     && !insideSidebar(b)) {
@@ -469,10 +467,10 @@ private Q_SLOTS:
             return action != nullptr;
         }));
         QTest::mouseClick(action, Qt::LeftButton);
-        QVERIFY(waitUntil([] { return !openDialogs().isEmpty(); }));
+        QTRY_VERIFY(!openDialogs().isEmpty());
 
         signIn(QStringLiteral("nobody"));
-        QVERIFY2(waitUntil([] { return openDialogs().isEmpty(); }, 2000),
+        QVERIFY2(QTest::qWaitFor([] { return openDialogs().isEmpty(); }, 2000),
                  qPrintable(QStringLiteral("still open: ") + openDialogs().join(", ")));
     }
 };

@@ -18,22 +18,6 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString failureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DatabaseError& e) {
-        return e.text();
-    }
-    return {};
-}
-
 // A tmpfs mounted on a folder for the life of the object.
 class Mount {
 public:

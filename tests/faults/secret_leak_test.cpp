@@ -199,10 +199,10 @@ class SecretLeakTest : public QObject {
         login->findChild<QLineEdit*>(QStringLiteral("passwordField"))->setText(password);
         click(login->findChild<QPushButton*>(QStringLiteral("signInButton")));
         if (succeeds) {
-            QVERIFY(waitUntil([&] { return m_env->auth().isAuthenticated(); }));
+            QTRY_VERIFY(m_env->auth().isAuthenticated());
         } else {
-            QVERIFY(waitUntil([&] { return !login->isLoading(); }));
-            QVERIFY(waitUntil([&] { return visible<QLabel>(QStringLiteral("loginErrorText")) != nullptr; }));
+            QTRY_VERIFY(!login->isLoading());
+            QTRY_VERIFY(visible<QLabel>(QStringLiteral("loginErrorText")) != nullptr);
         }
         look();
     }
@@ -220,7 +220,7 @@ class SecretLeakTest : public QObject {
         signInThroughTheScreen(login, QStringLiteral("admin"), wrongPassword, false);
         signInThroughTheScreen(login, QStringLiteral("nobody.here"), adminPassword, false);
         signInThroughTheScreen(login, QStringLiteral("admin"), adminPassword, true);
-        QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == Routes::dashboard; }));
+        QTRY_VERIFY(app.navigator()->currentRoute() == Routes::dashboard);
         look();
         QVERIFY(!TestEnvironment::wait(m_env->auth().login(QStringLiteral("cashier"), wrongPassword)));
         QVERIFY(TestEnvironment::wait(m_env->auth().login(QStringLiteral("cashier"), cashierPassword)));
@@ -230,7 +230,8 @@ class SecretLeakTest : public QObject {
     QWidget* userDialog(const QString& objectName)
     {
         QWidget* dialog = nullptr;
-        waitUntil([&] { return (dialog = visible<QWidget>(objectName)) != nullptr; });
+        static_cast<void>(
+            QTest::qWaitFor([&] { return (dialog = visible<QWidget>(objectName)) != nullptr; }));
         return dialog;
     }
     void fill(QWidget* dialog, const QList<QPair<QString, QString>>& values)
@@ -260,27 +261,28 @@ class SecretLeakTest : public QObject {
             MessageBar::clearLast();
             fill(add, attempt);
             click(add->findChild<QPushButton*>(QStringLiteral("confirmButton")));
-            waitUntil([&] { return !MessageBar::lastText().isEmpty() || !add->isVisible(); }, 2000);
+            static_cast<void>(QTest::qWaitFor(
+                [&] { return !MessageBar::lastText().isEmpty() || !add->isVisible(); }, 2000));
             look();
         }
-        QVERIFY(waitUntil([&] { return m_env->count("users") == 4; }));
+        QTRY_VERIFY(m_env->count("users") == 4);
 
         const QList<QPair<QString, QString>> resets{{resetPassword, wrongPassword}, {resetPassword, resetPassword}};
         for (const auto& [first, second] : resets) {
             QAbstractButton* action = nullptr;
-            QVERIFY(waitUntil([&] { return (action = buttonNamed(screen, QStringLiteral("Reset Password"))) != nullptr; }));
+            QTRY_VERIFY((action = buttonNamed(screen, QStringLiteral("Reset Password"))) != nullptr);
             click(action);
             QWidget* reset = userDialog(QStringLiteral("resetPasswordDialog"));
             QVERIFY(reset);
             fill(reset, {{"newPasswordField", first}, {"confirmPasswordField", second}});
             MessageBar::clearLast();
             click(reset->findChild<QPushButton*>(QStringLiteral("confirmButton")));
-            waitUntil([&] { return !MessageBar::lastText().isEmpty(); }, 1000);
+            static_cast<void>(QTest::qWaitFor([&] { return !MessageBar::lastText().isEmpty(); }, 1000));
             look();
             if (first != second)
                 click(reset->findChild<QPushButton*>(QStringLiteral("cancelButton")));
         }
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Password reset successfully"); }));
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Password reset successfully"));
     }
 
     // Every report of the admin's reports screen after sign-ins, user changes and a sale: the
@@ -305,12 +307,12 @@ class SecretLeakTest : public QObject {
             tabs->setCurrentIndex(i);
             QWidget* view = tabs->widget(i);
             if (tabs->tabText(i) == QStringLiteral("Activity Logs")) {
-                QVERIFY(waitUntil([&] { return textsOnScreen().join('\n').contains("Reset password for user: pat.new"); }));
+                QTRY_VERIFY(textsOnScreen().join('\n').contains("Reset password for user: pat.new"));
                 look();
                 continue;
             }
             ReportSection* section = nullptr;
-            QVERIFY(waitUntil([&] {
+            QVERIFY(QTest::qWaitFor([&] {
                 for (ReportSection* s : view->findChildren<ReportSection*>()) {
                     if (s->isVisible() && s->excelButton())
                         section = s;
@@ -322,7 +324,7 @@ class SecretLeakTest : public QObject {
             m_env->dialogs().setNextFileName(path);
             MessageBar::clearLast();
             click(section->excelButton());
-            QVERIFY(waitUntil([&] { return MessageBar::lastText().startsWith("Report saved to "); }, 10000));
+            QTRY_VERIFY_WITH_TIMEOUT(MessageBar::lastText().startsWith("Report saved to "), 10000);
             QString error;
             for (const Readers::XlsxSheet& sheet : Readers::readXlsx(path, &error)) {
                 for (const auto& row : sheet.rows) {
@@ -333,7 +335,7 @@ class SecretLeakTest : public QObject {
             QVERIFY2(error.isEmpty(), qPrintable(error));
             const qsizetype jobs = m_env->printer().jobs.size();
             click(section->pdfButton());
-            QVERIFY(waitUntil([&] { return m_env->printer().jobs.size() > jobs; }, 10000));
+            QTRY_VERIFY_WITH_TIMEOUT(m_env->printer().jobs.size() > jobs, 10000);
             m_documents << Readers::pdfText(m_env->printer().jobs.last().pdf);
         }
         QVERIFY(m_documents.size() > 8);
@@ -370,12 +372,12 @@ class SecretLeakTest : public QObject {
         QVERIFY(screen);
         screen->searchField()->setText(QStringLiteral("Amox"));
         QListView* view = screen->resultsView();
-        QVERIFY(waitUntil([&] { return view->visualRect(screen->searchModel()->index(0)).height() > 0; }));
+        QTRY_VERIFY(view->visualRect(screen->searchModel()->index(0)).height() > 0);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           TileDelegate::buttonRect(view->visualRect(screen->searchModel()->index(0))).center());
         look();
         click(screen->findChild<CheckoutPanel*>()->completeButton());
-        QVERIFY(waitUntil([&] { return !m_env->printer().jobs.isEmpty(); }));
+        QTRY_VERIFY(!m_env->printer().jobs.isEmpty());
         look();
         m_documents << Readers::pdfText(m_env->printer().jobs.last().pdf);
     }
@@ -387,9 +389,9 @@ class SecretLeakTest : public QObject {
         openRoute(Routes::settings);
         QWidget* screen = m_nav->currentScreen();
         QAbstractButton* save = nullptr;
-        QVERIFY(waitUntil([&] { return (save = buttonNamed(screen, "Save All Settings")) && save->isEnabled(); }));
+        QTRY_VERIFY((save = buttonNamed(screen, "Save All Settings")) && save->isEnabled());
         click(save);
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Settings saved successfully"); }));
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Settings saved successfully"));
         look();
         auto* tabs = screen->findChild<QTabWidget*>();
         for (int i = 0; i < tabs->count(); ++i) {
@@ -398,7 +400,7 @@ class SecretLeakTest : public QObject {
         }
         tabs->setCurrentIndex(2);
         click(buttonNamed(screen, QStringLiteral("Create Backup")));
-        QVERIFY(waitUntil([&] { return MessageBar::lastText().startsWith("Backup created successfully at: "); }));
+        QTRY_VERIFY(MessageBar::lastText().startsWith("Backup created successfully at: "));
         look();
     }
 

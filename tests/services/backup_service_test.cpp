@@ -14,22 +14,6 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString failureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DatabaseError& e) {
-        return e.text();
-    }
-    return {};
-}
-
 // Every row of every table, as text: what a backup must hold.
 QStringList contentOf(const QString& path)
 {
@@ -144,14 +128,14 @@ private Q_SLOTS:
         QObject owner;
         qsizetype seen = -1;
         env.db().watchAllCategories().listen(&owner, [&](const QList<DrugCategory>& rows) { seen = rows.size(); });
-        QVERIFY(waitUntil([&] { return seen == 5; }));
+        QTRY_VERIFY(seen == 5);
 
         TestEnvironment::wait(service.restoreBackup(backup));
-        QVERIFY(waitUntil([&] { return seen == 10; }));
+        QTRY_VERIFY(seen == 10);
         QCOMPARE(env.count("drug_categories"), 10);
         QVERIFY(!QFile::exists(env.databaseFile() + ".temp_backup"));
         env.exec("INSERT INTO drug_categories (name) VALUES ('After restore')");
-        QVERIFY(waitUntil([&] { return seen == 11; }));
+        QTRY_VERIFY(seen == 11);
     }
 
     void refusedFilesLeaveTheDataAsItWas_data()

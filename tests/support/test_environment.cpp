@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 TestEnvironment::TestEnvironment()
@@ -72,4 +73,27 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs)
         QTest::qWait(1);
     }
     return true;
+}
+
+void settle(TestEnvironment& env)
+{
+    env.scalar(QStringLiteral("SELECT 1"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString failureOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const DatabaseError& e) {
+        return e.text();
+    }
+    return {};
 }

@@ -122,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(!screen()->isLoading());
         QVERIFY(u.button->isEnabled());
         QVERIFY(!u.ring->isVisible());
-        QTest::qWait(50);
+        settle(*m_env);
         QCOMPARE(loginRows(*m_env), 0);
         QVERIFY(m_console.isEmpty());
     }
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(!u.usernameMessage->isVisible());
         QVERIFY(!u.passwordMessage->isVisible());
         QVERIFY(!u.username->property("error").toBool());
-        QVERIFY(waitUntil([&] { return !screen()->isLoading(); }));
+        QTRY_VERIFY(!screen()->isLoading());
     }
 
     void userNameIsTrimmedButPasswordIsNot_data()
@@ -160,10 +160,8 @@ private Q_SLOTS:
         QFETCH(bool, signsIn);
         type(username, InitialPasswords::defaults().admin + passwordSuffix);
         QTest::mouseClick(ui(screen()).button, Qt::LeftButton);
-        QVERIFY(waitUntil([&] {
-            return m_app->navigator()->currentRoute() == Routes::dashboard ||
-                   (screen() && screen()->errorMessage());
-        }));
+        QTRY_VERIFY(m_app->navigator()->currentRoute() == Routes::dashboard ||
+                    (screen() && screen()->errorMessage()));
         if (signsIn) {
             QCOMPARE(m_app->navigator()->currentRoute(), Routes::dashboard);
             QVERIFY(m_env->auth().isAuthenticated());
@@ -179,7 +177,7 @@ private Q_SLOTS:
         type(QStringLiteral("admin"), QStringLiteral("not-the-password"));
         Ui u = ui(screen());
         QTest::mouseClick(u.button, Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return screen()->errorMessage().has_value(); }));
+        QTRY_VERIFY(screen()->errorMessage().has_value());
         QCOMPARE(u.errorText->text(), QStringLiteral("Invalid username or password"));
         QVERIFY(u.errorBox->isVisible());
         QCOMPARE(u.username->text(), QStringLiteral("admin"));
@@ -194,7 +192,7 @@ private Q_SLOTS:
         QVERIFY(!screen()->errorMessage());
         QVERIFY(!u.errorBox->isVisible());
         gate.release();
-        QVERIFY(waitUntil([&] { return screen()->errorMessage().has_value(); }));
+        QTRY_VERIFY(screen()->errorMessage().has_value());
         QVERIFY(u.errorBox->isVisible());
         QCOMPARE(loginRows(*m_env), 0);
     }
@@ -214,8 +212,8 @@ private Q_SLOTS:
         QTest::keyClick(u.password, Qt::Key_Enter);
         QTest::mouseClick(u.button, Qt::LeftButton);
         gate.release();
-        QVERIFY(waitUntil([&] { return m_app->navigator()->currentRoute() == Routes::dashboard; }));
-        QTest::qWait(100);
+        QTRY_VERIFY(m_app->navigator()->currentRoute() == Routes::dashboard);
+        settle(*m_env);
         QCOMPARE(loginRows(*m_env), 1);
     }
 
@@ -228,9 +226,9 @@ private Q_SLOTS:
         QPointer<LoginScreen> left = screen();
         m_app->navigator()->replace(Routes::reports);
         gate.release();
-        QVERIFY(waitUntil([&] { return m_env->auth().isAuthenticated(); }));
-        QTest::qWait(100);
-        QVERIFY(!left);
+        QTRY_VERIFY(m_env->auth().isAuthenticated());
+        settle(*m_env);
+        QTRY_VERIFY(!left); // deleted once control is back in the event loop
         QCOMPARE(m_app->navigator()->currentRoute(), Routes::reports);
         QCOMPARE(m_app->navigator()->routeStack(), QStringList{Routes::reports});
     }
@@ -290,7 +288,7 @@ private Q_SLOTS:
         QFETCH(int, windowWidth);
         QFETCH(int, cardWidth);
         m_app->resize(windowWidth, 800);
-        QVERIFY(waitUntil([&] { return screen()->card()->width() == cardWidth; }, 2000));
+        QTRY_VERIFY_WITH_TIMEOUT(screen()->card()->width() == cardWidth, 2000);
         const QRect card = QRect(screen()->card()->mapTo(screen(), QPoint(0, 0)), screen()->card()->size());
         QVERIFY(qAbs(card.center().x() - screen()->rect().center().x()) <= 1);
     }

@@ -175,7 +175,7 @@ private Q_SLOTS:
         MyApp app;
         app.show();
         if (!consoleLine.isEmpty())
-            QVERIFY(waitUntil([&] { return !m_console.isEmpty(); }));
+            QTRY_VERIFY(!m_console.isEmpty());
         else
             answerPendingWork(); // the start-up restore asked and was answered
         QVERIFY(qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()));
@@ -198,7 +198,7 @@ private Q_SLOTS:
         login->findChild<QLineEdit*>(QStringLiteral("usernameField"))->setText(QStringLiteral("cashier"));
         login->findChild<QLineEdit*>(QStringLiteral("passwordField"))->setText(InitialPasswords::defaults().cashier);
         QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == Routes::dashboard; }));
+        QTRY_VERIFY(app.navigator()->currentRoute() == Routes::dashboard);
         answerPendingWork();
         QCOMPARE(app.navigator()->routeStack(), QStringList{Routes::dashboard});
         auto* scaffold = app.navigator()->currentScreen()->findChild<ScreenScaffold*>();

@@ -81,7 +81,7 @@ private Q_SLOTS:
         scaffold.resize(700, 700);
         scaffold.openDrawer();
         QVERIFY(scaffold.isDrawerOpen());
-        QVERIFY(waitUntil([&] { return scaffold.sidebar()->isVisible(); }));
+        QTRY_VERIFY(scaffold.sidebar()->isVisible());
         // Widening with the drawer open puts the sidebar back beside the content.
         scaffold.resize(900, 700);
         QVERIFY(!scaffold.isDrawerOpen());
@@ -105,11 +105,11 @@ private Q_SLOTS:
         QVERIFY(!scaffold.isDrawerOpen());
         QTest::mouseClick(scaffold.menuButton(), Qt::LeftButton);
         QVERIFY(scaffold.isDrawerOpen());
-        QVERIFY(waitUntil([&] { return scaffold.sidebar()->isVisible(); }));
+        QTRY_VERIFY(scaffold.sidebar()->isVisible());
         QTest::mouseClick(entry(scaffold.sidebar(), QStringLiteral("/users")), Qt::LeftButton);
         QCOMPARE(chosen, QStringList{QStringLiteral("/users")});
         QCOMPARE(drawerOpenDuringHandler, QList<bool>{false});
-        QVERIFY(waitUntil([&] { return !scaffold.findChild<NavigationDrawer*>()->isVisible(); }));
+        QTRY_VERIFY(!scaffold.findChild<NavigationDrawer*>()->isVisible());
     }
 
     void menuButtonAndTitleAreNamed()
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QTest::mouseClick(entry(scaffoldOf(inventory)->sidebar(), Routes::sales), Qt::LeftButton);
         QCOMPARE(navigator.routeStack(), (QStringList{Routes::dashboard, Routes::sales}));
         QVERIFY(Navigator::isRetired(inventory));
-        QVERIFY(waitUntil([&] { return inventory.isNull(); }));
+        QTRY_VERIFY(inventory.isNull());
 
         navigator.pop();
         QCOMPARE(navigator.currentScreen(), dashboard.data());

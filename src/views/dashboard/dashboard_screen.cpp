@@ -180,13 +180,13 @@ QWidget* DashboardScreen::buildContent()
 
     m_tiles = new StatCardGrid(page);
     m_todaysSales = new StatCard(QStringLiteral("Today's Sales"), Fmt::money(0),
-                                 QStringLiteral("attach_money"), QColor::fromRgba(0xFF4CAF50));
+                                 QStringLiteral("attach_money"), QColor::fromRgba(AppTheme::success));
     m_totalDrugs = new StatCard(QStringLiteral("Total Drugs"), QStringLiteral("0"),
-                                QStringLiteral("medication"), QColor::fromRgba(0xFF1976D2));
+                                QStringLiteral("medication"), QColor::fromRgba(AppTheme::secondary));
     m_lowStock = new StatCard(QStringLiteral("Low Stock"), QStringLiteral("0"), QStringLiteral("inventory"),
-                              QColor::fromRgba(0xFFFF9800));
+                              QColor::fromRgba(AppTheme::warning));
     m_expiring = new StatCard(QStringLiteral("Expiring Soon"), QStringLiteral("0"),
-                              QStringLiteral("event_busy"), QColor::fromRgba(0xFFF44336));
+                              QStringLiteral("event_busy"), QColor::fromRgba(AppTheme::error));
     for (StatCard* card : {m_todaysSales, m_totalDrugs, m_lowStock, m_expiring})
         m_tiles->addCard(card);
     column->addWidget(m_tiles);
@@ -230,13 +230,14 @@ QFrame* DashboardScreen::buildQuickActionsCard()
         std::optional<Permission> permission; // none: offered to everybody (the target screen decides access)
     };
     const Action actions[] = {
-        {QStringLiteral("New Sale"), QStringLiteral("point_of_sale"), 0xFF2E7D32, Routes::sales,
+        {QStringLiteral("New Sale"), QStringLiteral("point_of_sale"), AppTheme::primary, Routes::sales,
          Permission::Sales},
-        {QStringLiteral("Add Drug"), QStringLiteral("add_circle"), 0xFF1976D2, Routes::inventory,
+        {QStringLiteral("Add Drug"), QStringLiteral("add_circle"), AppTheme::secondary, Routes::inventory,
          Permission::Inventory},
-        {QStringLiteral("View Reports"), QStringLiteral("assessment"), 0xFFFF9800, Routes::reports,
+        {QStringLiteral("View Reports"), QStringLiteral("assessment"), AppTheme::warning, Routes::reports,
          std::nullopt},
-        {QStringLiteral("Manage Users"), QStringLiteral("people"), 0xFF2196F3, Routes::users, std::nullopt},
+        {QStringLiteral("Manage Users"), QStringLiteral("people"), AppTheme::info, Routes::users,
+         std::nullopt},
     };
     for (const Action& action : actions) {
         const QString route = action.route;

@@ -29,7 +29,6 @@ public:
     // What the axes show (tests).
     QStringList dayLabels() const;
     QList<DashboardFigures::AxisTick> valueTicks() const { return m_ticks; }
-    QChartView* chartView() const { return m_view; }
 
 private:
     void updateAccessibleText();

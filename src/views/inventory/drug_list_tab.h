@@ -26,7 +26,6 @@ public:
 
     explicit DrugTableView(QWidget* parent = nullptr);
 
-    DrugTableDelegate* drugDelegate() const { return m_delegate; }
     // Where a row's action icon sits, in viewport coordinates (tests click there).
     QRect actionRect(int row, int action) const;
 

@@ -89,8 +89,8 @@ void DrugTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (option.state & QStyle::State_Selected)
         painter->fillRect(cell, AppTheme::tint(AppTheme::primary, 0.08));
     else if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(cell, AppTheme::tint(0xFF000000, 0.025));
-    painter->setPen(QColor(0xFFEEEEEE));
+        painter->fillRect(cell, AppTheme::tint(AppTheme::shade, 0.025));
+    painter->setPen(QColor(AppTheme::chip));
     painter->drawLine(cell.bottomLeft(), cell.bottomRight());
 
     if (index.column() == DrugTableModel::Actions) {

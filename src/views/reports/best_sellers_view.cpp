@@ -5,6 +5,7 @@
 #include "services/app_context.h"
 #include "util/clock.h"
 #include "util/futures.h"
+#include "util/palette.h"
 #include "views/reports/podium_card.h"
 #include "views/reports/report_export_flows.h"
 #include "views/reports/report_section.h"
@@ -14,7 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb rankOrange = 0xFFFF9800;
+constexpr QRgb rankOrange = Palette::warning;
 } // namespace
 
 BestSellersView::BestSellersView(QWidget* parent) : ReportView(parent)
@@ -92,12 +93,12 @@ void BestSellersView::exportExcel()
     // The ranking on screen at the press; its first twenty entries.
     ExportFlows::workbook(this, m_section->exportIndicator(),
                           ReportExports::ready(Figures::bestSellersWorkbook(m_ranking)),
-                          Figures::exportNames(Figures::ReportKind::BestSellers, Clock::today()));
+                          ExportNames::of(ReportKind::BestSellers, Clock::today()));
 }
 
 void BestSellersView::exportPdf()
 {
-    const Figures::ExportNames names = Figures::exportNames(Figures::ReportKind::BestSellers, Clock::today());
+    const ExportNames names = ExportNames::of(ReportKind::BestSellers, Clock::today());
     ExportFlows::pdfTable(this, m_section->exportIndicator(),
                           ReportExports::ready(Figures::bestSellersPdf(m_ranking)),
                           {names.pdfTitle, m_shownPeriod.pdfLine(), names.jobName, {0, 2, 3}});

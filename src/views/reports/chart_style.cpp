@@ -34,7 +34,7 @@ void styleAxis(QAbstractAxis* axis, int labelPixelSize, bool grid)
     axis->setLabelsColor(QColor::fromRgb(AppTheme::textSecondary));
     axis->setLineVisible(false); // no outer border
     axis->setGridLineVisible(grid);
-    axis->setGridLineColor(QColor(0xEE, 0xEE, 0xEE));
+    axis->setGridLineColor(QColor::fromRgb(AppTheme::chip));
     axis->setMinorGridLineVisible(false);
     axis->setTitleVisible(false);
 }

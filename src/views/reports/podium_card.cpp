@@ -108,11 +108,6 @@ QString PodiumCard::revenue() const
     return m_revenue->text();
 }
 
-QString PodiumCard::displayedName() const
-{
-    return m_name->text();
-}
-
 void PodiumCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -27,7 +27,6 @@ public:
     QString revenue() const;
     QColor color() const { return m_color; }
     // The name as drawn at the current width.
-    QString displayedName() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "views/reports/profit_bars_chart.h"
 
 #include "util/formatting.h"
+#include "util/palette.h"
 #include "views/reports/chart_style.h"
 
 #include <QToolTip>
@@ -14,10 +15,10 @@
 #include <algorithm>
 
 namespace {
-constexpr QRgb revenueGreen = 0xFF4CAF50;
-constexpr QRgb costOrange = 0xFFFF9800;
-constexpr QRgb profitGreen = 0xFF2E7D32;
-constexpr QRgb lossRed = 0xFFF44336;
+constexpr QRgb revenueGreen = Palette::success;
+constexpr QRgb costOrange = Palette::warning;
+constexpr QRgb profitGreen = Palette::primary;
+constexpr QRgb lossRed = Palette::error;
 } // namespace
 
 ProfitBarsChart::ProfitBarsChart(QWidget* parent) : QWidget(parent)

@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/report_queries.h"
+#include "documents/export_names.h"
 #include "documents/profit_loss_document.h"
 #include "services/app_context.h"
 #include "util/clock.h"
@@ -17,10 +18,10 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb green = 0xFF4CAF50;
-constexpr QRgb orange = 0xFFFF9800;
-constexpr QRgb red = 0xFFF44336;
-constexpr QRgb blue = 0xFF1976D2;
+constexpr QRgb green = AppTheme::success;
+constexpr QRgb orange = AppTheme::warning;
+constexpr QRgb red = AppTheme::error;
+constexpr QRgb blue = AppTheme::secondary;
 } // namespace
 
 ProfitLossView::ProfitLossView(QWidget* parent) : ReportView(parent)
@@ -124,7 +125,7 @@ void ProfitLossView::exportExcel()
     // The four figures on screen at the press, the margin unrounded.
     ExportFlows::workbook(this, m_section->exportIndicator(),
                           ReportExports::ready(Figures::profitLossWorkbook(m_figures)),
-                          Figures::exportNames(Figures::ReportKind::ProfitLoss, Clock::today()));
+                          ExportNames::of(ReportKind::ProfitLoss, Clock::today()));
 }
 
 void ProfitLossView::exportPdf()
@@ -134,5 +135,5 @@ void ProfitLossView::exportPdf()
         rows.append(QStringList{label, value});
     auto document = std::make_shared<ProfitLossDocument>(m_shownPeriod.start, m_shownPeriod.end, std::move(rows));
     ExportFlows::pdfDocument(this, std::move(document),
-                             Figures::exportNames(Figures::ReportKind::ProfitLoss, Clock::today()).jobName);
+                             ExportNames::of(ReportKind::ProfitLoss, Clock::today()).jobName);
 }

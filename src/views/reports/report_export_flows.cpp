@@ -140,7 +140,7 @@ struct BuiltWorkbook {
 } // namespace
 
 void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportExports::RowSource> rows,
-              const Figures::ExportNames& names)
+              const ExportNames& names)
 {
     using Built = std::shared_ptr<BuiltWorkbook>;
     const QPointer<QWidget> guard(view);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/export_names.h"
 #include "logic/report_exports.h"
 #include "logic/report_figures.h"
 #include "logic/report_table.h"
@@ -23,7 +24,7 @@ class QWidget;
 namespace ExportFlows {
 
 void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportExports::RowSource> rows,
-              const Figures::ExportNames& names);
+              const ExportNames& names);
 
 struct PdfTable {
     QString title;

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr QRgb pdfRed = 0xFFF44336;
-constexpr QRgb excelGreen = 0xFF2E7D32;
+constexpr QRgb pdfRed = AppTheme::error;
+constexpr QRgb excelGreen = AppTheme::primary;
 
 QToolButton* exportButton(const QString& text, const QString& objectName, const QString& iconName, QRgb color,
                           QWidget* parent)

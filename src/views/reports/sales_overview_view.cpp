@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/report_queries.h"
+#include "documents/export_names.h"
 #include "logic/report_exports.h"
 #include "logic/report_figures.h"
 #include "services/app_context.h"
@@ -86,13 +87,12 @@ void SalesOverviewView::exportExcel()
 {
     ExportFlows::workbook(this, m_trendSection->exportIndicator(),
                           ReportExports::salesWorkbook(AppContext::instance().database(), period()),
-                          Figures::exportNames(Figures::ReportKind::SalesOverview, Clock::today()));
+                          ExportNames::of(ReportKind::SalesOverview, Clock::today()));
 }
 
 void SalesOverviewView::exportPdf()
 {
-    const Figures::ExportNames names =
-        Figures::exportNames(Figures::ReportKind::SalesOverview, Clock::today());
+    const ExportNames names = ExportNames::of(ReportKind::SalesOverview, Clock::today());
     ExportFlows::pdfTable(this, m_trendSection->exportIndicator(),
                           ReportExports::salesPdf(AppContext::instance().database(), period()),
                           {names.pdfTitle,

@@ -17,7 +17,7 @@
 
 namespace {
 constexpr qint64 dayMs = 24LL * 3600 * 1000;
-constexpr QRgb lineGreen = 0xFF2E7D32;
+constexpr QRgb lineGreen = AppTheme::primary;
 } // namespace
 
 SalesTrendChart::SalesTrendChart(QWidget* parent) : QWidget(parent)

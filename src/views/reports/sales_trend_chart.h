@@ -27,7 +27,6 @@ public:
 
     QLineSeries* line() const { return m_line; }
     QAreaSeries* area() const { return m_area; }
-    QDateTimeAxis* dateAxis() const { return m_dates; }
     QValueAxis* valueAxis() const { return m_values; }
 
 protected:

@@ -3,6 +3,7 @@
 #include "config/app_theme.h"
 #include "database/app_database.h"
 #include "database/report_queries.h"
+#include "documents/export_names.h"
 #include "logic/report_exports.h"
 #include "logic/report_figures.h"
 #include "services/app_context.h"
@@ -16,8 +17,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb orange = 0xFFFF9800;
-constexpr QRgb red = 0xFFF44336;
+constexpr QRgb orange = AppTheme::warning;
+constexpr QRgb red = AppTheme::error;
 } // namespace
 
 StockAnalysisView::StockAnalysisView(QWidget* parent) : ReportView(parent)
@@ -117,14 +118,14 @@ void StockAnalysisView::exportExcel()
     // Every drug as it is at the press, expiry judged against that moment.
     ExportFlows::workbook(this, m_criticalSection->exportIndicator(),
                           ReportExports::stockWorkbook(AppContext::instance().database(), Clock::now()),
-                          Figures::exportNames(Figures::ReportKind::StockAnalysis, Clock::today()));
+                          ExportNames::of(ReportKind::StockAnalysis, Clock::today()));
 }
 
 void StockAnalysisView::exportPdf()
 {
     const QDateTime now = Clock::now();
-    const Figures::ExportNames names = Figures::exportNames(Figures::ReportKind::StockAnalysis, now.date());
+    const ExportNames names = ExportNames::of(ReportKind::StockAnalysis, now.date());
     ExportFlows::pdfTable(this, m_criticalSection->exportIndicator(),
                           ReportExports::stockPdf(AppContext::instance().database(), now),
-                          {names.pdfTitle, Figures::generatedLine(now), names.jobName, {2, 3}});
+                          {names.pdfTitle, ExportNames::generatedLine(now), names.jobName, {2, 3}});
 }

@@ -190,7 +190,7 @@ void StockMovementsView::exportExcel()
 
 void StockMovementsView::exportPdf()
 {
-    const Figures::ExportNames names = StockFigures::movementsNames(Clock::today());
+    const ExportNames names = StockFigures::movementsNames(Clock::today());
     QFuture<QList<MovementLine>> lines = StockQueries(AppContext::instance().database())
                                              .getMovementsBetween(period().start, period().end, filter());
     ExportFlows::pdfTable(this, m_section->exportIndicator(), ReportExports::later([lines] {

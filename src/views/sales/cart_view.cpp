@@ -90,7 +90,8 @@ QWidget* CartView::buildEmptyState()
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch(1);
     auto* bigCart = new QLabel(empty);
-    bigCart->setPixmap(AppTheme::pixmap(QStringLiteral("shopping_cart"), QColor::fromRgb(0xFFBDBDBD), 80));
+    bigCart->setPixmap(
+        AppTheme::pixmap(QStringLiteral("shopping_cart"), QColor::fromRgb(AppTheme::outline), 80));
     bigCart->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(bigCart);
     auto* emptyTitle = coloredLabel(Cart::emptyCartMessage, 18, 500, AppTheme::textHint, empty);

@@ -37,7 +37,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     if (option.state.testFlag(QStyle::State_Selected) && enabled)
         painter->fillRect(rect, AppTheme::tint(AppTheme::primary, 0.10));
     else if (option.state.testFlag(QStyle::State_MouseOver) && enabled)
-        painter->fillRect(rect, QColor(0, 0, 0, 10));
+        painter->fillRect(rect, AppTheme::tint(AppTheme::shade, 10 / 255.0));
     if (index.row() + 1 < index.model()->rowCount(index.parent())) {
         painter->setPen(QColor::fromRgb(AppTheme::border));
         painter->drawLine(rect.left() + padding, rect.bottom(), rect.right() - padding, rect.bottom());

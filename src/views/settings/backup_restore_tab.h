@@ -31,7 +31,6 @@ public:
     // The automatic-backup part of the system group: switch, frequency and folder.
     void load(const SystemSettings& system);
     void collect(SystemSettings& system) const;
-    bool isBusy() const { return m_busy; }
     QString lastBackupLine() const;
     // The red line of a failed automatic backup, or an empty text when none is pending.
     QString backupFailureLine() const;

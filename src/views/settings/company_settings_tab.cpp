@@ -95,7 +95,7 @@ QWidget* CompanySettingsTab::buildLogoPanel()
     panel->setAttribute(Qt::WA_StyledBackground, true);
     panel->setStyleSheet(
         QStringLiteral("#logoPanel { background: %1; border: 1px dashed %2; border-radius: 12px; }")
-            .arg(QColor::fromRgb(AppTheme::background).name(), QStringLiteral("#BDBDBD")));
+            .arg(QColor::fromRgb(AppTheme::background).name(), QColor::fromRgb(AppTheme::outline).name()));
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(20);

@@ -198,11 +198,6 @@ ResponsiveRow::ResponsiveRow(const QList<QWidget*>& widgets, int stackBelow, Qt:
         m_layout->addWidget(widget, 1, alignment);
 }
 
-bool ResponsiveRow::isStacked() const
-{
-    return m_layout->direction() == QBoxLayout::TopToBottom;
-}
-
 void ResponsiveRow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

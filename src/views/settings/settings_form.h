@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/palette.h"
 #include "views/settings/settings_state.h"
 
 #include <QBoxLayout>
@@ -18,7 +19,7 @@ namespace SettingsForm {
 QWidget* pageHeading(const QString& title, const QString& line);
 // A white card; with a title, a header row with a tinted symbol and the title. The card's body
 // layout is returned through `body`.
-QFrame* card(const QString& title, const QString& icon, QVBoxLayout*& body, QRgb accent = 0xFF2E7D32);
+QFrame* card(const QString& title, const QString& icon, QVBoxLayout*& body, QRgb accent = Palette::primary);
 // The field under its label. The label is the buddy and the accessible name of `named` (the
 // field itself unless the field is a row holding it).
 QWidget* labeled(const QString& label, QWidget* field, QWidget* named = nullptr);
@@ -45,7 +46,6 @@ public:
     // Fields keep their own height (aligned at the top); cards (alignment 0) share the row's.
     explicit ResponsiveRow(const QList<QWidget*>& widgets, int stackBelow = fieldsStackBelow,
                            Qt::Alignment alignment = Qt::AlignTop, QWidget* parent = nullptr);
-    bool isStacked() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

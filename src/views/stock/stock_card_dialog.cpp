@@ -169,7 +169,7 @@ void StockCardDialog::exportPdf()
 {
     if (!m_card.drug)
         return;
-    const Figures::ExportNames names = StockFigures::stockCardNames(*m_card.drug, Clock::today());
+    const ExportNames names = StockFigures::stockCardNames(*m_card.drug, Clock::today());
     const QString line = StockFigures::batchLine(m_card) + QStringLiteral("\n") +
                          StockFigures::agreementText(stockAgreement(m_card));
     ExportFlows::pdfTable(this, m_indicator, ReportExports::ready(StockFigures::stockCardPdf(m_card)),

@@ -28,8 +28,8 @@ QString fileSafe(const QString& text)
     return safe.isEmpty() ? QStringLiteral("batch") : safe;
 }
 
-Figures::ExportNames names(const QString& sheet, const QString& dialog, const QString& base,
-                           const QString& title, const QDate& day)
+ExportNames names(const QString& sheet, const QString& dialog, const QString& base, const QString& title,
+                  const QDate& day)
 {
     const QString job = base + Fmt::date(day, Fmt::Pattern::FileDate);
     return {sheet, dialog, job + QStringLiteral(".xlsx"), title, job};
@@ -127,7 +127,7 @@ ReportTable stockCardPdf(const StockCard& card)
     return table;
 }
 
-Figures::ExportNames stockCardNames(const Drug& drug, const QDate& day)
+ExportNames stockCardNames(const Drug& drug, const QDate& day)
 {
     return names(QStringLiteral("Stock Card"), QStringLiteral("Save Stock Card"),
                  QStringLiteral("StockCard_") + fileSafe(drug.batchNumber) + QLatin1Char('_'), QStringLiteral("Stock Card"),
@@ -177,7 +177,7 @@ ReportTable variancePdf(const QList<VarianceLine>& lines)
     return table;
 }
 
-Figures::ExportNames stockTakeNames(const QDate& day)
+ExportNames stockTakeNames(const QDate& day)
 {
     return names(QStringLiteral("Stock Take"), QStringLiteral("Save Stock Take Variance"), QStringLiteral("StockTake_"),
                  QStringLiteral("Stock Take Variance"), day);
@@ -256,7 +256,7 @@ ReportTable movementsPdf(const QList<MovementLine>& lines)
     return table;
 }
 
-Figures::ExportNames movementsNames(const QDate& day)
+ExportNames movementsNames(const QDate& day)
 {
     return names(QStringLiteral("Stock Movements"), QStringLiteral("Save Stock Movements Report"),
                  QStringLiteral("StockMovements_"), QStringLiteral("Stock Movements Report"), day);

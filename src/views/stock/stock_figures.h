@@ -2,6 +2,7 @@
 
 #include "database/operations_stock.h"
 #include "database/stock_queries.h"
+#include "documents/export_names.h"
 #include "logic/report_figures.h"
 #include "logic/report_table.h"
 
@@ -37,7 +38,7 @@ ReportTable stockCardWorkbook(const StockCard& card);
 ReportTable stockCardPdf(const StockCard& card);
 // Sheet "Stock Card", "Save Stock Card", "StockCard_<batch>_yyyyMMdd.xlsx", title "Stock Card".
 // The batch number is reduced to letters, digits, "-" and "_" for the file and job names.
-Figures::ExportNames stockCardNames(const Drug& drug, const QDate& day);
+ExportNames stockCardNames(const Drug& drug, const QDate& day);
 
 // ---- stock take ----
 
@@ -48,7 +49,7 @@ ReportTable varianceWorkbook(const QList<VarianceLine>& lines);
 ReportTable variancePdf(const QList<VarianceLine>& lines);
 // Sheet "Stock Take", "Save Stock Take Variance", "StockTake_yyyyMMdd.xlsx",
 // title "Stock Take Variance".
-Figures::ExportNames stockTakeNames(const QDate& day);
+ExportNames stockTakeNames(const QDate& day);
 // "Posted: dd/MM/yyyy HH:mm" or "Counts not yet posted: dd/MM/yyyy HH:mm".
 QString varianceLine(const QDateTime& moment, bool posted);
 
@@ -74,7 +75,7 @@ ReportTable movementsWorkbook(const QList<MovementLine>& lines);
 ReportTable movementsPdf(const QList<MovementLine>& lines);
 // Sheet "Stock Movements", "Save Stock Movements Report", "StockMovements_yyyyMMdd.xlsx",
 // title "Stock Movements Report".
-Figures::ExportNames movementsNames(const QDate& day);
+ExportNames movementsNames(const QDate& day);
 
 struct MovementCards {
     QString valueIn;       // "UGX 1,500,000"

@@ -270,7 +270,7 @@ void StockTakePage::exportExcel()
 
 void StockTakePage::exportPdf()
 {
-    const Figures::ExportNames names = StockFigures::stockTakeNames(Clock::today());
+    const ExportNames names = StockFigures::stockTakeNames(Clock::today());
     QFuture<QList<VarianceLine>> lines = StockQueries(AppContext::instance().database()).getStockTakeVariance();
     ExportFlows::pdfTable(
         this, m_indicator,

@@ -148,7 +148,7 @@ void StockTakePostDialog::exportPdf()
 {
     if (!m_posting)
         return;
-    const Figures::ExportNames names = StockFigures::stockTakeNames(Clock::today());
+    const ExportNames names = StockFigures::stockTakeNames(Clock::today());
     ExportFlows::pdfTable(this, m_indicator,
                           ReportExports::ready(StockFigures::variancePdf(m_posting->lines)),
                           {names.pdfTitle,

@@ -82,7 +82,7 @@ void RoleCardHeader::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AppTheme::tint(0xFF000000, hasFocus() ? 0.05 : 0.03));
+    painter.setBrush(AppTheme::tint(AppTheme::shade, hasFocus() ? 0.05 : 0.03));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 15, 15);
 }
 

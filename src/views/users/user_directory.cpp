@@ -1,6 +1,7 @@
 #include "views/users/user_directory.h"
 
 #include "services/access_rights.h"
+#include "util/palette.h"
 
 using AccessRights::roleName;
 
@@ -18,11 +19,11 @@ QRgb roleColor(const QString& role)
         return unknownRoleColor;
     switch (*known) {
     case Role::Admin:
-        return 0xFFF44336;
+        return Palette::error;
     case Role::Cashier:
-        return 0xFF2E7D32;
+        return Palette::primary;
     case Role::StockManager:
-        return 0xFF1976D2;
+        return Palette::secondary;
     }
     return unknownRoleColor;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/records.h"
+#include "util/palette.h"
 
 #include <QList>
 #include <QRgb>
@@ -16,7 +17,7 @@ QStringList roles();
 
 // Red, green, blue for the three roles (compared exactly); grey for any other text.
 QRgb roleColor(const QString& role);
-inline constexpr QRgb unknownRoleColor = 0xFF9E9E9E;
+inline constexpr QRgb unknownRoleColor = Palette::textHint;
 
 // The search of both list tabs: the lower-cased text, untrimmed, inside the lower-cased full name,
 // username or e-mail. Phone and role are not searched. An empty text matches every row.

@@ -48,12 +48,6 @@ QWidget* screenFor(const QString& route)
 }
 
 // Everything the worker was asked before this call has been delivered afterwards.
-void settle(TestEnvironment& env)
-{
-    env.scalar(QStringLiteral("SELECT 1"));
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 void insertSale(TestEnvironment& env, const QDateTime& when, double amount, bool cancelled = false)
 {
@@ -217,7 +211,7 @@ private Q_SLOTS:
 
         // The chart follows a new sale like the tiles.
         insertSale(*m_env, at(2025, 3, 11, 12), 2000);
-        QVERIFY(waitUntil([&] { return chart->week()[1] == 2000; }));
+        QTRY_VERIFY(chart->week()[1] == 2000);
         QCOMPARE(host.dashboard->todaysSalesCard()->value(), QStringLiteral("UGX 4,001"));
     }
 
@@ -448,7 +442,7 @@ private Q_SLOTS:
             m_env->scalar(QStringLiteral("SELECT COUNT(*) FROM activity_logs WHERE action = 'Logout'"))
                 .toLongLong();
         QTest::mouseClick(host.dashboard->signOutButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return host.navigator.currentRoute() == Routes::login; }));
+        QTRY_VERIFY(host.navigator.currentRoute() == Routes::login);
         QCOMPARE(host.navigator.routeStack(), QStringList({Routes::login}));
         QVERIFY(!m_env->auth().isAuthenticated());
         for (const char* key : {"userId", "username", "role"})
@@ -464,12 +458,12 @@ private Q_SLOTS:
         MyApp app(Routes::root);
         app.show();
         DashboardScreen* dashboard = nullptr;
-        QVERIFY(waitUntil([&] {
+        QVERIFY(QTest::qWaitFor([&] {
             dashboard = app.findChild<DashboardScreen*>();
             return dashboard && dashboard->isVisible();
         }));
         QTest::mouseClick(dashboard->signOutButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == Routes::login; }));
+        QTRY_VERIFY(app.navigator()->currentRoute() == Routes::login);
         QVERIFY(!m_env->preferences().contains(QStringLiteral("userId")));
     }
 

@@ -25,14 +25,6 @@ QList<qint64> idsOf(const DrugTableModel& model)
     return ids;
 }
 
-// Lets the worker finish the write and its deliveries arrive.
-void settle(TestEnvironment& env)
-{
-    env.scalar("SELECT 1");
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
 class DrugCatalogueTest : public QObject {

@@ -38,7 +38,7 @@ public:
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
         // The category list arrives from its live query.
-        waitUntil([&] { return combo("categoryField")->count() == 10; });
+        static_cast<void>(QTest::qWaitFor([&] { return combo("categoryField")->count() == 10; }));
         return dialog;
     }
 
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(f.dialog->fieldMessage(F::BuyingPrice), QStringLiteral("Enter a number, e.g. 12500"));
         QCOMPARE(f.dialog->fieldMessage(F::SellingPrice), QStringLiteral("The price cannot be negative"));
         QCOMPARE(f.dialog->fieldMessage(F::Quantity), QString());
-        QTest::qWait(50);
+        settle(f.env);
         QVERIFY(f.isOpen());
         QCOMPARE(f.field("buyingPriceField")->text(), QStringLiteral("12,50"));
         QCOMPARE(f.env.count("drugs"), 0);
@@ -210,9 +210,9 @@ private Q_SLOTS:
         const QDate day = Clock::today().addDays(200);
         f.pickDay(day);
         f.save();
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug added successfully"); }));
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Drug added successfully"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
-        QVERIFY(waitUntil([&] { return !f.isOpen(); }));
+        QTRY_VERIFY(!f.isOpen());
 
         QCOMPARE(f.env.count("drugs"), 1);
         QCOMPARE(f.env.scalar("SELECT name FROM drugs").toString(), QStringLiteral(" Amoxicillin "));
@@ -287,8 +287,8 @@ private Q_SLOTS:
         const QDateTime later = stored.updatedAt.addSecs(7200);
         Clock::setFixed(later);
         f.save();
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug updated successfully"); }));
-        QVERIFY(waitUntil([&] { return !f.isOpen(); }));
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Drug updated successfully"));
+        QTRY_VERIFY(!f.isOpen());
         const Drug after = *TestEnvironment::wait(f.env.db().getDrugById(stored.id));
         QCOMPARE(after.updatedAt, later);
         QCOMPARE(after.createdAt, stored.createdAt);
@@ -335,7 +335,7 @@ private Q_SLOTS:
         f.fillRequired(QStringLiteral("A")); // one letter passes the form, not the validation layer
         f.pickDay(Clock::today().addDays(90));
         f.save();
-        QVERIFY(waitUntil([&] { return MessageBar::lastKind() == MessageBar::Kind::Error; }));
+        QTRY_VERIFY(MessageBar::lastKind() == MessageBar::Kind::Error);
         const QString text = MessageBar::lastText();
         QVERIFY2(text.startsWith(QStringLiteral("Error: Sorry, DrugsCompanion(")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("• supplier: Must at least be 2 characters long.")), qPrintable(text));
@@ -347,7 +347,7 @@ private Q_SLOTS:
         // Corrected, the same dialog saves.
         f.type("supplierField", QStringLiteral("cme"));
         f.save();
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug added successfully"); }));
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Drug added successfully"));
         QCOMPARE(f.env.count("drugs"), 1);
     }
 };

@@ -198,7 +198,7 @@ private Q_SLOTS:
         QObject owner;
         QList<DrugListRow> delivered;
         drugListRows(source).listen(&owner, [&](const QList<DrugListRow>& rows) { delivered = rows; });
-        QVERIFY(waitUntil([&] { return !delivered.isEmpty(); }));
+        QTRY_VERIFY(!delivered.isEmpty());
         QCOMPARE(delivered.size(), 1);
         QCOMPARE(delivered[0].drug, soon);
         QCOMPARE(delivered[0].expiryMsecs, soon.expiryDate.toMSecsSinceEpoch());

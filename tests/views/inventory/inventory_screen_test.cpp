@@ -84,7 +84,7 @@ public:
         static const QStringList keys{"all", "low_stock", "expiring"};
         tabs()->setCurrentIndex(int(keys.indexOf(key)));
         DrugTableView* table = tab(key)->table();
-        QVERIFY(waitUntil([&] { return table->isVisible(); }));
+        QTRY_VERIFY(table->isVisible());
         const int row = rowOf(key, name);
         QVERIFY2(row >= 0, qPrintable(name));
         table->scrollTo(table->model()->index(row, 0));
@@ -127,7 +127,7 @@ private Q_SLOTS:
         // Nothing has been delivered before the event loop runs.
         QCOMPARE(f.tab("all")->page(), DrugListTab::Page::Loading);
         QCOMPARE(f.tab("expiring")->page(), DrugListTab::Page::Loading);
-        QVERIFY(waitUntil([&] { return f.delivered(); }));
+        QTRY_VERIFY(f.delivered());
 
         QCOMPARE(f.names("all"), (QStringList{"Amoxicillin", "Broad Spectrum", "Cetirizine", "Zinc"}));
         // 15 units under its own reorder level 20: marked orange on "All Drugs", but not low stock.
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QFETCH(QStringList, lowStock);
         QFETCH(QStringList, expiring);
         Fixture f(QStringLiteral("stockmanager"), arrangeCatalogue);
-        QVERIFY(waitUntil([&] { return f.delivered(); }));
+        QTRY_VERIFY(f.delivered());
         QTest::keyClicks(f.search(), search);
         QCOMPARE(f.names("all"), all);
         QCOMPARE(f.names("low_stock"), lowStock);
@@ -186,7 +186,7 @@ private Q_SLOTS:
     void categoryNarrowsEveryTab()
     {
         Fixture f(QStringLiteral("stockmanager"), arrangeCatalogue);
-        QVERIFY(waitUntil([&] { return f.delivered() && f.category()->count() == 11; }));
+        QTRY_VERIFY(f.delivered() && f.category()->count() == 11);
         QCOMPARE(f.category()->itemText(0), QStringLiteral("All"));
         QCOMPARE(f.category()->itemText(1), QStringLiteral("Antibiotics"));
         QCOMPARE(f.category()->currentText(), QStringLiteral("All"));
@@ -201,13 +201,13 @@ private Q_SLOTS:
         QCOMPARE(f.names("all"), QStringList{"Cetirizine"});
         addDrug(f.env, {.name = "Cetirizine Syrup", .categoryId = 8});
         addDrug(f.env, {.name = "Cetirizine Tabs", .categoryId = 1});
-        QVERIFY(waitUntil([&] { return f.names("all").size() == 2; }));
+        QTRY_VERIFY(f.names("all").size() == 2);
         QCOMPARE(f.names("all"), (QStringList{"Cetirizine", "Cetirizine Syrup"}));
 
         f.search()->clear();
         choose(f.category(), QStringLiteral("All"));
         // The two additions may arrive in separate deliveries.
-        QVERIFY(waitUntil([&] { return f.names("all").size() == 6; }));
+        QTRY_VERIFY(f.names("all").size() == 6);
     }
 
     void deleteAsksAndRemovesTheDrugFromEveryTab()
@@ -216,7 +216,7 @@ private Q_SLOTS:
             addDrug(env, {.name = "Zinc", .expiry = farAway});
             addDrug(env, {.name = "Old Syrup", .quantity = 4, .expiry = QDateTime::currentDateTime().addDays(-3)});
         });
-        QVERIFY(waitUntil([&] { return f.delivered(); }));
+        QTRY_VERIFY(f.delivered());
         QCOMPARE(f.names("low_stock"), QStringList{"Old Syrup"});
         QCOMPARE(f.names("expiring"), QStringList{"Old Syrup"});
 
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel*>("deleteDrugQuantity")->text(), QStringLiteral("Quantity: 4"));
         QPointer<DeleteDrugDialog> cancelled = dialog;
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return !cancelled || !cancelled->isVisible(); }));
+        QTRY_VERIFY(!cancelled || !cancelled->isVisible());
         QCOMPARE(f.env.count("drugs"), 2);
 
         // The Delete key on the current row opens the same confirmation.
@@ -244,15 +244,13 @@ private Q_SLOTS:
         dialog = waitForDialog<DeleteDrugDialog>(f.window.get());
         QVERIFY(dialog);
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug deleted successfully"); }));
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Drug deleted successfully"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
         // Every tab refreshes through its live list.
-        QVERIFY(waitUntil([&] { return f.names("all") == QStringList{"Zinc"}; }));
-        QVERIFY(waitUntil([&] {
-            return f.tab("low_stock")->page() == DrugListTab::Page::Empty &&
-                   f.tab("expiring")->page() == DrugListTab::Page::Empty;
-        }));
-        QVERIFY(waitUntil([&] { return !visibleDialog<DeleteDrugDialog>(f.window.get()); }));
+        QTRY_VERIFY(f.names("all") == QStringList{"Zinc"});
+        QTRY_VERIFY(f.tab("low_stock")->page() == DrugListTab::Page::Empty &&
+                    f.tab("expiring")->page() == DrugListTab::Page::Empty);
+        QTRY_VERIFY(!visibleDialog<DeleteDrugDialog>(f.window.get()));
     }
 
     void failedDeleteKeepsTheDialogOpen()
@@ -261,12 +259,12 @@ private Q_SLOTS:
             addDrug(env, {.name = "Zinc", .expiry = farAway});
             env.exec("CREATE TRIGGER keep_drugs BEFORE DELETE ON drugs BEGIN SELECT RAISE(ABORT, 'drug is locked'); END");
         });
-        QVERIFY(waitUntil([&] { return f.delivered(); }));
+        QTRY_VERIFY(f.delivered());
         f.clickAction("all", "Zinc", DrugTableDelegate::Action::Delete);
         auto* dialog = waitForDialog<DeleteDrugDialog>(f.window.get());
         QVERIFY(dialog);
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return MessageBar::lastText().startsWith(QStringLiteral("Error deleting drug: ")); }));
+        QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("Error deleting drug: ")));
         QVERIFY2(MessageBar::lastText().contains(QStringLiteral("drug is locked")), qPrintable(MessageBar::lastText()));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QVERIFY(dialog->isVisible());
@@ -280,23 +278,23 @@ private Q_SLOTS:
             addDrug(env, {.name = "Aspirin", .expiry = farAway});
             addDrug(env, {.name = "Zinc", .quantity = 40, .expiry = farAway});
         });
-        QVERIFY(waitUntil([&] { return f.delivered(); }));
+        QTRY_VERIFY(f.delivered());
         f.clickAction("all", "Zinc", DrugTableDelegate::Action::Edit);
         auto* editor = waitForDialog<DrugEditorDialog>(f.window.get());
         QVERIFY(editor);
         QCOMPARE(editor->windowTitle(), QStringLiteral("Edit Drug"));
         auto* quantity = editor->findChild<QLineEdit*>(QStringLiteral("quantityField"));
         QCOMPARE(quantity->text(), QStringLiteral("40"));
-        QVERIFY(waitUntil([&] { return editor->findChild<QComboBox*>("categoryField")->currentText() == "Antibiotics"; }));
+        QTRY_VERIFY(editor->findChild<QComboBox*>("categoryField")->currentText() == "Antibiotics");
         quantity->clear();
         QTest::keyClicks(quantity, QStringLiteral("5"));
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug updated successfully"); }));
-        QVERIFY(waitUntil([&] { return f.names("low_stock") == QStringList{"Zinc"}; }));
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Drug updated successfully"));
+        QTRY_VERIFY(f.names("low_stock") == QStringList{"Zinc"});
         // The typed change of stock is recorded as one adjustment of the difference.
         QCOMPARE(f.env.count("stock_movements"), 1);
         QCOMPARE(f.env.scalar("SELECT quantity FROM stock_movements").toInt(), -35);
-        QVERIFY(waitUntil([&] { return !visibleDialog<DrugEditorDialog>(f.window.get()); }));
+        QTRY_VERIFY(!visibleDialog<DrugEditorDialog>(f.window.get()));
 
         // A write from elsewhere (a sale lowering stock) reaches the open tabs too, and the row
         // the user is on stays current even when it moves.
@@ -304,8 +302,8 @@ private Q_SLOTS:
         table->setCurrentIndex(table->model()->index(f.rowOf("all", "Zinc"), 0));
         f.env.exec("UPDATE drugs SET quantity = 50 WHERE name = 'Zinc'");
         f.env.exec("DELETE FROM drugs WHERE name = 'Aspirin'");
-        QVERIFY(waitUntil([&] { return f.tab("low_stock")->page() == DrugListTab::Page::Empty; }));
-        QVERIFY(waitUntil([&] { return f.names("all") == QStringList{"Zinc"}; }));
+        QTRY_VERIFY(f.tab("low_stock")->page() == DrugListTab::Page::Empty);
+        QTRY_VERIFY(f.names("all") == QStringList{"Zinc"});
         QCOMPARE(table->currentIndex().row(), 0);
         QVERIFY(table->selectionModel()->isRowSelected(0, {}));
     }
@@ -313,7 +311,7 @@ private Q_SLOTS:
     void addDrugOpensAnEmptyEditor()
     {
         Fixture f;
-        QVERIFY(waitUntil([&] { return f.delivered(); }));
+        QTRY_VERIFY(f.delivered());
         QCOMPARE(f.tab("all")->page(), DrugListTab::Page::Empty);
         QTest::mouseClick(f.screen()->findChild<QPushButton*>(QStringLiteral("addDrugButton")), Qt::LeftButton);
         auto* editor = waitForDialog<DrugEditorDialog>(f.window.get());
@@ -334,7 +332,7 @@ private Q_SLOTS:
         // Another user signing in rebuilds the screen.
         f.env.signInAs(QStringLiteral("stockmanager"));
         QVERIFY(!f.screen()->isAccessDenied());
-        QVERIFY(waitUntil([&] { return f.delivered(); }));
+        QTRY_VERIFY(f.delivered());
         QVERIFY(!f.screen()->findChild<AccessDeniedPage*>());
     }
 };

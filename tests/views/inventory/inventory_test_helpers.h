@@ -39,7 +39,7 @@ Dialog* visibleDialog(QWidget* root)
 template <class Dialog>
 Dialog* waitForDialog(QWidget* root)
 {
-    waitUntil([&] { return visibleDialog<Dialog>(root) != nullptr; });
+    static_cast<void>(QTest::qWaitFor([&] { return visibleDialog<Dialog>(root) != nullptr; }));
     return visibleDialog<Dialog>(root);
 }
 

@@ -4,6 +4,7 @@
 #include "support/document_readers.h"
 #include "support/report_fixtures.h"
 #include "support/test_environment.h"
+#include "support/worker_gate.h"
 #include "util/clock.h"
 #include "util/console.h"
 #include "util/formatting.h"
@@ -74,7 +75,8 @@ class ReportExportFlowsTest : public QObject {
         for (int i = 0; i < screen->tabs()->count(); ++i) {
             if (auto* view = qobject_cast<View*>(screen->tabs()->widget(i))) {
                 screen->tabs()->setCurrentIndex(i);
-                waitUntil([&] { return !view->isLoading() && !view->isRefreshing(); });
+                static_cast<void>(
+                    QTest::qWaitFor([&] { return !view->isLoading() && !view->isRefreshing(); }));
                 return view;
             }
         }
@@ -91,13 +93,6 @@ class ReportExportFlowsTest : public QObject {
         return nullptr;
     }
 
-    // Keeps the database worker busy for a while, so that the reads of a press cannot be done
-    // before the test has looked (with little data the whole flow can finish within the press).
-    void holdWorker(int ms)
-    {
-        m_env->db().run([ms](Connection&) { QThread::msleep(ms); });
-    }
-
     QString outPath(const QString& name) const { return QDir(m_env->root()).filePath(QStringLiteral("out/") + name); }
 
     // Presses "Export Excel" answering the save dialog with `path`, and reads the file back.
@@ -107,7 +102,7 @@ class ReportExportFlowsTest : public QObject {
         MessageBar::clearLast();
         ReportSection* section = exporting(view);
         QTest::mouseClick(section->excelButton(), Qt::LeftButton);
-        if (!waitUntil([&] { return !MessageBar::lastText().isEmpty(); }, 10000))
+        if (!QTest::qWaitFor([&] { return !MessageBar::lastText().isEmpty(); }, 10000))
             qWarning("no message after the export");
         if (MessageBar::lastText() != QStringLiteral("Report saved to ") + path)
             qWarning("unexpected message: %s", qPrintable(MessageBar::lastText()));
@@ -123,7 +118,7 @@ class ReportExportFlowsTest : public QObject {
     {
         const qsizetype before = m_env->printer().jobs.size();
         QTest::mouseClick(exporting(view)->pdfButton(), Qt::LeftButton);
-        waitUntil([&] { return m_env->printer().jobs.size() > before; }, 10000);
+        static_cast<void>(QTest::qWaitFor([&] { return m_env->printer().jobs.size() > before; }, 10000));
         return m_env->printer().jobs.value(before);
     }
 
@@ -211,24 +206,28 @@ private Q_SLOTS:
         ExportIndicator* indicator = exporting(sales)->exportIndicator();
 
         m_env->dialogs().setNextFileName(outPath(QStringLiteral("long.xlsx")));
-        holdWorker(200);
+        // The worker is held so that the reads of a press cannot be done before the test has
+        // looked (with little data the whole flow can finish within the press).
+        auto gate = std::make_unique<WorkerGate>(m_env->db());
         exporting(sales)->excelButton()->click();
         // The press returns at once; the indicator shows until the dialog takes over.
         QVERIFY(indicator->isVisible());
         QCOMPARE(indicator->runningCount(), 1);
         QVERIFY(exporting(sales)->excelButton()->isEnabled());
-        QVERIFY(waitUntil([&] { return QFile::exists(outPath(QStringLiteral("long.xlsx"))); }, 10000));
-        QVERIFY(waitUntil([&] { return indicator->isHidden(); }));
+        gate.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(outPath(QStringLiteral("long.xlsx"))), 10000);
+        QTRY_VERIFY(indicator->isHidden());
         QCOMPARE(Readers::readXlsx(outPath(QStringLiteral("long.xlsx"))).value(1).rows.size(), 401);
 
         // Two presses run two flows.
         m_env->printer().jobs.clear();
-        holdWorker(200);
+        gate = std::make_unique<WorkerGate>(m_env->db());
         exporting(sales)->pdfButton()->click();
         exporting(sales)->pdfButton()->click();
         QCOMPARE(indicator->runningCount(), 2);
-        QVERIFY(waitUntil([&] { return m_env->printer().jobs.size() == 2; }, 10000));
-        QVERIFY(waitUntil([&] { return indicator->runningCount() == 0 && indicator->isHidden(); }));
+        gate.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(m_env->printer().jobs.size() == 2, 10000);
+        QTRY_VERIFY(indicator->runningCount() == 0 && indicator->isHidden());
         const QByteArray pdf = m_env->printer().jobs.first().pdf;
         QVERIFY(Readers::pdfPageCount(pdf) > 1);
         const QString text = Readers::pdfText(pdf);
@@ -255,9 +254,9 @@ private Q_SLOTS:
                                                          : static_cast<QWidget*>(showTab<BestSellersView>(screen));
         m_env->dialogs().setNextCancel();
         QTest::mouseClick(exporting(view)->excelButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return m_env->dialogs().calls.size() == 1; }, 10000));
-        QVERIFY(waitUntil([&] { return exporting(view)->exportIndicator()->isHidden(); }));
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(m_env->dialogs().calls.size() == 1, 10000);
+        QTRY_VERIFY(exporting(view)->exportIndicator()->isHidden());
+        settle(*m_env);
         QVERIFY(QDir(outPath({})).isEmpty());
         QVERIFY(MessageBar::lastText().isEmpty());
         QVERIFY(m_console.isEmpty());
@@ -441,7 +440,7 @@ private Q_SLOTS:
             if (action->text() == QLatin1String("Last Month"))
                 action->trigger();
         }
-        QVERIFY(waitUntil([&] { return sales->summary().count == 1 && !sales->isRefreshing(); }));
+        QTRY_VERIFY(sales->summary().count == 1 && !sales->isRefreshing());
         const QList<Readers::XlsxSheet> sheets =
             exportWorkbook(sales, outPath(QStringLiteral("december.xlsx")));
         QCOMPARE(m_env->dialogs().calls.first().proposedName, QStringLiteral("Sales Report_20250113.xlsx"));
@@ -457,11 +456,13 @@ private Q_SLOTS:
         ReportsScreen* screen = open();
         auto* sales = showTab<SalesOverviewView>(screen);
         m_env->dialogs().setNextFileName(outPath(QStringLiteral("late.xlsx")));
-        holdWorker(200);
-        exporting(sales)->excelButton()->click();
-        exporting(sales)->pdfButton()->click();
-        m_nav->replace(Routes::dashboard);
-        QTest::qWait(600);
+        {
+            WorkerGate gate(m_env->db());
+            exporting(sales)->excelButton()->click();
+            exporting(sales)->pdfButton()->click();
+            m_nav->replace(Routes::dashboard);
+        }
+        settle(*m_env); // the reads are done and their answers found nobody to hand them to
         QVERIFY(m_env->dialogs().calls.isEmpty());
         QVERIFY(m_env->printer().jobs.isEmpty());
         QVERIFY(!QFile::exists(outPath(QStringLiteral("late.xlsx"))));
@@ -476,7 +477,7 @@ private Q_SLOTS:
         const QString unwritable = outPath(QStringLiteral("missing/folder/x.xlsx"));
         m_env->dialogs().setNextFileName(unwritable);
         QTest::mouseClick(exporting(sales)->excelButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return !MessageBar::lastText().isEmpty(); }, 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!MessageBar::lastText().isEmpty(), 10000);
         QVERIFY2(MessageBar::lastText().startsWith(QStringLiteral("Error exporting report: Cannot write ") + unwritable),
                  qPrintable(MessageBar::lastText()));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
@@ -485,10 +486,10 @@ private Q_SLOTS:
         MessageBar::clearLast();
         m_env->printer().failNext(QStringLiteral("printer on fire"));
         QTest::mouseClick(exporting(sales)->pdfButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return !MessageBar::lastText().isEmpty(); }, 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!MessageBar::lastText().isEmpty(), 10000);
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Error exporting report: printer on fire"));
         QCOMPARE(m_console.last(), QStringLiteral("Error exporting PDF: printer on fire"));
-        QVERIFY(waitUntil([&] { return exporting(sales)->exportIndicator()->isHidden(); }));
+        QTRY_VERIFY(exporting(sales)->exportIndicator()->isHidden());
     }
 };
 

@@ -103,7 +103,7 @@ class ReportsScreenTest : public QObject {
         for (int i = 0; i < screen->tabs()->count(); ++i) {
             if (auto* view = qobject_cast<View*>(screen->tabs()->widget(i))) {
                 screen->tabs()->setCurrentIndex(i);
-                if (!waitUntil([&] { return settled(view); }))
+                if (!QTest::qWaitFor([&] { return settled(view); }))
                     qWarning("the view did not settle");
                 return view;
             }
@@ -196,13 +196,13 @@ private Q_SLOTS:
 
         // The screen follows the session.
         m_env->signInAs(QStringLiteral("admin"));
-        QVERIFY(waitUntil([&] { return !screen->isAccessDenied(); }));
+        QTRY_VERIFY(!screen->isAccessDenied());
         QCOMPARE(screen->tabs()->count(), 6);
         screen->tabs()->setCurrentIndex(3);
         TestEnvironment::wait(m_env->auth().logout());
-        QVERIFY(waitUntil([&] { return screen->isAccessDenied(); }));
+        QTRY_VERIFY(screen->isAccessDenied());
         m_env->signInAs(QStringLiteral("cashier"));
-        QVERIFY(waitUntil([&] { return !screen->isAccessDenied(); }));
+        QTRY_VERIFY(!screen->isAccessDenied());
         QCOMPARE(screen->tabs()->count(), 5);
         QCOMPARE(screen->tabs()->currentIndex(), 3); // the tab choice outlives the rebuild
     }
@@ -243,18 +243,21 @@ private Q_SLOTS:
         QFETCH(QStringList, salesCards);
         QFETCH(QString, revenue);
         QFETCH(QString, topSeller);
-        struct Row {
+        struct GivenSale {
             QDateTime when;
             double amount;
             QString drug;
             bool cancelled;
         };
-        const Row rows[] = {{at(2025, 1, 13, 9), 1000, "Amoxil", false},    {at(2025, 1, 12, 18), 2000, "Panadol", false},
-                            {at(2025, 1, 5, 12), 8000, "Panadol", false},   {at(2024, 12, 31, 18), 4000, "Coartem", false},
-                            {at(2024, 12, 2, 8), 16000, "Coartem", false},  {at(2024, 12, 20), 50000, "Zinc", true},
-                            {at(2024, 11, 30, 23, 59, 59), 32000, "Zinc", false}};
+        const GivenSale rows[] = {{at(2025, 1, 13, 9), 1000, "Amoxil", false},
+                                  {at(2025, 1, 12, 18), 2000, "Panadol", false},
+                                  {at(2025, 1, 5, 12), 8000, "Panadol", false},
+                                  {at(2024, 12, 31, 18), 4000, "Coartem", false},
+                                  {at(2024, 12, 2, 8), 16000, "Coartem", false},
+                                  {at(2024, 12, 20), 50000, "Zinc", true},
+                                  {at(2024, 11, 30, 23, 59, 59), 32000, "Zinc", false}};
         const qint64 drug = addDrug(*m_env, QStringLiteral("Any"), 1, 0, 100, 50, 10, at(2026, 1, 1));
-        for (const Row& row : rows)
+        for (const GivenSale& row : rows)
             addItem(*m_env, addSale(*m_env, row.when, row.amount, std::nullopt, 0, row.cancelled), drug, row.drug, 1,
                     row.amount);
         m_env->signInAs(QStringLiteral("admin"));
@@ -266,7 +269,7 @@ private Q_SLOTS:
 
         choose(screen, choice);
         QCOMPARE(screen->periodChip()->label(), label);
-        QVERIFY(waitUntil([&] { return settled(sales); }));
+        QTRY_VERIFY(settled(sales));
         QCOMPARE(cardTexts(sales), salesCards);
 
         auto* profit = showTab<ProfitLossView>(screen);
@@ -299,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(picker->endDay(), QDate(2025, 1, 13));
         Q_EMIT picker->calendar()->clicked(QDate(2025, 1, 2));
         QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return !screen->rangePicker(); }));
+        QTRY_VERIFY(!screen->rangePicker());
         QCOMPARE(screen->period(), before);
         QCOMPARE(screen->periodChip()->label(), QStringLiteral("14 Dec - 13 Jan 2025"));
 
@@ -312,7 +315,7 @@ private Q_SLOTS:
         QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
         QCOMPARE(screen->periodChip()->label(), QStringLiteral("05 Jan - 05 Jan 2025"));
         QCOMPARE(screen->period().start, at(2025, 1, 5));
-        QVERIFY(waitUntil([&] { return settled(sales) && sales->summary().count == 2; }));
+        QTRY_VERIFY(settled(sales) && sales->summary().count == 2);
         QCOMPARE(cardTexts(sales).value(0), QStringLiteral("Total Sales: UGX 1,000"));
 
         // Days clicked in reverse order make the same range; days outside the bounds are ignored.
@@ -337,21 +340,21 @@ private Q_SLOTS:
         // The tabs not yet looked at have not read anything.
         for (ReportView* view : screen->views())
             QCOMPARE(view->hasStarted(), view == sales);
-        QVERIFY(waitUntil([&] { return settled(sales); }));
+        QTRY_VERIFY(settled(sales));
         QCOMPARE(cardTexts(sales).value(1), QStringLiteral("Transactions: 0"));
 
         // A sale recorded inside the period appears by itself; one after the period end (the
         // moment of the choice) waits for the next choice.
         addSale(*m_env, now.addSecs(-60), 2500);
-        QVERIFY(waitUntil([&] { return sales->summary().count == 1; }));
+        QTRY_VERIFY(sales->summary().count == 1);
         QCOMPARE(cardTexts(sales).value(0), QStringLiteral("Total Sales: UGX 2,500"));
         addSale(*m_env, now.addSecs(60), 500);
         addSale(*m_env, now.addSecs(-120), 100); // delivers again, the later sale still outside
-        QVERIFY(waitUntil([&] { return sales->summary().count == 2; }));
+        QTRY_VERIFY(sales->summary().count == 2);
         QCOMPARE(cardTexts(sales).value(0), QStringLiteral("Total Sales: UGX 2,600"));
         Clock::setFixed(now.addSecs(120));
         choose(screen, QStringLiteral("Today"));
-        QVERIFY(waitUntil([&] { return sales->summary().count == 3; }));
+        QTRY_VERIFY(sales->summary().count == 3);
     }
 
     void salesOverviewDrawsTheDaysAndTheLatestTen()
@@ -421,7 +424,7 @@ private Q_SLOTS:
 
         // A raised buying price turns the past sales into a loss at once.
         m_env->exec("UPDATE drugs SET buying_price = 1200 WHERE id = ?", {paracetamol});
-        QVERIFY(waitUntil([&] { return profit->figures().isLoss(); }));
+        QTRY_VERIFY(profit->figures().isLoss());
         QCOMPARE(cardTexts(profit), (QStringList{"Net Revenue: UGX 2,500", "Total Cost: UGX 3,600",
                                                  "Net Profit: UGX -2,600", "Profit Margin: -260.0%"}));
         QCOMPARE(profit->findChild<SummaryCardRow*>()->cards().at(2)->accent(), QColor(0xFFF44336));
@@ -454,7 +457,7 @@ private Q_SLOTS:
         QCOMPARE(model->index(2, 4).data(ReportTableModel::BadgeColorRole).value<QColor>(), QColor(0xFFF44336));
 
         auto* pie = stock->findChild<CategoryPieChart*>();
-        QVERIFY(waitUntil([&] { return pie->isVisible(); }));
+        QTRY_VERIFY(pie->isVisible());
         QCOMPARE(pie->legendEntries().size(), 10); // every seeded category, drugs or not
         QPieSeries* series = pie->series();
         QCOMPARE(series->count(), 3); // no section for the empty categories
@@ -507,15 +510,15 @@ private Q_SLOTS:
 
         // Two drugs sold: two cards, each half the row.
         m_env->exec("DELETE FROM sale_items WHERE drug_name NOT IN ('Drug 01', 'Drug 02')");
-        QVERIFY(waitUntil([&] { return best->podiumCards().size() == 2; }));
-        QVERIFY(waitUntil([&] {
+        QTRY_VERIFY(best->podiumCards().size() == 2);
+        QVERIFY(QTest::qWaitFor([&] {
             const int half = (best->findChild<QWidget*>("podium")->width() - 16) / 2;
             return qAbs(best->podiumCards()[0]->width() - half) <= 1 && qAbs(best->podiumCards()[1]->width() - half) <= 1;
         }));
 
         // Nothing sold: no podium, an empty table.
         m_env->exec("DELETE FROM sale_items WHERE id > 0");
-        QVERIFY(waitUntil([&] { return best->ranking().isEmpty(); }));
+        QTRY_VERIFY(best->ranking().isEmpty());
         QVERIFY(best->findChild<QWidget*>("podium")->isHidden());
         QCOMPARE(table->reportModel()->rowCount(), 0);
     }
@@ -555,11 +558,11 @@ private Q_SLOTS:
         m_env->signInAs(QStringLiteral("admin"));
         ReportsScreen* screen = open(700);
         auto* scaffold = screen->findChild<ScreenScaffold*>();
-        QVERIFY(waitUntil([&] { return scaffold->isNarrow(); }));
+        QTRY_VERIFY(scaffold->isNarrow());
         QVERIFY(scaffold->menuButton()->isVisible());
         auto* profit = showTab<ProfitLossView>(screen);
         auto* row = profit->findChild<SummaryCardRow*>();
-        QVERIFY(waitUntil([&] { return row->columnCount() == 2; })); // four cards fold into two columns
+        QTRY_VERIFY(row->columnCount() == 2); // four cards fold into two columns
         auto* sales = showTab<SalesOverviewView>(screen);
         for (SummaryCard* card : sales->findChild<SummaryCardRow*>()->cards()) {
             QVERIFY(card->widthFor(card->valueFontPixelSize()) <= card->width());

@@ -274,13 +274,13 @@ private Q_SLOTS:
 
         checkout->completeButton()->click();
         checkout->completeButton()->click(); // while recording: ignored
-        QVERIFY(waitUntil([&] { return m_env->printer().jobs.size() == 1; }));
+        QTRY_VERIFY(m_env->printer().jobs.size() == 1);
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Sale completed successfully!"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
         // While the receipt is open the cart stays, and a further press stores nothing.
         QCOMPARE(screen->cart().size(), 2);
         QTest::keyClick(screen->searchField(), Qt::Key_F9);
-        QTest::qWait(50);
+        settle(*m_env);
         QCOMPARE(m_env->count("sales"), 1);
 
         const qint64 saleId = m_env->scalar("SELECT id FROM sales").toLongLong();
@@ -337,7 +337,7 @@ private Q_SLOTS:
         QTest::keyClick(screen->searchField(), Qt::Key_F9);
         QCOMPARE(MessageBar::lastText(), message);
         QCOMPARE(int(MessageBar::lastKind()), kind);
-        QTest::qWait(50);
+        settle(*m_env);
         QCOMPARE(m_env->count("sales"), 0);
         QVERIFY(m_env->printer().jobs.isEmpty());
         QCOMPARE(screen->checkoutPanel()->discountField()->text(), discount);
@@ -398,8 +398,8 @@ private Q_SLOTS:
         screen->checkoutPanel()->completeButton()->click();
         m_nav->replace(Routes::inventory);
         gate.release();
-        QVERIFY(waitUntil([&] { return m_env->count("sales") == 1; }));
-        QTest::qWait(100);
+        QTRY_VERIFY(m_env->count("sales") == 1);
+        settle(*m_env);
         QVERIFY(m_env->printer().jobs.isEmpty());
         QCOMPARE(MessageBar::lastText(), QString());
         QCOMPARE(m_env->scalar("SELECT quantity FROM drugs").toLongLong(), 9);
@@ -503,7 +503,7 @@ private Q_SLOTS:
         m_env->signInAs(QStringLiteral("cashier"));
         QVERIFY(!screen->isAccessDenied());
         QVERIFY(!screen->findChild<AccessDeniedPage*>());
-        QVERIFY(waitUntil([screen] { return screen->searchModel()->hasDrugs(); }));
+        QTRY_VERIFY(screen->searchModel()->hasDrugs());
         addByName(screen, "Para");
         QCOMPARE(screen->cart().size(), 1);
 
@@ -511,12 +511,12 @@ private Q_SLOTS:
         // closes, nothing of the earlier screen is touched.
         m_env->printer().holdOpen = true;
         screen->checkoutPanel()->completeButton()->click();
-        QVERIFY(waitUntil([&] { return m_env->printer().jobs.size() == 1; }));
+        QTRY_VERIFY(m_env->printer().jobs.size() == 1);
         TestEnvironment::wait(m_env->auth().logout());
         QVERIFY(screen->isAccessDenied());
         QVERIFY(screen->cart().isEmpty());
         m_env->printer().closeAll();
-        QTest::qWait(100);
+        settle(*m_env);
         QCOMPARE(m_env->count("sales"), 1);
         QVERIFY(screen->isAccessDenied());
 
@@ -633,7 +633,7 @@ private:
         QApplication::setActiveWindow(m_nav.get());
         auto* screen = qobject_cast<SalesScreen*>(m_nav->currentScreen());
         if (screen && !screen->isAccessDenied())
-            waitUntil([screen] { return screen->searchModel()->hasDrugs(); });
+            static_cast<void>(QTest::qWaitFor([screen] { return screen->searchModel()->hasDrugs(); }));
         return screen;
     }
     static QWidget* resultsBox(SalesScreen* screen) { return screen->findChild<QWidget*>("searchResultsBox"); }

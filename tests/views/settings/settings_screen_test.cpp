@@ -37,12 +37,6 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeFile(const QString& path, const QByteArray& content)
 {
     QFile f(path);
@@ -71,7 +65,7 @@ class SettingsScreenTest : public QObject {
         m_nav->replace(Routes::settings);
         auto* screen = qobject_cast<SettingsScreen*>(m_nav->currentScreen());
         if (screen && !screen->isAccessDenied())
-            waitUntil([screen] { return screen->isLoaded(); });
+            static_cast<void>(QTest::qWaitFor([screen] { return screen->isLoaded(); }));
         return screen;
     }
 
@@ -90,7 +84,7 @@ class SettingsScreenTest : public QObject {
 
     bool waitForMessage()
     {
-        return waitUntil([] { return !MessageBar::lastText().isEmpty(); });
+        return QTest::qWaitFor([] { return !MessageBar::lastText().isEmpty(); });
     }
 
     void confirmRestore(SettingsScreen* screen, bool yes)
@@ -99,7 +93,7 @@ class SettingsScreenTest : public QObject {
         child<QPushButton>(screen, "restoreBackupButton")->click();
         QDialog* dialog = screen->backupTab()->confirmationDialog();
         QVERIFY(dialog);
-        QVERIFY(waitUntil([dialog] { return dialog->isVisible(); }));
+        QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Restore Database"));
         QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("restoreConfirmWarning")));
         QTest::mouseClick(child<QPushButton>(dialog, yes ? "restoreConfirmButton" : "restoreCancelButton"),
@@ -278,14 +272,10 @@ private Q_SLOTS:
                 .arg(env().auth().currentUser()->id));
 
         // Turned on and never backed up: the first automatic backup follows the save, into the folder.
-        QVERIFY(waitUntil([&] { return !QDir(folder).entryList({"pharmacy_autobackup_*.db"}).isEmpty(); }));
-        QVERIFY(waitUntil([&] {
-            return child<QLabel>(screen, "lastBackupLabel")->text().startsWith("Last backup: today");
-        }));
-        QVERIFY(waitUntil([&] {
-            return env().scalar("SELECT user_id FROM activity_logs WHERE action = 'Automatic Backup'").toLongLong() ==
-                   env().auth().currentUser()->id;
-        }));
+        QTRY_VERIFY(!QDir(folder).entryList({"pharmacy_autobackup_*.db"}).isEmpty());
+        QTRY_VERIFY(child<QLabel>(screen, "lastBackupLabel")->text().startsWith("Last backup: today"));
+        QTRY_VERIFY(env().scalar("SELECT user_id FROM activity_logs WHERE action = 'Automatic Backup'").toLongLong() ==
+                    env().auth().currentUser()->id);
 
         screen = open(); // a new screen, as after leaving and coming back
         QCOMPARE(child<QLineEdit>(screen, "companyNameField")->text(),
@@ -373,7 +363,7 @@ private Q_SLOTS:
 
         env().dialogs().setNextCancel();
         upload->click();
-        QTest::qWait(50);
+        settle(env());
         QCOMPARE(MessageBar::lastText(), QString());
         QVERIFY(!QFile::exists(CompanyLogo::path(env().context().folders())));
         QCOMPARE(env().dialogs().calls.last().kind, QStringLiteral("open"));
@@ -461,8 +451,8 @@ private Q_SLOTS:
         {
             WorkerGate gate(env().db());
             create->click();
-            QTest::qWait(150); // the window is responsive while the worker is held
-            QVERIFY(child<QProgressBar>(screen, "backupProgress")->isVisible());
+            // the window keeps running its events while the worker is held
+            QTRY_VERIFY(child<QProgressBar>(screen, "backupProgress")->isVisible());
             QCOMPARE(child<QLabel>(screen, "backupProgressStatus")->text(),
                      QStringLiteral("Creating backup…"));
             QVERIFY(!create->isEnabled());
@@ -529,14 +519,14 @@ private Q_SLOTS:
         SettingsScreen* screen = open();
         const QByteArray before = bytesOf(env().databaseFile());
         confirmRestore(screen, false);
-        QTest::qWait(50);
+        settle(env());
         QVERIFY(env().dialogs().calls.isEmpty()); // no file dialog after "Cancel"
 
         env().dialogs().setNextCancel();
         confirmRestore(screen, true);
         QTRY_COMPARE(env().dialogs().calls.size(), 1);
         QCOMPARE(env().dialogs().calls.first().title, QStringLiteral("Select Backup File"));
-        QTest::qWait(50);
+        settle(env());
         QCOMPARE(MessageBar::lastText(), QString());
         QCOMPARE(bytesOf(env().databaseFile()), before);
     }
@@ -563,7 +553,7 @@ private Q_SLOTS:
         QObject owner;
         qsizetype drugsSeen = -1;
         env().db().watchAllDrugs().listen(&owner, [&](const QList<Drug>& rows) { drugsSeen = rows.size(); });
-        QVERIFY(waitUntil([&] { return drugsSeen == 0; }));
+        QTRY_VERIFY(drugsSeen == 0);
 
         SettingsScreen* screen = open();
         env().dialogs().setNextFileName(backup);
@@ -574,7 +564,7 @@ private Q_SLOTS:
         QCOMPARE(env().count("users"), 3);
         QCOMPARE(env().count("drugs"), 1);
         QCOMPARE(env().count("sales"), 1);
-        QVERIFY(waitUntil([&] { return drugsSeen == 1; }));
+        QTRY_VERIFY(drugsSeen == 1);
         QCOMPARE(
             env()
                 .scalar(

@@ -88,7 +88,7 @@ class UsersScreenTest : public QObject {
     {
         open();
         QVERIFY(screen()->activeUsersPage());
-        QVERIFY(waitUntil([&] { return !active()->isLoading() && !inactive()->isLoading(); }));
+        QTRY_VERIFY(!active()->isLoading() && !inactive()->isLoading());
     }
 
     template <class Dialog> Dialog* dialog() const
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(dialog<AddUserDialog>());
         TestEnvironment::wait(m_env->auth().logout());
         QVERIFY(screen()->isAccessDenied());
-        QVERIFY(waitUntil([&] { return !m_nav->findChild<DialogOverlay*>(); })); // its dialog went with it
+        QTRY_VERIFY(!m_nav->findChild<DialogOverlay*>()); // its dialog went with it
         m_env->signInAs("admin");
         QVERIFY(!screen()->isAccessDenied());
         QCOMPARE(screen()->searchField()->text(), QString()); // afresh
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QFETCH(bool, beside);
         m_env->signInAs("admin");
         open(width);
-        QVERIFY(waitUntil([&] { return screen()->scaffold()->isSidebarInline() == beside; }));
+        QTRY_VERIFY(screen()->scaffold()->isSidebarInline() == beside);
         QCOMPARE(screen()->scaffold()->width(), width);
     }
 
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(active()->isLoading());
         QVERIFY(inactive()->isLoading());
         gate.release();
-        QVERIFY(waitUntil([&] { return !active()->isLoading(); }));
+        QTRY_VERIFY(!active()->isLoading());
         QCOMPARE(usernames(active()).size(), 3);
     }
 
@@ -370,14 +370,14 @@ private Q_SLOTS:
         QCOMPARE(messageUnder(add, "fullNameField"), QString());
         QCOMPARE(messageUnder(add, "emailField"), QStringLiteral("Please enter a valid email"));
         QCOMPARE(messageUnder(add, "phoneField"), QString());
-        QTest::qWait(50);
+        settle(*m_env);
         QCOMPARE(m_env->count("users"), users);
 
         // An existing name, compared exactly: refused in the default colour, the dialog keeps its values.
         fill(add,
              {{"usernameField", "admin"}, {"passwordField", "123456"}, {"emailField", "jane@pharmacy.ug"}});
         click(add->confirmButton());
-        QVERIFY(waitUntil([] { return MessageBar::lastText() == QLatin1String("Username already exists"); }));
+        QTRY_VERIFY(MessageBar::lastText() == QLatin1String("Username already exists"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Default);
         QCOMPARE(dialog<AddUserDialog>(), add);
         QCOMPARE(add->findChild<QLineEdit*>("emailField")->text(), QStringLiteral("jane@pharmacy.ug"));
@@ -385,10 +385,10 @@ private Q_SLOTS:
 
         fill(add, {{"usernameField", "Admin"}});
         click(add->confirmButton());
-        QVERIFY(waitUntil([&] { return dialog<AddUserDialog>() == nullptr; }));
+        QTRY_VERIFY(dialog<AddUserDialog>() == nullptr);
         QCOMPARE(MessageBar::lastText(), QStringLiteral("User created successfully"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
-        QVERIFY(waitUntil([&] { return rowOf(active(), "Admin") >= 0; }));
+        QTRY_VERIFY(rowOf(active(), "Admin") >= 0);
         QCOMPARE(
             active()->model()->index(rowOf(active(), "Admin"), UsersTableModel::DateColumn).data().toString(),
             QStringLiteral("Never"));
@@ -422,7 +422,7 @@ private Q_SLOTS:
         m_env->exec("CREATE TRIGGER refuse_users BEFORE INSERT ON users BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
         fill(add, {{"phoneField", "0700123456"}});
         click(add->confirmButton());
-        QVERIFY(waitUntil([] { return MessageBar::lastText().startsWith("Error creating user: "); }));
+        QTRY_VERIFY(MessageBar::lastText().startsWith("Error creating user: "));
         QVERIFY(MessageBar::lastText().size() > QStringLiteral("Error creating user: ").size());
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Default);
         QCOMPARE(dialog<AddUserDialog>(), add);
@@ -430,7 +430,7 @@ private Q_SLOTS:
 
         m_env->exec("DROP TRIGGER refuse_users");
         click(add->confirmButton());
-        QVERIFY(waitUntil([&] { return dialog<AddUserDialog>() == nullptr; }));
+        QTRY_VERIFY(dialog<AddUserDialog>() == nullptr);
         QCOMPARE(lastDetails(), QStringLiteral("Created user: jane with role: Stock Manager"));
     }
 
@@ -460,8 +460,8 @@ private Q_SLOTS:
             QTest::mouseClick(m_nav->findChild<DialogOverlay*>(), Qt::LeftButton, {}, QPoint(5, 5));
         else
             QTest::keyClick(add->findChild<QLineEdit*>("phoneField"), Qt::Key_Escape);
-        QVERIFY(waitUntil([&] { return dialog<AddUserDialog>() == nullptr; }));
-        QTest::qWait(50);
+        QTRY_VERIFY(dialog<AddUserDialog>() == nullptr);
+        settle(*m_env);
         QCOMPARE(usersRows(), rows);
         QVERIFY(!TestEnvironment::wait(m_env->db().getUserByUsername("jane")));
         QCOMPARE(MessageBar::lastText(), QString());
@@ -489,12 +489,12 @@ private Q_SLOTS:
 
         // In the confirmation the focus starts on "Cancel", so Enter deactivates nobody.
         click(add->findChild<QPushButton*>("cancelButton"));
-        QVERIFY(waitUntil([&] { return dialog<AddUserDialog>() == nullptr; }));
+        QTRY_VERIFY(dialog<AddUserDialog>() == nullptr);
         click(rowAction(active(), "cashier", "deactivateButton"));
         DeactivateUserDialog* confirm = dialog<DeactivateUserDialog>();
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cancelButton"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QVERIFY(waitUntil([&] { return dialog<DeactivateUserDialog>() == nullptr; }));
+        QTRY_VERIFY(dialog<DeactivateUserDialog>() == nullptr);
         Q_UNUSED(confirm);
         QVERIFY(m_env->scalar("SELECT is_active FROM users WHERE username = 'cashier'").toBool());
     }
@@ -515,9 +515,9 @@ private Q_SLOTS:
             click(add->confirmButton());
             QTest::mouseClick(m_nav->findChild<DialogOverlay*>(), Qt::LeftButton, {}, QPoint(5, 5));
         }
-        QVERIFY(waitUntil([&] { return rowOf(active(), "jane") >= 0; })); // the write finished
+        QTRY_VERIFY(rowOf(active(), "jane") >= 0); // the write finished
         QCOMPARE(lastDetails(), QStringLiteral("Created user: jane with role: Cashier"));
-        QTest::qWait(50);
+        settle(*m_env);
         QCOMPARE(MessageBar::lastText(), QString());
     }
 
@@ -543,16 +543,13 @@ private Q_SLOTS:
         fill(edit, {{"fullNameField", "Kelmo Nansubuga"}, {"emailField", "kelmo@pharmacy.ug"}});
         edit->findChild<QComboBox*>("roleField")->setCurrentText("Stock Manager");
         click(edit->confirmButton());
-        QVERIFY(waitUntil([&] { return dialog<EditUserDialog>() == nullptr; }));
+        QTRY_VERIFY(dialog<EditUserDialog>() == nullptr);
         QCOMPARE(MessageBar::lastText(), QStringLiteral("User updated successfully"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
         QCOMPARE(lastDetails(), QStringLiteral("Updated user: cashier"));
-        QVERIFY(waitUntil([&] {
-            return active()
-                       ->model()
-                       ->index(rowOf(active(), "cashier"), UsersTableModel::FullNameColumn)
-                       .data() == QStringLiteral("Kelmo Nansubuga");
-        }));
+        QTRY_VERIFY(
+            active()->model()->index(rowOf(active(), "cashier"), UsersTableModel::FullNameColumn).data() ==
+            QStringLiteral("Kelmo Nansubuga"));
         const User stored = *TestEnvironment::wait(m_env->db().getUserByUsername("cashier"));
         QCOMPARE(stored.role, QStringLiteral("Stock Manager"));
         QCOMPARE(stored.email, QStringLiteral("kelmo@pharmacy.ug"));
@@ -568,7 +565,7 @@ private Q_SLOTS:
         EditUserDialog* edit = dialog<EditUserDialog>();
         QCOMPARE(edit->findChild<QComboBox*>("roleField")->currentText(), QStringLiteral("admin"));
         click(edit->confirmButton());
-        QVERIFY(waitUntil([&] { return dialog<EditUserDialog>() == nullptr; }));
+        QTRY_VERIFY(dialog<EditUserDialog>() == nullptr);
         QCOMPARE(m_env->scalar("SELECT role FROM users WHERE username = 'stockmanager'").toString(),
                  QStringLiteral("admin"));
     }
@@ -591,12 +588,12 @@ private Q_SLOTS:
         click(reset->confirmButton());
         QCOMPARE(messageUnder(reset, "newPasswordField"), QString());
         QCOMPARE(messageUnder(reset, "confirmPasswordField"), QStringLiteral("Passwords do not match"));
-        QTest::qWait(50);
+        settle(*m_env);
         QCOMPARE(usersRows(), rows);
 
         fill(reset, {{"confirmPasswordField", "newpass1"}});
         click(reset->confirmButton());
-        QVERIFY(waitUntil([&] { return dialog<ResetPasswordDialog>() == nullptr; }));
+        QTRY_VERIFY(dialog<ResetPasswordDialog>() == nullptr);
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Password reset successfully"));
         QCOMPARE(lastDetails(), QStringLiteral("Reset password for user: cashier"));
         QVERIFY(!lastDetails().contains("newpass1"));
@@ -616,7 +613,7 @@ private Q_SLOTS:
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Default);
         QVERIFY(!dialog<DeactivateUserDialog>());
         QVERIFY(!m_nav->findChild<DialogOverlay*>());
-        QTest::qWait(50);
+        settle(*m_env);
         QCOMPARE(usersRows(), rows);
         QVERIFY(m_env->scalar("SELECT is_active FROM users WHERE username = 'admin'").toBool());
     }
@@ -636,38 +633,35 @@ private Q_SLOTS:
         QCOMPARE(confirm->findChild<QLabel*>("deactivationNoticeText")->text(),
                  QStringLiteral("The user will not be able to login until reactivated."));
         click(confirm->findChild<QPushButton*>("cancelButton"));
-        QVERIFY(waitUntil([&] { return dialog<DeactivateUserDialog>() == nullptr; }));
+        QTRY_VERIFY(dialog<DeactivateUserDialog>() == nullptr);
         QVERIFY(m_env->scalar("SELECT is_active FROM users WHERE username = 'cashier'").toBool());
 
         click(rowAction(active(), "cashier", "deactivateButton"));
         confirm = dialog<DeactivateUserDialog>();
         QCOMPARE(confirm->confirmButton()->text(), QStringLiteral("Deactivate"));
         click(confirm->confirmButton());
-        QVERIFY(waitUntil([&] { return dialog<DeactivateUserDialog>() == nullptr; }));
+        QTRY_VERIFY(dialog<DeactivateUserDialog>() == nullptr);
         QCOMPARE(MessageBar::lastText(), QStringLiteral("User deactivated"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Warning);
         QCOMPARE(lastDetails(), QStringLiteral("Deactivated user: cashier"));
         // The row moves to the second tab, the search still applied.
-        QVERIFY(waitUntil([&] { return usernames(inactive()) == QStringList{"cashier"}; }));
+        QTRY_VERIFY(usernames(inactive()) == QStringList{"cashier"});
         QVERIFY(active()->isShowingEmptyNotice());
         QCOMPARE(screen()->searchField()->text(), QStringLiteral("CASH"));
         // "Deactivated" is the day of the activity row.
         const QDateTime loggedAt = fromEpochSeconds(
             m_env->scalar("SELECT timestamp FROM activity_logs WHERE action = 'Deactivate User'")
                 .toLongLong());
-        QVERIFY(waitUntil([&] {
-            return inactive()->model()->index(0, UsersTableModel::DateColumn).data().toString() ==
-                   Fmt::date(loggedAt, Fmt::Pattern::Date);
-        }));
+        QTRY_VERIFY(inactive()->model()->index(0, UsersTableModel::DateColumn).data().toString() ==
+                    Fmt::date(loggedAt, Fmt::Pattern::Date));
         QVERIFY(!TestEnvironment::wait(
             m_env->db().authenticateUser("cashier", InitialPasswords::defaults().cashier)));
 
         click(rowAction(inactive(), "cashier", "reactivateButton"));
-        QVERIFY(waitUntil(
-            [] { return MessageBar::lastText() == QLatin1String("User reactivated successfully"); }));
+        QTRY_VERIFY(MessageBar::lastText() == QLatin1String("User reactivated successfully"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
         QCOMPARE(lastDetails(), QStringLiteral("Reactivated user: cashier"));
-        QVERIFY(waitUntil([&] { return usernames(active()) == QStringList{"cashier"}; }));
+        QTRY_VERIFY(usernames(active()) == QStringList{"cashier"});
         QVERIFY(inactive()->isShowingEmptyNotice());
         QVERIFY(TestEnvironment::wait(
             m_env->db().authenticateUser("cashier", InitialPasswords::defaults().cashier)));

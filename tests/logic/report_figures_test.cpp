@@ -1,5 +1,7 @@
 // The reports' figures, texts and export rows, computed from records without a window.
+#include "documents/export_names.h"
 #include "logic/report_figures.h"
+#include "support/report_reference.h"
 #include "util/formatting.h"
 
 #include <QTest>
@@ -136,20 +138,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("names"); // sheet, dialog, file, PDF title, job
-        QTest::newRow("sales") << int(Figures::ReportKind::SalesOverview)
+        QTest::newRow("sales") << int(ReportKind::SalesOverview)
                                << QStringList{"Sales Report", "Save Excel Report",
                                               "Sales Report_20250114.xlsx", "Sales Report",
                                               "Sales Report_20250114"};
-        QTest::newRow("profit") << int(Figures::ReportKind::ProfitLoss)
+        QTest::newRow("profit") << int(ReportKind::ProfitLoss)
                                 << QStringList{"Profit & Loss", "Save Profit & Loss Report",
                                                "ProfitLoss_20250114.xlsx", "Profit & Loss Report",
                                                "ProfitLoss_20250114"};
-        QTest::newRow("stock") << int(Figures::ReportKind::StockAnalysis)
+        QTest::newRow("stock") << int(ReportKind::StockAnalysis)
                                << QStringList{"Stock Report", "Save Stock Report",
                                               "StockReport_20250114.xlsx", "Stock Analysis Report",
                                               "StockReport_20250114"};
         QTest::newRow("best sellers")
-            << int(Figures::ReportKind::BestSellers)
+            << int(ReportKind::BestSellers)
             << QStringList{"Best Sellers", "Save Best Sellers Report", "BestSellers_20250114.xlsx",
                            "Best Sellers Report", "BestSellers_20250114"};
     }
@@ -157,7 +159,7 @@ private Q_SLOTS:
     {
         QFETCH(int, kind);
         QFETCH(QStringList, names);
-        const auto n = Figures::exportNames(Figures::ReportKind(kind), QDate(2025, 1, 14));
+        const auto n = ExportNames::of(ReportKind(kind), QDate(2025, 1, 14));
         QCOMPARE((QStringList{n.sheetName, n.saveDialogTitle, n.fileName, n.pdfTitle, n.jobName}), names);
     }
 
@@ -165,7 +167,7 @@ private Q_SLOTS:
 
     void noSalesIsAnOrdinaryState()
     {
-        const SalesSummary summary = Figures::salesSummary({});
+        const SalesSummary summary = ReportReference::salesSummary({});
         const auto cards = Figures::salesCards(summary);
         QCOMPARE(cards.totalSales, QStringLiteral("UGX 0"));
         QCOMPARE(cards.transactions, QStringLiteral("0"));
@@ -196,14 +198,14 @@ private Q_SLOTS:
         QList<Sale> sales;
         for (double amount : amounts)
             sales.append(sale(sales.size() + 1, at(2025, 3, 1, 9), amount));
-        QCOMPARE(Figures::salesCards(Figures::salesSummary(sales)).averageSale, average);
+        QCOMPARE(Figures::salesCards(ReportReference::salesSummary(sales)).averageSale, average);
     }
 
     void dailyTotalsMakeOnePointPerDayWithSales()
     {
         const QList<Sale> sales{sale(1, at(2025, 3, 3, 9), 1000), sale(2, at(2025, 3, 1, 9), 700),
                                 sale(3, at(2025, 3, 1, 17, 30), 800), sale(4, at(2025, 3, 3, 23, 59, 59), 1)};
-        const SalesSummary summary = Figures::salesSummary(sales);
+        const SalesSummary summary = ReportReference::salesSummary(sales);
         QCOMPARE(summary.count, 4);
         QCOMPARE(summary.total, 2501.0);
         QCOMPARE(summary.daily, (QList<DailyTotal>{{at(2025, 3, 1), 1500}, {at(2025, 3, 3), 1001}}));
@@ -219,7 +221,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 25; ++i)
             sales.append(sale(i, at(2025, 3, 1, 8).addSecs(60 * i), 1000, i == 2 ? std::optional<QString>("Amina")
                                                                                  : std::nullopt));
-        const SalesSummary summary = Figures::salesSummary(sales);
+        const SalesSummary summary = ReportReference::salesSummary(sales);
         QList<Sale> latest = sales.mid(15);
         std::reverse(latest.begin(), latest.end());
         QCOMPARE(summary.latestSales, latest);
@@ -245,7 +247,7 @@ private Q_SLOTS:
         QList<Sale> sales;
         for (int i = 1; i <= 1500; ++i)
             sales.append(sale(i, at(2025, 3, 1).addSecs(i), 1000));
-        const auto cards = Figures::salesCards(Figures::salesSummary(sales));
+        const auto cards = Figures::salesCards(ReportReference::salesSummary(sales));
         QCOMPARE(cards.transactions, QStringLiteral("1500"));
         QCOMPARE(cards.totalSales, QStringLiteral("UGX 1,500,000"));
     }
@@ -262,7 +264,7 @@ private Q_SLOTS:
         const QList<Sale> period{discounted};
         const QList<SaleItem> items{item(1, 1, 1, "Amoxil", 3, 1500), item(2, 1, 99, "Withdrawn", 1, 8500),
                                     item(3, 2, 1, "Amoxil", 5, 2500)}; // sale 2 is outside the period
-        const ProfitBase base = Figures::profitBase(period, items, {bought});
+        const ProfitBase base = ReportReference::profitBase(period, items, {bought});
         QCOMPARE(base.revenue, 10000.0); // before the discount
         QCOMPARE(base.discounts, 500.0);
         QCOMPARE(base.cost, 900.0);
@@ -375,7 +377,7 @@ private Q_SLOTS:
         QCOMPARE(Figures::stockStatus(d, now), status);
         QCOMPARE(Figures::stockWorkbook({d}, now).rows[0][5], ReportCell(status));
         QCOMPARE(Figures::stockPdf({d}, now).rows[0][5], ReportCell(status));
-        const StockOverview overview = Figures::stockOverview({d}, now);
+        const StockOverview overview = ReportReference::stockOverview({d}, now);
         QCOMPARE(overview.lowStockCount, quantity <= reorderLevel ? 1 : 0);
         QCOMPARE(overview.expiringCount, status.endsWith("Expiring") ? 1 : 0);
     }
@@ -387,7 +389,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 15; ++i)
             drugs.append(drug(i, i <= 12 ? i - 1 : 100, 20, now.addDays(200), 250.5, 1 + i % 3));
         drugs.append(drug(16, 4, 10, now.addDays(10), 100, 77)); // no such category; low and expiring
-        const StockOverview overview = Figures::stockOverview(drugs, now);
+        const StockOverview overview = ReportReference::stockOverview(drugs, now);
         QCOMPARE(overview.drugCount, 16);
         QCOMPARE(overview.lowStockCount, 13);
         QCOMPARE(overview.expiringCount, 1);
@@ -419,17 +421,18 @@ private Q_SLOTS:
         QCOMPARE(workbook.rows[14], (ReportRow{QStringLiteral("Drug 15"), QStringLiteral("B15"), qint64(100),
                                                25050.0, QStringLiteral("02/08/2025"), QStringLiteral("OK")}));
         const ReportTable pdf = Figures::stockPdf(drugs, now);
-        QCOMPARE(pdf.header, QStringList({"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}));
-        QCOMPARE(pdf.rows[14], (ReportRow{QStringLiteral("Drug 15"), QStringLiteral("B15"), QStringLiteral("100"),
-                                          QStringLiteral("UGX 25,050"), QStringLiteral("02/08/2025"),
-                                          QStringLiteral("OK")}));
-        QCOMPARE(Figures::generatedLine(at(2025, 1, 14, 9, 5)),
+        QCOMPARE(pdf.header,
+                 QStringList({"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}));
+        QCOMPARE(pdf.rows[14], (ReportRow{QStringLiteral("Drug 15"), QStringLiteral("B15"),
+                                          QStringLiteral("100"), QStringLiteral("UGX 25,050"),
+                                          QStringLiteral("02/08/2025"), QStringLiteral("OK")}));
+        QCOMPARE(ExportNames::generatedLine(at(2025, 1, 14, 9, 5)),
                  QStringLiteral("Generated: 14/01/2025 09:05"));
     }
 
     void noDrugsAtAll()
     {
-        const StockOverview overview = Figures::stockOverview({}, at(2025, 1, 14));
+        const StockOverview overview = ReportReference::stockOverview({}, at(2025, 1, 14));
         const auto cards = Figures::stockCards(overview);
         QCOMPARE((QStringList{cards.totalItems, cards.stockValue, cards.lowStock, cards.expiringSoon}),
                  QStringList({"0", "UGX 0", "0", "0"}));
@@ -454,17 +457,20 @@ private Q_SLOTS:
     void rankingByRevenue()
     {
         const QList<Sale> period{sale(1, at(2025, 3, 1), 0), sale(2, at(2025, 3, 2), 0)};
-        const QList<SaleItem> items{
-            item(1, 1, 1, "Bulk Vitamin", 50, 5000), item(2, 1, 2, "Paracetamol 500mg", 1, 1500),
-            item(3, 2, 3, "Insulin", 2, 6000),       item(4, 2, 4, "Paracetamol 500mg", 2, 3000), // another batch row
-            item(5, 2, 5, "Tie Late", 1, 700),       item(6, 1, 6, "Tie Early", 1, 700),
-            item(7, 3, 3, "Insulin", 9, 99000)}; // sale 3 is not in the period
-        const QList<BestSeller> ranking = Figures::bestSellers(period, items);
-        QCOMPARE(ranking, (QList<BestSeller>{{"Insulin", 2, 6000},
-                                             {"Bulk Vitamin", 50, 5000},
-                                             {"Paracetamol 500mg", 3, 4500},
-                                             {"Tie Late", 1, 700},
-                                             {"Tie Early", 1, 700}})); // equal revenue: first occurrence first
+        const QList<SaleItem> items{item(1, 1, 1, "Bulk Vitamin", 50, 5000),
+                                    item(2, 1, 2, "Paracetamol 500mg", 1, 1500),
+                                    item(3, 2, 3, "Insulin", 2, 6000),
+                                    item(4, 2, 4, "Paracetamol 500mg", 2, 3000), // another batch row
+                                    item(5, 2, 5, "Tie Late", 1, 700),
+                                    item(6, 1, 6, "Tie Early", 1, 700),
+                                    item(7, 3, 3, "Insulin", 9, 99000)}; // sale 3 is not in the period
+        const QList<BestSeller> ranking = ReportReference::bestSellers(period, items);
+        QCOMPARE(ranking,
+                 (QList<BestSeller>{{"Insulin", 2, 6000},
+                                    {"Bulk Vitamin", 50, 5000},
+                                    {"Paracetamol 500mg", 3, 4500},
+                                    {"Tie Late", 1, 700},
+                                    {"Tie Early", 1, 700}})); // equal revenue: first occurrence first
         QCOMPARE(Figures::totalRevenue(ranking), 16900.0);
 
         const auto cards = Figures::podium(ranking);
@@ -488,7 +494,7 @@ private Q_SLOTS:
         QList<SaleItem> items;
         for (int i = 1; i <= 25; ++i)
             items.append(item(i, 1, i, QStringLiteral("Drug %1").arg(i), i, 1000.0 * i));
-        const QList<BestSeller> ranking = Figures::bestSellers({sale(1, at(2025, 3, 1), 0)}, items);
+        const QList<BestSeller> ranking = ReportReference::bestSellers({sale(1, at(2025, 3, 1), 0)}, items);
         QCOMPARE(ranking.size(), 25);
         const double total = Figures::totalRevenue(ranking);
         QCOMPARE(total, 325000.0);
@@ -507,7 +513,7 @@ private Q_SLOTS:
 
     void noItemsNoPodium()
     {
-        const QList<BestSeller> ranking = Figures::bestSellers({sale(1, at(2025, 3, 1), 0)}, {});
+        const QList<BestSeller> ranking = ReportReference::bestSellers({sale(1, at(2025, 3, 1), 0)}, {});
         QVERIFY(ranking.isEmpty());
         QVERIFY(Figures::podium(ranking).isEmpty());
         QVERIFY(Figures::bestSellersWorkbook(ranking).rows.isEmpty());
@@ -523,14 +529,14 @@ private Q_SLOTS:
         for (int i = 80; i >= 1; --i)
             logs.append(log(i, i % 3 == 0 ? 99 : 1 + i % 2, at(2025, 1, 1).addSecs(60 * i)));
         const QList<ActivityRow> rows =
-            Figures::activityRows(logs, {user(1, "admin"), user(2, "cashier", false)});
+            ReportReference::activityRows(logs, {user(1, "admin"), user(2, "cashier", false)});
         QCOMPARE(rows.size(), 50);
         QCOMPARE(rows.first().log.id, 80);
         QCOMPARE(rows.last().log.id, 31);
         QCOMPARE(Figures::activityCells(rows[0])[1], QStringLiteral("admin"));
         QCOMPARE(rows[1].username, std::optional<QString>("cashier")); // id 79: deactivated, still named
         QCOMPARE(Figures::activityCells(rows[2])[1], QStringLiteral("Unknown")); // id 78: user 99 is gone
-        QVERIFY(Figures::activityRows({}, {}).isEmpty());
+        QVERIFY(ReportReference::activityRows({}, {}).isEmpty());
     }
 
     void activityCells_data()
@@ -560,7 +566,7 @@ private Q_SLOTS:
         QFETCH(QColor, color);
         const ActivityLog entry = log(1, 1, at(2023, 1, 5, 14, 32, 40), module,
                                       details.isNull() ? std::nullopt : std::optional(details.toString()));
-        const QList<ActivityRow> rows = Figures::activityRows({entry}, {user(1, "admin")});
+        const QList<ActivityRow> rows = ReportReference::activityRows({entry}, {user(1, "admin")});
         QCOMPARE(Figures::activityCells(rows[0]), cells);
         QCOMPARE(Figures::moduleColor(module), color);
         QCOMPARE(Figures::activityHeader(), QStringList({"Time", "User", "Action", "Module", "Details"}));

@@ -9,29 +9,6 @@
 
 namespace DashboardFigures {
 
-DashboardSales dashboardSales(const QList<Sale>& sales, const QDateTime& now)
-{
-    DashboardSales figures;
-    const QDate today = now.date();
-    const auto [todayStart, todayEnd] = Ops::todayBounds(today.startOfDay());
-    const auto [yesterdayStart, yesterdayEnd] = Ops::todayBounds(today.addDays(-1).startOfDay());
-    const QDate monday = Ops::mondayOf(today);
-    for (const Sale& sale : sales) {
-        if (sale.isCancelled)
-            continue;
-        if (sale.saleDate >= todayStart && sale.saleDate <= todayEnd)
-            figures.today += sale.finalAmount;
-        if (sale.saleDate >= yesterdayStart && sale.saleDate <= yesterdayEnd) {
-            figures.yesterday += sale.finalAmount;
-            ++figures.yesterdayCount;
-        }
-        const qint64 day = monday.daysTo(sale.saleDate.date());
-        if (day >= 0 && day < 7 && sale.saleDate.date() <= today)
-            figures.week[size_t(day)] += sale.finalAmount;
-    }
-    return figures;
-}
-
 QString todaysSalesText(const DashboardSales& figures)
 {
     return Fmt::money(figures.today);

@@ -1,6 +1,7 @@
 #include "logic/report_period.h"
 
 #include "database/connection.h"
+#include "documents/export_names.h"
 #include "util/formatting.h"
 
 ReportPeriod ReportPeriod::initial(const QDateTime& now)
@@ -29,8 +30,7 @@ QString ReportPeriod::label() const
 
 QString ReportPeriod::pdfLine() const
 {
-    return QStringLiteral("Period: ") + Fmt::date(start, Fmt::Pattern::Date) + QStringLiteral(" - ") +
-           Fmt::date(end, Fmt::Pattern::Date);
+    return ExportNames::periodLine(start, end);
 }
 
 namespace ReportPeriods {

@@ -1,6 +1,7 @@
 // The dashboard's sales figures: the week's chart, today's tile and its trend badge.
 #include "logic/dashboard_figures.h"
 #include "logic/report_figures.h"
+#include "support/report_reference.h"
 
 #include <QTest>
 
@@ -32,10 +33,10 @@ private Q_SLOTS:
         const QList<Sale> sales{sale(1, at(2025, 3, 9, 23, 59, 59), 700), // last week's Sunday
                                 sale(2, at(2025, 3, 10), 1500),           // Monday's first second
                                 sale(3, at(2025, 3, 10, 18), 1500),
-                                sale(4, at(2025, 3, 12, 9), 2500, true),  // cancelled
+                                sale(4, at(2025, 3, 12, 9), 2500, true), // cancelled
                                 sale(5, at(2025, 3, 13, 10), 4000),
-                                sale(6, at(2025, 3, 15, 10), 9000)};      // Saturday, still ahead
-        const DashboardSales figures = DashboardFigures::dashboardSales(sales, thursday);
+                                sale(6, at(2025, 3, 15, 10), 9000)}; // Saturday, still ahead
+        const DashboardSales figures = ReportReference::dashboardSales(sales, thursday);
         QCOMPARE(figures.week, (std::array<double, 7>{3000, 0, 0, 4000, 0, 0, 0}));
         QCOMPARE(figures.today, 4000.0);
         QCOMPARE(figures.yesterday, 0.0);
@@ -46,25 +47,25 @@ private Q_SLOTS:
         QCOMPARE(Figures::wholeThousandsLabel(figures.week[0]), QStringLiteral("3k"));
 
         // On a Sunday every day of the week has passed; on a Monday only Monday has.
-        QCOMPARE(DashboardFigures::dashboardSales(sales, at(2025, 3, 16, 23)).week,
+        QCOMPARE(ReportReference::dashboardSales(sales, at(2025, 3, 16, 23)).week,
                  (std::array<double, 7>{3000, 0, 0, 4000, 0, 9000, 0}));
-        QCOMPARE(DashboardFigures::dashboardSales(sales, at(2025, 3, 10, 8)).week,
+        QCOMPARE(ReportReference::dashboardSales(sales, at(2025, 3, 10, 8)).week,
                  (std::array<double, 7>{3000, 0, 0, 0, 0, 0, 0}));
     }
 
     void todaysTileHasWholeShillings()
     {
         const QDateTime now = at(2025, 3, 13, 11);
-        QCOMPARE(DashboardFigures::todaysSalesText(DashboardFigures::dashboardSales({}, now)),
+        QCOMPARE(DashboardFigures::todaysSalesText(ReportReference::dashboardSales({}, now)),
                  QStringLiteral("UGX 0"));
         const QList<Sale> two{sale(1, at(2025, 3, 13, 9), 1500), sale(2, at(2025, 3, 13, 10), 1500.4)};
-        QCOMPARE(DashboardFigures::todaysSalesText(DashboardFigures::dashboardSales(two, now)),
+        QCOMPARE(DashboardFigures::todaysSalesText(ReportReference::dashboardSales(two, now)),
                  QStringLiteral("UGX 3,000"));
         // A day runs from its midnight up to the next: a sale at 00:00:00 is that day's, not the day
         // before's.
         const QList<Sale> midnights{sale(1, at(2025, 3, 13), 100), sale(2, at(2025, 3, 14), 1000)};
-        QCOMPARE(DashboardFigures::dashboardSales(midnights, now).today, 100.0);
-        QCOMPARE(DashboardFigures::dashboardSales(midnights, now).yesterday, 0.0);
+        QCOMPARE(ReportReference::dashboardSales(midnights, now).today, 100.0);
+        QCOMPARE(ReportReference::dashboardSales(midnights, now).yesterday, 0.0);
     }
 
     void axisTicks_data()

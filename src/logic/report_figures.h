@@ -12,9 +12,9 @@
 #include <QString>
 #include <QStringList>
 
-// The figures, texts and export rows of the reports' views, as plain functions over records. The
-// row-by-row forms (over Sale, SaleItem, Drug lists) give exactly what the database's aggregate
-// reads of ReportQueries give; they serve small lists and tests.
+// The figures, texts and export rows of the reports' views, as plain functions over records and
+// over the aggregates that ReportQueries reads. (The row-by-row definitions of those aggregates,
+// the tests' reference for the SQL, are in tests/support/report_reference.h.)
 namespace Figures {
 
 // ---- shared ----
@@ -30,24 +30,10 @@ double niceAxisTop(double largestValue, int ticks = 5);
 // part / total x 100 with one decimal and "%"; "0.0%" when total is 0 or less.
 QString percentOf(double part, double total);
 
-enum class ReportKind { SalesOverview, ProfitLoss, StockAnalysis, BestSellers };
-
-// The names of a report's exports; `day` is the day of the export, not of the period.
-struct ExportNames {
-    QString sheetName;
-    QString saveDialogTitle;
-    QString fileName; // proposed in the save dialog, e.g. "Sales Report_20250114.xlsx"
-    QString pdfTitle;
-    QString jobName; // the print/preview job, e.g. "ProfitLoss_20250114"
-};
-ExportNames exportNames(ReportKind kind, const QDate& day);
-
 // ---- sales overview ----
 
 inline constexpr int recentTransactionsLimit = 10;
 
-// The period's sales (not cancelled, in id order) summed row by row.
-SalesSummary salesSummary(const QList<Sale>& periodSales, int latestSalesLimit = recentTransactionsLimit);
 double averageSale(const SalesSummary& summary); // 0 when there are no sales
 
 struct SalesCards {
@@ -74,11 +60,6 @@ ReportRow salesWorkbookRow(const Sale& sale);
 QStringList salesPdfRow(const Sale& sale);
 
 // ---- profit and loss ----
-
-// Items of the period's sales costed at the drugs' buying prices, and the sales' discounts; an item
-// whose drug is gone adds its revenue and no cost, apart as revenue of unknown cost.
-ProfitBase profitBase(const QList<Sale>& periodSales, const QList<SaleItem>& allItems,
-                      const QList<Drug>& drugs);
 
 // The statement: what the items sold for, less the sales' discounts, against what the items cost at
 // today's buying prices. Items whose drug is gone have no known cost: their revenue is shown apart
@@ -118,14 +99,11 @@ QList<QPair<QString, QString>> profitLossPdfLines(const ProfitLoss& figures);
 
 inline constexpr int criticalItemsLimit = 10;
 
-bool isLowStock(const Drug& drug);   // quantity <= the drug's own reorder level
 double stockValue(const Drug& drug); // quantity x selling price
 // "Out of Stock", "OK" or "Low Stock", with " | Expiring" when expiring soon.
 QString stockStatus(const Drug& drug, const QDateTime& now);
 // The critical table's label: "Out of Stock" at 0, otherwise "Low Stock".
 QString criticalStatus(const Drug& drug);
-StockOverview stockOverview(const QList<Drug>& drugs, const QDateTime& now,
-                            int criticalLimit = criticalItemsLimit);
 
 struct StockCards {
     QString totalItems;
@@ -148,8 +126,6 @@ QList<CategorySlice> categorySlices(const StockOverview& overview, const QList<D
 // "Drug Name", "Batch No.", "Current Stock", "Reorder Level", "Status".
 QStringList criticalItemsHeader();
 QStringList criticalItemCells(const Drug& drug);
-// "Generated: " + now as "dd/MM/yyyy HH:mm", the line under the stock report's PDF title.
-QString generatedLine(const QDateTime& now);
 ReportTable stockWorkbook(const QList<Drug>& drugs, const QDateTime& now);
 ReportTable stockPdf(const QList<Drug>& drugs, const QDateTime& now);
 QStringList stockWorkbookHeader();
@@ -161,9 +137,6 @@ QStringList stockPdfRow(const Drug& drug, const QDateTime& now);
 
 inline constexpr int rankingLimit = 20;
 
-// Entries keyed by the recorded drug name, by revenue highest first; equal revenues keep the order
-// in which the names first occur among the items.
-QList<BestSeller> bestSellers(const QList<Sale>& periodSales, const QList<SaleItem>& allItems);
 double totalRevenue(const QList<BestSeller>& ranking); // over all entries, not only those shown
 
 struct PodiumCard {
@@ -183,9 +156,6 @@ ReportTable bestSellersPdf(const QList<BestSeller>& ranking);
 
 inline constexpr int activityRowsLimit = 50;
 
-// The newest rows (logs already newest first, as watchActivityLogs delivers them) with their users.
-QList<ActivityRow> activityRows(const QList<ActivityLog>& logsNewestFirst, const QList<User>& users,
-                                int limit = activityRowsLimit);
 QColor moduleColor(const QString& module);
 // "Time", "User", "Action", "Module", "Details".
 QStringList activityHeader();

@@ -1,10 +1,9 @@
 #include "logic/report_figures.h"
 
 #include "util/formatting.h"
+#include "util/palette.h"
 
 #include <QHash>
-#include <QMap>
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -16,15 +15,6 @@ QString wholeNumber(double value)
     if (value == 0 || !std::isfinite(value))
         return QStringLiteral("0");
     return QString::number(value, 'f', 0);
-}
-
-QSet<qint64> idsOf(const QList<Sale>& sales)
-{
-    QSet<qint64> ids;
-    ids.reserve(sales.size());
-    for (const Sale& sale : sales)
-        ids.insert(sale.id);
-    return ids;
 }
 
 } // namespace
@@ -61,49 +51,7 @@ QString percentOf(double part, double total)
     return Fmt::percent(total > 0 ? part / total * 100 : 0.0);
 }
 
-ExportNames exportNames(ReportKind kind, const QDate& day)
-{
-    const QString date = Fmt::date(day, Fmt::Pattern::FileDate);
-    auto names = [&](const char* sheet, const char* dialog, const QString& base, const char* title) {
-        return ExportNames{QString::fromUtf8(sheet), QString::fromUtf8(dialog),
-                           base + date + QStringLiteral(".xlsx"), QString::fromUtf8(title), base + date};
-    };
-    switch (kind) {
-    case ReportKind::SalesOverview:
-        return names("Sales Report", "Save Excel Report", QStringLiteral("Sales Report_"), "Sales Report");
-    case ReportKind::ProfitLoss:
-        return names("Profit & Loss", "Save Profit & Loss Report", QStringLiteral("ProfitLoss_"),
-                     "Profit & Loss Report");
-    case ReportKind::StockAnalysis:
-        return names("Stock Report", "Save Stock Report", QStringLiteral("StockReport_"),
-                     "Stock Analysis Report");
-    case ReportKind::BestSellers:
-        return names("Best Sellers", "Save Best Sellers Report", QStringLiteral("BestSellers_"),
-                     "Best Sellers Report");
-    }
-    return {};
-}
-
 // ---- sales overview ----
-
-SalesSummary salesSummary(const QList<Sale>& periodSales, int latestSalesLimit)
-{
-    SalesSummary summary;
-    QMap<QDateTime, double> perDay;
-    for (const Sale& sale : periodSales) {
-        ++summary.count;
-        summary.total += sale.finalAmount;
-        perDay[sale.saleDate.date().startOfDay()] += sale.finalAmount;
-    }
-    for (auto it = perDay.cbegin(); it != perDay.cend(); ++it)
-        summary.daily.append({it.key(), it.value()});
-    QList<Sale> byDate = periodSales;
-    std::sort(byDate.begin(), byDate.end(), [](const Sale& a, const Sale& b) {
-        return std::pair(a.saleDate, a.id) > std::pair(b.saleDate, b.id);
-    });
-    summary.latestSales = byDate.mid(0, std::max(0, latestSalesLimit));
-    return summary;
-}
 
 double averageSale(const SalesSummary& summary)
 {
@@ -197,28 +145,6 @@ ReportTable salesPdf(const QList<Sale>& periodSales)
 
 // ---- profit and loss ----
 
-ProfitBase profitBase(const QList<Sale>& periodSales, const QList<SaleItem>& allItems,
-                      const QList<Drug>& drugs)
-{
-    const QSet<qint64> saleIds = idsOf(periodSales);
-    QHash<qint64, double> buyingPrice;
-    for (const Drug& drug : drugs)
-        buyingPrice.insert(drug.id, drug.buyingPrice);
-    ProfitBase base;
-    for (const SaleItem& item : allItems) {
-        if (!saleIds.contains(item.saleId))
-            continue;
-        if (const auto it = buyingPrice.constFind(item.drugId); it != buyingPrice.constEnd())
-            base.cost += *it * double(item.quantity);
-        else
-            base.unknownCostRevenue += item.totalPrice;
-        base.revenue += item.totalPrice;
-    }
-    for (const Sale& sale : periodSales)
-        base.discounts += sale.discount;
-    return base;
-}
-
 ProfitLoss profitLoss(const ProfitBase& base)
 {
     ProfitLoss figures;
@@ -274,11 +200,6 @@ QList<QPair<QString, QString>> profitLossPdfLines(const ProfitLoss& figures)
 
 // ---- stock analysis ----
 
-bool isLowStock(const Drug& drug)
-{
-    return drug.quantity <= drug.reorderLevel;
-}
-
 double stockValue(const Drug& drug)
 {
     return double(drug.quantity) * drug.sellingPrice;
@@ -299,24 +220,6 @@ QString criticalStatus(const Drug& drug)
     return drug.quantity == 0 ? QStringLiteral("Out of Stock") : QStringLiteral("Low Stock");
 }
 
-StockOverview stockOverview(const QList<Drug>& drugs, const QDateTime& now, int criticalLimit)
-{
-    StockOverview overview;
-    for (const Drug& drug : drugs) {
-        ++overview.drugCount;
-        overview.stockValue += stockValue(drug);
-        ++overview.drugsPerCategory[drug.categoryId];
-        if (Ops::isExpiringSoon(drug.expiryDate, now))
-            ++overview.expiringCount;
-        if (isLowStock(drug)) {
-            ++overview.lowStockCount;
-            if (overview.criticalItems.size() < criticalLimit)
-                overview.criticalItems.append(drug);
-        }
-    }
-    return overview;
-}
-
 StockCards stockCards(const StockOverview& overview)
 {
     return {QString::number(overview.drugCount), Fmt::money(overview.stockValue),
@@ -325,8 +228,9 @@ StockCards stockCards(const StockOverview& overview)
 
 QColor categoryColor(int position)
 {
-    static const QRgb palette[10] = {0xFF2E7D32, 0xFF1976D2, 0xFFFF9800, 0xFFF44336, 0xFF2196F3,
-                                     0xFF9C27B0, 0xFF009688, 0xFFFF9800, 0xFFE91E63, 0xFF3F51B5};
+    static const QRgb palette[10] = {Palette::primary, Palette::secondary, Palette::warning, Palette::error,
+                                     Palette::info,    Palette::purple,    Palette::teal,    Palette::warning,
+                                     Palette::pink,    Palette::indigo};
     return QColor::fromRgba(palette[((position % 10) + 10) % 10]);
 }
 
@@ -352,11 +256,6 @@ QStringList criticalItemCells(const Drug& drug)
 {
     return {drug.name, drug.batchNumber, QString::number(drug.quantity), QString::number(drug.reorderLevel),
             criticalStatus(drug)};
-}
-
-QString generatedLine(const QDateTime& now)
-{
-    return QStringLiteral("Generated: ") + Fmt::date(now, Fmt::Pattern::DateTime);
 }
 
 QStringList stockWorkbookHeader()
@@ -415,29 +314,6 @@ ReportTable stockPdf(const QList<Drug>& drugs, const QDateTime& now)
 
 // ---- best sellers ----
 
-QList<BestSeller> bestSellers(const QList<Sale>& periodSales, const QList<SaleItem>& allItems)
-{
-    const QSet<qint64> saleIds = idsOf(periodSales);
-    QList<BestSeller> entries; // in order of first occurrence
-    QHash<QString, qsizetype> positionOfName;
-    for (const SaleItem& item : allItems) {
-        if (!saleIds.contains(item.saleId))
-            continue;
-        const auto it = positionOfName.constFind(item.drugName);
-        if (it == positionOfName.constEnd()) {
-            positionOfName.insert(item.drugName, entries.size());
-            entries.append({item.drugName, item.quantity, item.totalPrice});
-        } else {
-            BestSeller& entry = entries[*it];
-            entry.quantity += item.quantity;
-            entry.revenue += item.totalPrice;
-        }
-    }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const BestSeller& a, const BestSeller& b) { return a.revenue > b.revenue; });
-    return entries;
-}
-
 double totalRevenue(const QList<BestSeller>& ranking)
 {
     double total = 0;
@@ -450,8 +326,8 @@ QList<PodiumCard> podium(const QList<BestSeller>& ranking)
 {
     static const QString titles[3] = {QStringLiteral("🥇 Top Seller"), QStringLiteral("🥈 Runner Up"),
                                       QStringLiteral("🥉 Third Place")};
-    static const QColor colors[3] = {QColor::fromRgba(0xFFFF9800), QColor::fromRgba(0xFF9E9E9E),
-                                     QColor(205, 127, 50)};
+    static const QColor colors[3] = {QColor::fromRgba(Palette::warning), QColor::fromRgba(Palette::textHint),
+                                     QColor::fromRgb(Palette::bronze)};
     QList<PodiumCard> cards;
     for (int i = 0; i < 3 && i < ranking.size(); ++i)
         cards.append({titles[i], ranking[i].drugName, Fmt::money(ranking[i].revenue), colors[i]});
@@ -493,28 +369,13 @@ ReportTable bestSellersPdf(const QList<BestSeller>& ranking)
 
 // ---- activity log ----
 
-QList<ActivityRow> activityRows(const QList<ActivityLog>& logsNewestFirst, const QList<User>& users,
-                                int limit)
-{
-    QHash<qint64, QString> usernames;
-    for (const User& user : users)
-        usernames.insert(user.id, user.username);
-    QList<ActivityRow> rows;
-    for (int i = 0; i < limit && i < logsNewestFirst.size(); ++i) {
-        const ActivityLog& log = logsNewestFirst[i];
-        const auto it = usernames.constFind(log.userId);
-        rows.append({log, it == usernames.constEnd() ? std::nullopt : std::optional(*it)});
-    }
-    return rows;
-}
-
 QColor moduleColor(const QString& module)
 {
-    static const QHash<QString, QRgb> colors{{QStringLiteral("Sales"), 0xFF4CAF50},
-                                             {QStringLiteral("Inventory"), 0xFF1976D2},
-                                             {QStringLiteral("Authentication"), 0xFFFF9800},
-                                             {QStringLiteral("Users"), 0xFF2196F3}};
-    return QColor::fromRgba(colors.value(module, 0xFF9E9E9E));
+    static const QHash<QString, QRgb> colors{{QStringLiteral("Sales"), Palette::success},
+                                             {QStringLiteral("Inventory"), Palette::secondary},
+                                             {QStringLiteral("Authentication"), Palette::warning},
+                                             {QStringLiteral("Users"), Palette::info}};
+    return QColor::fromRgba(colors.value(module, Palette::textHint));
 }
 
 QStringList activityHeader()

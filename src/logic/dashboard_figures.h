@@ -15,10 +15,6 @@
 // the week's chart.
 namespace DashboardFigures {
 
-// Row by row over not-cancelled sales (in id order): the same figures as ReportQueries'
-// watchDashboardSales reads from the database.
-DashboardSales dashboardSales(const QList<Sale>& sales, const QDateTime& now);
-
 // "UGX 3,000": today's total in whole shillings.
 QString todaysSalesText(const DashboardSales& figures);
 // Today's change against yesterday as a signed whole percentage ("+12%", "-5%", "0%"), halves away
