@@ -274,8 +274,8 @@ void restoreDatabase(Connection& c, const QString& source, const QString& former
             copyBytes(source, staging, report);
         if (copyFile)
             report(QFileInfo(staging).size());
-        if (const QString problem = DatabaseCheck::checkDatabaseFile(staging); !problem.isEmpty())
-            throw DatabaseError(problem);
+        if (const QString refusal = DatabaseCheck::backupRefusal(staging); !refusal.isEmpty())
+            throw BackupRefused(refusal);
         useOwnJournalMode(staging);
         syncFile(staging);
         if (hasFormer) {

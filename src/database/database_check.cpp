@@ -155,14 +155,30 @@ QString checkValueTypes(Reader& db)
     return {};
 }
 
-QString check(const QString& path, bool values)
+// A schema problem that means the file is not one of this system's at all (rather than one of its
+// files changed by hand).
+bool isForeign(const QString& schemaProblem)
 {
+    return schemaProblem.startsWith(QLatin1String("The file is not a ")) ||
+           schemaProblem.startsWith(QLatin1String("The file has no table "));
+}
+
+// What kind of file a refusal found, for the sentences a restore shows.
+enum class Finding { Fine, Foreign, Newer, Other };
+
+QString check(const QString& path, bool values, Finding* finding = nullptr)
+{
+    Finding ignored = Finding::Fine;
+    Finding& kind = finding ? *finding : ignored;
+    kind = Finding::Other;
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return QStringLiteral("The file cannot be read");
-        if (file.read(16) != QByteArray("SQLite format 3\0", 16))
+        if (file.read(16) != QByteArray("SQLite format 3\0", 16)) {
+            kind = Finding::Foreign;
             return QStringLiteral("The file is not a Quorvel Pharmacy database");
+        }
     }
     // Immutable: nothing of the file is changed, and no journal or WAL beside it is read.
     const QByteArray uri =
@@ -172,10 +188,18 @@ QString check(const QString& path, bool values)
         return QStringLiteral("The file cannot be opened: ") + db.error();
     if (db.column(QStringLiteral("PRAGMA integrity_check")) != QStringList{QStringLiteral("ok")})
         return QStringLiteral("The file is damaged (integrity check failed)");
-    if (db.column(QStringLiteral("PRAGMA user_version")) != QStringList{QString::number(Schema::version)})
+    const std::optional<QStringList> version = db.column(QStringLiteral("PRAGMA user_version"));
+    if (version != QStringList{QString::number(Schema::version)}) {
+        // A later release marks its files with a higher number and keeps our tables; a file
+        // without them is another program's, whatever its number.
+        const bool later = version && version->value(0).toLongLong() > Schema::version;
+        kind = later && !isForeign(checkSchema(db)) ? Finding::Newer : Finding::Foreign;
         return QStringLiteral("The file has an unknown schema version");
-    if (QString problem = checkSchema(db); !problem.isEmpty())
+    }
+    if (QString problem = checkSchema(db); !problem.isEmpty()) {
+        kind = isForeign(problem) ? Finding::Foreign : Finding::Other;
         return problem;
+    }
     if (!values)
         return {};
     if (QString problem = checkValueTypes(db); !problem.isEmpty())
@@ -183,6 +207,7 @@ QString check(const QString& path, bool values)
     if (db.column(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = 'Admin' AND is_active = 1)")) !=
         QStringList{QStringLiteral("1")})
         return QStringLiteral("The file has no active administrator");
+    kind = Finding::Fine;
     return {};
 }
 
@@ -191,5 +216,26 @@ QString check(const QString& path, bool values)
 QString checkDatabaseStructure(const QString& path) { return check(path, false); }
 
 QString checkDatabaseFile(const QString& path) { return check(path, true); }
+
+QString backupRefusal(const QString& path)
+{
+    Finding finding = Finding::Fine;
+    const QString problem = check(path, true, &finding);
+    switch (finding) {
+    case Finding::Fine:
+        return {};
+    case Finding::Foreign:
+        return QStringLiteral("This file is not a backup of Quorvel Pharmacy.");
+    case Finding::Newer:
+        return QStringLiteral("This backup was made by a newer version of Quorvel Pharmacy.");
+    case Finding::Other:
+        break;
+    }
+    // "The file is damaged (integrity check failed)" -> "This backup cannot be used: the file is damaged ...".
+    QString detail = problem;
+    if (!detail.isEmpty())
+        detail[0] = detail[0].toLower();
+    return QStringLiteral("This backup cannot be used: %1.").arg(detail);
+}
 
 } // namespace DatabaseCheck

@@ -18,4 +18,9 @@ QString checkDatabaseStructure(const QString& path);
 // exists (else the next start would create "admin" again with its initial password).
 QString checkDatabaseFile(const QString& path);
 
+// checkDatabaseFile of a file chosen as a backup, as the sentence a person reads: "This file is not
+// a backup of Quorvel Pharmacy.", "This backup was made by a newer version of Quorvel Pharmacy.",
+// or "This backup cannot be used: " and the reason. Empty when the file passes.
+QString backupRefusal(const QString& path);
+
 } // namespace DatabaseCheck

@@ -20,3 +20,10 @@ class ValidationError final : public DatabaseError {
 public:
     using DatabaseError::DatabaseError;
 };
+
+// A file refused as a backup; the text is a whole sentence for the person who chose it.
+class BackupRefused final : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+

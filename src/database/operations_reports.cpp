@@ -183,8 +183,13 @@ ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& en
                     periodArgs(start, end), nullptr, [&](const Row& row) {
                      if (const auto it = buyingPrice.constFind(row.integer(0)); it != buyingPrice.constEnd())
                          base.cost += *it * double(row.integer(1));
+                     else
+                         base.unknownCostRevenue += row.real(2);
                      base.revenue += row.real(2);
                  });
+    forEachInRanges(c, periodSales(c, start, end),
+                    QStringLiteral("SELECT discount FROM sales WHERE ") + salesInPeriod + QStringLiteral(" ORDER BY id"),
+                    periodArgs(start, end), nullptr, [&](const Row& row) { base.discounts += row.real(0); });
     return base;
 }
 

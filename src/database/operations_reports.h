@@ -35,10 +35,13 @@ struct SalesSummary {
     bool operator==(const SalesSummary&) const = default;
 };
 
-// The two base figures of the profit and loss: item totals and their cost at today's buying prices.
+// The base figures of the profit and loss: item totals, the sales' discounts, and the items' cost at
+// today's buying prices (the file keeps no cost at the time of sale).
 struct ProfitBase {
     double revenue = 0; // sum of sale_items.total_price (before whole-sale discounts)
     double cost = 0;    // sum of buying_price x quantity over items whose drug still exists
+    double discounts = 0;          // sum of sales.discount
+    double unknownCostRevenue = 0; // sum of total_price over items whose drug is gone: no cost known
 
     bool operator==(const ProfitBase&) const = default;
 };

@@ -2,29 +2,18 @@
 
 #include "documents/export_names.h"
 #include "documents/page_canvas.h"
-#include "util/formatting.h"
 
 #include <QPagedPaintDevice>
 #include <algorithm>
 
-ProfitLossDocument::ProfitLossDocument(QDateTime periodStart, QDateTime periodEnd, double revenue,
-                                       double cost, double profit, double margin)
-    : m_start(std::move(periodStart)), m_end(std::move(periodEnd)), m_revenue(revenue), m_cost(cost),
-      m_profit(profit), m_margin(margin)
+ProfitLossDocument::ProfitLossDocument(QDateTime periodStart, QDateTime periodEnd, QList<QStringList> rows)
+    : m_start(std::move(periodStart)), m_end(std::move(periodEnd)), m_rows(std::move(rows))
 {
 }
 
 QString ProfitLossDocument::periodLine() const
 {
     return ExportNames::periodLine(m_start, m_end);
-}
-
-QList<QStringList> ProfitLossDocument::figureRows() const
-{
-    return {{QStringLiteral("Revenue:"), Fmt::money(m_revenue)},
-            {QStringLiteral("Cost:"), Fmt::money(m_cost)},
-            {QStringLiteral("Net Profit:"), Fmt::money(m_profit)},
-            {QStringLiteral("Profit Margin:"), Fmt::percent(m_margin)}};
 }
 
 namespace {

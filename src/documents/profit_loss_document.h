@@ -5,17 +5,16 @@
 #include <QDateTime>
 #include <QStringList>
 
-// The one-page profit-and-loss report: title, period line, and the four figures as a borderless
-// two-column table with the labels in bold.
+// The one-page profit-and-loss report: title, period line, and the statement's figures as a
+// borderless two-column table with the labels in bold.
 class ProfitLossDocument final : public PrintableDocument {
 public:
-    ProfitLossDocument(QDateTime periodStart, QDateTime periodEnd, double revenue, double cost, double profit,
-                       double margin);
+    // `rows` are the label/value pairs as printed ("Revenue:", "UGX 1,500"), in order.
+    ProfitLossDocument(QDateTime periodStart, QDateTime periodEnd, QList<QStringList> rows);
 
     // "Period: dd/MM/yyyy - dd/MM/yyyy".
     QString periodLine() const;
-    // The four label/value pairs as printed ("Revenue:", "UGX 1,500", ...).
-    QList<QStringList> figureRows() const;
+    const QList<QStringList>& figureRows() const { return m_rows; }
 
     // Paints the one page.
     void paintPage(PageCanvas& canvas) const;
@@ -25,8 +24,5 @@ public:
 private:
     QDateTime m_start;
     QDateTime m_end;
-    double m_revenue;
-    double m_cost;
-    double m_profit;
-    double m_margin;
+    QList<QStringList> m_rows;
 };

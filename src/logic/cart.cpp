@@ -3,7 +3,6 @@
 #include "services/batch_order.h"
 #include "util/formatting.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -116,7 +115,11 @@ CartTotals Cart::calculateTotals(const QString& discountText) const
     CartTotals totals;
     for (const CartItem& line : m_items)
         totals.subtotal += line.totalPrice;
-    totals.discount = Checkout::parseDiscount(discountText).value_or(0.0);
+    // An empty entry is no discount; one that cannot be read counts as none on screen, and the
+    // sale is refused until it is mended.
+    const std::optional<double> discount = Checkout::parseDiscount(discountText);
+    totals.discount = discount.value_or(0.0);
+    totals.discountUnreadable = !discount && !discountText.trimmed().isEmpty();
     totals.total = totals.subtotal - totals.discount;
     return totals;
 }
@@ -125,21 +128,13 @@ namespace Checkout {
 
 std::optional<double> parseDiscount(const QString& text)
 {
-    // Spaces around the figure are forgiven; an exponent, "inf" or "nan" is not a typed amount and
-    // would let a non-finite total reach the sale.
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    const QString trimmed = text.trimmed();
-    if (!decimal.match(trimmed).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return Fmt::readDecimal(text);
 }
 
 QString discountRefusal(const CartTotals& totals)
 {
+    if (totals.discountUnreadable)
+        return Fmt::unreadableNumber;
     if (totals.discount < 0)
         return QStringLiteral("Discount cannot be negative");
     if (totals.discount > totals.subtotal)

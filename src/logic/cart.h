@@ -27,6 +27,7 @@ struct CartTotals {
     double subtotal = 0;
     double discount = 0;
     double total = 0;
+    bool discountUnreadable = false; // a discount was typed that cannot be read as a number
 
     bool operator==(const CartTotals&) const = default;
 };
@@ -84,13 +85,12 @@ private:
 
 namespace Checkout {
 
-// The discount entry as a number: digits with at most one decimal point and an optional sign, as
-// a decimal keyboard types them ("500", "12.5", "-20"). Anything else (empty, letters, a thousands
-// separator, an exponent) cannot be read and gives std::nullopt.
+// The discount entry as a number, as Fmt::readDecimal reads it ("500", "12,000", "12.5", "-20").
+// Anything else (empty, letters, a misplaced comma, an exponent) gives std::nullopt.
 std::optional<double> parseDiscount(const QString& text);
 
 // Why "Complete Sale" must refuse these totals, or an empty text when they may be stored. A sale
-// is never stored with a negative discount or with a discount above its subtotal.
+// is never stored with an unreadable or negative discount, or with one above its subtotal.
 QString discountRefusal(const CartTotals& totals);
 
 // The cash tendered, read like the discount; none when the entry is empty or unreadable.

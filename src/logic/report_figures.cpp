@@ -171,19 +171,27 @@ ReportTable salesPdf(const QList<Sale>& periodSales)
 
 ProfitLoss profitLoss(const ProfitBase& base)
 {
-    const double profit = base.revenue - base.cost;
-    return {base.revenue, base.cost, profit, base.revenue > 0 ? profit / base.revenue * 100 : 0.0};
+    ProfitLoss figures;
+    figures.revenue = base.revenue;
+    figures.discounts = base.discounts;
+    figures.netRevenue = base.revenue - base.discounts;
+    figures.unknownCostRevenue = base.unknownCostRevenue;
+    figures.cost = base.cost;
+    const double costedRevenue = figures.netRevenue - base.unknownCostRevenue;
+    figures.profit = costedRevenue - base.cost;
+    figures.margin = costedRevenue > 0 ? figures.profit / costedRevenue * 100 : 0.0;
+    return figures;
 }
 
 ProfitCards profitCards(const ProfitLoss& figures)
 {
-    return {Fmt::money(figures.revenue), Fmt::money(figures.cost), Fmt::money(figures.profit),
+    return {Fmt::money(figures.netRevenue), Fmt::money(figures.cost), Fmt::money(figures.profit),
             Fmt::percent(figures.margin)};
 }
 
 QList<double> profitBars(const ProfitLoss& figures)
 {
-    return {figures.revenue, figures.cost, std::fabs(figures.profit)};
+    return {figures.netRevenue, figures.cost, std::fabs(figures.profit)};
 }
 
 ReportTable profitLossWorkbook(const ProfitLoss& figures)
@@ -192,15 +200,26 @@ ReportTable profitLossWorkbook(const ProfitLoss& figures)
             {{QStringLiteral("Revenue"), figures.revenue},
              {QStringLiteral("Cost"), figures.cost},
              {QStringLiteral("Net Profit"), figures.profit},
-             {QStringLiteral("Profit Margin (%)"), figures.margin}}};
+             {QStringLiteral("Profit Margin (%)"), figures.margin},
+             {QStringLiteral("Discounts"), figures.discounts},
+             {QStringLiteral("Net Revenue"), figures.netRevenue},
+             {QStringLiteral("Revenue at Unknown Cost"), figures.unknownCostRevenue},
+             {QStringLiteral("Cost Basis"), QStringLiteral("Current buying prices")}}};
 }
 
 QList<QPair<QString, QString>> profitLossPdfLines(const ProfitLoss& figures)
 {
-    return {{QStringLiteral("Revenue:"), Fmt::money(figures.revenue)},
-            {QStringLiteral("Cost:"), Fmt::money(figures.cost)},
-            {QStringLiteral("Net Profit:"), Fmt::money(figures.profit)},
-            {QStringLiteral("Profit Margin:"), Fmt::percent(figures.margin)}};
+    QList<QPair<QString, QString>> lines{
+        {QStringLiteral("Revenue:"), Fmt::money(figures.revenue)},
+        {QStringLiteral("Discounts:"), Fmt::money(-figures.discounts)},
+        {QStringLiteral("Net Revenue:"), Fmt::money(figures.netRevenue)},
+        {QStringLiteral("Cost (at current buying prices):"), Fmt::money(figures.cost)}};
+    if (figures.unknownCostRevenue != 0)
+        lines.append({QStringLiteral("Revenue at unknown cost (drugs since deleted):"),
+                      Fmt::money(figures.unknownCostRevenue)});
+    lines.append({QStringLiteral("Net Profit:"), Fmt::money(figures.profit)});
+    lines.append({QStringLiteral("Profit Margin:"), Fmt::percent(figures.margin)});
+    return lines;
 }
 
 // ---- stock analysis ----

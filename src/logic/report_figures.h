@@ -71,11 +71,17 @@ QStringList salesPdfRow(const Sale& sale);
 
 // ---- profit and loss ----
 
+// The statement: what the items sold for, less the sales' discounts, against what the items cost at
+// today's buying prices. Items whose drug is gone have no known cost: their revenue is shown apart
+// and left out of the profit, which would otherwise count it as costing nothing.
 struct ProfitLoss {
-    double revenue = 0;
-    double cost = 0;
-    double profit = 0; // revenue - cost
-    double margin = 0; // profit / revenue x 100, 0 when revenue is 0 or less
+    double revenue = 0;            // the items' totals, before discounts
+    double discounts = 0;          // the sales' discounts
+    double netRevenue = 0;         // revenue - discounts
+    double unknownCostRevenue = 0; // part of revenue whose cost is unknown
+    double cost = 0;               // at current buying prices
+    double profit = 0;             // netRevenue - unknownCostRevenue - cost
+    double margin = 0; // profit / (netRevenue - unknownCostRevenue) x 100, 0 when that is 0 or less
 
     bool operator==(const ProfitLoss&) const = default;
     bool isLoss() const { return profit < 0; }
@@ -83,17 +89,20 @@ struct ProfitLoss {
 ProfitLoss profitLoss(const ProfitBase& base);
 
 struct ProfitCards {
-    QString totalRevenue;
+    QString totalRevenue; // net of discounts
     QString totalCost;
     QString netProfit;    // "UGX -2,000" for a loss (shown red)
     QString profitMargin; // "33.3%"
 };
 ProfitCards profitCards(const ProfitLoss& figures);
-// The three bars: revenue, cost and the magnitude of the profit (red when it is a loss).
+// The three bars: net revenue, cost and the magnitude of the profit (red when it is a loss).
 QList<double> profitBars(const ProfitLoss& figures);
-// "Metric" / "Value (UGX)", then Revenue, Cost, Net Profit and the unrounded margin as numbers.
+// "Metric" / "Value (UGX)", then Revenue, Cost, Net Profit and the unrounded margin as numbers, then
+// Discounts, Net Revenue and Revenue at Unknown Cost.
 ReportTable profitLossWorkbook(const ProfitLoss& figures);
-// The PDF's label/value lines: "Revenue:" "UGX 10,000", ..., "Profit Margin:" "20.0%".
+// The statement's label/value lines as the screen and the PDF show them: "Revenue:" "UGX 10,000",
+// "Discounts:", "Net Revenue:", "Cost (at current buying prices):", the revenue of unknown cost when
+// there is any, "Net Profit:", "Profit Margin:" "20.0%".
 QList<QPair<QString, QString>> profitLossPdfLines(const ProfitLoss& figures);
 
 // ---- stock analysis ----

@@ -65,7 +65,13 @@ SettingsService& AppContext::settings()
 AutoBackup& AppContext::autoBackup()
 {
     if (!m_autoBackup)
+    {
         m_autoBackup = std::make_unique<AutoBackup>(database(), folders(), preferences(), settings());
+        m_autoBackup->setActor([this] {
+            const AuthService& session = auth();
+            return session.isAuthenticated() && session.currentUser() ? session.currentUser()->id : qint64(0);
+        });
+    }
     return *m_autoBackup;
 }
 

@@ -203,6 +203,59 @@ QFuture<void> AuthService::logout()
     return promise->future();
 }
 
+QFuture<bool> AuthService::recheckSession()
+{
+    if (!m_isAuthenticated || !m_currentUser)
+        return Futures::ready(false);
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    const User before = *m_currentUser;
+    // Signed out without a "Logout" row: the account it would name is not in this file.
+    auto endSession = [this, promise](const QString& notice) {
+        signOutLocally();
+        setLockedUser(std::nullopt);
+        m_signOutNotice = notice;
+        try {
+            for (const QString& key : {userIdKey, usernameKey, roleKey, sealKey})
+                m_preferences.remove(key);
+        } catch (const std::exception& e) {
+            Console::line(QStringLiteral("Error clearing the session: ") + QString::fromStdString(e.what()));
+        }
+        Q_EMIT changed();
+        promise->addResult(false);
+        promise->finish();
+    };
+    Futures::observe(
+        m_database.getAllUsers(), this,
+        [this, promise, before, endSession](const QList<User>& users) {
+            const auto it = std::find_if(users.begin(), users.end(), [&](const User& u) { return u.id == before.id; });
+            if (it == users.end() || it->username != before.username) {
+                endSession(QStringLiteral("You have been signed out: your account is not in the restored database."));
+                return;
+            }
+            if (!it->isActive) {
+                endSession(QStringLiteral("You have been signed out: your account is inactive in the restored database."));
+                return;
+            }
+            m_currentUser = *it;
+            try {
+                m_preferences.writeString(roleKey, it->role);
+                m_preferences.writeString(sealKey, sessionSeal(*it));
+            } catch (const std::exception& e) {
+                Console::line(QStringLiteral("Error storing the session: ") +
+                              QString::fromStdString(e.what()));
+            }
+            Q_EMIT changed();
+            promise->addResult(true);
+            promise->finish();
+        },
+        [endSession](const QString& error) {
+            Console::line(QStringLiteral("Error reading the restored users: ") + error);
+            endSession(QStringLiteral("You have been signed out: the restored users could not be read."));
+        });
+    return promise->future();
+}
+
 QFuture<void> AuthService::checkAuthState()
 {
     std::optional<qint64> storedId;

@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QObject>
 #include <optional>
+#include <utility>
 
 class AppDatabase;
 class PreferenceStore;
@@ -45,6 +46,14 @@ public:
     // with its password hash, so that only a sign-in can have written it.
     static QString sessionSeal(const User& user);
 
+    // After the database file was replaced (a restore): the signed-in account is looked up again in
+    // the file now in place. One that is there under the same name and active stays signed in, its
+    // record (role, name) as the file holds it; one that is missing or inactive is signed out, and
+    // signOutNotice() says why. Gives whether a session remains.
+    QFuture<bool> recheckSession();
+    // Why the session was last ended by the application itself; taking it clears it.
+    std::optional<QString> takeSignOutNotice() { return std::exchange(m_signOutNotice, std::nullopt); }
+
     const std::optional<User>& currentUser() const { return m_currentUser; }
     bool isAuthenticated() const { return m_isAuthenticated; }
     // The signed-in user's role; none when signed out or when the stored role is no known one.
@@ -74,4 +83,5 @@ private:
     std::optional<User> m_currentUser;
     bool m_isAuthenticated = false;
     std::optional<User> m_lockedUser;
+    std::optional<QString> m_signOutNotice;
 };

@@ -1,7 +1,9 @@
 #include "services/auto_backup.h"
 
 #include "database/app_database.h"
+#include "database/operations.h"
 #include "platform/preference_store.h"
+#include "services/access_rights.h"
 #include "services/backup_service.h"
 #include "services/settings_service.h"
 #include "util/clock.h"
@@ -68,6 +70,7 @@ QFuture<QString> AutoBackup::runIfDue()
                 Console::line(QStringLiteral("Error recording the backup time: ") + errorText(e));
             }
             const QString folder = QFileInfo(path).absolutePath();
+            const qint64 actor = m_actor ? m_actor() : 0;
             auto done = [this, promise, path] {
                 m_running = false;
                 promise->addResult(path);
@@ -75,17 +78,43 @@ QFuture<QString> AutoBackup::runIfDue()
                 Q_EMIT backupMade(path);
             };
             // On the worker, after the copy, so that no other backup is being written meanwhile.
+            // The row names the signed-in account, or the first active administrator, whose
+            // settings asked for the backup; a file that cannot be written to keeps no row.
             Futures::observe(
-                m_database.run([folder](Connection&) { return pruneAutomaticBackups(folder); }), this,
-                [done](const QStringList&) { done(); },
+                m_database.run([folder, path, actor](Connection& c) {
+                    const QStringList removed = pruneAutomaticBackups(folder);
+                    if (c.readOnlyReason().isEmpty()) {
+                        const qint64 userId =
+                            actor > 0 ? actor
+                                      : c.scalar(QStringLiteral("SELECT COALESCE(MIN(id), 0) FROM users "
+                                                                "WHERE role = ? AND is_active = 1"),
+                                                 {AccessRights::roleName(Role::Admin)})
+                                            .toLongLong();
+                        if (userId > 0)
+                            Ops::logActivity(
+                                c, ActivityLogsCompanion{
+                                       .userId = userId,
+                                       .action = QStringLiteral("Automatic Backup"),
+                                       .module = QStringLiteral("Settings"),
+                                       .details = std::optional(
+                                           QStringLiteral("Created automatic database backup at: ") + path)});
+                    }
+                    return removed;
+                }),
+                this, [done](const QStringList&) { done(); },
                 [done](const QString& error) {
-                    Console::line(QStringLiteral("Error removing old automatic backups: ") + error);
+                    Console::line(QStringLiteral("Error after the automatic backup: ") + error);
                     done();
                 });
         },
         [this, promise](const QString& error) {
             m_running = false;
             Console::line(QStringLiteral("Automatic backup failed: ") + error);
+            try {
+                BackupService::recordBackupFailure(m_preferences, error);
+            } catch (const std::exception& e) {
+                Console::line(QStringLiteral("Error recording the backup failure: ") + errorText(e));
+            }
             promise->setException(std::make_exception_ptr(DatabaseError(error)));
             promise->finish();
             Q_EMIT backupFailed(error);

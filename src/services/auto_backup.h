@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 class AppDatabase;
 class Folders;
@@ -39,10 +40,16 @@ public:
     // Whether these settings ask for a backup at `now`, the last one having been made at `last`.
     static bool isDue(const SystemSettings& settings, const std::optional<QDateTime>& last,
                       const QDateTime& now);
-    // Makes a backup when one is due and then removes the automatic backups beyond keepCount
-    // from its folder. Gives the new file's path, or an empty text when none was due or one is
-    // still being made. A failure is written to the console, emitted and fails the future.
+    // Makes a backup when one is due, writes its activity row "Automatic Backup" and then removes
+    // the automatic backups beyond keepCount from its folder. Gives the new file's path, or an
+    // empty text when none was due or one is still being made. A failure is written to the
+    // console, kept as BackupService::backupFailure until a backup succeeds, emitted and fails
+    // the future.
     QFuture<QString> runIfDue();
+
+    // The account the activity rows of the automatic backups name: the signed-in user's id, or 0
+    // when nobody is signed in (the first active administrator is named then).
+    void setActor(std::function<qint64()> actor) { m_actor = std::move(actor); }
 
     // Deletes all but the newest `keep` automatic backups in the folder; gives the deleted paths.
     static QStringList pruneAutomaticBackups(const QString& folder, int keep = keepCount);
@@ -58,4 +65,5 @@ private:
     const SettingsService& m_settings;
     QTimer m_timer;
     bool m_running = false;
+    std::function<qint64()> m_actor;
 };

@@ -2,6 +2,7 @@
 
 #include "database/app_database.h"
 #include "services/app_context.h"
+#include "services/auth_service.h"
 #include "services/backup_service.h"
 #include "util/clock.h"
 #include "util/console.h"
@@ -72,13 +73,28 @@ QFuture<void> restoreBackup(AppContext& context, const QString& path, qint64 use
     promise->start();
     BackupService service(database, context.folders());
     service.setProgress(std::move(progress));
+    AuthService& auth = context.auth();
     Futures::observe(
         service.restoreBackup(path), &database,
-        [&database, promise, userId] {
+        [&database, &auth, promise, userId] {
+            // The restored file has its own accounts: the session goes on only if its account is
+            // there, and the row names that account, never one the file does not hold.
             Futures::observe(
-                database.logActivity(row(userId, QStringLiteral("Restore Backup"),
-                                         QStringLiteral("Restored database from backup"))),
-                &database, [promise](qint64) { promise->finish(); },
+                auth.recheckSession(), &database,
+                [&database, &auth, promise, userId](bool signedIn) {
+                    if (!signedIn || !auth.currentUser() || auth.currentUser()->id != userId) {
+                        Console::line(
+                            QStringLiteral("Restored database from backup; the account that restored it is "
+                                           "not in the restored file, so no activity row names it"));
+                        promise->finish();
+                        return;
+                    }
+                    Futures::observe(
+                        database.logActivity(row(userId, QStringLiteral("Restore Backup"),
+                                                 QStringLiteral("Restored database from backup"))),
+                        &database, [promise](qint64) { promise->finish(); },
+                        [promise](const QString& error) { fail(promise, error); });
+                },
                 [promise](const QString& error) { fail(promise, error); });
         },
         [promise](const QString& error) { fail(promise, error); });

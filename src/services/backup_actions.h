@@ -17,7 +17,9 @@ namespace BackupActions {
 QFuture<QString> createBackup(AppContext& context, qint64 userId,
                               std::shared_ptr<BackupProgress> progress = {});
 
-// restoreBackup of the file at path, then the row "Restore Backup" in the restored database.
+// restoreBackup of the file at path, then the session checked against the restored accounts
+// (AuthService::recheckSession), then the row "Restore Backup" in the restored database when the
+// account is still signed in.
 QFuture<void> restoreBackup(AppContext& context, const QString& path, qint64 userId,
                             std::shared_ptr<BackupProgress> progress = {});
 

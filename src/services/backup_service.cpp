@@ -53,6 +53,18 @@ std::optional<QDateTime> BackupService::lastBackup(const PreferenceStore& prefer
 void BackupService::recordLastBackup(PreferenceStore& preferences, const QDateTime& moment)
 {
     preferences.writeInt(lastBackupKey, moment.toSecsSinceEpoch());
+    preferences.remove(backupFailureKey);
+}
+
+std::optional<QString> BackupService::backupFailure(const PreferenceStore& preferences)
+{
+    std::optional<QString> failure = preferences.readString(backupFailureKey);
+    return failure && !failure->isEmpty() ? failure : std::nullopt;
+}
+
+void BackupService::recordBackupFailure(PreferenceStore& preferences, const QString& error)
+{
+    preferences.writeString(backupFailureKey, error);
 }
 
 void BackupService::defaultCopy(const QString& from, const QString& to)
@@ -116,6 +128,8 @@ QFuture<void> BackupService::restoreBackup(const QString& path)
         try {
             const QString folder = backups.isEmpty() ? QFileInfo(c.filePath()).absolutePath() : backups;
             Ops::restoreDatabase(c, path, QDir(folder).filePath(formerName), progressInto(progress), copy);
+        } catch (const BackupRefused& e) {
+            throw DatabaseError(e.text()); // a whole sentence already
         } catch (const std::exception& e) {
             throw DatabaseError(restorePrefix + errorText(e));
         }

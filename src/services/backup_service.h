@@ -48,7 +48,9 @@ public:
     QFuture<QString> createBackupIn(const QString& folder, const QString& fileNamePrefix);
     // Replaces the database file with the file at path, after proving that it is a database of
     // this system, and leaves the connection open on the file now in place. Fails with
-    // "Failed to restore backup: " + cause; the current data stays as it was on any failure.
+    // "Failed to restore backup: " + cause, or with a whole sentence when the file itself is refused
+    // ("This file is not a backup of Quorvel Pharmacy."); the current data stays as it was on any
+    // failure.
     QFuture<void> restoreBackup(const QString& path);
 
     static QString backupFolderName() { return QStringLiteral("QuorvelPharmacyBackups"); }
@@ -62,7 +64,13 @@ public:
     // as whole seconds since 1970 under lastBackupKey.
     static inline const QString lastBackupKey = QStringLiteral("last_backup");
     static std::optional<QDateTime> lastBackup(const PreferenceStore& preferences);
+    // Also clears the failure recorded below: a backup has succeeded since.
     static void recordLastBackup(PreferenceStore& preferences, const QDateTime& moment);
+    // Why the last automatic backup failed, kept under backupFailureKey until a backup succeeds, so
+    // that the window goes on saying so (also after a restart).
+    static inline const QString backupFailureKey = QStringLiteral("last_backup_failure");
+    static std::optional<QString> backupFailure(const PreferenceStore& preferences);
+    static void recordBackupFailure(PreferenceStore& preferences, const QString& error);
     // Why the file cannot be restored, or an empty text when it is a database of this system.
     static QString checkBackupFile(const QString& path);
     // A plain copy of the bytes, replacing `to`.

@@ -110,8 +110,12 @@ CheckedRow CatalogueRowCheck::check(const SheetRow& row)
             problems << cannotRead(what, entry, "a whole number of 0 or more");
     };
     auto price = [&](const QString& entry, const char* what) {
-        if (!entry.isEmpty() && !DrugForm::readDecimal(entry))
+        if (entry.isEmpty())
+            return;
+        if (const auto value = DrugForm::readDecimal(entry); !value)
             problems << cannotRead(what, entry, "a plain number such as 1500 or 12.5");
+        else if (*value < 0)
+            problems << cannotRead(what, entry, "a price of 0 or more");
     };
     wholeNumber(form.quantity, "quantity");
     wholeNumber(form.reorderLevel, "reorder level");

@@ -2,7 +2,6 @@
 
 #include "util/formatting.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -58,26 +57,39 @@ bool DrugForm::isWholeNumberEntry(const QString& text)
 
 std::optional<qint64> DrugForm::readInteger(const QString& text)
 {
-    bool ok = false;
-    const qint64 value = QLocale::c().toLongLong(text.trimmed(), &ok);
-    return ok ? std::optional(value) : std::nullopt;
+    return Fmt::readWhole(text);
 }
 
 std::optional<double> DrugForm::readDecimal(const QString& text)
 {
-    bool ok = false;
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator); // "12,500" is not read as 12500
-    const double value = c.toDouble(text.trimmed(), &ok);
-    // An infinite or undefined price would poison every total that uses it.
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return Fmt::readDecimal(text);
+}
+
+QList<DrugForm::FieldMessage> DrugForm::numberMessages() const
+{
+    QList<FieldMessage> messages;
+    auto whole = [&](const QString& entry, Field field) {
+        if (!entry.isEmpty() && !readInteger(entry))
+            messages.append({field, Fmt::unreadableNumber});
+    };
+    auto price = [&](const QString& entry, Field field) {
+        if (entry.isEmpty())
+            return;
+        if (const auto value = readDecimal(entry); !value)
+            messages.append({field, Fmt::unreadableNumber});
+        else if (*value < 0)
+            messages.append({field, QStringLiteral("The price cannot be negative")});
+    };
+    whole(quantity, Field::Quantity);
+    whole(reorderLevel, Field::ReorderLevel);
+    price(buyingPrice, Field::BuyingPrice);
+    price(sellingPrice, Field::SellingPrice);
+    return messages;
 }
 
 DrugForm::Outcome DrugForm::check() const
 {
-    if (auto messages = fieldMessages(); !messages.isEmpty())
+    if (auto messages = fieldMessages() + numberMessages(); !messages.isEmpty())
         return FieldErrors{messages};
     if (!expiryDate)
         return MissingExpiry{};
@@ -87,7 +99,7 @@ DrugForm::Outcome DrugForm::check() const
     const auto buying = readDecimal(buyingPrice);
     const auto selling = readDecimal(sellingPrice);
     if (!quantityValue || !reorderValue || !buying || !selling)
-        return Unreadable{};
+        return FieldErrors{numberMessages()}; // not reached: numberMessages() has refused them
 
     auto optionalText = [](const QString& entry) {
         return entry.isEmpty() ? std::optional<QString>() : std::optional<QString>(entry);

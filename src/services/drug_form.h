@@ -13,7 +13,7 @@
 // widget in here: the dialog fills these entries and shows what check() says.
 struct DrugForm {
     // The fields that carry a check, in the order of the form.
-    enum class Field { Name, Category, BatchNumber, Quantity, BuyingPrice, SellingPrice, Supplier };
+    enum class Field { Name, Category, BatchNumber, Quantity, ReorderLevel, BuyingPrice, SellingPrice, Supplier };
 
     struct FieldMessage {
         Field field;
@@ -26,9 +26,7 @@ struct DrugForm {
         QList<FieldMessage> messages;
     };
     struct MissingExpiry {};
-    // A number entry that cannot be read; the save stops without a message.
-    struct Unreadable {};
-    using Outcome = std::variant<FieldErrors, MissingExpiry, Unreadable, DrugsCompanion>;
+    using Outcome = std::variant<FieldErrors, MissingExpiry, DrugsCompanion>;
 
     static const QStringList& units(); // piece, bottle, box, strip, pack
     static inline const QString defaultUnit = QStringLiteral("piece");
@@ -55,15 +53,18 @@ struct DrugForm {
 
     // The field checks only: an entry counts as empty only when it holds no characters at all.
     QList<FieldMessage> fieldMessages() const;
-    // The whole save decision: the field checks, then the expiry date, then reading the numbers.
+    // The number entries that cannot be read ("Enter a number, e.g. 12500") and negative prices.
+    QList<FieldMessage> numberMessages() const;
+    // The whole save decision: the field and number checks, then the expiry date.
     Outcome check() const;
 
-    // What the quantity and reorder level entries accept: digits only, so no negative or
-    // fractional stock.
-    static QString wholeNumberPattern() { return QStringLiteral("[0-9]*"); }
+    // What the quantity and reorder level entries accept: digits and thousands separators only,
+    // so no negative or fractional stock.
+    static QString wholeNumberPattern() { return QStringLiteral("[0-9,]*"); }
     static bool isWholeNumberEntry(const QString& text);
 
-    // Number readers of the form; std::nullopt when the text cannot be read.
+    // Number readers of the form (Fmt::readWhole, Fmt::readDecimal); std::nullopt when the text
+    // cannot be read.
     static std::optional<qint64> readInteger(const QString& text);
     static std::optional<double> readDecimal(const QString& text);
 };

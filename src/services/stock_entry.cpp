@@ -1,8 +1,8 @@
 #include "services/stock_entry.h"
 
 #include "database/stock_rules.h"
+#include "util/formatting.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -13,13 +13,14 @@ Reading<qint64> readUnits(const QString& text, qint64 minimum)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("Enter a quantity");
-    static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
-    if (!digits.match(trimmed).hasMatch())
+    const std::optional<qint64> read = Fmt::readWhole(trimmed);
+    if (!read) {
+        // Digits that are fine but too many for any stock.
+        if (Fmt::readDecimal(trimmed) && !trimmed.contains(QLatin1Char('.')))
+            return QStringLiteral("The quantity is too large");
         return QStringLiteral("Enter a whole number of units");
-    bool ok = false;
-    const qint64 value = trimmed.toLongLong(&ok);
-    if (!ok)
-        return QStringLiteral("The quantity is too large");
+    }
+    const qint64 value = *read;
     if (value < minimum)
         return minimum > 0 ? QStringLiteral("The quantity must be more than 0")
                            : QStringLiteral("The quantity cannot be negative");
@@ -31,12 +32,10 @@ Reading<double> readPrice(const QString& text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("Enter a price");
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator); // "12,500" is not read as 12500
-    bool ok = false;
-    const double value = c.toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<double> read = Fmt::readDecimal(trimmed);
+    if (!read)
         return QStringLiteral("Enter a price such as 1500 or 12.5");
+    const double value = *read;
     if (value < 0)
         return QStringLiteral("The price cannot be negative");
     return value;

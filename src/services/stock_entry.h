@@ -19,10 +19,10 @@ namespace StockEntry {
 template <class T>
 using Reading = std::variant<T, QString>;
 
-// Whole units: digits only, blanks around them ignored. `minimum` is 0 for counts and set-to
+// Whole units: digits, with or without thousands separators, blanks around them ignored. `minimum` is 0 for counts and set-to
 // adjustments, 1 for anything received or taken away.
 Reading<qint64> readUnits(const QString& text, qint64 minimum);
-// A price such as 1500 or 12.5 (no thousands separators), 0 or more.
+// A price such as 12,500 or 12.5, 0 or more.
 Reading<double> readPrice(const QString& text);
 // A day typed as dd/MM/yyyy (one-digit day and month, "-" or "." between them are fine too).
 Reading<QDate> readDay(const QString& text);

@@ -1,6 +1,7 @@
 #include "util/formatting.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <charconv>
 #include <cmath>
 
@@ -53,7 +54,41 @@ QString formatFixed(double amount, int maxDecimals)
     return negative ? QLatin1Char('-') + out : out;
 }
 
+// The figure of readDecimal/readWhole without its separators ("-12500.75"), or an empty text.
+QString plainFigure(const QString& text, bool decimals)
+{
+    static const QRegularExpression whole(
+        QStringLiteral(R"(^([+-]?)([0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)$)"));
+    static const QRegularExpression decimal(
+        QStringLiteral(R"(^([+-]?)((?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\.[0-9]*)?|\.[0-9]+)$)"));
+    const QRegularExpressionMatch match = (decimals ? decimal : whole).match(text.trimmed());
+    if (!match.hasMatch())
+        return {};
+    QString figure = match.captured(1) + match.captured(2);
+    figure.remove(QLatin1Char(','));
+    return figure;
+}
+
 } // namespace
+
+std::optional<double> readDecimal(const QString& text)
+{
+    const QString figure = plainFigure(text, true);
+    bool ok = false;
+    const double value = QLocale::c().toDouble(figure, &ok);
+    // An infinite amount would poison every total that uses it.
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> readWhole(const QString& text)
+{
+    const QString figure = plainFigure(text, false);
+    bool ok = false;
+    const qint64 value = QLocale::c().toLongLong(figure, &ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
 
 QString grouped(double amount) { return formatFixed(amount, 0); }
 QString grouped2(double amount) { return formatFixed(amount, 2); }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 // Texts as the application shows them: money, numbers and dates in en-US.
 namespace Fmt {
@@ -19,6 +20,17 @@ QString money2(double amount);
 QString shortestDouble(double value);
 // One decimal place and "%" (12.345 -> "12.3%").
 QString percent(double value);
+
+// Numbers as people type them into a field (en-US): an optional sign, then plain digits ("12500")
+// or digits grouped by commas in threes ("12,500", "1,250,000"), then, where decimals are allowed,
+// a point and digits ("12,500.75", ".5", "5."). Blanks around the figure are ignored. Anything else
+// cannot be read and gives std::nullopt: a misplaced comma ("12,50", "1,2,3", "1000,000"), an
+// exponent, "inf", "nan", letters, an empty text, or a figure too large for its type. The range a
+// field accepts (no negative price) is the caller's rule.
+std::optional<double> readDecimal(const QString& text);
+std::optional<qint64> readWhole(const QString& text);
+// What a field says when its entry cannot be read.
+inline const QString unreadableNumber = QStringLiteral("Enter a number, e.g. 12500");
 
 // Date patterns used across the screens; each is a Qt date-format string in the en-US locale.
 namespace Pattern {

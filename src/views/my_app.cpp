@@ -4,6 +4,7 @@
 #include "database/app_database.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "services/auto_backup.h"
 #include "util/futures.h"
 #include "views/auth/lock_screen.h"
 #include "views/navigator.h"
@@ -60,6 +61,11 @@ MyApp::MyApp(const QString& initialRoute, QWidget* parent) : QMainWindow(parent)
         connect(&auth, &AuthService::lockChanged, this, &MyApp::showLock);
         connect(m_lockScreen, &LockScreen::switchUserRequested, this, &MyApp::switchUser);
         showLock(auth.isLocked());
+        // An automatic backup runs unseen: its failure is said in the window when it happens (the
+        // settings and the administrator's dashboard go on showing it until a backup succeeds).
+        connect(&AppContext::instance().autoBackup(), &AutoBackup::backupFailed, this, [this](const QString& error) {
+            MessageBar::show(this, QStringLiteral("Automatic backup failed: ") + error, MessageBar::Kind::Error);
+        });
     }
     m_navigator->replace(initialRoute);
 }

@@ -180,36 +180,30 @@ private Q_SLOTS:
 
     void profitAndLossOnOnePage_data()
     {
-        QTest::addColumn<double>("revenue");
-        QTest::addColumn<double>("cost");
-        QTest::addColumn<double>("margin");
-        QTest::addColumn<QStringList>("values");
-        QTest::newRow("profit") << 10000.0 << 6666.67 << 33.3333
-                                << QStringList{"UGX 10,000", "UGX 6,667", "UGX 3,333", "33.3%"};
-        QTest::newRow("loss") << 1500.0 << 1800.0 << -20.0
-                              << QStringList{"UGX 1,500", "UGX 1,800", "UGX -300", "-20.0%"};
-        QTest::newRow("nothing sold") << 0.0 << 0.0 << 0.0 << QStringList{"UGX 0", "UGX 0", "UGX 0", "0.0%"};
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::newRow("profit") << QList<QStringList>{{"Revenue:", "UGX 10,000"}, {"Discounts:", "UGX -500"},
+                                                      {"Net Revenue:", "UGX 9,500"},
+                                                      {"Cost (at current buying prices):", "UGX 6,667"},
+                                                      {"Net Profit:", "UGX 2,833"}, {"Profit Margin:", "29.8%"}};
+        QTest::newRow("loss") << QList<QStringList>{{"Revenue:", "UGX 1,500"}, {"Cost:", "UGX 1,800"},
+                                                    {"Net Profit:", "UGX -300"}, {"Profit Margin:", "-20.0%"}};
     }
 
     void profitAndLossOnOnePage()
     {
-        QFETCH(double, revenue);
-        QFETCH(double, cost);
-        QFETCH(double, margin);
-        QFETCH(QStringList, values);
+        QFETCH(QList<QStringList>, rows);
         ProfitLossDocument document(QDateTime(QDate(2024, 12, 15), QTime(10, 0)),
-                                    QDateTime(QDate(2025, 1, 14), QTime(23, 59)), revenue, cost,
-                                    revenue - cost, margin);
+                                    QDateTime(QDate(2025, 1, 14), QTime(23, 59)), rows);
         const QByteArray pdf = document.pdfBytes();
         QCOMPARE(Readers::pdfPageCount(pdf), 1);
         QVERIFY(isA4(pdf));
         const QString text = Readers::pdfText(pdf);
-        QVERIFY2(Readers::inOrder(text, {"Profit & Loss Report", "Period: 15/12/2024 - 14/01/2025",
-                                         "Revenue:", "Cost:", "Net Profit:", "Profit Margin:"}),
-                 qPrintable(text));
-        const QStringList labels{"Revenue:", "Cost:", "Net Profit:", "Profit Margin:"};
-        for (int i = 0; i < 4; ++i)
-            QVERIFY2(lineWith(text, {labels[i], values[i]}), qPrintable(values[i] + "\n" + text));
+        QStringList labels{"Profit & Loss Report", "Period: 15/12/2024 - 14/01/2025"};
+        for (const QStringList& row : rows)
+            labels << row[0];
+        QVERIFY2(Readers::inOrder(text, labels), qPrintable(text));
+        for (const QStringList& row : rows)
+            QVERIFY2(lineWith(text, row), qPrintable(row.join(' ') + "\n" + text));
     }
 };
 

@@ -108,7 +108,8 @@ private Q_SLOTS:
         }
         QCOMPARE(Checkout::parseDiscount("500"), std::optional<double>(500));
         QCOMPARE(Checkout::parseDiscount("12.5"), std::optional<double>(12.5));
-        QVERIFY(!Checkout::parseDiscount("1,000"));
+        QCOMPARE(Checkout::parseDiscount("1,000"), std::optional<double>(1000));
+        QVERIFY(!Checkout::parseDiscount("1,00"));
         QVERIFY(!Checkout::parseDiscount("1e309"));
     }
 

@@ -425,7 +425,8 @@ private Q_SLOTS:
         QTest::newRow("sign-in") << "sign-in" << QStringList{"Invalid username or password", "User admin logged in"};
         QTest::newRow("user administration")
             << "user administration"
-            << QStringList{"Password must be at least 6 characters", "Username already exists", "Error creating user: ",
+            << QStringList{"Password must be at least 6 characters", "Username already exists",
+                           "Phone number must be at least 10 characters",
                            "Created user: pat.new with role: Cashier", "Passwords do not match",
                            "Reset password for user: "};
         QTest::newRow("reports") << "reports"

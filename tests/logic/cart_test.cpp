@@ -119,29 +119,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("discountText");
         QTest::addColumn<double>("discount");
-        // Subtotal 10,000 throughout.
-        QTest::newRow("initial entry") << "0" << 0.0;
-        QTest::newRow("whole") << "500" << 500.0;
-        QTest::newRow("decimal") << "12.5" << 12.5;
-        QTest::newRow("leading point") << ".5" << 0.5;
-        QTest::newRow("trailing point") << "5." << 5.0;
-        QTest::newRow("spaces around") << " 500 " << 500.0;
-        QTest::newRow("above the subtotal") << "12000" << 12000.0;
-        QTest::newRow("negative") << "-500" << -500.0;
-        QTest::newRow("empty") << "" << 0.0;
-        QTest::newRow("letters") << "abc" << 0.0;
-        QTest::newRow("thousands separator") << "1,000" << 0.0;
-        QTest::newRow("decimal comma") << "12,5" << 0.0;
-        QTest::newRow("two points") << "1.2.3" << 0.0;
-        QTest::newRow("exponent") << "1e3" << 0.0;
-        QTest::newRow("not a number") << "nan" << 0.0;
-        QTest::newRow("infinity") << "inf" << 0.0;
-        QTest::newRow("currency") << "UGX 500" << 0.0;
+        QTest::addColumn<QString>("refusal");
+        const QString unreadable = QStringLiteral("Enter a number, e.g. 12500");
+        const QString above = QStringLiteral("Discount cannot be more than the subtotal (UGX 10,000)");
+        // Subtotal 10,000 throughout; what cannot be read counts as no discount on screen and
+        // refuses the sale.
+        QTest::newRow("initial entry") << "0" << 0.0 << QString();
+        QTest::newRow("whole") << "500" << 500.0 << QString();
+        QTest::newRow("decimal") << "12.5" << 12.5 << QString();
+        QTest::newRow("leading point") << ".5" << 0.5 << QString();
+        QTest::newRow("trailing point") << "5." << 5.0 << QString();
+        QTest::newRow("spaces around") << " 500 " << 500.0 << QString();
+        QTest::newRow("above the subtotal") << "12000" << 12000.0 << above;
+        QTest::newRow("grouped above the subtotal") << "12,000" << 12000.0 << above;
+        QTest::newRow("negative") << "-500" << -500.0 << "Discount cannot be negative";
+        QTest::newRow("empty") << "" << 0.0 << QString();
+        QTest::newRow("letters") << "abc" << 0.0 << unreadable;
+        QTest::newRow("thousands separator") << "1,000" << 1000.0 << QString();
+        QTest::newRow("decimal comma") << "12,5" << 0.0 << unreadable;
+        QTest::newRow("two points") << "1.2.3" << 0.0 << unreadable;
+        QTest::newRow("exponent") << "1e3" << 0.0 << unreadable;
+        QTest::newRow("not a number") << "nan" << 0.0 << unreadable;
+        QTest::newRow("infinity") << "inf" << 0.0 << unreadable;
+        QTest::newRow("currency") << "UGX 500" << 0.0 << unreadable;
     }
     void calculateTotals()
     {
         QFETCH(QString, discountText);
         QFETCH(double, discount);
+        QFETCH(QString, refusal);
         Cart cart;
         cart.addToCart(drug(1, "Panadol", 2500, 10));
         cart.updateQuantity(0, 4);
@@ -149,6 +155,7 @@ private Q_SLOTS:
         QCOMPARE(totals.subtotal, 10000.0);
         QCOMPARE(totals.discount, discount);
         QCOMPARE(totals.total, 10000.0 - discount);
+        QCOMPARE(Checkout::discountRefusal(totals), refusal);
     }
 
     void discountRefusal_data()

@@ -2,6 +2,7 @@
 #include "documents/export_names.h"
 #include "logic/report_figures.h"
 #include "support/report_reference.h"
+#include "util/formatting.h"
 
 #include <QTest>
 
@@ -281,54 +282,88 @@ private Q_SLOTS:
     {
         Drug bought = drug(1, 10, 5, at(2026, 1, 1));
         bought.buyingPrice = 300;
-        const QList<Sale> period{sale(1, at(2025, 3, 1), 9500)}; // 500 discount on the whole sale
+        Sale discounted = sale(1, at(2025, 3, 1), 9500);
+        discounted.totalAmount = 10000;
+        discounted.discount = 500; // on the whole sale
+        const QList<Sale> period{discounted};
         const QList<SaleItem> items{item(1, 1, 1, "Amoxil", 3, 1500), item(2, 1, 99, "Withdrawn", 1, 8500),
                                     item(3, 2, 1, "Amoxil", 5, 2500)}; // sale 2 is outside the period
         const ProfitBase base = ReportReference::profitBase(period, items, {bought});
-        QCOMPARE(base.revenue, 10000.0); // before the discount; the deleted drug adds revenue only
+        QCOMPARE(base.revenue, 10000.0); // before the discount
+        QCOMPARE(base.discounts, 500.0);
         QCOMPARE(base.cost, 900.0);
+        QCOMPARE(base.unknownCostRevenue, 8500.0); // the deleted drug's item has no cost
     }
 
+    // Profit is what the sales took in after their discounts, less the cost of the items whose
+    // cost is known; the revenue of items of deleted drugs is shown apart and never counted as
+    // profit.
     void profitFigures_data()
     {
-        QTest::addColumn<double>("revenue");
-        QTest::addColumn<double>("cost");
+        QTest::addColumn<ProfitBase>("base");
         QTest::addColumn<QStringList>("cards");
+        QTest::addColumn<double>("profit");
         QTest::addColumn<double>("margin");
         QTest::addColumn<bool>("loss");
-        QTest::newRow("no sales") << 0.0 << 0.0 << QStringList{"UGX 0", "UGX 0", "UGX 0", "0.0%"} << 0.0 << false;
-        QTest::newRow("a third") << 3000.0 << 2000.0 << QStringList{"UGX 3,000", "UGX 2,000", "UGX 1,000", "33.3%"}
+        QTest::newRow("no sales") << ProfitBase{} << QStringList{"UGX 0", "UGX 0", "UGX 0", "0.0%"} << 0.0 << 0.0
+                                  << false;
+        QTest::newRow("a third") << ProfitBase{3000, 2000}
+                                 << QStringList{"UGX 3,000", "UGX 2,000", "UGX 1,000", "33.3%"} << 1000.0
                                  << 1000.0 / 3000.0 * 100 << false;
-        QTest::newRow("a loss") << 10000.0 << 12000.0
-                                << QStringList{"UGX 10,000", "UGX 12,000", "UGX -2,000", "-20.0%"} << -20.0 << true;
-        QTest::newRow("cost without revenue")
-            << 0.0 << 500.0 << QStringList{"UGX 0", "UGX 500", "UGX -500", "0.0%"} << 0.0 << true;
+        QTest::newRow("a loss") << ProfitBase{10000, 12000}
+                                << QStringList{"UGX 10,000", "UGX 12,000", "UGX -2,000", "-20.0%"} << -2000.0
+                                << -20.0 << true;
+        QTest::newRow("cost without revenue") << ProfitBase{0, 500}
+                                              << QStringList{"UGX 0", "UGX 500", "UGX -500", "0.0%"} << -500.0
+                                              << 0.0 << true;
+        QTest::newRow("discounts come off the profit")
+            << ProfitBase{3000, 2000, 500} << QStringList{"UGX 2,500", "UGX 2,000", "UGX 500", "20.0%"} << 500.0
+            << 20.0 << false;
+        QTest::newRow("a deleted drug's items are no profit")
+            << ProfitBase{10000, 900, 500, 8500}
+            << QStringList{"UGX 9,500", "UGX 900", "UGX 100", "10.0%"} << 100.0 << 10.0 << false;
+        QTest::newRow("discount above the costed revenue")
+            << ProfitBase{1000, 0, 1000, 1000} << QStringList{"UGX 0", "UGX 0", "UGX -1,000", "0.0%"} << -1000.0
+            << 0.0 << true;
     }
     void profitFigures()
     {
-        QFETCH(double, revenue);
-        QFETCH(double, cost);
+        QFETCH(ProfitBase, base);
         QFETCH(QStringList, cards);
+        QFETCH(double, profit);
         QFETCH(double, margin);
         QFETCH(bool, loss);
-        const Figures::ProfitLoss pl = Figures::profitLoss({revenue, cost});
+        const Figures::ProfitLoss pl = Figures::profitLoss(base);
+        const double net = base.revenue - base.discounts;
+        QCOMPARE(pl.netRevenue, net);
+        QCOMPARE(pl.profit, profit);
         const auto c = Figures::profitCards(pl);
         QCOMPARE((QStringList{c.totalRevenue, c.totalCost, c.netProfit, c.profitMargin}), cards);
         QCOMPARE(pl.margin, margin);
         QCOMPARE(pl.isLoss(), loss);
-        QCOMPARE(Figures::profitBars(pl), (QList<double>{revenue, cost, std::fabs(revenue - cost)}));
+        QCOMPARE(Figures::profitBars(pl), (QList<double>{net, base.cost, std::fabs(profit)}));
 
+        // The workbook's first rows keep their order; the new figures follow them.
         const ReportTable workbook = Figures::profitLossWorkbook(pl);
         QCOMPARE(workbook.header, QStringList({"Metric", "Value (UGX)"}));
-        QCOMPARE(workbook.rows, (QList<ReportRow>{{QStringLiteral("Revenue"), revenue},
-                                                  {QStringLiteral("Cost"), cost},
-                                                  {QStringLiteral("Net Profit"), revenue - cost},
-                                                  {QStringLiteral("Profit Margin (%)"), margin}}));
-        const auto lines = Figures::profitLossPdfLines(pl);
-        QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines[0], qMakePair(QStringLiteral("Revenue:"), cards[0]));
-        QCOMPARE(lines[2], qMakePair(QStringLiteral("Net Profit:"), cards[2]));
-        QCOMPARE(lines[3], qMakePair(QStringLiteral("Profit Margin:"), cards[3]));
+        QCOMPARE(workbook.rows, (QList<ReportRow>{{QStringLiteral("Revenue"), base.revenue},
+                                                  {QStringLiteral("Cost"), base.cost},
+                                                  {QStringLiteral("Net Profit"), profit},
+                                                  {QStringLiteral("Profit Margin (%)"), margin},
+                                                  {QStringLiteral("Discounts"), base.discounts},
+                                                  {QStringLiteral("Net Revenue"), net},
+                                                  {QStringLiteral("Revenue at Unknown Cost"), base.unknownCostRevenue},
+                                                  {QStringLiteral("Cost Basis"), QStringLiteral("Current buying prices")}}));
+        QList<QPair<QString, QString>> expected{{"Revenue:", Fmt::money(base.revenue)},
+                                                {"Discounts:", Fmt::money(-base.discounts)},
+                                                {"Net Revenue:", cards[0]},
+                                                {"Cost (at current buying prices):", cards[1]}};
+        if (base.unknownCostRevenue != 0)
+            expected.append(
+                {"Revenue at unknown cost (drugs since deleted):", Fmt::money(base.unknownCostRevenue)});
+        expected.append({"Net Profit:", cards[2]});
+        expected.append({"Profit Margin:", cards[3]});
+        QCOMPARE(Figures::profitLossPdfLines(pl), expected);
     }
 
     // ---- stock analysis ----

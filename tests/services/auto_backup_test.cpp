@@ -89,7 +89,12 @@ private Q_SLOTS:
             QCOMPARE(path, QString());
             QVERIFY(filesIn(folder).isEmpty());
         }
-        QCOMPARE(env.count("activity_logs"), 0); // no one acted: no activity row
+        // Each automatic backup is logged as manual ones are; with nobody signed in the row names
+        // the first active administrator.
+        QCOMPARE(env.scalar("SELECT COALESCE(GROUP_CONCAT(u.username || '|' || a.action || '|' || a.details), '') "
+                            "FROM activity_logs AS a JOIN users AS u ON u.id = a.user_id")
+                     .toString(),
+                 made ? "admin|Automatic Backup|Created automatic database backup at: " + path : QString());
     }
 
     void goesToTheChosenFolderAndKeepsTheNewest()
@@ -146,6 +151,15 @@ private Q_SLOTS:
                  qPrintable(console.first()));
         QCOMPARE(BackupService::lastBackup(env.preferences()), std::nullopt);
         QVERIFY(autoBackup.isDue());
+        // The failure is kept for the window until a backup succeeds.
+        QCOMPARE(BackupService::backupFailure(env.preferences()), std::optional(failed.first().first().toString()));
+        QVERIFY(failed.first().first().toString().startsWith("Failed to create backup: "));
+        QCOMPARE(env.count("activity_logs"), 0);
+
+        QVERIFY(QFile::remove(blocked));
+        QVERIFY(!TestEnvironment::wait(autoBackup.runIfDue()).isEmpty());
+        QCOMPARE(BackupService::backupFailure(env.preferences()), std::nullopt);
+        QCOMPARE(env.count("activity_logs"), 1);
     }
 
     // Only one automatic backup runs at a time, however often the check fires.

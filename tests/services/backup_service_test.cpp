@@ -142,9 +142,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << QByteArray() << "Backup file not found";
-        QTest::newRow("text file") << QByteArray("hello, not a database") << "The file is not a Quorvel Pharmacy database";
-        QTest::newRow("other sqlite database") << QByteArray("other-db") << "The file has an unknown schema version";
+        // A file refused for what it is reads as a sentence; a failure to reach it keeps the prefix.
+        QTest::newRow("missing") << QByteArray() << "Failed to restore backup: Backup file not found";
+        QTest::newRow("text file") << QByteArray("hello, not a database")
+                                   << "This file is not a backup of Quorvel Pharmacy.";
+        QTest::newRow("other sqlite database") << QByteArray("other-db")
+                                               << "This file is not a backup of Quorvel Pharmacy.";
+        QTest::newRow("from a newer version") << QByteArray("newer")
+                                              << "This backup was made by a newer version of Quorvel Pharmacy.";
         QTest::newRow("truncated backup") << QByteArray("truncated") << "";
     }
     void refusedFilesLeaveTheDataAsItWas()
@@ -160,6 +165,12 @@ private Q_SLOTS:
             QCOMPARE(sqlite3_open(chosen.toUtf8().constData(), &other), SQLITE_OK);
             sqlite3_exec(other, "CREATE TABLE notes (x); PRAGMA user_version = 7;", nullptr, nullptr, nullptr);
             sqlite3_close(other);
+        } else if (content == "newer") {
+            QVERIFY(QFile::copy(TestEnvironment::wait(service.createBackup()), chosen));
+            sqlite3* later = nullptr;
+            QCOMPARE(sqlite3_open(chosen.toUtf8().constData(), &later), SQLITE_OK);
+            sqlite3_exec(later, "PRAGMA user_version = 2;", nullptr, nullptr, nullptr);
+            sqlite3_close(later);
         } else if (content == "truncated") {
             const QByteArray full = bytesOf(TestEnvironment::wait(service.createBackup()));
             QFile f(chosen);
@@ -172,9 +183,10 @@ private Q_SLOTS:
         }
         const QByteArray before = bytesOf(env.databaseFile());
         const QString error = failureOf([&] { TestEnvironment::wait(service.restoreBackup(chosen)); });
-        QVERIFY2(error.startsWith("Failed to restore backup: "), qPrintable(error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(!error.startsWith("Failed to restore backup: Failed"), qPrintable(error));
         if (!reason.isEmpty())
-            QCOMPARE(error, "Failed to restore backup: " + reason);
+            QCOMPARE(error, reason);
         QCOMPARE(bytesOf(env.databaseFile()), before);
         QCOMPARE(env.count("users"), 3); // the connection works on the old data
     }
@@ -224,7 +236,7 @@ private Q_SLOTS:
 
         const QByteArray before = bytesOf(env.databaseFile());
         QCOMPARE(failureOf([&] { TestEnvironment::wait(service.restoreBackup(chosen)); }),
-                 "Failed to restore backup: " + reason);
+                 "This backup cannot be used: " + reason.left(1).toLower() + reason.mid(1) + ".");
         QCOMPARE(bytesOf(env.databaseFile()), before);
         QCOMPARE(env.scalar("SELECT quantity FROM drugs").toInt(), 40);
         const QDir folder(QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups"));

@@ -1,6 +1,7 @@
 // The drug editor's rules without a window: the field checks and their order, the companion built
 // from the entries, and the numbers that stop a save.
 #include "services/drug_form.h"
+#include "util/formatting.h"
 
 #include <QTest>
 
@@ -100,28 +101,54 @@ private Q_SLOTS:
         QCOMPARE(*std::get<DrugsCompanion>(form.check()).reorderLevel, stored);
     }
 
-    void unreadableNumbersStopTheSave_data()
+    // Numbers as people type them are read; what cannot be read, or a negative price, is named
+    // at its field and nothing is saved.
+    void numbersAreReadOrNamedAtTheirField_data()
     {
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("reorderLevel");
         QTest::addColumn<QString>("price");
-        QTest::newRow("grouped price") << "40" << "10" << "12,500";
-        QTest::newRow("two points") << "40" << "10" << "1.2.3";
-        QTest::newRow("words") << "40" << "10" << "abc";
-        QTest::newRow("infinite price") << "40" << "10" << "inf";
-        QTest::newRow("quantity beyond 64 bits") << "99999999999999999999" << "10" << "1500";
-        QTest::newRow("reorder level beyond 64 bits") << "40" << "99999999999999999999" << "1500";
+        QTest::addColumn<QList<DrugForm::FieldMessage>>("messages");
+        using F = DrugForm::Field;
+        using M = QList<DrugForm::FieldMessage>;
+        const QString unreadable = QStringLiteral("Enter a number, e.g. 12500");
+        QTest::newRow("grouped figures") << "1,200" << "1,000" << "12,500" << M{};
+        QTest::newRow("grouped price with decimals") << "40" << "10" << "12,500.5" << M{};
+        QTest::newRow("free price") << "40" << "10" << "0" << M{};
+        QTest::newRow("misplaced comma") << "40" << "10" << "12,50" << M{{F::BuyingPrice, unreadable}};
+        QTest::newRow("two points") << "40" << "10" << "1.2.3" << M{{F::BuyingPrice, unreadable}};
+        QTest::newRow("words") << "40" << "10" << "abc" << M{{F::BuyingPrice, unreadable}};
+        QTest::newRow("infinite price") << "40" << "10" << "inf" << M{{F::BuyingPrice, unreadable}};
+        QTest::newRow("negative price") << "40" << "10" << "-500"
+                                        << M{{F::BuyingPrice, QStringLiteral("The price cannot be negative")}};
+        QTest::newRow("quantity beyond 64 bits") << "99999999999999999999" << "10" << "1500"
+                                                 << M{{F::Quantity, unreadable}};
+        QTest::newRow("reorder level beyond 64 bits") << "40" << "99999999999999999999" << "1500"
+                                                      << M{{F::ReorderLevel, unreadable}};
+        QTest::newRow("grouped in ones") << "1,2,3" << "10" << "1500" << M{{F::Quantity, unreadable}};
     }
-    void unreadableNumbersStopTheSave()
+    void numbersAreReadOrNamedAtTheirField()
     {
         QFETCH(QString, quantity);
         QFETCH(QString, reorderLevel);
         QFETCH(QString, price);
+        QFETCH(QList<DrugForm::FieldMessage>, messages);
         DrugForm form = complete();
         form.quantity = quantity;
         form.reorderLevel = reorderLevel;
         form.buyingPrice = price;
-        QVERIFY(std::holds_alternative<DrugForm::Unreadable>(form.check()));
+        const DrugForm::Outcome outcome = form.check();
+        if (messages.isEmpty()) {
+            const auto* companion = std::get_if<DrugsCompanion>(&outcome);
+            QVERIFY(companion);
+            QCOMPARE(*companion->quantity, *Fmt::readWhole(quantity));
+            QCOMPARE(*companion->reorderLevel, *Fmt::readWhole(reorderLevel));
+            QCOMPARE(*companion->buyingPrice, *Fmt::readDecimal(price));
+        } else {
+            const auto* errors = std::get_if<DrugForm::FieldErrors>(&outcome);
+            QVERIFY(errors);
+            QCOMPARE(errors->messages, messages);
+        }
     }
 
     void storedDrugFillsTheEntries()

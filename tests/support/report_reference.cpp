@@ -53,8 +53,12 @@ ProfitBase profitBase(const QList<Sale>& periodSales, const QList<SaleItem>& all
             continue;
         if (const auto it = buyingPrice.constFind(item.drugId); it != buyingPrice.constEnd())
             base.cost += *it * double(item.quantity);
+        else
+            base.unknownCostRevenue += item.totalPrice;
         base.revenue += item.totalPrice;
     }
+    for (const Sale& sale : periodSales)
+        base.discounts += sale.discount;
     return base;
 }
 

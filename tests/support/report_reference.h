@@ -15,8 +15,8 @@ namespace ReportReference {
 // The period's sales (not cancelled, in id order) summed row by row; the latest ones newest first.
 SalesSummary salesSummary(const QList<Sale>& periodSales,
                           int latestSalesLimit = Figures::recentTransactionsLimit);
-// Items of the period's sales costed at the drugs' buying prices; an item whose drug is gone adds
-// its revenue and no cost.
+// Items of the period's sales costed at the drugs' buying prices, and the sales' discounts; an item
+// whose drug is gone adds its revenue and no cost, apart as revenue of unknown cost.
 ProfitBase profitBase(const QList<Sale>& periodSales, const QList<SaleItem>& allItems,
                       const QList<Drug>& drugs);
 // Quantity at or under the drug's own reorder level.

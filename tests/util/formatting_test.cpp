@@ -33,6 +33,51 @@ private Q_SLOTS:
         QCOMPARE(Fmt::money2(amount), "UGX " + twoDecimals);
     }
 
+    // What a person types into an amount field, and what the field reads; a whole-number field
+    // reads the same entries but refuses a decimal part.
+    void readNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<double>>("decimal");
+        QTest::addColumn<std::optional<qint64>>("whole");
+        using D = std::optional<double>;
+        using W = std::optional<qint64>;
+        QTest::newRow("plain digits") << "12500" << D(12500) << W(12500);
+        QTest::newRow("thousands") << "12,500" << D(12500) << W(12500);
+        QTest::newRow("millions") << "1,250,000" << D(1250000) << W(1250000);
+        QTest::newRow("grouped with decimals") << "12,500.75" << D(12500.75) << W();
+        QTest::newRow("decimal") << "12.5" << D(12.5) << W();
+        QTest::newRow("leading point") << ".5" << D(0.5) << W();
+        QTest::newRow("trailing point") << "5." << D(5) << W();
+        QTest::newRow("blanks around") << "  3,000 " << D(3000) << W(3000);
+        QTest::newRow("sign") << "-1,500" << D(-1500) << W(-1500);
+        QTest::newRow("zero") << "0" << D(0) << W(0);
+        QTest::newRow("decimal comma") << "12,50" << D() << W();
+        QTest::newRow("commas in ones") << "1,2,3" << D() << W();
+        QTest::newRow("first group too long") << "1000,000" << D() << W();
+        QTest::newRow("leading comma") << ",500" << D() << W();
+        QTest::newRow("trailing comma") << "500," << D() << W();
+        QTest::newRow("comma in the decimals") << "1.000,5" << D() << W();
+        QTest::newRow("blank inside") << "12 500" << D() << W();
+        QTest::newRow("two points") << "1.2.3" << D() << W();
+        QTest::newRow("exponent") << "1e3" << D() << W();
+        QTest::newRow("infinity") << "inf" << D() << W();
+        QTest::newRow("not a number") << "nan" << D() << W();
+        QTest::newRow("beyond double") << "1" + QString(400, '0') << D() << W();
+        QTest::newRow("beyond 64 bits") << "99,999,999,999,999,999,999" << D(99999999999999999999.0) << W();
+        QTest::newRow("currency") << "UGX 500" << D() << W();
+        QTest::newRow("empty") << "" << D() << W();
+        QTest::newRow("blanks only") << "   " << D() << W();
+    }
+    void readNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<double>, decimal);
+        QFETCH(std::optional<qint64>, whole);
+        QCOMPARE(Fmt::readDecimal(text), decimal);
+        QCOMPARE(Fmt::readWhole(text), whole);
+    }
+
     void shortestDouble_data()
     {
         QTest::addColumn<double>("value");

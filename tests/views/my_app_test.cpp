@@ -1,5 +1,10 @@
 #include "platform/preference_store.h"
+#include "services/app_context.h"
 #include "services/auth_service.h"
+#include "services/auto_backup.h"
+#include "services/backup_actions.h"
+#include "services/backup_service.h"
+#include "services/settings_service.h"
 #include "services/startup.h"
 #include "support/test_environment.h"
 #include "util/console.h"
@@ -9,9 +14,11 @@
 #include "views/my_app.h"
 #include "views/navigator.h"
 #include "views/routes.h"
+#include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
 #include "widgets/sidebar_navigation.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -197,6 +204,45 @@ private Q_SLOTS:
         auto* scaffold = app.navigator()->currentScreen()->findChild<ScreenScaffold*>();
         QCOMPARE(scaffold->sidebar()->entryRoutes(),
                  (QStringList{Routes::dashboard, Routes::sales, Routes::reports}));
+    }
+
+    // What happens behind the screens is said in the window: an automatic backup that fails, and
+    // a restore whose accounts no longer hold the signed-in one (back to the sign-in, with why).
+    void backgroundOutcomesAreSaidInTheWindow()
+    {
+        m_env->signInAs(QStringLiteral("admin"));
+        m_env->exec("INSERT INTO users (username, password, full_name, email, phone, role) VALUES "
+                    "('boss', 'x', 'Second Admin', 'boss@example.com', '0700000001', 'Admin')");
+        MyApp app;
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QVERIFY(waitUntil([&] { return AppContext::instance().auth().isAuthenticated() &&
+                                       qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()) == nullptr; }));
+
+        PreferenceStore& preferences = m_env->preferences();
+        TestEnvironment::wait(SettingsService::saveSystemSettings(preferences, QStringLiteral("UGX"),
+                                                                  QStringLiteral("DD/MM/YYYY"), QStringLiteral("Light"),
+                                                                  true, true, 1));
+        const QString blocked = m_env->root() + "/blocked";
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        TestEnvironment::wait(SettingsService::saveBackupLocation(preferences, blocked + "/backups"));
+        MessageBar::clearLast();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, TestEnvironment::wait(m_env->context().autoBackup().runIfDue()));
+        QVERIFY2(MessageBar::lastText().startsWith("Automatic backup failed: Failed to create backup: "),
+                 qPrintable(MessageBar::lastText()));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+
+        BackupService service(m_env->db(), m_env->context().folders());
+        m_env->exec("UPDATE users SET is_active = 0 WHERE username = 'admin'"); // in the file to restore
+        const QString inactive = TestEnvironment::wait(service.createBackup());
+        m_env->exec("UPDATE users SET is_active = 1 WHERE username = 'admin'");
+        TestEnvironment::wait(BackupActions::restoreBackup(m_env->context(), inactive,
+                                                           AppContext::instance().auth().currentUser()->id));
+        QVERIFY(waitUntil([&] { return qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()) != nullptr; }));
+        QCOMPARE(MessageBar::lastText(),
+                 QStringLiteral("You have been signed out: your account is inactive in the restored database."));
     }
 
     void everyRouteBuildsItsScreen_data()

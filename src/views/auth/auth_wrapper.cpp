@@ -7,6 +7,7 @@
 #include "views/auth/login_screen.h"
 #include "views/navigator.h"
 #include "views/routes.h"
+#include "widgets/message_bar.h"
 
 #include <QShowEvent>
 #include <QStackedLayout>
@@ -67,4 +68,9 @@ void AuthWrapper::showForSession()
     }
     m_current = next;
     m_showingDashboard = signedIn;
+    // A session the application ended itself (after a restore) says why on the sign-in screen.
+    if (!signedIn) {
+        if (const std::optional<QString> notice = AppContext::instance().auth().takeSignOutNotice())
+            MessageBar::show(next, *notice, MessageBar::Kind::Warning);
+    }
 }

@@ -5,6 +5,8 @@
 #include "logic/dashboard_figures.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "services/auto_backup.h"
+#include "services/backup_service.h"
 #include "util/clock.h"
 #include "util/console.h"
 #include "util/formatting.h"
@@ -76,6 +78,9 @@ DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_scaffold);
 
     connect(&auth(), &AuthService::changed, this, &DashboardScreen::refreshUser);
+    connect(&AppContext::instance().autoBackup(), &AutoBackup::backupMade, this, &DashboardScreen::refreshBackupNotice);
+    connect(&AppContext::instance().autoBackup(), &AutoBackup::backupFailed, this,
+            &DashboardScreen::refreshBackupNotice);
     refreshUser();
 
     applyWidth();
@@ -156,6 +161,22 @@ QWidget* DashboardScreen::buildContent()
     bannerRow->setContentsMargins(inset, 0, inset, 0);
     bannerRow->addWidget(m_banner);
     column->addLayout(bannerRow);
+
+    // The administrator sees a failed automatic backup here until a backup succeeds.
+    m_backupNotice = new QLabel(page);
+    m_backupNotice->setObjectName(QStringLiteral("backupFailureNotice"));
+    m_backupNotice->setWordWrap(true);
+    m_backupNotice->setFont(AppTheme::font(14, 500));
+    m_backupNotice->setStyleSheet(QStringLiteral("QLabel#backupFailureNotice { background: %1; color: %2; "
+                                                 "border: 1px solid %3; border-radius: 10px; padding: 10px 14px; }")
+                                      .arg(AppTheme::css(AppTheme::tint(AppTheme::error, 0.08)),
+                                           QColor::fromRgb(AppTheme::error).darker(135).name(),
+                                           AppTheme::css(AppTheme::tint(AppTheme::error, 0.30))));
+    m_backupNotice->hide();
+    auto* noticeRow = new QHBoxLayout;
+    noticeRow->setContentsMargins(inset, 0, inset, 0);
+    noticeRow->addWidget(m_backupNotice);
+    column->addLayout(noticeRow);
 
     m_tiles = new StatCardGrid(page);
     m_todaysSales = new StatCard(QStringLiteral("Today's Sales"), Fmt::money(0),
@@ -282,8 +303,34 @@ void DashboardScreen::followTheDay()
         listenToFigures();
 }
 
+void DashboardScreen::refreshBackupNotice()
+{
+    std::optional<QString> failure;
+    if (auth().isAdmin()) {
+        try {
+            failure = BackupService::backupFailure(AppContext::instance().preferences());
+        } catch (const std::exception& e) {
+            Console::line(QStringLiteral("Error reading the backup state: ") +
+                          QString::fromStdString(e.what()));
+        }
+    }
+    const QString text = failure ? QStringLiteral("The last automatic backup failed: %1. Make a backup from "
+                                                  "Settings, Backup & Restore.")
+                                       .arg(*failure)
+                                 : QString();
+    m_backupNotice->setText(text);
+    m_backupNotice->setAccessibleName(text);
+    m_backupNotice->setVisible(failure.has_value());
+}
+
+QString DashboardScreen::backupNotice() const
+{
+    return m_backupNotice->isHidden() ? QString() : m_backupNotice->text();
+}
+
 void DashboardScreen::refreshUser()
 {
+    refreshBackupNotice();
     const std::optional<User>& user = auth().currentUser();
     const QString name = user ? user->fullName : QStringLiteral("User");
     m_userName->setFullText(name);
@@ -340,6 +387,7 @@ void DashboardScreen::showEvent(QShowEvent* event)
     // Back from a screen opened on top: the dashboard's own entry is the highlighted one again,
     // and the figures follow the day if it changed meanwhile.
     m_scaffold->setCurrentRoute(Routes::dashboard);
+    refreshBackupNotice(); // a backup made from the settings meanwhile clears it
     followTheDay();
     applyWidth();
 }

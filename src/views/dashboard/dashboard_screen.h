@@ -56,6 +56,8 @@ public:
     QuickActionButton* quickAction(const QString& label) const;
     WelcomeBanner* banner() const { return m_banner; }
     QPushButton* signOutButton() const { return m_signOut; }
+    // The administrator's notice of a failed automatic backup, or an empty text when none shows.
+    QString backupNotice() const;
     QString headerUserName() const;
     QString headerUserRole() const;
     // The route highlighted in the sidebar.
@@ -68,6 +70,7 @@ protected:
 private:
     QWidget* buildHeaderUserBox();
     QWidget* buildContent();
+    void refreshBackupNotice();
     QFrame* buildQuickActionsCard();
     QuickActionButton* buildQuickAction(const QString& label, const QString& iconName, const QColor& color,
                                         const std::function<void()>& action);
@@ -89,6 +92,7 @@ private:
     QPushButton* m_signOut = nullptr;
     QScrollArea* m_scroll = nullptr;
     WelcomeBanner* m_banner = nullptr;
+    QLabel* m_backupNotice = nullptr;
     StatCardGrid* m_tiles = nullptr;
     StatCard* m_todaysSales = nullptr;
     StatCard* m_totalDrugs = nullptr;

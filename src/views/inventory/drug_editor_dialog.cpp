@@ -201,9 +201,9 @@ QWidget* DrugEditorDialog::buildForm()
     m_reorderLevel->setInputMethodHints(Qt::ImhDigitsOnly);
     addRow({{fieldGroup(QStringLiteral("Quantity *"), m_quantity, DrugForm::Field::Quantity), 1},
             {fieldGroup(QStringLiteral("Unit"), m_unit), 1},
-            {fieldGroup(QStringLiteral("Reorder Level"), m_reorderLevel), 1}});
+            {fieldGroup(QStringLiteral("Reorder Level"), m_reorderLevel, DrugForm::Field::ReorderLevel), 1}});
 
-    // Prices take any characters; what cannot be read as a number stops the save.
+    // Prices take any characters; what cannot be read as a number is named at its field.
     m_buyingPrice = lineEdit(QStringLiteral("buyingPriceField"), QString());
     m_buyingPrice->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_sellingPrice = lineEdit(QStringLiteral("sellingPriceField"), QString());
@@ -335,8 +335,6 @@ void DrugEditorDialog::save()
         MessageBar::show(this, QStringLiteral("Please select expiry date"), MessageBar::Kind::Warning);
         return;
     }
-    if (std::holds_alternative<DrugForm::Unreadable>(outcome))
-        return; // nothing written, the entries stay as typed
     DrugsCompanion companion = std::get<DrugsCompanion>(outcome);
     // A quantity left as it was opened is not written: a sale since then keeps its units, and only
     // a typed change becomes an adjustment.

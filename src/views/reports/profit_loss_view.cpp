@@ -12,6 +12,9 @@
 #include "views/reports/report_section.h"
 #include "views/reports/summary_card.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,7 +29,7 @@ ProfitLossView::ProfitLossView(QWidget* parent) : ReportView(parent)
     setObjectName(QStringLiteral("profitLossView"));
 
     m_cards = new SummaryCardRow;
-    m_revenue = new SummaryCard(QStringLiteral("Total Revenue"), QStringLiteral("payments"), QColor::fromRgba(green));
+    m_revenue = new SummaryCard(QStringLiteral("Net Revenue"), QStringLiteral("payments"), QColor::fromRgba(green));
     m_cost = new SummaryCard(QStringLiteral("Total Cost"), QStringLiteral("shopping_cart"), QColor::fromRgba(orange));
     m_profit = new SummaryCard(QStringLiteral("Net Profit"), QStringLiteral("trending_up"), QColor::fromRgba(green));
     m_margin = new SummaryCard(QStringLiteral("Profit Margin"), QStringLiteral("insights"), QColor::fromRgba(blue));
@@ -37,8 +40,19 @@ ProfitLossView::ProfitLossView(QWidget* parent) : ReportView(parent)
     m_section = new ReportSection(QStringLiteral("Profit & Loss Analysis"), ReportSection::Exports::PdfAndExcel);
     m_section->setObjectName(QStringLiteral("profitLossSection"));
     m_section->setFixedHeight(400);
+    // The statement at the left, the bars beside it.
+    auto* split = new QHBoxLayout;
+    split->setSpacing(24);
+    auto* statement = new QWidget;
+    statement->setObjectName(QStringLiteral("profitStatement"));
+    m_statement = new QGridLayout(statement);
+    m_statement->setContentsMargins(0, 8, 0, 0);
+    m_statement->setHorizontalSpacing(16);
+    m_statement->setVerticalSpacing(10);
+    split->addWidget(statement, 0, Qt::AlignTop);
     m_chart = new ProfitBarsChart;
-    m_section->body()->addWidget(m_chart);
+    split->addWidget(m_chart, 1);
+    m_section->body()->addLayout(split);
     column()->addWidget(m_section);
     column()->addStretch(1);
     connect(m_section, &ReportSection::excelRequested, this, &ProfitLossView::exportExcel);
@@ -67,7 +81,43 @@ void ProfitLossView::present(const ProfitBase& base)
     m_profit->setIcon(m_figures.isLoss() ? QStringLiteral("trending_down") : QStringLiteral("trending_up"));
     m_margin->setValue(cards.profitMargin);
     m_chart->setBars(Figures::profitBars(m_figures), m_figures.isLoss());
+    showStatement();
     showDelivered();
+}
+
+void ProfitLossView::showStatement()
+{
+    while (QLayoutItem* item = m_statement->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<QPair<QString, QString>> lines = Figures::profitLossPdfLines(m_figures);
+    for (int row = 0; row < lines.size(); ++row) {
+        // The figures the others come to, in bold: net revenue and the profit.
+        const bool total = lines[row].first == QLatin1String("Net Revenue:") ||
+                           lines[row].first == QLatin1String("Net Profit:");
+        auto* label = new QLabel(lines[row].first);
+        auto* value = new QLabel(lines[row].second);
+        label->setFont(AppTheme::font(14, total ? 600 : 400));
+        value->setFont(AppTheme::font(14, total ? 600 : 400));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setAccessibleName(lines[row].first + QLatin1Char(' ') + lines[row].second);
+        m_statement->addWidget(label, row, 0);
+        m_statement->addWidget(value, row, 1);
+    }
+}
+
+QList<QPair<QString, QString>> ProfitLossView::statementLines() const
+{
+    QList<QPair<QString, QString>> lines;
+    for (int row = 0; row < m_statement->rowCount(); ++row) {
+        const QLayoutItem* label = m_statement->itemAtPosition(row, 0);
+        const QLayoutItem* value = m_statement->itemAtPosition(row, 1);
+        if (label && value)
+            lines.append({static_cast<QLabel*>(label->widget())->text(), static_cast<QLabel*>(value->widget())->text()});
+    }
+    return lines;
 }
 
 void ProfitLossView::exportExcel()
@@ -80,8 +130,10 @@ void ProfitLossView::exportExcel()
 
 void ProfitLossView::exportPdf()
 {
-    auto document = std::make_shared<ProfitLossDocument>(m_shownPeriod.start, m_shownPeriod.end, m_figures.revenue,
-                                                         m_figures.cost, m_figures.profit, m_figures.margin);
+    QList<QStringList> rows;
+    for (const auto& [label, value] : Figures::profitLossPdfLines(m_figures))
+        rows.append(QStringList{label, value});
+    auto document = std::make_shared<ProfitLossDocument>(m_shownPeriod.start, m_shownPeriod.end, std::move(rows));
     ExportFlows::pdfDocument(this, std::move(document),
                              ExportNames::of(ReportKind::ProfitLoss, Clock::today()).jobName);
 }

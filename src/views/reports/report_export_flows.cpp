@@ -9,6 +9,7 @@
 #include "util/console.h"
 #include "documents/work_progress.h"
 #include "util/formatting.h"
+#include "util/futures.h"
 #include "util/memory.h"
 #include "views/navigator.h"
 #include "views/reports/report_section.h"
@@ -30,6 +31,13 @@ const QString pdfPrefix = QStringLiteral("Error exporting PDF: ");
 bool stillShown(const QPointer<QWidget>& view)
 {
     return view && !Navigator::isRetired(view);
+}
+
+// A failed export says so in the window of the view that started it, while that view is shown.
+void showFailure(const QPointer<QWidget>& view, const QString& reason)
+{
+    if (stillShown(view))
+        MessageBar::show(view, QStringLiteral("Error exporting report: ") + reason, MessageBar::Kind::Error);
 }
 
 // Ends the indicator's share of one export exactly once, whichever way the flow ends.
@@ -93,25 +101,31 @@ void inBackground(QWidget* view, ExportIndicator* indicator, const QString& erro
     QObject::connect(view, &QObject::destroyed, [progress] { progress->cancel(); });
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
+    auto failure = std::make_shared<QString>(); // written by the pool thread before finish()
     auto* watcher = new QFutureWatcher<T>(view);
     QObject::connect(watcher, &QFutureWatcherBase::progressValueChanged, view, [ticket, watcher](int value) {
         if (ExportIndicator* shown = ticket->indicator())
             shown->setProgress(value, watcher->progressMaximum());
     });
-    QObject::connect(watcher, &QFutureWatcherBase::finished, view, [guard, ticket, watcher, done] {
+    QObject::connect(watcher, &QFutureWatcherBase::finished, view, [guard, ticket, watcher, done, failure] {
         watcher->deleteLater();
         ticket->end();
-        if (watcher->future().resultCount() == 0 || !stillShown(guard))
-            return; // failed (with its console line) or stopped
-        done(watcher->result());
+        if (watcher->future().resultCount() == 0) {
+            if (!failure->isEmpty())
+                showFailure(guard, *failure);
+            return; // failed or stopped
+        }
+        if (stillShown(guard))
+            done(watcher->result());
     });
     watcher->setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, progress, work, errorPrefix] {
+    QThreadPool::globalInstance()->start([promise, progress, work, errorPrefix, failure] {
         try {
             promise->addResult(work(*progress, *promise));
         } catch (const WorkCancelled&) {
         } catch (const std::exception& e) {
-            Console::line(errorPrefix + errorText(e));
+            *failure = errorText(e);
+            Console::line(errorPrefix + *failure);
         }
         promise->finish();
         releaseFreedMemory(); // the slices are gone: give their memory back
@@ -155,8 +169,9 @@ void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportE
             try {
                 path = ReportExport::saveWorkbookFile(AppContext::instance().fileDialogs(),
                                                       names.saveDialogTitle, names.fileName, built->path);
-            } catch (...) {
-                return; // written to the console by the flow
+            } catch (const std::exception& e) {
+                showFailure(guard, errorText(e)); // and the console line of the flow
+                return;
             }
             if (path && stillShown(guard))
                 MessageBar::show(guard, QStringLiteral("Report saved to ") + *path);
@@ -198,8 +213,10 @@ void pdfDocument(QWidget* view, std::shared_ptr<const PrintableDocument> documen
 {
     if (!stillShown(view))
         return;
-    // The service's outcome is not examined; a failure has its console line from the flow.
-    ReportExport::exportPdf(AppContext::instance().printService(), jobName, std::move(document));
+    const QPointer<QWidget> guard(view);
+    Futures::observe(
+        ReportExport::exportPdf(AppContext::instance().printService(), jobName, std::move(document)), view,
+        [] {}, [guard](const QString& error) { showFailure(guard, error); });
 }
 
 } // namespace ExportFlows

@@ -19,7 +19,8 @@ class QWidget;
 // with the progress in the section's indicator: memory holds a slice, not the report. Then the
 // native save dialog, the file copied into place and "Report saved to " + path, or the print and
 // preview service. Every step after the first happens only while the view is still shown (leaving
-// it stops the work); failures end the flow with a console line and no message.
+// it stops the work); a failure ends the flow with a console line and, while the view is shown,
+// "Error exporting report: " + the reason in the window.
 namespace ExportFlows {
 
 void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportExports::RowSource> rows,

@@ -82,9 +82,7 @@ CashUpDialog::CashUpDialog(AppDatabase& database, QWidget* parent)
 
 std::optional<double> CashUpDialog::parseAmount(const QString& text)
 {
-    QString plain = text;
-    plain.remove(QLatin1Char(','));
-    const std::optional<double> amount = Checkout::parseDiscount(plain);
+    const std::optional<double> amount = Fmt::readDecimal(text);
     if (!amount || *amount < 0)
         return std::nullopt;
     return amount;

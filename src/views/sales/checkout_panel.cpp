@@ -177,7 +177,7 @@ QWidget* CheckoutPanel::buildEntries()
     layout->addSpacing(6);
 
     m_discount = field(QStringLiteral("discountField"), entries);
-    // Decimal keyboard, no character filter: whatever cannot be read counts as no discount.
+    // Decimal keyboard, no character filter: what cannot be read is refused at the sale, named here.
     m_discount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_discount->setText(QStringLiteral("0"));
     layout->addWidget(fieldLabel(QStringLiteral("Discount (UGX)"), m_discount, entries));

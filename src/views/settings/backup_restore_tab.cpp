@@ -103,6 +103,8 @@ BackupRestoreTab::BackupRestoreTab(QWidget* parent) : QWidget(parent)
 
     connect(&AppContext::instance().autoBackup(), &AutoBackup::backupMade, this,
             &BackupRestoreTab::refreshLastBackup);
+    connect(&AppContext::instance().autoBackup(), &AutoBackup::backupFailed, this,
+            &BackupRestoreTab::refreshLastBackup);
     refreshLastBackup();
 }
 
@@ -129,6 +131,12 @@ QWidget* BackupRestoreTab::buildManualBackup()
     body->addWidget(
         strip(QStringLiteral("info"), AppTheme::secondary, m_lastBackup, QStringLiteral("lastBackupStrip")));
     m_lastBackup->setObjectName(QStringLiteral("lastBackupLabel"));
+    // Until a backup succeeds, the last automatic one's failure stays in sight.
+    m_failureStrip = strip(QStringLiteral("error_outline"), AppTheme::error, m_backupFailure,
+                           QStringLiteral("backupFailureStrip"));
+    m_backupFailure->setObjectName(QStringLiteral("backupFailureLabel"));
+    m_failureStrip->hide();
+    body->addWidget(m_failureStrip);
     return card;
 }
 
@@ -260,10 +268,19 @@ void BackupRestoreTab::showEvent(QShowEvent* event)
     refreshLastBackup(); // "today" may have become "yesterday" since the tab was built
 }
 
+QString BackupRestoreTab::backupFailureLine() const
+{
+    return m_failureStrip->isHidden() ? QString() : m_backupFailure->text();
+}
+
 void BackupRestoreTab::refreshLastBackup()
 {
-    m_lastBackup->setText(
-        lastBackupText(BackupService::lastBackup(AppContext::instance().preferences()), Clock::now()));
+    const PreferenceStore& preferences = AppContext::instance().preferences();
+    m_lastBackup->setText(lastBackupText(BackupService::lastBackup(preferences), Clock::now()));
+    const std::optional<QString> failure = BackupService::backupFailure(preferences);
+    m_backupFailure->setText(failure ? QStringLiteral("The last automatic backup failed: ") + *failure : QString());
+    m_backupFailure->setAccessibleName(m_backupFailure->text());
+    m_failureStrip->setVisible(failure.has_value());
 }
 
 void BackupRestoreTab::setLocation(const QString& folder)
@@ -370,8 +387,8 @@ void BackupRestoreTab::startRestore(const QString& path)
         },
         [this](const QString& error) {
             endBusy();
-            MessageBar::show(this, QStringLiteral("Error restoring backup: ") + error,
-                             MessageBar::Kind::Error);
+            // The service's text is whole: "Failed to restore backup: ..." or a refusal sentence.
+            MessageBar::show(this, error, MessageBar::Kind::Error);
         });
 }
 

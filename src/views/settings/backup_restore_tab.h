@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QDialog;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -31,6 +32,8 @@ public:
     void load(const SystemSettings& system);
     void collect(SystemSettings& system) const;
     QString lastBackupLine() const;
+    // The red line of a failed automatic backup, or an empty text when none is pending.
+    QString backupFailureLine() const;
     // The confirmation dialog while it is open (tests), else null.
     QDialog* confirmationDialog() const;
 
@@ -65,6 +68,8 @@ private:
 
     QPushButton* m_createButton = nullptr;
     QLabel* m_lastBackup = nullptr;
+    QFrame* m_failureStrip = nullptr;
+    QLabel* m_backupFailure = nullptr;
     QProgressBar* m_backupBar = nullptr;
     QLabel* m_backupStatus = nullptr;
     ToggleSwitch* m_autoBackup = nullptr;

@@ -1,16 +1,33 @@
 #include "views/users/user_form_rules.h"
 
+#include "database/schema.h"
+
 #include <QRegularExpression>
 
 namespace UserForm {
+namespace {
+
+// The length rule the users table holds for the column, as a sentence about `what`, or an empty
+// text when the value keeps it. Checked here so that the store never has to refuse it.
+QString lengthCheck(const QString& text, const char* column, const char* what)
+{
+    const ColumnInfo* info = Schema::users().column(QLatin1String(column));
+    if (!info)
+        return {};
+    if (info->minLength && text.size() < *info->minLength)
+        return QStringLiteral("%1 must be at least %2 characters").arg(QLatin1String(what)).arg(*info->minLength);
+    if (info->maxLength && text.size() > *info->maxLength)
+        return QStringLiteral("%1 must be at most %2 characters").arg(QLatin1String(what)).arg(*info->maxLength);
+    return {};
+}
+
+} // namespace
 
 QString checkUsername(const QString& text)
 {
     if (text.isEmpty())
         return QStringLiteral("Please enter username");
-    if (text.size() < 3)
-        return QStringLiteral("Username must be at least 3 characters");
-    return {};
+    return lengthCheck(text, "username", "Username");
 }
 
 QString checkPassword(const QString& text)
@@ -35,7 +52,7 @@ QString checkFullName(const QString& text)
 {
     if (text.isEmpty())
         return QStringLiteral("Please enter full name");
-    return {};
+    return lengthCheck(text, "full_name", "Full name");
 }
 
 QString checkEmail(const QString& text)
@@ -44,14 +61,14 @@ QString checkEmail(const QString& text)
         return QStringLiteral("Please enter email");
     if (!isValidEmail(text))
         return QStringLiteral("Please enter a valid email");
-    return {};
+    return lengthCheck(text, "email", "Email");
 }
 
 QString checkPhone(const QString& text)
 {
     if (text.isEmpty())
         return QStringLiteral("Please enter phone number");
-    return {};
+    return lengthCheck(text, "phone", "Phone number");
 }
 
 bool isValidEmail(const QString& text)

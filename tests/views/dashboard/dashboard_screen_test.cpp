@@ -4,6 +4,7 @@
 #include "database/operations_sales.h"
 #include "platform/preference_store.h"
 #include "services/auth_service.h"
+#include "services/backup_service.h"
 #include "support/test_environment.h"
 #include "util/clock.h"
 #include "views/dashboard/dashboard_screen.h"
@@ -293,6 +294,32 @@ private Q_SLOTS:
         first->setFocus();
         QTest::keyClick(first, Qt::Key_Space);
         QCOMPARE(host.navigator.currentRoute(), targets.first());
+    }
+
+    // A failed automatic backup is the administrator's to mend: the notice shows on their
+    // dashboard, and on no one else's, until a backup succeeds.
+    void failedAutomaticBackupIsNoticedByTheAdministrator_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<bool>("noticed");
+        QTest::newRow("admin") << "admin" << true;
+        QTest::newRow("cashier") << "cashier" << false;
+    }
+    void failedAutomaticBackupIsNoticedByTheAdministrator()
+    {
+        QFETCH(QString, username);
+        QFETCH(bool, noticed);
+        m_env->signInAs(username);
+        BackupService::recordBackupFailure(m_env->preferences(), "Failed to create backup: No space left on device");
+        Host host(1280);
+        QCOMPARE(host.dashboard->backupNotice(),
+                 noticed ? QStringLiteral("The last automatic backup failed: Failed to create backup: No space left on "
+                                          "device. Make a backup from Settings, Backup & Restore.")
+                         : QString());
+        BackupService::recordLastBackup(m_env->preferences(), Clock::now());
+        host.navigator.hide();
+        host.navigator.show();
+        QCOMPARE(host.dashboard->backupNotice(), QString());
     }
 
     void layoutFollowsTheWidth_data()

@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(f.env.count("drugs"), 0);
     }
 
-    void numberFieldsTakeDigitsOnlyAndPricesStopSilently()
+    void numberFieldsReadGroupedDigitsAndNameWhatCannotBeRead()
     {
         Fixture f;
         f.open();
@@ -141,16 +141,29 @@ private Q_SLOTS:
         f.field("quantityField")->clear();
         f.fillRequired();
         f.field("buyingPriceField")->clear();
-        f.type("buyingPriceField", QStringLiteral("12,500")); // prices are not filtered...
-        QCOMPARE(f.field("buyingPriceField")->text(), QStringLiteral("12,500"));
+        f.type("buyingPriceField", QStringLiteral("12,50")); // prices are not filtered...
+        f.field("sellingPriceField")->clear();
+        f.type("sellingPriceField", QStringLiteral("-500"));
         f.pickDay(Clock::today().addDays(100));
         f.save();
-        // ...but one that cannot be read stops the save: nothing written, no message, entries kept.
+        // ...and what cannot be used is named at its field: nothing written, entries kept.
+        using F = DrugForm::Field;
+        QCOMPARE(f.dialog->fieldMessage(F::BuyingPrice), QStringLiteral("Enter a number, e.g. 12500"));
+        QCOMPARE(f.dialog->fieldMessage(F::SellingPrice), QStringLiteral("The price cannot be negative"));
+        QCOMPARE(f.dialog->fieldMessage(F::Quantity), QString());
         settle(f.env);
-        QCOMPARE(MessageBar::lastText(), QString());
         QVERIFY(f.isOpen());
-        QCOMPARE(f.field("buyingPriceField")->text(), QStringLiteral("12,500"));
+        QCOMPARE(f.field("buyingPriceField")->text(), QStringLiteral("12,50"));
         QCOMPARE(f.env.count("drugs"), 0);
+
+        // Figures with thousands separators, as people write them, are stored as their numbers.
+        f.field("quantityField")->setText(QStringLiteral("1,200"));
+        f.field("buyingPriceField")->setText(QStringLiteral("12,500"));
+        f.field("sellingPriceField")->setText(QStringLiteral("15,000.5"));
+        f.save();
+        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug added successfully"); }));
+        QCOMPARE(f.env.scalar("SELECT quantity || ' ' || buying_price || ' ' || selling_price FROM drugs").toString(),
+                 QStringLiteral("1200 12500.0 15000.5"));
     }
 
     void datePickerOffersTodayToTenYearsAhead()

@@ -9,6 +9,7 @@
 #include "support/worker_gate.h"
 #include "util/clock.h"
 #include "util/console.h"
+#include "util/formatting.h"
 #include "views/navigator.h"
 #include "views/reports/best_sellers_view.h"
 #include "views/reports/period_chip.h"
@@ -287,13 +288,54 @@ private Q_SLOTS:
         QCOMPARE(ranking.value(1).rows.size(), 1);
     }
 
+    // The figures on screen and in both exports are those of a plain SQL reading of the file:
+    // revenue before discounts, the discounts, the cost at today's buying prices of the items whose
+    // drug is still there, and the revenue of the others apart.
     void profitAndLossExportsTheFiguresOnScreen()
     {
         const qint64 drug = addDrug(*m_env, QStringLiteral("Paracetamol"), 1, 2000, 3000, 10, 5, at(2026, 1, 1));
+        const qint64 other = addDrug(*m_env, QStringLiteral("Cetirizine"), 1, 350, 700, 50, 5, at(2026, 1, 1));
+        const qint64 gone = addDrug(*m_env, QStringLiteral("Withdrawn"), 1, 100, 900, 50, 5, at(2026, 1, 1));
         addItem(*m_env, addSale(*m_env, at(2025, 1, 10), 3000), drug, QStringLiteral("Paracetamol"), 1, 3000);
+        const qint64 discounted = addSale(*m_env, at(2025, 1, 11), 8000, std::nullopt, 1500);
+        addItem(*m_env, discounted, drug, QStringLiteral("Paracetamol"), 2, 6000);
+        addItem(*m_env, discounted, other, QStringLiteral("Cetirizine"), 5, 3500);
+        addItem(*m_env, addSale(*m_env, at(2025, 1, 12), 1800, std::nullopt, 0), gone, QStringLiteral("Withdrawn"), 2,
+                1800);
+        // Neither a voided sale nor one before the period counts.
+        addItem(*m_env, addSale(*m_env, at(2025, 1, 12), 2500, std::nullopt, 500, true), drug,
+                QStringLiteral("Paracetamol"), 1, 3000);
+        addItem(*m_env, addSale(*m_env, at(2024, 11, 1), 2000, std::nullopt, 1000), other, QStringLiteral("Cetirizine"),
+                3, 3000);
+        m_env->exec("DELETE FROM drugs WHERE id = ?", {gone});
         ReportsScreen* screen = open();
         auto* profit = showTab<ProfitLossView>(screen);
-        QCOMPARE(profit->figures().margin, 100.0 / 3);
+
+        const QVariantList period{profit->period().start.toSecsSinceEpoch(), profit->period().end.toSecsSinceEpoch()};
+        const QString items = QStringLiteral("FROM sale_items AS i JOIN sales AS s ON s.id = i.sale_id "
+                                             "LEFT JOIN drugs AS d ON d.id = i.drug_id "
+                                             "WHERE s.is_cancelled = 0 AND s.sale_date BETWEEN ? AND ?");
+        auto sum = [&](const QString& sql) { return m_env->scalar(sql, period).toDouble(); };
+        const double revenue = sum(QStringLiteral("SELECT TOTAL(i.total_price) ") + items);
+        const double discounts =
+            sum(QStringLiteral("SELECT TOTAL(discount) FROM sales WHERE is_cancelled = 0 AND sale_date BETWEEN ? AND ?"));
+        const double cost = sum(QStringLiteral("SELECT TOTAL(d.buying_price * i.quantity) ") + items);
+        const double unknown = sum(QStringLiteral("SELECT TOTAL(i.total_price) ") + items + QStringLiteral(" AND d.id IS NULL"));
+        const double profitFigure = revenue - discounts - unknown - cost;
+        const double margin = profitFigure / (revenue - discounts - unknown) * 100;
+        QCOMPARE(revenue, 14300.0); // the data are not trivial: each kind of row is in the figures
+        QCOMPARE(discounts, 1500.0);
+        QCOMPARE(unknown, 1800.0);
+
+        const QList<QPair<QString, QString>> expected{
+            {"Revenue:", Fmt::money(revenue)},
+            {"Discounts:", Fmt::money(-discounts)},
+            {"Net Revenue:", Fmt::money(revenue - discounts)},
+            {"Cost (at current buying prices):", Fmt::money(cost)},
+            {"Revenue at unknown cost (drugs since deleted):", Fmt::money(unknown)},
+            {"Net Profit:", Fmt::money(profitFigure)},
+            {"Profit Margin:", Fmt::percent(margin)}};
+        QCOMPARE(profit->statementLines(), expected);
 
         const QList<Readers::XlsxSheet> sheets = exportWorkbook(profit, outPath(QStringLiteral("pl.xlsx")));
         QCOMPARE(m_env->dialogs().calls.first().title, QStringLiteral("Save Profit & Loss Report"));
@@ -301,23 +343,32 @@ private Q_SLOTS:
         QCOMPARE(sheets.size(), 2);
         QCOMPARE(sheets[1].name, QStringLiteral("Profit & Loss"));
         const auto& rows = sheets[1].rows;
-        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows.size(), 9);
         QCOMPARE(texts(rows[0]), (QStringList{"Metric", "Value (UGX)"}));
         QCOMPARE(rows[0][1].dataType, QStringLiteral("s"));
-        QCOMPARE(texts(rows[1]), (QStringList{"Revenue", "3000"}));
-        QCOMPARE(texts(rows[2]), (QStringList{"Cost", "2000"}));
-        QCOMPARE(texts(rows[3]), (QStringList{"Net Profit", "1000"}));
-        QCOMPARE(rows[4][0].value.toString(), QStringLiteral("Profit Margin (%)"));
-        QCOMPARE(rows[4][1].dataType, QStringLiteral("n"));
-        QCOMPARE(rows[4][1].value.toDouble(), 100.0 / 3); // unrounded in the workbook
+        // The first rows keep their places; the new figures follow.
+        const QList<QPair<QString, double>> numbers{{"Revenue", revenue},
+                                                    {"Cost", cost},
+                                                    {"Net Profit", profitFigure},
+                                                    {"Profit Margin (%)", margin},
+                                                    {"Discounts", discounts},
+                                                    {"Net Revenue", revenue - discounts},
+                                                    {"Revenue at Unknown Cost", unknown}};
+        for (int i = 0; i < numbers.size(); ++i) {
+            QCOMPARE(rows[i + 1][0].value.toString(), numbers[i].first);
+            QCOMPARE(rows[i + 1][1].dataType, QStringLiteral("n"));
+            QCOMPARE(rows[i + 1][1].value.toDouble(), numbers[i].second); // unrounded in the workbook
+        }
+        QCOMPARE(texts(rows[8]), (QStringList{"Cost Basis", "Current buying prices"}));
 
         const FakePrintService::Job job = exportPdf(profit);
         QCOMPARE(job.name, QStringLiteral("ProfitLoss_20250113"));
         QCOMPARE(Readers::pdfPageCount(job.pdf), 1);
         const QString text = Readers::pdfText(job.pdf);
-        const QString missing = missingText(text, {"Profit & Loss Report", "Period: 14/12/2024 - 13/01/2025", "Revenue:",
-                                                   "UGX 3,000", "Cost:", "UGX 2,000", "Net Profit:", "UGX 1,000",
-                                                   "Profit Margin:", "33.3%"});
+        QStringList needles{"Profit & Loss Report", "Period: 14/12/2024 - 13/01/2025"};
+        for (const auto& [label, value] : expected)
+            needles << label << value;
+        const QString missing = missingText(text, needles);
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
     }
 
@@ -426,22 +477,26 @@ private Q_SLOTS:
         QVERIFY(MessageBar::lastText().isEmpty());
     }
 
-    void failuresEndTheFlowQuietly()
+    void failuresAreShownInTheWindow()
     {
         ReportsScreen* screen = open();
         auto* sales = showTab<SalesOverviewView>(screen);
-        // A folder that does not exist: the write fails, no message, a console line.
-        m_env->dialogs().setNextFileName(outPath(QStringLiteral("missing/folder/x.xlsx")));
+        // A folder that does not exist: the write fails, named in the window and on the console.
+        const QString unwritable = outPath(QStringLiteral("missing/folder/x.xlsx"));
+        m_env->dialogs().setNextFileName(unwritable);
         QTest::mouseClick(exporting(sales)->excelButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_console.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!MessageBar::lastText().isEmpty(), 10000);
+        QVERIFY2(MessageBar::lastText().startsWith(QStringLiteral("Error exporting report: Cannot write ") + unwritable),
+                 qPrintable(MessageBar::lastText()));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QVERIFY(m_console.first().startsWith(QStringLiteral("Error exporting Excel: ")));
-        QVERIFY(MessageBar::lastText().isEmpty());
 
+        MessageBar::clearLast();
         m_env->printer().failNext(QStringLiteral("printer on fire"));
         QTest::mouseClick(exporting(sales)->pdfButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(m_console.size() == 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!MessageBar::lastText().isEmpty(), 10000);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error exporting report: printer on fire"));
         QCOMPARE(m_console.last(), QStringLiteral("Error exporting PDF: printer on fire"));
-        QVERIFY(MessageBar::lastText().isEmpty());
         QTRY_VERIFY(exporting(sales)->exportIndicator()->isHidden());
     }
 };

@@ -273,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(cardTexts(sales), salesCards);
 
         auto* profit = showTab<ProfitLossView>(screen);
-        QCOMPARE(cardTexts(profit).value(0), QStringLiteral("Total Revenue: ") + revenue);
+        QCOMPARE(cardTexts(profit).value(0), QStringLiteral("Net Revenue: ") + revenue);
         auto* best = showTab<BestSellersView>(screen);
         QCOMPARE(best->podiumCards().value(0)->drugName(), topSeller);
         // Every view holds the same bounds.
@@ -398,7 +398,8 @@ private Q_SLOTS:
     {
         const qint64 paracetamol = addDrug(*m_env, QStringLiteral("Paracetamol"), 1, 300, 500, 100, 10, at(2026, 1, 1));
         const qint64 gone = addDrug(*m_env, QStringLiteral("Gone"), 1, 400, 900, 100, 10, at(2026, 1, 1));
-        // 3 units for 1,500 at a buying price of 300 cost 900; the deleted drug adds revenue only.
+        // 3 units for 1,500 at a buying price of 300 cost 900; the deleted drug's 1,500 has no known
+        // cost and is left out of the profit; the sale's discount of 500 comes off it.
         const qint64 sale = addSale(*m_env, at(2025, 1, 10, 12), 2500, std::nullopt, 500);
         addItem(*m_env, sale, paracetamol, QStringLiteral("Paracetamol"), 3, 1500);
         addItem(*m_env, sale, gone, QStringLiteral("Gone"), 1, 1500);
@@ -406,20 +407,28 @@ private Q_SLOTS:
         m_env->signInAs(QStringLiteral("admin"));
         ReportsScreen* screen = open();
         auto* profit = showTab<ProfitLossView>(screen);
-        QCOMPARE(cardTexts(profit), (QStringList{"Total Revenue: UGX 3,000", "Total Cost: UGX 900",
-                                                 "Net Profit: UGX 2,100", "Profit Margin: 70.0%"}));
+        QCOMPARE(cardTexts(profit), (QStringList{"Net Revenue: UGX 2,500", "Total Cost: UGX 900",
+                                                 "Net Profit: UGX 100", "Profit Margin: 10.0%"}));
+        QCOMPARE(profit->statementLines(),
+                 (QList<QPair<QString, QString>>{{"Revenue:", "UGX 3,000"},
+                                                 {"Discounts:", "UGX -500"},
+                                                 {"Net Revenue:", "UGX 2,500"},
+                                                 {"Cost (at current buying prices):", "UGX 900"},
+                                                 {"Revenue at unknown cost (drugs since deleted):", "UGX 1,500"},
+                                                 {"Net Profit:", "UGX 100"},
+                                                 {"Profit Margin:", "10.0%"}}));
         auto* chart = profit->findChild<ProfitBarsChart*>();
         QCOMPARE(chart->labels(), (QStringList{"Revenue", "Cost", "Profit"}));
-        QCOMPARE(chart->heights(), (QList<double>{3000, 900, 2100}));
+        QCOMPARE(chart->heights(), (QList<double>{2500, 900, 100}));
         QCOMPARE(chart->barColor(2), QColor(0xFF2E7D32));
 
         // A raised buying price turns the past sales into a loss at once.
         m_env->exec("UPDATE drugs SET buying_price = 1200 WHERE id = ?", {paracetamol});
         QTRY_VERIFY(profit->figures().isLoss());
-        QCOMPARE(cardTexts(profit), (QStringList{"Total Revenue: UGX 3,000", "Total Cost: UGX 3,600",
-                                                 "Net Profit: UGX -600", "Profit Margin: -20.0%"}));
+        QCOMPARE(cardTexts(profit), (QStringList{"Net Revenue: UGX 2,500", "Total Cost: UGX 3,600",
+                                                 "Net Profit: UGX -2,600", "Profit Margin: -260.0%"}));
         QCOMPARE(profit->findChild<SummaryCardRow*>()->cards().at(2)->accent(), QColor(0xFFF44336));
-        QCOMPARE(chart->heights().at(2), 600.0);
+        QCOMPARE(chart->heights().at(2), 2600.0);
         QCOMPARE(chart->barColor(2), QColor(0xFFF44336));
     }
 

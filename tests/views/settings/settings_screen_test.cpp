@@ -3,6 +3,8 @@
 #include "config/app_theme.h"
 #include "platform/preference_store.h"
 #include "services/auth_service.h"
+#include "services/auto_backup.h"
+#include "services/backup_actions.h"
 #include "services/backup_service.h"
 #include "services/company_logo.h"
 #include "services/receipt_paper.h"
@@ -257,12 +259,14 @@ private Q_SLOTS:
         QVERIFY(pref("receipt_footer").isValid());
         QCOMPARE(QApplication::palette(), lightPalette); // "Dark" is stored, the look stays light
 
-        QCOMPARE(env().count("activity_logs"), rowsBefore + 1);
+        // One row for the save (the automatic backup the save starts writes its own, below).
+        QCOMPARE(env().scalar("SELECT COUNT(*) FROM activity_logs WHERE action <> 'Automatic Backup'").toLongLong(),
+                 rowsBefore + 1);
         QCOMPARE(
             env()
                 .scalar(
                     "SELECT action || '|' || module || '|' || details || '|' || user_id FROM activity_logs "
-                    "ORDER BY id DESC LIMIT 1")
+                    "WHERE action <> 'Automatic Backup' ORDER BY id DESC LIMIT 1")
                 .toString(),
             QStringLiteral("Update Settings|Settings|Updated system settings|%1")
                 .arg(env().auth().currentUser()->id));
@@ -270,6 +274,8 @@ private Q_SLOTS:
         // Turned on and never backed up: the first automatic backup follows the save, into the folder.
         QTRY_VERIFY(!QDir(folder).entryList({"pharmacy_autobackup_*.db"}).isEmpty());
         QTRY_VERIFY(child<QLabel>(screen, "lastBackupLabel")->text().startsWith("Last backup: today"));
+        QTRY_VERIFY(env().scalar("SELECT user_id FROM activity_logs WHERE action = 'Automatic Backup'").toLongLong() ==
+                    env().auth().currentUser()->id);
 
         screen = open(); // a new screen, as after leaving and coming back
         QCOMPARE(child<QLineEdit>(screen, "companyNameField")->text(),
@@ -479,6 +485,34 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(screen, "lastBackupLabel")->text(), QStringLiteral("Last backup: never"));
     }
 
+    // A failed automatic backup stays in sight on this tab from the moment it fails until a backup
+    // succeeds.
+    void failedAutomaticBackupStaysInSight()
+    {
+        env().signInAs("admin");
+        PreferenceStore& preferences = env().context().preferences();
+        TestEnvironment::wait(SettingsService::saveSystemSettings(preferences, QStringLiteral("UGX"),
+                                                                  QStringLiteral("DD/MM/YYYY"), QStringLiteral("Light"),
+                                                                  true, true, 1));
+        const QString blocked = env().root() + "/blocked";
+        writeFile(blocked, "a file where the folder should be");
+        TestEnvironment::wait(SettingsService::saveBackupLocation(preferences, blocked + "/backups"));
+        SettingsScreen* screen = open();
+        screen->tabs()->setCurrentIndex(2);
+        QCOMPARE(screen->backupTab()->backupFailureLine(), QString());
+
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, TestEnvironment::wait(env().context().autoBackup().runIfDue()));
+        QVERIFY2(screen->backupTab()->backupFailureLine().startsWith(
+                     "The last automatic backup failed: Failed to create backup: "),
+                 qPrintable(screen->backupTab()->backupFailureLine()));
+        QVERIFY(child<QLabel>(screen, "backupFailureLabel")->isVisible());
+
+        child<QPushButton>(screen, "createBackupButton")->click(); // to the standard folder
+        QVERIFY(waitForMessage());
+        QVERIFY2(MessageBar::lastText().startsWith("Backup created successfully at: "), qPrintable(MessageBar::lastText()));
+        QCOMPARE(screen->backupTab()->backupFailureLine(), QString());
+    }
+
     void cancellingTheRestoreTouchesNothing()
     {
         env().signInAs("admin");
@@ -542,6 +576,54 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(env().databaseFile() + ".temp_backup"));
     }
 
+    // A restore checks the session against the restored accounts: an account the file holds active
+    // stays signed in (with its record as stored there) and the log row names it; one the file lacks
+    // or holds inactive is signed out with a notice, and no row names an account the file lacks.
+    void restoreChecksTheSessionAgainstTheRestoredAccounts_data()
+    {
+        QTest::addColumn<QString>("change"); // run on the backup before it is restored
+        QTest::addColumn<QString>("notice");
+        const QString missing = QStringLiteral("You have been signed out: your account is not in the restored database.");
+        QTest::newRow("account kept") << "UPDATE users SET full_name = 'Restored Admin' WHERE username = 'admin'"
+                                      << QString();
+        QTest::newRow("account missing") << "DELETE FROM activity_logs; DELETE FROM users WHERE username = 'admin'"
+                                         << missing;
+        QTest::newRow("another account under its id") << "UPDATE users SET username = 'former' WHERE username = 'admin'"
+                                                       << missing;
+        QTest::newRow("account inactive")
+            << "UPDATE users SET is_active = 0 WHERE username = 'admin'"
+            << "You have been signed out: your account is inactive in the restored database.";
+    }
+    void restoreChecksTheSessionAgainstTheRestoredAccounts()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, notice);
+        env().signInAs("admin");
+        const qint64 admin = env().auth().currentUser()->id;
+        env().exec("INSERT INTO users (username, password, full_name, email, phone, role) VALUES "
+                   "('boss', 'x', 'Second Admin', 'boss@example.com', '0700000001', 'Admin')");
+        BackupService service(env().db(), env().context().folders());
+        const QString backup = TestEnvironment::wait(service.createBackup());
+        sqlite3* file = nullptr;
+        QCOMPARE(sqlite3_open(backup.toUtf8().constData(), &file), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(file, change.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(file);
+
+        TestEnvironment::wait(BackupActions::restoreBackup(env().context(), backup, admin));
+        QCOMPARE(env().auth().isAuthenticated(), notice.isEmpty());
+        QCOMPARE(env().auth().takeSignOutNotice(), notice.isEmpty() ? std::nullopt : std::optional(notice));
+        const QString restoreRows = QStringLiteral(
+            "SELECT COALESCE(GROUP_CONCAT(u.username), '') FROM activity_logs AS a LEFT JOIN users AS u "
+            "ON u.id = a.user_id WHERE a.action = 'Restore Backup'");
+        if (notice.isEmpty()) {
+            QCOMPARE(env().auth().currentUser()->fullName, QStringLiteral("Restored Admin"));
+            QCOMPARE(env().scalar(restoreRows).toString(), QStringLiteral("admin"));
+        } else {
+            QVERIFY(!env().auth().currentUser());
+            QCOMPARE(env().scalar(restoreRows).toString(), QString());
+        }
+    }
+
     void refusedRestoreKeepsTheCurrentData()
     {
         env().signInAs("admin");
@@ -552,8 +634,7 @@ private Q_SLOTS:
         env().dialogs().setNextFileName(chosen);
         confirmRestore(screen, true);
         QVERIFY(waitForMessage());
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error restoring backup: Failed to restore backup: "
-                                                        "The file is not a Quorvel Pharmacy database"));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("This file is not a backup of Quorvel Pharmacy."));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QCOMPARE(bytesOf(env().databaseFile()), before);
         QCOMPARE(env().scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Restore Backup'").toInt(),

@@ -156,7 +156,7 @@ private Q_SLOTS:
         f.editor()->quantityField()->setText(QStringLiteral("5"));
         f.editor()->batchNumberField()->setText(f.amoxil.batchNumber);
         f.editor()->expiryField()->setText(QStringLiteral("31/02/2030"));
-        f.editor()->buyingPriceField()->setText(QStringLiteral("12,500"));
+        f.editor()->buyingPriceField()->setText(QStringLiteral("12,50"));
         QTest::mouseClick(f.editor()->addButton(), Qt::LeftButton);
         QCOMPARE(f.editor()->fieldMessage(EntryField::BatchNumber), QStringLiteral("This batch exists already: choose it instead"));
         QCOMPARE(f.editor()->fieldMessage(EntryField::ExpiryDate), QStringLiteral("There is no such day"));

@@ -92,7 +92,16 @@ private Q_SLOTS:
                                          << "Please enter full name";
         QTest::newRow("full name one letter") << "fullName"
                                               << "J"
-                                              << "";
+                                              << "Full name must be at least 2 characters";
+        QTest::newRow("full name 2") << "fullName"
+                                     << "Jo"
+                                     << "";
+        QTest::newRow("full name 100") << "fullName" << QString(100, 'J') << "";
+        QTest::newRow("full name 101") << "fullName" << QString(101, 'J') << "Full name must be at most 100 characters";
+        QTest::newRow("username 50") << "username" << QString(50, 'u') << "";
+        QTest::newRow("username 51") << "username" << QString(51, 'u') << "Username must be at most 50 characters";
+        QTest::newRow("email 100") << "email" << QString(94, 'e') + "@ex.ug" << "";
+        QTest::newRow("email 101") << "email" << QString(95, 'e') + "@ex.ug" << "Email must be at most 100 characters";
         QTest::newRow("email empty") << "email"
                                      << ""
                                      << "Please enter email";
@@ -104,7 +113,12 @@ private Q_SLOTS:
                                      << "Please enter phone number";
         QTest::newRow("phone short") << "phone"
                                      << "07"
-                                     << "";
+                                     << "Phone number must be at least 10 characters";
+        QTest::newRow("phone 10") << "phone"
+                                  << "0772123456"
+                                  << "";
+        QTest::newRow("phone 20") << "phone" << QString(20, '7') << "";
+        QTest::newRow("phone 21") << "phone" << QString(21, '7') << "Phone number must be at most 20 characters";
     }
     void fieldChecks()
     {

@@ -445,7 +445,19 @@ private Q_SLOTS:
                    {"passwordField", "secret1"},
                    {"fullNameField", "Jane"},
                    {"emailField", "jane@pharmacy.ug"},
-                   {"phoneField", "0700"}}); // passes the dialog, shorter than the column allows
+                   {"phoneField", "0700"}}); // shorter than the column allows
+        MessageBar::clearLast();
+        click(add->confirmButton());
+        // The table's rules are the dialog's own: named at the field, never a refusal of the store.
+        QCOMPARE(messageUnder(add, "phoneField"), QStringLiteral("Phone number must be at least 10 characters"));
+        QTest::qWait(50);
+        QCOMPARE(MessageBar::lastText(), QString());
+        QCOMPARE(dialog<AddUserDialog>(), add);
+
+        // A store that refuses the account (a trigger stands in for a failing disk): named, the
+        // dialog stays open with its values.
+        m_env->exec("CREATE TRIGGER refuse_users BEFORE INSERT ON users BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+        fill(add, {{"phoneField", "0700123456"}});
         click(add->confirmButton());
         QTRY_VERIFY(MessageBar::lastText().startsWith("Error creating user: "));
         QVERIFY(MessageBar::lastText().size() > QStringLiteral("Error creating user: ").size());
@@ -453,7 +465,7 @@ private Q_SLOTS:
         QCOMPARE(dialog<AddUserDialog>(), add);
         QVERIFY(!TestEnvironment::wait(m_env->db().getUserByUsername("jane")));
 
-        fill(add, {{"phoneField", "0700123456"}});
+        m_env->exec("DROP TRIGGER refuse_users");
         click(add->confirmButton());
         QTRY_VERIFY(dialog<AddUserDialog>() == nullptr);
         QCOMPARE(lastDetails(), QStringLiteral("Created user: jane with role: Stock Manager"));
