@@ -46,12 +46,13 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
     parser.addVersionOption();
     const QCommandLineOption demoOption(
         QStringLiteral("demo-data"),
-        QStringLiteral("Fill the database with a demo pharmacy (drugs, three months of sales) to try the "
-                       "application out, then exit. Refused when the database already holds a sale. It prints "
-                       "how to sign in: as admin, cashier or stockmanager, each with the password set in "
-                       "QUORVEL_INITIAL_ADMIN_PASSWORD, QUORVEL_INITIAL_CASHIER_PASSWORD or "
-                       "QUORVEL_INITIAL_STOCK_MANAGER_PASSWORD in the same command, or else with a password "
-                       "made for the demo and printed once."));
+        QStringLiteral(
+            "Fill the database with a demo pharmacy (drugs, three months of sales) to try the "
+            "application out, then exit. Refused when the database already holds a sale. It prints "
+            "how to sign in: as admin, cashier or stockmanager, each with the password set in "
+            "QUORVEL_INITIAL_ADMIN_PASSWORD, QUORVEL_INITIAL_CASHIER_PASSWORD or "
+            "QUORVEL_INITIAL_STOCK_MANAGER_PASSWORD in the same command, or else with a password "
+            "made for the demo and printed once."));
     parser.addOption(demoOption);
     // The window system's own options (-style fusion, -platform xcb…) belong to the application
     // object made after this: known here, so they pass, and left out of the help.

@@ -231,7 +231,8 @@ QString backupRefusal(const QString& path)
     case Finding::Other:
         break;
     }
-    // "The file is damaged (integrity check failed)" -> "This backup cannot be used: the file is damaged ...".
+    // "The file is damaged (integrity check failed)" -> "This backup cannot be used: the file is damaged
+    // ...".
     QString detail = problem;
     if (!detail.isEmpty())
         detail[0] = detail[0].toLower();

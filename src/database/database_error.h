@@ -26,4 +26,3 @@ class BackupRefused final : public DatabaseError {
 public:
     using DatabaseError::DatabaseError;
 };
-

@@ -188,7 +188,8 @@ ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& en
                      base.revenue += row.real(2);
                  });
     forEachInRanges(c, periodSales(c, start, end),
-                    QStringLiteral("SELECT discount FROM sales WHERE ") + salesInPeriod + QStringLiteral(" ORDER BY id"),
+                    QStringLiteral("SELECT discount FROM sales WHERE ") + salesInPeriod +
+                        QStringLiteral(" ORDER BY id"),
                     periodArgs(start, end), nullptr, [&](const Row& row) { base.discounts += row.real(0); });
     return base;
 }

@@ -2,6 +2,7 @@
 
 #include "documents/export_names.h"
 #include "documents/page_canvas.h"
+#include "util/palette.h"
 
 #include <QPagedPaintDevice>
 #include <algorithm>
@@ -43,7 +44,8 @@ void ProfitLossDocument::paintPage(PageCanvas& canvas) const
     const QFont body = PageCanvas::font(12);
     const QFont label = PageCanvas::font(12, true);
 
-    double y = canvas.drawText(ExportNames::of(ReportKind::ProfitLoss, {}).pdfTitle, titleFont, 0, 0, width);
+    double y = m_letterhead.paint(canvas, 0, width);
+    y += canvas.drawText(ExportNames::of(ReportKind::ProfitLoss, {}).pdfTitle, titleFont, 0, y, width);
     y += canvas.pt(10);
     y += canvas.drawText(periodLine(), body, 0, y, width);
     y += canvas.pt(20);
@@ -65,4 +67,10 @@ void ProfitLossDocument::paintPage(PageCanvas& canvas) const
                      canvas.drawText(row[1], body, labelWidth, y, valueWidth, Qt::AlignRight));
         y += height + rowGap;
     }
+
+    const QFont pageNumberFont = PageCanvas::font(9);
+    canvas.painter().setPen(QColor::fromRgb(Palette::textSecondary));
+    canvas.drawLine(QStringLiteral("Page 1 of 1"), pageNumberFont, 0,
+                    canvas.height() - canvas.metrics(pageNumberFont).height(), width, Qt::AlignRight);
+    canvas.painter().setPen(Qt::black);
 }

@@ -16,11 +16,11 @@ constexpr double PageNumberPt = 9;
 
 class TableReportPages final : public DocumentPages {
 public:
-    TableReportPages(const ReportLetterhead& letterhead, const QString& title, const QString& line, PagedTable table,
-                     const PageMetrics& metrics, WorkProgress* progress)
+    TableReportPages(const ReportLetterhead& letterhead, const QString& title, const QString& line,
+                     PagedTable table, const PageMetrics& metrics, WorkProgress* progress)
         : m_letterhead(letterhead), m_title(title), m_line(line), m_table(std::move(table)),
-          m_titleFont(PageCanvas::font(TitlePt, true)),
-          m_lineFont(PageCanvas::font(LinePt)), m_pageNumberFont(PageCanvas::font(PageNumberPt))
+          m_titleFont(PageCanvas::font(TitlePt, true)), m_lineFont(PageCanvas::font(LinePt)),
+          m_pageNumberFont(PageCanvas::font(PageNumberPt))
     {
         m_table.layout(metrics, metrics.width(), progress);
         const double width = metrics.width();
@@ -132,5 +132,6 @@ std::unique_ptr<DocumentPages> TableReportDocument::layOut(const PageMetrics& me
                      {PageCanvas::font(TablePt, true), PageCanvas::font(TablePt), 4, 0.5,
                       QColor::fromRgb(Palette::textHint), QColor::fromRgb(Palette::border)});
     table.setTotals(m_totals);
-    return std::make_unique<TableReportPages>(m_letterhead, m_title, m_line, std::move(table), metrics, progress);
+    return std::make_unique<TableReportPages>(m_letterhead, m_title, m_line, std::move(table), metrics,
+                                              progress);
 }

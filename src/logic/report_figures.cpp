@@ -5,8 +5,8 @@
 
 #include <QHash>
 #include <algorithm>
-#include <limits>
 #include <cmath>
+#include <limits>
 
 namespace Figures {
 namespace {

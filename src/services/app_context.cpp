@@ -64,8 +64,7 @@ SettingsService& AppContext::settings()
 
 AutoBackup& AppContext::autoBackup()
 {
-    if (!m_autoBackup)
-    {
+    if (!m_autoBackup) {
         m_autoBackup = std::make_unique<AutoBackup>(database(), folders(), preferences(), settings());
         m_autoBackup->setActor([this] {
             const AuthService& session = auth();

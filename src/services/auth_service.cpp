@@ -228,13 +228,16 @@ QFuture<bool> AuthService::recheckSession()
     Futures::observe(
         m_database.getAllUsers(), this,
         [this, promise, before, endSession](const QList<User>& users) {
-            const auto it = std::find_if(users.begin(), users.end(), [&](const User& u) { return u.id == before.id; });
+            const auto it =
+                std::find_if(users.begin(), users.end(), [&](const User& u) { return u.id == before.id; });
             if (it == users.end() || it->username != before.username) {
-                endSession(QStringLiteral("You have been signed out: your account is not in the restored database."));
+                endSession(QStringLiteral(
+                    "You have been signed out: your account is not in the restored database."));
                 return;
             }
             if (!it->isActive) {
-                endSession(QStringLiteral("You have been signed out: your account is inactive in the restored database."));
+                endSession(QStringLiteral(
+                    "You have been signed out: your account is inactive in the restored database."));
                 return;
             }
             m_currentUser = *it;

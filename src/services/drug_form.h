@@ -13,7 +13,16 @@
 // widget in here: the dialog fills these entries and shows what check() says.
 struct DrugForm {
     // The fields that carry a check, in the order of the form.
-    enum class Field { Name, Category, BatchNumber, Quantity, ReorderLevel, BuyingPrice, SellingPrice, Supplier };
+    enum class Field {
+        Name,
+        Category,
+        BatchNumber,
+        Quantity,
+        ReorderLevel,
+        BuyingPrice,
+        SellingPrice,
+        Supplier
+    };
 
     struct FieldMessage {
         Field field;

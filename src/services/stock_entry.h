@@ -19,8 +19,8 @@ namespace StockEntry {
 template <class T>
 using Reading = std::variant<T, QString>;
 
-// Whole units: digits, with or without thousands separators, blanks around them ignored. `minimum` is 0 for counts and set-to
-// adjustments, 1 for anything received or taken away.
+// Whole units: digits, with or without thousands separators, blanks around them ignored. `minimum` is 0 for
+// counts and set-to adjustments, 1 for anything received or taken away.
 Reading<qint64> readUnits(const QString& text, qint64 minimum);
 // A price such as 12,500 or 12.5, 0 or more.
 Reading<double> readPrice(const QString& text);

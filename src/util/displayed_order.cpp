@@ -20,8 +20,7 @@ std::optional<QDateTime> momentIn(const QString& text)
     return std::nullopt;
 }
 
-template <class T>
-int ordered(const T& a, const T& b)
+template <class T> int ordered(const T& a, const T& b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }

@@ -57,8 +57,7 @@ QString formatFixed(double amount, int maxDecimals)
 // The figure of readDecimal/readWhole without its separators ("-12500.75"), or an empty text.
 QString plainFigure(const QString& text, bool decimals)
 {
-    static const QRegularExpression whole(
-        QStringLiteral(R"(^([+-]?)([0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)$)"));
+    static const QRegularExpression whole(QStringLiteral(R"(^([+-]?)([0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)$)"));
     static const QRegularExpression decimal(
         QStringLiteral(R"(^([+-]?)((?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\.[0-9]*)?|\.[0-9]+)$)"));
     const QRegularExpressionMatch match = (decimals ? decimal : whole).match(text.trimmed());

@@ -63,9 +63,11 @@ MyApp::MyApp(const QString& initialRoute, QWidget* parent) : QMainWindow(parent)
         showLock(auth.isLocked());
         // An automatic backup runs unseen: its failure is said in the window when it happens (the
         // settings and the administrator's dashboard go on showing it until a backup succeeds).
-        connect(&AppContext::instance().autoBackup(), &AutoBackup::backupFailed, this, [this](const QString& error) {
-            MessageBar::show(this, QStringLiteral("Automatic backup failed: ") + error, MessageBar::Kind::Error);
-        });
+        connect(&AppContext::instance().autoBackup(), &AutoBackup::backupFailed, this,
+                [this](const QString& error) {
+                    MessageBar::show(this, QStringLiteral("Automatic backup failed: ") + error,
+                                     MessageBar::Kind::Error);
+                });
     }
     m_navigator->replace(initialRoute);
 }

@@ -18,10 +18,11 @@ void enable(QTableView* table, std::initializer_list<int> fixedColumns)
     if (fixedColumns.size() == 0)
         return;
     const QList<int> fixed(fixedColumns);
-    QObject::connect(header, &QHeaderView::sortIndicatorChanged, table, [header, fixed](int column, Qt::SortOrder) {
-        if (fixed.contains(column))
-            header->setSortIndicator(-1, Qt::AscendingOrder);
-    });
+    QObject::connect(header, &QHeaderView::sortIndicatorChanged, table,
+                     [header, fixed](int column, Qt::SortOrder) {
+                         if (fixed.contains(column))
+                             header->setSortIndicator(-1, Qt::AscendingOrder);
+                     });
 }
 
 } // namespace HeaderSorting

@@ -18,7 +18,8 @@ enum class Kind : quint64 { Cell = 1, ColumnHeader = 2, RowHeader = 3, Corner = 
 
 quint64 keyOf(Kind kind, int row, int column)
 {
-    return (quint64(kind) << 56) | (quint64(quint32(row + 1)) << 24) | quint64(quint32(column + 1) & 0xFFFFFF);
+    return (quint64(kind) << 56) | (quint64(quint32(row + 1)) << 24) |
+           quint64(quint32(column + 1) & 0xFFFFFF);
 }
 
 QSet<const QObject*>& attachedViews()
@@ -59,7 +60,8 @@ QList<CellButtons::Button> buttonsIn(const QAbstractItemView* view, const QModel
                 name = button->toolTip();
             if (name.isEmpty())
                 name = button->text();
-            out.append({name, QRect(button->mapTo(view->viewport(), QPoint()), button->size()), button->isEnabled()});
+            out.append({name, QRect(button->mapTo(view->viewport(), QPoint()), button->size()),
+                        button->isEnabled()});
             if (widgets)
                 widgets->append(button);
         }
@@ -85,14 +87,18 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? button().name : QString(); }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? button().name : QString();
+    }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
 
     QStringList actionNames() const override
@@ -129,7 +135,10 @@ public:
         return isValid() && m_view == view && m_index.row() == row && m_index.column() == column;
     }
 
-    QList<CellButtons::Button> buttons() const { return isValid() ? buttonsIn(m_view, m_index) : QList<CellButtons::Button>{}; }
+    QList<CellButtons::Button> buttons() const
+    {
+        return isValid() ? buttonsIn(m_view, m_index) : QList<CellButtons::Button>{};
+    }
     void press(int number)
     {
         if (!isValid())
@@ -209,7 +218,8 @@ public:
         }
         const Qt::ItemFlags flags = m_index.flags();
         st.disabled = !flags.testFlag(Qt::ItemIsEnabled);
-        if (m_view->selectionMode() != QAbstractItemView::NoSelection && flags.testFlag(Qt::ItemIsSelectable)) {
+        if (m_view->selectionMode() != QAbstractItemView::NoSelection &&
+            flags.testFlag(Qt::ItemIsSelectable)) {
             st.selectable = true;
             st.focusable = true;
             if (m_view->selectionMode() == QAbstractItemView::MultiSelection ||
@@ -229,15 +239,22 @@ public:
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this)
+                                                       : nullptr;
     }
 
     bool isSelected() const override
     {
         return isValid() && m_view->selectionModel() && m_view->selectionModel()->isSelected(m_index);
     }
-    QList<QAccessibleInterface*> columnHeaderCells() const override { return headers(Qt::Horizontal, m_index.column()); }
-    QList<QAccessibleInterface*> rowHeaderCells() const override { return headers(Qt::Vertical, m_index.row()); }
+    QList<QAccessibleInterface*> columnHeaderCells() const override
+    {
+        return headers(Qt::Horizontal, m_index.column());
+    }
+    QList<QAccessibleInterface*> rowHeaderCells() const override
+    {
+        return headers(Qt::Vertical, m_index.row());
+    }
     int columnIndex() const override { return m_index.column(); }
     int rowIndex() const override { return m_index.row(); }
     int columnExtent() const override { return 1; }
@@ -435,11 +452,13 @@ QAccessible::State ItemViewAccessible::state() const
 {
     QAccessible::State st = QAccessibleWidget::state();
     const auto mode = view()->selectionMode();
-    st.multiSelectable = mode == QAbstractItemView::MultiSelection || mode == QAbstractItemView::ExtendedSelection;
+    st.multiSelectable =
+        mode == QAbstractItemView::MultiSelection || mode == QAbstractItemView::ExtendedSelection;
     return st;
 }
 
-QAccessibleInterface* ItemViewAccessible::cached(quint64 key, const std::function<QAccessibleInterface*()>& make) const
+QAccessibleInterface* ItemViewAccessible::cached(quint64 key,
+                                                 const std::function<QAccessibleInterface*()>& make) const
 {
     if (const QAccessible::Id id = m_children.value(key)) {
         if (QAccessibleInterface* iface = QAccessible::accessibleInterface(id))
@@ -472,19 +491,19 @@ QAccessibleInterface* ItemViewAccessible::cellAt(int row, int column) const
             m_children.remove(key);
         }
     }
-    return cached(key, [&] {
-        return new ItemCellAccessible(view(), model->index(row, column, view()->rootIndex()));
-    });
+    return cached(
+        key, [&] { return new ItemCellAccessible(view(), model->index(row, column, view()->rootIndex())); });
 }
 
 QAccessibleInterface* ItemViewAccessible::headerCell(Qt::Orientation orientation, int section) const
 {
     if (!header(orientation))
         return nullptr;
-    const quint64 key = section < 0 ? keyOf(Kind::Corner, 0, 0)
-                                    : keyOf(orientation == Qt::Horizontal ? Kind::ColumnHeader : Kind::RowHeader,
-                                            orientation == Qt::Horizontal ? 0 : section,
-                                            orientation == Qt::Horizontal ? section : 0);
+    const quint64 key =
+        section < 0
+            ? keyOf(Kind::Corner, 0, 0)
+            : keyOf(orientation == Qt::Horizontal ? Kind::ColumnHeader : Kind::RowHeader,
+                    orientation == Qt::Horizontal ? 0 : section, orientation == Qt::Horizontal ? section : 0);
     return cached(key, [&] { return new HeaderCellAccessible(view(), orientation, section); });
 }
 
@@ -509,7 +528,8 @@ QAccessibleInterface* ItemViewAccessible::child(int index) const
     int row = index / columns;
     int column = index % columns;
     if (columnHeader && row == 0)
-        return rowHeader && column == 0 ? headerCell(Qt::Vertical, -1) : headerCell(Qt::Horizontal, column - rowHeader);
+        return rowHeader && column == 0 ? headerCell(Qt::Vertical, -1)
+                                        : headerCell(Qt::Horizontal, column - rowHeader);
     row -= columnHeader;
     if (rowHeader && column == 0)
         return headerCell(Qt::Vertical, row);
@@ -647,7 +667,8 @@ QList<int> ItemViewAccessible::selectedRows() const
 
 bool ItemViewAccessible::isColumnSelected(int column) const
 {
-    return view()->selectionModel() && view()->selectionModel()->isColumnSelected(column, view()->rootIndex());
+    return view()->selectionModel() &&
+           view()->selectionModel()->isColumnSelected(column, view()->rootIndex());
 }
 
 bool ItemViewAccessible::isRowSelected(int row) const
@@ -658,7 +679,8 @@ bool ItemViewAccessible::isRowSelected(int row) const
 bool ItemViewAccessible::selectRow(int row)
 {
     QItemSelectionModel* selection = view()->selectionModel();
-    if (!selection || row < 0 || row >= rowCount() || view()->selectionMode() == QAbstractItemView::NoSelection)
+    if (!selection || row < 0 || row >= rowCount() ||
+        view()->selectionMode() == QAbstractItemView::NoSelection)
         return false;
     const QModelIndex index = view()->model()->index(row, 0, view()->rootIndex());
     auto flags = QItemSelectionModel::Rows | QItemSelectionModel::Select;

@@ -70,11 +70,13 @@ private Q_SLOTS:
         QFETCH(int, records);
         QList<QStringList> rows;
         for (int i = 1; i <= records; ++i)
-            rows.append({QStringLiteral("RCP%1").arg(i, 5, 10, QLatin1Char('0')), "14/01/2025", "Walk-in", "Cash",
-                         "UGX 1,500"});
+            rows.append({QStringLiteral("RCP%1").arg(i, 5, 10, QLatin1Char('0')), "14/01/2025", "Walk-in",
+                         "Cash", "UGX 1,500"});
         TableReportDocument report(QStringLiteral("Sales Report"), periodLine(), SalesHeader, rows);
-        report.setLetterhead({QStringLiteral("Kisenyi Road Chemists"), QStringLiteral("Plot 12 Kisenyi Road\nKampala")});
-        report.setTotals({"Total", "", "", "", QStringLiteral("UGX %1").arg(QLocale(QLocale::English).toString(1500 * records))});
+        report.setLetterhead(
+            {QStringLiteral("Kisenyi Road Chemists"), QStringLiteral("Plot 12 Kisenyi Road\nKampala")});
+        report.setTotals({"Total", "", "", "",
+                          QStringLiteral("UGX %1").arg(QLocale(QLocale::English).toString(1500 * records))});
         const QByteArray pdf = report.pdfBytes();
         const int pages = Readers::pdfPageCount(pdf);
         const QString text = Readers::pdfText(pdf);
@@ -181,12 +183,14 @@ private Q_SLOTS:
     void profitAndLossOnOnePage_data()
     {
         QTest::addColumn<QList<QStringList>>("rows");
-        QTest::newRow("profit") << QList<QStringList>{{"Revenue:", "UGX 10,000"}, {"Discounts:", "UGX -500"},
-                                                      {"Net Revenue:", "UGX 9,500"},
-                                                      {"Cost (at current buying prices):", "UGX 6,667"},
-                                                      {"Net Profit:", "UGX 2,833"}, {"Profit Margin:", "29.8%"}};
-        QTest::newRow("loss") << QList<QStringList>{{"Revenue:", "UGX 1,500"}, {"Cost:", "UGX 1,800"},
-                                                    {"Net Profit:", "UGX -300"}, {"Profit Margin:", "-20.0%"}};
+        QTest::newRow("profit") << QList<QStringList>{
+            {"Revenue:", "UGX 10,000"},    {"Discounts:", "UGX -500"},
+            {"Net Revenue:", "UGX 9,500"}, {"Cost (at current buying prices):", "UGX 6,667"},
+            {"Net Profit:", "UGX 2,833"},  {"Profit Margin:", "29.8%"}};
+        QTest::newRow("loss") << QList<QStringList>{{"Revenue:", "UGX 1,500"},
+                                                    {"Cost:", "UGX 1,800"},
+                                                    {"Net Profit:", "UGX -300"},
+                                                    {"Profit Margin:", "-20.0%"}};
     }
 
     void profitAndLossOnOnePage()
@@ -194,16 +198,20 @@ private Q_SLOTS:
         QFETCH(QList<QStringList>, rows);
         ProfitLossDocument document(QDateTime(QDate(2024, 12, 15), QTime(10, 0)),
                                     QDateTime(QDate(2025, 1, 14), QTime(23, 59)), rows);
+        document.setLetterhead(
+            {QStringLiteral("Kisenyi Road Chemists"), QStringLiteral("Plot 12 Kisenyi Road")});
         const QByteArray pdf = document.pdfBytes();
         QCOMPARE(Readers::pdfPageCount(pdf), 1);
         QVERIFY(isA4(pdf));
         const QString text = Readers::pdfText(pdf);
-        QStringList labels{"Profit & Loss Report", "Period: 15/12/2024 - 14/01/2025"};
+        QStringList labels{"Kisenyi Road Chemists", "Plot 12 Kisenyi Road", "Profit & Loss Report",
+                           "Period: 15/12/2024 - 14/01/2025"};
         for (const QStringList& row : rows)
             labels << row[0];
         QVERIFY2(Readers::inOrder(text, labels), qPrintable(text));
         for (const QStringList& row : rows)
             QVERIFY2(lineWith(text, row), qPrintable(row.join(' ') + "\n" + text));
+        QVERIFY2(text.contains("Page 1 of 1"), qPrintable(text));
     }
 };
 

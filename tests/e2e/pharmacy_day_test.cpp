@@ -609,10 +609,12 @@ private Q_SLOTS:
         step(QStringLiteral("4. profit and loss"));
         DAY_VERIFY(m_day->chooseTab(QStringLiteral("Profit & Loss")), "profit and loss chosen");
         // The line totals of 5,500 less the discount of 500 on the whole sale.
-        DAY_VERIFY(m_day->described(QStringLiteral("Net Revenue"), QStringLiteral("UGX 5,000")), "net revenue");
+        DAY_VERIFY(m_day->described(QStringLiteral("Net Revenue"), QStringLiteral("UGX 5,000")),
+                   "net revenue");
         DAY_VERIFY(m_day->described(QStringLiteral("Total Cost"), QStringLiteral("UGX 3,000")), "cost: 3 x 800 + 2 x 300");
         DAY_VERIFY(m_day->described(QStringLiteral("Net Profit"), QStringLiteral("UGX 2,000")), "net profit");
-        DAY_VERIFY(m_day->described(QStringLiteral("Profit Margin"), QStringLiteral("40.0%")), "profit margin");
+        DAY_VERIFY(m_day->described(QStringLiteral("Profit Margin"), QStringLiteral("40.0%")),
+                   "profit margin");
 
         step(QStringLiteral("4. stock analysis"));
         DAY_VERIFY(m_day->chooseTab(QStringLiteral("Stock Analysis")), "stock analysis chosen");

@@ -423,12 +423,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("flow");
         QTest::addColumn<QStringList>("evidence");
         QTest::newRow("sign-in") << "sign-in" << QStringList{"Invalid username or password", "User admin logged in"};
-        QTest::newRow("user administration")
-            << "user administration"
-            << QStringList{"Password must be at least 6 characters", "Username already exists",
-                           "Phone number must be at least 10 characters",
-                           "Created user: pat.new with role: Cashier", "Passwords do not match",
-                           "Reset password for user: "};
+        QTest::newRow("user administration") << "user administration"
+                                             << QStringList{"Password must be at least 6 characters",
+                                                            "Username already exists",
+                                                            "Phone number must be at least 10 characters",
+                                                            "Created user: pat.new with role: Cashier",
+                                                            "Passwords do not match",
+                                                            "Reset password for user: "};
         QTest::newRow("reports") << "reports"
                                  << QStringList{"Reset password for user: pat.new", "Sales Report", "Amoxicillin"};
         QTest::newRow("receipt") << "receipt" << QStringList{"Sale completed successfully!", "Amoxicillin"};

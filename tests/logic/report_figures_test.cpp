@@ -305,26 +305,26 @@ private Q_SLOTS:
         QTest::addColumn<double>("profit");
         QTest::addColumn<double>("margin");
         QTest::addColumn<bool>("loss");
-        QTest::newRow("no sales") << ProfitBase{} << QStringList{"UGX 0", "UGX 0", "UGX 0", "0.0%"} << 0.0 << 0.0
-                                  << false;
+        QTest::newRow("no sales") << ProfitBase{} << QStringList{"UGX 0", "UGX 0", "UGX 0", "0.0%"} << 0.0
+                                  << 0.0 << false;
         QTest::newRow("a third") << ProfitBase{3000, 2000}
                                  << QStringList{"UGX 3,000", "UGX 2,000", "UGX 1,000", "33.3%"} << 1000.0
                                  << 1000.0 / 3000.0 * 100 << false;
         QTest::newRow("a loss") << ProfitBase{10000, 12000}
                                 << QStringList{"UGX 10,000", "UGX 12,000", "UGX -2,000", "-20.0%"} << -2000.0
                                 << -20.0 << true;
-        QTest::newRow("cost without revenue") << ProfitBase{0, 500}
-                                              << QStringList{"UGX 0", "UGX 500", "UGX -500", "0.0%"} << -500.0
-                                              << 0.0 << true;
+        QTest::newRow("cost without revenue")
+            << ProfitBase{0, 500} << QStringList{"UGX 0", "UGX 500", "UGX -500", "0.0%"} << -500.0 << 0.0
+            << true;
         QTest::newRow("discounts come off the profit")
-            << ProfitBase{3000, 2000, 500} << QStringList{"UGX 2,500", "UGX 2,000", "UGX 500", "20.0%"} << 500.0
-            << 20.0 << false;
+            << ProfitBase{3000, 2000, 500} << QStringList{"UGX 2,500", "UGX 2,000", "UGX 500", "20.0%"}
+            << 500.0 << 20.0 << false;
         QTest::newRow("a deleted drug's items are no profit")
-            << ProfitBase{10000, 900, 500, 8500}
-            << QStringList{"UGX 9,500", "UGX 900", "UGX 100", "10.0%"} << 100.0 << 10.0 << false;
+            << ProfitBase{10000, 900, 500, 8500} << QStringList{"UGX 9,500", "UGX 900", "UGX 100", "10.0%"}
+            << 100.0 << 10.0 << false;
         QTest::newRow("discount above the costed revenue")
-            << ProfitBase{1000, 0, 1000, 1000} << QStringList{"UGX 0", "UGX 0", "UGX -1,000", "0.0%"} << -1000.0
-            << 0.0 << true;
+            << ProfitBase{1000, 0, 1000, 1000} << QStringList{"UGX 0", "UGX 0", "UGX -1,000", "0.0%"}
+            << -1000.0 << 0.0 << true;
     }
     void profitFigures()
     {
@@ -346,14 +346,15 @@ private Q_SLOTS:
         // The workbook's first rows keep their order; the new figures follow them.
         const ReportTable workbook = Figures::profitLossWorkbook(pl);
         QCOMPARE(workbook.header, QStringList({"Metric", "Value (UGX)"}));
-        QCOMPARE(workbook.rows, (QList<ReportRow>{{QStringLiteral("Revenue"), base.revenue},
-                                                  {QStringLiteral("Cost"), base.cost},
-                                                  {QStringLiteral("Net Profit"), profit},
-                                                  {QStringLiteral("Profit Margin (%)"), margin},
-                                                  {QStringLiteral("Discounts"), base.discounts},
-                                                  {QStringLiteral("Net Revenue"), net},
-                                                  {QStringLiteral("Revenue at Unknown Cost"), base.unknownCostRevenue},
-                                                  {QStringLiteral("Cost Basis"), QStringLiteral("Current buying prices")}}));
+        QCOMPARE(workbook.rows,
+                 (QList<ReportRow>{{QStringLiteral("Revenue"), base.revenue},
+                                   {QStringLiteral("Cost"), base.cost},
+                                   {QStringLiteral("Net Profit"), profit},
+                                   {QStringLiteral("Profit Margin (%)"), margin},
+                                   {QStringLiteral("Discounts"), base.discounts},
+                                   {QStringLiteral("Net Revenue"), net},
+                                   {QStringLiteral("Revenue at Unknown Cost"), base.unknownCostRevenue},
+                                   {QStringLiteral("Cost Basis"), QStringLiteral("Current buying prices")}}));
         QList<QPair<QString, QString>> expected{{"Revenue:", Fmt::money(base.revenue)},
                                                 {"Discounts:", Fmt::money(-base.discounts)},
                                                 {"Net Revenue:", cards[0]},

@@ -91,10 +91,11 @@ private Q_SLOTS:
         }
         // Each automatic backup is logged as manual ones are; with nobody signed in the row names
         // the first active administrator.
-        QCOMPARE(env.scalar("SELECT COALESCE(GROUP_CONCAT(u.username || '|' || a.action || '|' || a.details), '') "
-                            "FROM activity_logs AS a JOIN users AS u ON u.id = a.user_id")
-                     .toString(),
-                 made ? "admin|Automatic Backup|Created automatic database backup at: " + path : QString());
+        QCOMPARE(
+            env.scalar("SELECT COALESCE(GROUP_CONCAT(u.username || '|' || a.action || '|' || a.details), '') "
+                       "FROM activity_logs AS a JOIN users AS u ON u.id = a.user_id")
+                .toString(),
+            made ? "admin|Automatic Backup|Created automatic database backup at: " + path : QString());
     }
 
     void goesToTheChosenFolderAndKeepsTheNewest()
@@ -152,7 +153,8 @@ private Q_SLOTS:
         QCOMPARE(BackupService::lastBackup(env.preferences()), std::nullopt);
         QVERIFY(autoBackup.isDue());
         // The failure is kept for the window until a backup succeeds.
-        QCOMPARE(BackupService::backupFailure(env.preferences()), std::optional(failed.first().first().toString()));
+        QCOMPARE(BackupService::backupFailure(env.preferences()),
+                 std::optional(failed.first().first().toString()));
         QVERIFY(failed.first().first().toString().startsWith("Failed to create backup: "));
         QCOMPARE(env.count("activity_logs"), 0);
 

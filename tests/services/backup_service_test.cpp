@@ -146,10 +146,10 @@ private Q_SLOTS:
         QTest::newRow("missing") << QByteArray() << "Failed to restore backup: Backup file not found";
         QTest::newRow("text file") << QByteArray("hello, not a database")
                                    << "This file is not a backup of Quorvel Pharmacy.";
-        QTest::newRow("other sqlite database") << QByteArray("other-db")
-                                               << "This file is not a backup of Quorvel Pharmacy.";
-        QTest::newRow("from a newer version") << QByteArray("newer")
-                                              << "This backup was made by a newer version of Quorvel Pharmacy.";
+        QTest::newRow("other sqlite database")
+            << QByteArray("other-db") << "This file is not a backup of Quorvel Pharmacy.";
+        QTest::newRow("from a newer version")
+            << QByteArray("newer") << "This backup was made by a newer version of Quorvel Pharmacy.";
         QTest::newRow("truncated backup") << QByteArray("truncated") << "";
     }
     void refusedFilesLeaveTheDataAsItWas()

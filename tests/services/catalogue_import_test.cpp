@@ -183,8 +183,11 @@ private Q_SLOTS:
                            "Please enter quantity", "Please enter buying price", "Please enter selling price",
                            "Please enter supplier name", "Please select expiry date"};
         QTest::newRow("negative and fractional stock, misplaced comma, negative price, impossible date")
-            << M{{DrugField::Quantity, "-3"}, {DrugField::ReorderLevel, "2.5"}, {DrugField::BuyingPrice, "12,50"},
-                 {DrugField::SellingPrice, "-500"}, {DrugField::ExpiryDate, "31/02/2027"}}
+            << M{{DrugField::Quantity, "-3"},
+                 {DrugField::ReorderLevel, "2.5"},
+                 {DrugField::BuyingPrice, "12,50"},
+                 {DrugField::SellingPrice, "-500"},
+                 {DrugField::ExpiryDate, "31/02/2027"}}
             << QStringList{"Cannot read quantity \"-3\" (a whole number of 0 or more)",
                            "Cannot read reorder level \"2.5\" (a whole number of 0 or more)",
                            "Cannot read buying price \"12,50\" (a plain number such as 1500 or 12.5)",

@@ -40,10 +40,11 @@ CommandResult runCommand(const QString& documentsFolder)
     QTextStream out(&r.out);
     QTextStream err(&r.err);
     const InitialPasswords initial = InitialPasswords::defaults();
-    r.status = writeDemoInstallation(
-        documentsFolder, {{initial.admin, QStringLiteral("QUORVEL_INITIAL_ADMIN_PASSWORD")}, {initial.cashier, {}},
-                          {initial.stockManager, {}}},
-        out, err);
+    r.status = writeDemoInstallation(documentsFolder,
+                                     {{initial.admin, QStringLiteral("QUORVEL_INITIAL_ADMIN_PASSWORD")},
+                                      {initial.cashier, {}},
+                                      {initial.stockManager, {}}},
+                                     out, err);
     return r;
 }
 
@@ -205,11 +206,13 @@ private Q_SLOTS:
         // How to sign in: a password from the environment is named by its variable, never printed;
         // one made for the demo is printed, this once.
         const InitialPasswords initial = InitialPasswords::defaults();
-        QVERIFY2(r.out.contains(QStringLiteral("admin (Admin): the password you set in QUORVEL_INITIAL_ADMIN_PASSWORD")),
+        QVERIFY2(r.out.contains(
+                     QStringLiteral("admin (Admin): the password you set in QUORVEL_INITIAL_ADMIN_PASSWORD")),
                  qPrintable(r.out));
         QVERIFY(!r.out.contains(initial.admin));
         QVERIFY(r.out.contains(QStringLiteral("cashier (Cashier): password ") + initial.cashier));
-        QVERIFY(r.out.contains(QStringLiteral("stockmanager (Stock Manager): password ") + initial.stockManager));
+        QVERIFY(
+            r.out.contains(QStringLiteral("stockmanager (Stock Manager): password ") + initial.stockManager));
 
         // An ordinary installation: the next start opens it, the seeded cashier signs in and
         // finds the sales made under that account.

@@ -112,20 +112,40 @@ private Q_SLOTS:
         using F = DrugForm::Field;
         using M = QList<DrugForm::FieldMessage>;
         const QString unreadable = QStringLiteral("Enter a number, e.g. 12500");
-        QTest::newRow("grouped figures") << "1,200" << "1,000" << "12,500" << M{};
-        QTest::newRow("grouped price with decimals") << "40" << "10" << "12,500.5" << M{};
-        QTest::newRow("free price") << "40" << "10" << "0" << M{};
-        QTest::newRow("misplaced comma") << "40" << "10" << "12,50" << M{{F::BuyingPrice, unreadable}};
-        QTest::newRow("two points") << "40" << "10" << "1.2.3" << M{{F::BuyingPrice, unreadable}};
-        QTest::newRow("words") << "40" << "10" << "abc" << M{{F::BuyingPrice, unreadable}};
-        QTest::newRow("infinite price") << "40" << "10" << "inf" << M{{F::BuyingPrice, unreadable}};
-        QTest::newRow("negative price") << "40" << "10" << "-500"
-                                        << M{{F::BuyingPrice, QStringLiteral("The price cannot be negative")}};
-        QTest::newRow("quantity beyond 64 bits") << "99999999999999999999" << "10" << "1500"
-                                                 << M{{F::Quantity, unreadable}};
-        QTest::newRow("reorder level beyond 64 bits") << "40" << "99999999999999999999" << "1500"
-                                                      << M{{F::ReorderLevel, unreadable}};
-        QTest::newRow("grouped in ones") << "1,2,3" << "10" << "1500" << M{{F::Quantity, unreadable}};
+        QTest::newRow("grouped figures") << "1,200"
+                                         << "1,000"
+                                         << "12,500" << M{};
+        QTest::newRow("grouped price with decimals") << "40"
+                                                     << "10"
+                                                     << "12,500.5" << M{};
+        QTest::newRow("free price") << "40"
+                                    << "10"
+                                    << "0" << M{};
+        QTest::newRow("misplaced comma") << "40"
+                                         << "10"
+                                         << "12,50" << M{{F::BuyingPrice, unreadable}};
+        QTest::newRow("two points") << "40"
+                                    << "10"
+                                    << "1.2.3" << M{{F::BuyingPrice, unreadable}};
+        QTest::newRow("words") << "40"
+                               << "10"
+                               << "abc" << M{{F::BuyingPrice, unreadable}};
+        QTest::newRow("infinite price") << "40"
+                                        << "10"
+                                        << "inf" << M{{F::BuyingPrice, unreadable}};
+        QTest::newRow("negative price")
+            << "40"
+            << "10"
+            << "-500" << M{{F::BuyingPrice, QStringLiteral("The price cannot be negative")}};
+        QTest::newRow("quantity beyond 64 bits") << "99999999999999999999"
+                                                 << "10"
+                                                 << "1500" << M{{F::Quantity, unreadable}};
+        QTest::newRow("reorder level beyond 64 bits") << "40"
+                                                      << "99999999999999999999"
+                                                      << "1500" << M{{F::ReorderLevel, unreadable}};
+        QTest::newRow("grouped in ones") << "1,2,3"
+                                         << "10"
+                                         << "1500" << M{{F::Quantity, unreadable}};
     }
     void numbersAreReadOrNamedAtTheirField()
     {

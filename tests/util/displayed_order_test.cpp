@@ -10,19 +10,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("amounts by value") << "UGX 9,500" << "UGX 12,000";
-        QTest::newRow("amounts below a thousand") << "UGX 950" << "UGX 1,000";
-        QTest::newRow("negative amounts") << "UGX -2,000" << "UGX 150";
-        QTest::newRow("counts") << "9" << "10";
-        QTest::newRow("grouped counts") << "999" << "1,204";
-        QTest::newRow("decimals") << "2.5" << "12.0";
-        QTest::newRow("percentages") << "9.5%" << "12.5%";
-        QTest::newRow("dates across years") << "31/12/2025" << "01/01/2026";
-        QTest::newRow("dates across months") << "28/02/2026" << "05/03/2026";
-        QTest::newRow("times within a day") << "05/03/2026 09:15" << "05/03/2026 14:30";
-        QTest::newRow("text ignores case") << "amoxicillin" << "Zinc";
-        QTest::newRow("numbers inside text") << "Shelf 9" << "Shelf 10";
-        QTest::newRow("empty cells first") << "" << "UGX 0";
+        QTest::newRow("amounts by value") << "UGX 9,500"
+                                          << "UGX 12,000";
+        QTest::newRow("amounts below a thousand") << "UGX 950"
+                                                  << "UGX 1,000";
+        QTest::newRow("negative amounts") << "UGX -2,000"
+                                          << "UGX 150";
+        QTest::newRow("counts") << "9"
+                                << "10";
+        QTest::newRow("grouped counts") << "999"
+                                        << "1,204";
+        QTest::newRow("decimals") << "2.5"
+                                  << "12.0";
+        QTest::newRow("percentages") << "9.5%"
+                                     << "12.5%";
+        QTest::newRow("dates across years") << "31/12/2025"
+                                            << "01/01/2026";
+        QTest::newRow("dates across months") << "28/02/2026"
+                                             << "05/03/2026";
+        QTest::newRow("times within a day") << "05/03/2026 09:15"
+                                            << "05/03/2026 14:30";
+        QTest::newRow("text ignores case") << "amoxicillin"
+                                           << "Zinc";
+        QTest::newRow("numbers inside text") << "Shelf 9"
+                                             << "Shelf 10";
+        QTest::newRow("empty cells first") << ""
+                                           << "UGX 0";
     }
     void ordersByMeaning()
     {

@@ -216,20 +216,23 @@ private Q_SLOTS:
         MyApp app;
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
-        QVERIFY(waitUntil([&] { return AppContext::instance().auth().isAuthenticated() &&
-                                       qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()) == nullptr; }));
+        QVERIFY(waitUntil([&] {
+            return AppContext::instance().auth().isAuthenticated() &&
+                   qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()) == nullptr;
+        }));
 
         PreferenceStore& preferences = m_env->preferences();
         TestEnvironment::wait(SettingsService::saveSystemSettings(preferences, QStringLiteral("UGX"),
-                                                                  QStringLiteral("DD/MM/YYYY"), QStringLiteral("Light"),
-                                                                  true, true, 1));
+                                                                  QStringLiteral("DD/MM/YYYY"),
+                                                                  QStringLiteral("Light"), true, true, 1));
         const QString blocked = m_env->root() + "/blocked";
         QFile file(blocked);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         TestEnvironment::wait(SettingsService::saveBackupLocation(preferences, blocked + "/backups"));
         MessageBar::clearLast();
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, TestEnvironment::wait(m_env->context().autoBackup().runIfDue()));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 TestEnvironment::wait(m_env->context().autoBackup().runIfDue()));
         QVERIFY2(MessageBar::lastText().startsWith("Automatic backup failed: Failed to create backup: "),
                  qPrintable(MessageBar::lastText()));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
@@ -240,9 +243,11 @@ private Q_SLOTS:
         m_env->exec("UPDATE users SET is_active = 1 WHERE username = 'admin'");
         TestEnvironment::wait(BackupActions::restoreBackup(m_env->context(), inactive,
                                                            AppContext::instance().auth().currentUser()->id));
-        QVERIFY(waitUntil([&] { return qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()) != nullptr; }));
-        QCOMPARE(MessageBar::lastText(),
-                 QStringLiteral("You have been signed out: your account is inactive in the restored database."));
+        QVERIFY(
+            waitUntil([&] { return qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()) != nullptr; }));
+        QCOMPARE(
+            MessageBar::lastText(),
+            QStringLiteral("You have been signed out: your account is inactive in the restored database."));
     }
 
     void everyRouteBuildsItsScreen_data()

@@ -94,7 +94,8 @@ QMap<QString, QStringList> rowButtons(QWidget* window, const QString& viewName)
 }
 
 // The button of that name in the row whose first cell reads `row`.
-QAccessibleInterface* rowButton(QWidget* window, const QString& viewName, const QString& row, const QString& name)
+QAccessibleInterface* rowButton(QWidget* window, const QString& viewName, const QString& row,
+                                const QString& name)
 {
     QAccessibleInterface* view = findNode(window, QAccessible::Table, viewName);
     if (!view)
@@ -122,8 +123,7 @@ void press(QAccessibleInterface* button)
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 }
 
-template <class Dialog>
-Dialog* shownDialog(QWidget* root)
+template <class Dialog> Dialog* shownDialog(QWidget* root)
 {
     for (Dialog* dialog : root->findChildren<Dialog*>()) {
         if (dialog->isVisible())
@@ -196,8 +196,8 @@ private Q_SLOTS:
         QCOMPARE(rowButtons(m_window.get(), QStringLiteral("Drugs")),
                  (QMap<QString, QStringList>{{"Amoxicillin", actions}, {"Zinc", actions}}));
         // Where the reader says the button is, the mouse finds the same button.
-        QAccessibleInterface* edit = rowButton(m_window.get(), QStringLiteral("Drugs"), QStringLiteral("Zinc"),
-                                               QStringLiteral("Edit"));
+        QAccessibleInterface* edit = rowButton(m_window.get(), QStringLiteral("Drugs"),
+                                               QStringLiteral("Zinc"), QStringLiteral("Edit"));
         QVERIFY(edit);
         QAccessibleInterface* table = findNode(m_window.get(), QAccessible::Table, QStringLiteral("Drugs"));
         const QPoint centre = edit->rect().center();
@@ -206,7 +206,8 @@ private Q_SLOTS:
         press(edit);
         QVERIFY(waitUntil([&] { return shownDialog<DrugEditorDialog>(m_window.get()) != nullptr; }));
         const auto fields = shownDialog<DrugEditorDialog>(m_window.get())->findChildren<QLineEdit*>();
-        QVERIFY(std::any_of(fields.cbegin(), fields.cend(), [](QLineEdit* f) { return f->text() == "Zinc"; }));
+        QVERIFY(
+            std::any_of(fields.cbegin(), fields.cend(), [](QLineEdit* f) { return f->text() == "Zinc"; }));
     }
 
     void searchTilesReportStockAndTheirAddButton()
@@ -220,15 +221,17 @@ private Q_SLOTS:
         QTest::keyClicks(screen->searchField(), QStringLiteral("para"));
         QVERIFY(waitUntil([&] { return screen->searchModel()->rowCount() == 2; }));
 
-        QCOMPARE(rowButtons(m_window.get(), QStringLiteral("Search results")),
-                 (QMap<QString, QStringList>{{"Paracetamol", {"Add to Cart"}}, {"Parafin", {"Add to Cart"}}}));
+        QCOMPARE(
+            rowButtons(m_window.get(), QStringLiteral("Search results")),
+            (QMap<QString, QStringList>{{"Paracetamol", {"Add to Cart"}}, {"Parafin", {"Add to Cart"}}}));
         QAccessibleInterface* empty = rowButton(m_window.get(), QStringLiteral("Search results"),
                                                 QStringLiteral("Parafin"), QStringLiteral("Add to Cart"));
         QVERIFY(empty->parent()->state().disabled);
         QVERIFY(empty->state().disabled);
         QVERIFY(empty->actionInterface()->actionNames().isEmpty());
-        QAccessibleInterface* stocked = rowButton(m_window.get(), QStringLiteral("Search results"),
-                                                  QStringLiteral("Paracetamol"), QStringLiteral("Add to Cart"));
+        QAccessibleInterface* stocked =
+            rowButton(m_window.get(), QStringLiteral("Search results"), QStringLiteral("Paracetamol"),
+                      QStringLiteral("Add to Cart"));
         QVERIFY(!stocked->parent()->state().disabled);
         press(stocked);
         QCOMPARE(screen->cart().size(), 1);

@@ -78,7 +78,8 @@ DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_scaffold);
 
     connect(&auth(), &AuthService::changed, this, &DashboardScreen::refreshUser);
-    connect(&AppContext::instance().autoBackup(), &AutoBackup::backupMade, this, &DashboardScreen::refreshBackupNotice);
+    connect(&AppContext::instance().autoBackup(), &AutoBackup::backupMade, this,
+            &DashboardScreen::refreshBackupNotice);
     connect(&AppContext::instance().autoBackup(), &AutoBackup::backupFailed, this,
             &DashboardScreen::refreshBackupNotice);
     refreshUser();
@@ -167,11 +168,12 @@ QWidget* DashboardScreen::buildContent()
     m_backupNotice->setObjectName(QStringLiteral("backupFailureNotice"));
     m_backupNotice->setWordWrap(true);
     m_backupNotice->setFont(AppTheme::font(14, 500));
-    m_backupNotice->setStyleSheet(QStringLiteral("QLabel#backupFailureNotice { background: %1; color: %2; "
-                                                 "border: 1px solid %3; border-radius: 10px; padding: 10px 14px; }")
-                                      .arg(AppTheme::css(AppTheme::tint(AppTheme::error, 0.08)),
-                                           QColor::fromRgb(AppTheme::error).darker(135).name(),
-                                           AppTheme::css(AppTheme::tint(AppTheme::error, 0.30))));
+    m_backupNotice->setStyleSheet(
+        QStringLiteral("QLabel#backupFailureNotice { background: %1; color: %2; "
+                       "border: 1px solid %3; border-radius: 10px; padding: 10px 14px; }")
+            .arg(AppTheme::css(AppTheme::tint(AppTheme::error, 0.08)),
+                 QColor::fromRgb(AppTheme::error).darker(135).name(),
+                 AppTheme::css(AppTheme::tint(AppTheme::error, 0.30))));
     m_backupNotice->hide();
     auto* noticeRow = new QHBoxLayout;
     noticeRow->setContentsMargins(inset, 0, inset, 0);

@@ -1,8 +1,8 @@
 #include "views/inventory/drug_table_model.h"
 
 #include "config/app_theme.h"
-#include "util/clock.h"
 #include "database/stock_rules.h"
+#include "util/clock.h"
 #include "util/displayed_order.h"
 #include "util/formatting.h"
 
@@ -125,9 +125,8 @@ void DrugTableModel::sortRows()
     auto drug = [&](size_t shown) -> const DrugListRow& { return m_catalogue->row(rows[shown]); };
     const bool descending = m_sortOrder == Qt::DescendingOrder;
     auto sortBy = [&](auto key) {
-        std::stable_sort(m_order.begin(), m_order.end(), [&](size_t a, size_t b) {
-            return descending ? key(b) < key(a) : key(a) < key(b);
-        });
+        std::stable_sort(m_order.begin(), m_order.end(),
+                         [&](size_t a, size_t b) { return descending ? key(b) < key(a) : key(a) < key(b); });
     };
     switch (m_sortColumn) {
     case Quantity:

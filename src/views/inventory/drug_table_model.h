@@ -77,6 +77,6 @@ private:
     bool m_appending = false;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    std::vector<size_t> m_order;  // row -> position in visible(), while sorted
-    std::vector<int> m_rowOf;     // position in visible() -> row, while sorted
+    std::vector<size_t> m_order; // row -> position in visible(), while sorted
+    std::vector<int> m_rowOf;    // position in visible() -> row, while sorted
 };

@@ -5,6 +5,7 @@
 #include "documents/export_names.h"
 #include "documents/profit_loss_document.h"
 #include "services/app_context.h"
+#include "services/settings_service.h"
 #include "util/clock.h"
 #include "util/futures.h"
 #include "views/reports/profit_bars_chart.h"
@@ -29,7 +30,8 @@ ProfitLossView::ProfitLossView(QWidget* parent) : ReportView(parent)
     setObjectName(QStringLiteral("profitLossView"));
 
     m_cards = new SummaryCardRow;
-    m_revenue = new SummaryCard(QStringLiteral("Net Revenue"), QStringLiteral("payments"), QColor::fromRgba(green));
+    m_revenue =
+        new SummaryCard(QStringLiteral("Net Revenue"), QStringLiteral("payments"), QColor::fromRgba(green));
     m_cost = new SummaryCard(QStringLiteral("Total Cost"), QStringLiteral("shopping_cart"), QColor::fromRgba(orange));
     m_profit = new SummaryCard(QStringLiteral("Net Profit"), QStringLiteral("trending_up"), QColor::fromRgba(green));
     m_margin = new SummaryCard(QStringLiteral("Profit Margin"), QStringLiteral("insights"), QColor::fromRgba(blue));
@@ -115,7 +117,8 @@ QList<QPair<QString, QString>> ProfitLossView::statementLines() const
         const QLayoutItem* label = m_statement->itemAtPosition(row, 0);
         const QLayoutItem* value = m_statement->itemAtPosition(row, 1);
         if (label && value)
-            lines.append({static_cast<QLabel*>(label->widget())->text(), static_cast<QLabel*>(value->widget())->text()});
+            lines.append({static_cast<QLabel*>(label->widget())->text(),
+                          static_cast<QLabel*>(value->widget())->text()});
     }
     return lines;
 }
@@ -133,7 +136,10 @@ void ProfitLossView::exportPdf()
     QList<QStringList> rows;
     for (const auto& [label, value] : Figures::profitLossPdfLines(m_figures))
         rows.append(QStringList{label, value});
-    auto document = std::make_shared<ProfitLossDocument>(m_shownPeriod.start, m_shownPeriod.end, std::move(rows));
+    auto document =
+        std::make_shared<ProfitLossDocument>(m_shownPeriod.start, m_shownPeriod.end, std::move(rows));
+    const CompanySettings& company = AppContext::instance().settings().company();
+    document->setLetterhead({company.companyName, company.address});
     ExportFlows::pdfDocument(this, std::move(document),
                              ExportNames::of(ReportKind::ProfitLoss, Clock::today()).jobName);
 }

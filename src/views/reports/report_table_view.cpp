@@ -39,7 +39,9 @@ void ReportTableModel::sortRows()
     if (m_sortColumn < 0)
         return;
     const int column = m_sortColumn;
-    auto text = [column](const QList<ReportTableCell>& row) { return column < row.size() ? row[column].text : QString(); };
+    auto text = [column](const QList<ReportTableCell>& row) {
+        return column < row.size() ? row[column].text : QString();
+    };
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto& a, const auto& b) {
         const int order = DisplayedOrder::compare(text(a), text(b));
         return m_sortOrder == Qt::AscendingOrder ? order < 0 : order > 0;

@@ -25,7 +25,8 @@ QRect TileDelegate::buttonRect(const QRect& itemRect)
 
 bool TileDelegate::canPress(const QModelIndex& index) const
 {
-    return m_look.buttonRole >= 0 && index.flags().testFlag(Qt::ItemIsEnabled) && index.data(m_look.buttonRole).toBool();
+    return m_look.buttonRole >= 0 && index.flags().testFlag(Qt::ItemIsEnabled) &&
+           index.data(m_look.buttonRole).toBool();
 }
 
 QList<CellButtons::Button> TileDelegate::cellButtons(const QModelIndex& index, const QRect& cell) const

@@ -22,7 +22,7 @@ public:
         int trailingRole = -1;     // text drawn bold at the end
         int buttonRole = -1;       // bool enabled; when set a round button is drawn at the end
         QString buttonIcon;
-        QString buttonName;        // the button's tooltip, and its name for screen readers
+        QString buttonName; // the button's tooltip, and its name for screen readers
         QColor buttonColor;
         int rowHeight = 56;
     };

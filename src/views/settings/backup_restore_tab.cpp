@@ -278,7 +278,8 @@ void BackupRestoreTab::refreshLastBackup()
     const PreferenceStore& preferences = AppContext::instance().preferences();
     m_lastBackup->setText(lastBackupText(BackupService::lastBackup(preferences), Clock::now()));
     const std::optional<QString> failure = BackupService::backupFailure(preferences);
-    m_backupFailure->setText(failure ? QStringLiteral("The last automatic backup failed: ") + *failure : QString());
+    m_backupFailure->setText(failure ? QStringLiteral("The last automatic backup failed: ") + *failure
+                                     : QString());
     m_backupFailure->setAccessibleName(m_backupFailure->text());
     m_failureStrip->setVisible(failure.has_value());
 }

@@ -15,9 +15,13 @@ QString lengthCheck(const QString& text, const char* column, const char* what)
     if (!info)
         return {};
     if (info->minLength && text.size() < *info->minLength)
-        return QStringLiteral("%1 must be at least %2 characters").arg(QLatin1String(what)).arg(*info->minLength);
+        return QStringLiteral("%1 must be at least %2 characters")
+            .arg(QLatin1String(what))
+            .arg(*info->minLength);
     if (info->maxLength && text.size() > *info->maxLength)
-        return QStringLiteral("%1 must be at most %2 characters").arg(QLatin1String(what)).arg(*info->maxLength);
+        return QStringLiteral("%1 must be at most %2 characters")
+            .arg(QLatin1String(what))
+            .arg(*info->maxLength);
     return {};
 }
 

@@ -3,8 +3,8 @@
 #include <QString>
 
 // The field checks of the account dialogs, the users table's length rules among them. Each gives the
-// message to show beneath the field, or an empty text when the value passes. Values are checked exactly as typed (nothing is trimmed) and
-// lengths count UTF-16 code units.
+// message to show beneath the field, or an empty text when the value passes. Values are checked exactly as
+// typed (nothing is trimmed) and lengths count UTF-16 code units.
 namespace UserForm {
 
 QString checkUsername(const QString& text);

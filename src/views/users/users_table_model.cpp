@@ -78,7 +78,8 @@ void UsersTableModel::sortRows()
     if (m_sortOrder == Qt::AscendingOrder)
         std::stable_sort(m_rows.begin(), m_rows.end(), before);
     else
-        std::stable_sort(m_rows.begin(), m_rows.end(), [&](const User& a, const User& b) { return before(b, a); });
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [&](const User& a, const User& b) { return before(b, a); });
 }
 
 QDateTime UsersTableModel::dateOf(const User& user) const

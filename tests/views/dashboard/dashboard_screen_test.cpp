@@ -310,11 +310,13 @@ private Q_SLOTS:
         QFETCH(QString, username);
         QFETCH(bool, noticed);
         m_env->signInAs(username);
-        BackupService::recordBackupFailure(m_env->preferences(), "Failed to create backup: No space left on device");
+        BackupService::recordBackupFailure(m_env->preferences(),
+                                           "Failed to create backup: No space left on device");
         Host host(1280);
         QCOMPARE(host.dashboard->backupNotice(),
-                 noticed ? QStringLiteral("The last automatic backup failed: Failed to create backup: No space left on "
-                                          "device. Make a backup from Settings, Backup & Restore.")
+                 noticed ? QStringLiteral(
+                               "The last automatic backup failed: Failed to create backup: No space left on "
+                               "device. Make a backup from Settings, Backup & Restore.")
                          : QString());
         BackupService::recordLastBackup(m_env->preferences(), Clock::now());
         host.navigator.hide();

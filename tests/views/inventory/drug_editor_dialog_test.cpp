@@ -161,8 +161,10 @@ private Q_SLOTS:
         f.field("buyingPriceField")->setText(QStringLiteral("12,500"));
         f.field("sellingPriceField")->setText(QStringLiteral("15,000.5"));
         f.save();
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug added successfully"); }));
-        QCOMPARE(f.env.scalar("SELECT quantity || ' ' || buying_price || ' ' || selling_price FROM drugs").toString(),
+        QVERIFY(
+            waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug added successfully"); }));
+        QCOMPARE(f.env.scalar("SELECT quantity || ' ' || buying_price || ' ' || selling_price FROM drugs")
+                     .toString(),
                  QStringLiteral("1200 12500.0 15000.5"));
     }
 

@@ -179,15 +179,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("order");
         QTest::addColumn<QList<qint64>>("ids");
-        QTest::newRow("quantity") << int(DrugTableModel::Quantity) << int(Qt::AscendingOrder) << QList<qint64>{2, 3, 1};
+        QTest::newRow("quantity") << int(DrugTableModel::Quantity) << int(Qt::AscendingOrder)
+                                  << QList<qint64>{2, 3, 1};
         QTest::newRow("quantity descending")
             << int(DrugTableModel::Quantity) << int(Qt::DescendingOrder) << QList<qint64>{1, 3, 2};
-        QTest::newRow("selling price") << int(DrugTableModel::SellingPrice) << int(Qt::AscendingOrder)
-                                       << QList<qint64>{3, 1, 2};
+        QTest::newRow("selling price")
+            << int(DrugTableModel::SellingPrice) << int(Qt::AscendingOrder) << QList<qint64>{3, 1, 2};
         QTest::newRow("expiry date") << int(DrugTableModel::ExpiryDate) << int(Qt::AscendingOrder)
                                      << QList<qint64>{2, 3, 1};
-        QTest::newRow("name ignores case") << int(DrugTableModel::Name) << int(Qt::AscendingOrder)
-                                           << QList<qint64>{3, 2, 1};
+        QTest::newRow("name ignores case")
+            << int(DrugTableModel::Name) << int(Qt::AscendingOrder) << QList<qint64>{3, 2, 1};
         QTest::newRow("own order") << -1 << int(Qt::AscendingOrder) << QList<qint64>{1, 2, 3};
     }
     void sortsByValue()

@@ -314,14 +314,16 @@ private Q_SLOTS:
     {
         Fixture f(QStringLiteral("stockmanager"), [](TestEnvironment& env) {
             for (int i = 1; i <= 40; ++i)
-                addDrug(env, {.name = QStringLiteral("Drug %1").arg(i, 2, 10, QLatin1Char('0')), .expiry = farAway});
+                addDrug(env, {.name = QStringLiteral("Drug %1").arg(i, 2, 10, QLatin1Char('0')),
+                              .expiry = farAway});
         });
         QVERIFY(waitUntil([&] { return f.delivered(); }));
         DrugTableView* table = f.tab("all")->table();
         QVERIFY(waitUntil([&] { return table->isVisible(); }));
         table->sortByColumn(DrugTableModel::Name, Qt::DescendingOrder);
         auto shown = [&](int row) {
-            return row >= 0 && table->selectionModel()->isRowSelected(row, {}) && table->currentIndex().row() == row &&
+            return row >= 0 && table->selectionModel()->isRowSelected(row, {}) &&
+                   table->currentIndex().row() == row &&
                    table->viewport()->rect().contains(table->visualRect(table->model()->index(row, 0)));
         };
 

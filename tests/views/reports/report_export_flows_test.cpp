@@ -1,10 +1,10 @@
 // The reports' exports pressed on the real screen and read back the way a user's programs read
 // them: workbooks with openpyxl, PDFs with pdftotext.
 #include "config/app_theme.h"
-#include "support/document_readers.h"
-#include "support/report_fixtures.h"
 #include "services/app_context.h"
 #include "services/settings_service.h"
+#include "support/document_readers.h"
+#include "support/report_fixtures.h"
 #include "support/test_environment.h"
 #include "support/worker_gate.h"
 #include "util/clock.h"
@@ -294,33 +294,36 @@ private Q_SLOTS:
     void profitAndLossExportsTheFiguresOnScreen()
     {
         const qint64 drug = addDrug(*m_env, QStringLiteral("Paracetamol"), 1, 2000, 3000, 10, 5, at(2026, 1, 1));
-        const qint64 other = addDrug(*m_env, QStringLiteral("Cetirizine"), 1, 350, 700, 50, 5, at(2026, 1, 1));
+        const qint64 other =
+            addDrug(*m_env, QStringLiteral("Cetirizine"), 1, 350, 700, 50, 5, at(2026, 1, 1));
         const qint64 gone = addDrug(*m_env, QStringLiteral("Withdrawn"), 1, 100, 900, 50, 5, at(2026, 1, 1));
         addItem(*m_env, addSale(*m_env, at(2025, 1, 10), 3000), drug, QStringLiteral("Paracetamol"), 1, 3000);
         const qint64 discounted = addSale(*m_env, at(2025, 1, 11), 8000, std::nullopt, 1500);
         addItem(*m_env, discounted, drug, QStringLiteral("Paracetamol"), 2, 6000);
         addItem(*m_env, discounted, other, QStringLiteral("Cetirizine"), 5, 3500);
-        addItem(*m_env, addSale(*m_env, at(2025, 1, 12), 1800, std::nullopt, 0), gone, QStringLiteral("Withdrawn"), 2,
-                1800);
+        addItem(*m_env, addSale(*m_env, at(2025, 1, 12), 1800, std::nullopt, 0), gone,
+                QStringLiteral("Withdrawn"), 2, 1800);
         // Neither a voided sale nor one before the period counts.
         addItem(*m_env, addSale(*m_env, at(2025, 1, 12), 2500, std::nullopt, 500, true), drug,
                 QStringLiteral("Paracetamol"), 1, 3000);
-        addItem(*m_env, addSale(*m_env, at(2024, 11, 1), 2000, std::nullopt, 1000), other, QStringLiteral("Cetirizine"),
-                3, 3000);
+        addItem(*m_env, addSale(*m_env, at(2024, 11, 1), 2000, std::nullopt, 1000), other,
+                QStringLiteral("Cetirizine"), 3, 3000);
         m_env->exec("DELETE FROM drugs WHERE id = ?", {gone});
         ReportsScreen* screen = open();
         auto* profit = showTab<ProfitLossView>(screen);
 
-        const QVariantList period{profit->period().start.toSecsSinceEpoch(), profit->period().end.toSecsSinceEpoch()};
+        const QVariantList period{profit->period().start.toSecsSinceEpoch(),
+                                  profit->period().end.toSecsSinceEpoch()};
         const QString items = QStringLiteral("FROM sale_items AS i JOIN sales AS s ON s.id = i.sale_id "
                                              "LEFT JOIN drugs AS d ON d.id = i.drug_id "
                                              "WHERE s.is_cancelled = 0 AND s.sale_date BETWEEN ? AND ?");
         auto sum = [&](const QString& sql) { return m_env->scalar(sql, period).toDouble(); };
         const double revenue = sum(QStringLiteral("SELECT TOTAL(i.total_price) ") + items);
-        const double discounts =
-            sum(QStringLiteral("SELECT TOTAL(discount) FROM sales WHERE is_cancelled = 0 AND sale_date BETWEEN ? AND ?"));
+        const double discounts = sum(QStringLiteral(
+            "SELECT TOTAL(discount) FROM sales WHERE is_cancelled = 0 AND sale_date BETWEEN ? AND ?"));
         const double cost = sum(QStringLiteral("SELECT TOTAL(d.buying_price * i.quantity) ") + items);
-        const double unknown = sum(QStringLiteral("SELECT TOTAL(i.total_price) ") + items + QStringLiteral(" AND d.id IS NULL"));
+        const double unknown =
+            sum(QStringLiteral("SELECT TOTAL(i.total_price) ") + items + QStringLiteral(" AND d.id IS NULL"));
         const double profitFigure = revenue - discounts - unknown - cost;
         const double margin = profitFigure / (revenue - discounts - unknown) * 100;
         QCOMPARE(revenue, 14300.0); // the data are not trivial: each kind of row is in the figures
@@ -486,7 +489,8 @@ private Q_SLOTS:
         m_env->dialogs().setNextFileName(unwritable);
         QTest::mouseClick(exporting(sales)->excelButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!MessageBar::lastText().isEmpty(), 10000);
-        QVERIFY2(MessageBar::lastText().startsWith(QStringLiteral("Error exporting report: Cannot write ") + unwritable),
+        QVERIFY2(MessageBar::lastText().startsWith(QStringLiteral("Error exporting report: Cannot write ") +
+                                                   unwritable),
                  qPrintable(MessageBar::lastText()));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QVERIFY(m_console.first().startsWith(QStringLiteral("Error exporting Excel: ")));

@@ -409,14 +409,15 @@ private Q_SLOTS:
         auto* profit = showTab<ProfitLossView>(screen);
         QCOMPARE(cardTexts(profit), (QStringList{"Net Revenue: UGX 2,500", "Total Cost: UGX 900",
                                                  "Net Profit: UGX 100", "Profit Margin: 10.0%"}));
-        QCOMPARE(profit->statementLines(),
-                 (QList<QPair<QString, QString>>{{"Revenue:", "UGX 3,000"},
-                                                 {"Discounts:", "UGX -500"},
-                                                 {"Net Revenue:", "UGX 2,500"},
-                                                 {"Cost (at current buying prices):", "UGX 900"},
-                                                 {"Revenue at unknown cost (drugs since deleted):", "UGX 1,500"},
-                                                 {"Net Profit:", "UGX 100"},
-                                                 {"Profit Margin:", "10.0%"}}));
+        QCOMPARE(
+            profit->statementLines(),
+            (QList<QPair<QString, QString>>{{"Revenue:", "UGX 3,000"},
+                                            {"Discounts:", "UGX -500"},
+                                            {"Net Revenue:", "UGX 2,500"},
+                                            {"Cost (at current buying prices):", "UGX 900"},
+                                            {"Revenue at unknown cost (drugs since deleted):", "UGX 1,500"},
+                                            {"Net Profit:", "UGX 100"},
+                                            {"Profit Margin:", "10.0%"}}));
         auto* chart = profit->findChild<ProfitBarsChart*>();
         QCOMPARE(chart->labels(), (QStringList{"Revenue", "Cost", "Profit"}));
         QCOMPARE(chart->heights(), (QList<double>{2500, 900, 100}));

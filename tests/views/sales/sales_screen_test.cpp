@@ -173,7 +173,9 @@ private Q_SLOTS:
         QTest::newRow("12.5") << "12.5" << "UGX 12.5" << "UGX 9,987.5";
         // Shown as typed until "Complete Sale" refuses it.
         QTest::newRow("above the subtotal") << "12000" << "UGX 12,000" << "UGX -2,000";
-        QTest::newRow("thousands separator") << "1,000" << "UGX 1,000" << "UGX 9,000";
+        QTest::newRow("thousands separator") << "1,000"
+                                             << "UGX 1,000"
+                                             << "UGX 9,000";
         QTest::newRow("letters") << "abc" << "UGX 0" << "UGX 10,000";
         QTest::newRow("empty") << "" << "UGX 0" << "UGX 10,000";
     }
@@ -321,7 +323,8 @@ private Q_SLOTS:
         QTest::newRow("discount above subtotal")
             << true << "10000.01" << "Discount cannot be more than the subtotal (UGX 10,000)" << int(MessageBar::Kind::Error);
         // Once counted silently as no discount; now the sale waits for a figure that can be read.
-        QTest::newRow("unreadable discount") << true << "12,00" << "Enter a number, e.g. 12500" << int(MessageBar::Kind::Error);
+        QTest::newRow("unreadable discount") << true << "12,00"
+                                             << "Enter a number, e.g. 12500" << int(MessageBar::Kind::Error);
     }
     void refusals()
     {

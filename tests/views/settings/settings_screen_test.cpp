@@ -260,7 +260,9 @@ private Q_SLOTS:
         QCOMPARE(QApplication::palette(), lightPalette); // "Dark" is stored, the look stays light
 
         // One row for the save (the automatic backup the save starts writes its own, below).
-        QCOMPARE(env().scalar("SELECT COUNT(*) FROM activity_logs WHERE action <> 'Automatic Backup'").toLongLong(),
+        QCOMPARE(env()
+                     .scalar("SELECT COUNT(*) FROM activity_logs WHERE action <> 'Automatic Backup'")
+                     .toLongLong(),
                  rowsBefore + 1);
         QCOMPARE(
             env()
@@ -274,8 +276,9 @@ private Q_SLOTS:
         // Turned on and never backed up: the first automatic backup follows the save, into the folder.
         QTRY_VERIFY(!QDir(folder).entryList({"pharmacy_autobackup_*.db"}).isEmpty());
         QTRY_VERIFY(child<QLabel>(screen, "lastBackupLabel")->text().startsWith("Last backup: today"));
-        QTRY_VERIFY(env().scalar("SELECT user_id FROM activity_logs WHERE action = 'Automatic Backup'").toLongLong() ==
-                    env().auth().currentUser()->id);
+        QTRY_VERIFY(env()
+                        .scalar("SELECT user_id FROM activity_logs WHERE action = 'Automatic Backup'")
+                        .toLongLong() == env().auth().currentUser()->id);
 
         screen = open(); // a new screen, as after leaving and coming back
         QCOMPARE(child<QLineEdit>(screen, "companyNameField")->text(),
@@ -492,8 +495,8 @@ private Q_SLOTS:
         env().signInAs("admin");
         PreferenceStore& preferences = env().context().preferences();
         TestEnvironment::wait(SettingsService::saveSystemSettings(preferences, QStringLiteral("UGX"),
-                                                                  QStringLiteral("DD/MM/YYYY"), QStringLiteral("Light"),
-                                                                  true, true, 1));
+                                                                  QStringLiteral("DD/MM/YYYY"),
+                                                                  QStringLiteral("Light"), true, true, 1));
         const QString blocked = env().root() + "/blocked";
         writeFile(blocked, "a file where the folder should be");
         TestEnvironment::wait(SettingsService::saveBackupLocation(preferences, blocked + "/backups"));
@@ -501,7 +504,8 @@ private Q_SLOTS:
         screen->tabs()->setCurrentIndex(2);
         QCOMPARE(screen->backupTab()->backupFailureLine(), QString());
 
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, TestEnvironment::wait(env().context().autoBackup().runIfDue()));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 TestEnvironment::wait(env().context().autoBackup().runIfDue()));
         QVERIFY2(screen->backupTab()->backupFailureLine().startsWith(
                      "The last automatic backup failed: Failed to create backup: "),
                  qPrintable(screen->backupTab()->backupFailureLine()));
@@ -509,7 +513,8 @@ private Q_SLOTS:
 
         child<QPushButton>(screen, "createBackupButton")->click(); // to the standard folder
         QVERIFY(waitForMessage());
-        QVERIFY2(MessageBar::lastText().startsWith("Backup created successfully at: "), qPrintable(MessageBar::lastText()));
+        QVERIFY2(MessageBar::lastText().startsWith("Backup created successfully at: "),
+                 qPrintable(MessageBar::lastText()));
         QCOMPARE(screen->backupTab()->backupFailureLine(), QString());
     }
 
@@ -583,13 +588,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change"); // run on the backup before it is restored
         QTest::addColumn<QString>("notice");
-        const QString missing = QStringLiteral("You have been signed out: your account is not in the restored database.");
-        QTest::newRow("account kept") << "UPDATE users SET full_name = 'Restored Admin' WHERE username = 'admin'"
-                                      << QString();
-        QTest::newRow("account missing") << "DELETE FROM activity_logs; DELETE FROM users WHERE username = 'admin'"
-                                         << missing;
-        QTest::newRow("another account under its id") << "UPDATE users SET username = 'former' WHERE username = 'admin'"
-                                                       << missing;
+        const QString missing =
+            QStringLiteral("You have been signed out: your account is not in the restored database.");
+        QTest::newRow("account kept")
+            << "UPDATE users SET full_name = 'Restored Admin' WHERE username = 'admin'" << QString();
+        QTest::newRow("account missing")
+            << "DELETE FROM activity_logs; DELETE FROM users WHERE username = 'admin'" << missing;
+        QTest::newRow("another account under its id")
+            << "UPDATE users SET username = 'former' WHERE username = 'admin'" << missing;
         QTest::newRow("account inactive")
             << "UPDATE users SET is_active = 0 WHERE username = 'admin'"
             << "You have been signed out: your account is inactive in the restored database.";

@@ -97,11 +97,15 @@ private Q_SLOTS:
                                      << "Jo"
                                      << "";
         QTest::newRow("full name 100") << "fullName" << QString(100, 'J') << "";
-        QTest::newRow("full name 101") << "fullName" << QString(101, 'J') << "Full name must be at most 100 characters";
+        QTest::newRow("full name 101")
+            << "fullName" << QString(101, 'J') << "Full name must be at most 100 characters";
         QTest::newRow("username 50") << "username" << QString(50, 'u') << "";
-        QTest::newRow("username 51") << "username" << QString(51, 'u') << "Username must be at most 50 characters";
-        QTest::newRow("email 100") << "email" << QString(94, 'e') + "@ex.ug" << "";
-        QTest::newRow("email 101") << "email" << QString(95, 'e') + "@ex.ug" << "Email must be at most 100 characters";
+        QTest::newRow("username 51") << "username" << QString(51, 'u')
+                                     << "Username must be at most 50 characters";
+        QTest::newRow("email 100") << "email" << QString(94, 'e') + "@ex.ug"
+                                   << "";
+        QTest::newRow("email 101") << "email" << QString(95, 'e') + "@ex.ug"
+                                   << "Email must be at most 100 characters";
         QTest::newRow("email empty") << "email"
                                      << ""
                                      << "Please enter email";
@@ -118,7 +122,8 @@ private Q_SLOTS:
                                   << "0772123456"
                                   << "";
         QTest::newRow("phone 20") << "phone" << QString(20, '7') << "";
-        QTest::newRow("phone 21") << "phone" << QString(21, '7') << "Phone number must be at most 20 characters";
+        QTest::newRow("phone 21") << "phone" << QString(21, '7')
+                                  << "Phone number must be at most 20 characters";
     }
     void fieldChecks()
     {

@@ -294,9 +294,10 @@ private Q_SLOTS:
     {
         Clock::setFixed(QDateTime(QDate(2025, 6, 3), QTime(14, 5)));
         m_env->signInAs("admin");
-        m_env->exec("INSERT INTO users (username, password, full_name, email, phone, role, is_active, last_login) "
-                    "VALUES ('olduser', 'x', 'Old Account', 'old@mail.ug', '0772000004', 'Cashier', 1, ?)",
-                    {QDateTime(QDate(2025, 5, 28), QTime(9, 0)).toSecsSinceEpoch()});
+        m_env->exec(
+            "INSERT INTO users (username, password, full_name, email, phone, role, is_active, last_login) "
+            "VALUES ('olduser', 'x', 'Old Account', 'old@mail.ug', '0772000004', 'Cashier', 1, ?)",
+            {QDateTime(QDate(2025, 5, 28), QTime(9, 0)).toSecsSinceEpoch()});
         openLoaded();
         const QStringList own{"admin", "cashier", "stockmanager", "olduser"};
         QCOMPARE(usernames(active()), own);
@@ -321,7 +322,8 @@ private Q_SLOTS:
         QVERIFY(rowAction(active(), "olduser", "editButton"));
         QTest::mouseClick(rowAction(active(), "olduser", "editButton"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return dialog<EditUserDialog>() != nullptr; }));
-        QCOMPARE(dialog<EditUserDialog>()->findChild<QLineEdit*>("fullNameField")->text(), QStringLiteral("Old Account"));
+        QCOMPARE(dialog<EditUserDialog>()->findChild<QLineEdit*>("fullNameField")->text(),
+                 QStringLiteral("Old Account"));
     }
 
     void listsWaitForTheFirstDelivery()
@@ -449,14 +451,16 @@ private Q_SLOTS:
         MessageBar::clearLast();
         click(add->confirmButton());
         // The table's rules are the dialog's own: named at the field, never a refusal of the store.
-        QCOMPARE(messageUnder(add, "phoneField"), QStringLiteral("Phone number must be at least 10 characters"));
+        QCOMPARE(messageUnder(add, "phoneField"),
+                 QStringLiteral("Phone number must be at least 10 characters"));
         QTest::qWait(50);
         QCOMPARE(MessageBar::lastText(), QString());
         QCOMPARE(dialog<AddUserDialog>(), add);
 
         // A store that refuses the account (a trigger stands in for a failing disk): named, the
         // dialog stays open with its values.
-        m_env->exec("CREATE TRIGGER refuse_users BEFORE INSERT ON users BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+        m_env->exec("CREATE TRIGGER refuse_users BEFORE INSERT ON users BEGIN SELECT RAISE(ABORT, 'disk I/O "
+                    "error'); END");
         fill(add, {{"phoneField", "0700123456"}});
         click(add->confirmButton());
         QTRY_VERIFY(MessageBar::lastText().startsWith("Error creating user: "));
