@@ -59,27 +59,31 @@ void UsersTableModel::sortRows()
     const auto before = [this](const User& a, const User& b) {
         if (m_sortColumn == DateColumn)
             return dateOf(a) < dateOf(b);
-        auto text = [&](const User& user) {
-            switch (m_sortColumn) {
-            case UsernameColumn:
-                return user.username;
-            case FullNameColumn:
-                return user.fullName;
-            case EmailColumn:
-                return user.email;
-            case PhoneColumn:
-                return user.phone;
-            default:
-                return user.role;
-            }
-        };
-        return DisplayedOrder::compare(text(a), text(b)) < 0;
+        return DisplayedOrder::compare(columnText(a, m_sortColumn), columnText(b, m_sortColumn)) < 0;
     };
     if (m_sortOrder == Qt::AscendingOrder)
         std::stable_sort(m_rows.begin(), m_rows.end(), before);
     else
         std::stable_sort(m_rows.begin(), m_rows.end(),
                          [&](const User& a, const User& b) { return before(b, a); });
+}
+
+QString UsersTableModel::columnText(const User& user, int column)
+{
+    switch (column) {
+    case UsernameColumn:
+        return user.username;
+    case FullNameColumn:
+        return user.fullName;
+    case EmailColumn:
+        return user.email;
+    case PhoneColumn:
+        return user.phone;
+    case RoleColumn:
+        return user.role;
+    default:
+        return {};
+    }
 }
 
 QDateTime UsersTableModel::dateOf(const User& user) const
@@ -118,22 +122,11 @@ QVariant UsersTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        switch (index.column()) {
-        case UsernameColumn:
-            return user.username;
-        case FullNameColumn:
-            return user.fullName;
-        case EmailColumn:
-            return user.email;
-        case PhoneColumn:
-            return user.phone;
-        case RoleColumn:
-            return user.role;
-        case DateColumn:
+        if (index.column() == DateColumn)
             return dateText(user);
-        default:
-            return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
-        }
+        if (index.column() < DateColumn)
+            return columnText(user, index.column());
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
     case Qt::ForegroundRole: {
         const bool grey = !active || (index.column() == DateColumn && !user.lastLogin);
         return QColor::fromRgb(grey ? AppTheme::textHint : AppTheme::textPrimary);

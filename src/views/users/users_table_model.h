@@ -53,6 +53,8 @@ private:
     // The moment the date column shows; null for "Never".
     QDateTime dateOf(const User& user) const;
     QString dateText(const User& user) const;
+    // The text of the account's column (the date column excepted), as shown and as sorted.
+    static QString columnText(const User& user, int column);
 
     Kind m_kind;
     QList<User> m_all;
