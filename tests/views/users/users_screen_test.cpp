@@ -449,12 +449,14 @@ private Q_SLOTS:
                    {"emailField", "jane@pharmacy.ug"},
                    {"phoneField", "0700"}}); // shorter than the column allows
         MessageBar::clearLast();
+        const auto usersBefore = m_env->count("users");
         click(add->confirmButton());
         // The table's rules are the dialog's own: named at the field, never a refusal of the store.
         QCOMPARE(messageUnder(add, "phoneField"),
                  QStringLiteral("Phone number must be at least 10 characters"));
-        QTest::qWait(50);
+        settle(*m_env); // anything the press sent to the worker has come back
         QCOMPARE(MessageBar::lastText(), QString());
+        QCOMPARE(m_env->count("users"), usersBefore);
         QCOMPARE(dialog<AddUserDialog>(), add);
 
         // A store that refuses the account (a trigger stands in for a failing disk): named, the
