@@ -8,6 +8,7 @@
 #include "services/auto_backup.h"
 #include "services/demo_installation.h"
 #include "services/idle_lock.h"
+#include "services/instance_channel.h"
 #include "services/instance_lock.h"
 #include "services/startup.h"
 #include "util/clock.h"
@@ -111,14 +112,20 @@ int main(int argc, char* argv[])
 
     // One application per database: a second one beside it would write the same file unseen.
     std::optional<InstanceLock> lock;
+    std::unique_ptr<InstanceChannel> channel;
     try {
-        lock.emplace(Futures::waitFor(database.databasePath()));
+        const QString databaseFile = Futures::waitFor(database.databasePath());
+        lock.emplace(databaseFile);
+        channel = std::make_unique<InstanceChannel>(databaseFile);
     } catch (const std::exception&) {
         // No documents folder: opening the database below says so.
     }
     if (lock && !lock->tryLock()) {
         Console::line(lock->error());
-        QMessageBox::information(nullptr, QStringLiteral("Quorvel Pharmacy Management System"), lock->error());
+        // The running one shows its window; only when it does not answer is there anything to say.
+        if (!channel->askToShow())
+            QMessageBox::information(nullptr, QStringLiteral("Quorvel Pharmacy Management System"),
+                                     lock->error());
         return 0;
     }
 
@@ -138,6 +145,14 @@ int main(int argc, char* argv[])
 
     MyApp window;
     window.show();
+    if (channel && channel->listen()) {
+        QObject::connect(channel.get(), &InstanceChannel::showRequested, &window, [&window] {
+            window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+            window.show();
+            window.raise();
+            window.activateWindow();
+        });
+    }
     // A counter left unattended locks after the idle time of the system settings.
     context.idleLock().start();
     return app.exec();

@@ -1,14 +1,15 @@
 // A second process on the same database: a real writer beside a backup, and a second start of the
-// application beside the first.
+// application beside the first, which it asks for the window.
 #include "services/backup_service.h"
+#include "services/instance_channel.h"
 #include "services/instance_lock.h"
 #include "support/test_environment.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
-#include <QThread>
 #include <csignal>
 #include <cstdio>
 #include <sqlite3.h>
@@ -41,14 +42,22 @@ int runWriter(const QString& file)
     }
 }
 
-// Holds the application's lock on the database in the documents folder until killed.
+// Holds the application's lock on the database in the documents folder until killed, and answers
+// later starts as the application does, saying "shown" for each request to show its window.
 int runHolder(const QString& databaseFile)
 {
     InstanceLock lock(databaseFile);
-    std::fputs(lock.tryLock() ? "locked\n" : "refused\n", stdout);
+    InstanceChannel channel(databaseFile);
+    const bool locked = lock.tryLock();
+    if (locked && channel.listen()) {
+        QObject::connect(&channel, &InstanceChannel::showRequested, [] {
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+        });
+    }
+    std::fputs(locked ? "locked\n" : "refused\n", stdout);
     std::fflush(stdout);
-    for (;;)
-        QThread::sleep(1);
+    return QCoreApplication::exec();
 }
 
 QString queryText(const QString& file, const char* sql)
@@ -110,7 +119,8 @@ private Q_SLOTS:
         QVERIFY2(written > 20, "the other process hardly wrote");
     }
 
-    // A second start finds the first one running; a lock left by a killed process is taken over.
+    // A second start finds the first one running and asks it to show its window; a lock and socket
+    // left by a killed process are taken over.
     void secondStartIsRefusedAndStaleLockTakenOver()
     {
         TestEnvironment env;
@@ -125,11 +135,25 @@ private Q_SLOTS:
         QVERIFY(!second.tryLock());
         QCOMPARE(second.error(), QStringLiteral("Quorvel Pharmacy is already running"));
 
-        stop(first); // killed: its lock file stays behind
+        // The second start asks the first for its window instead; anything else sent is ignored.
+        QLocalSocket stranger;
+        stranger.connectToServer(InstanceChannel(env.databaseFile()).socketName());
+        QVERIFY(stranger.waitForConnected(5000));
+        stranger.write("quit\n");
+        QVERIFY(stranger.waitForBytesWritten(5000));
+        QVERIFY(InstanceChannel(env.databaseFile()).askToShow(10000));
+        QVERIFY(first.waitForReadyRead(10000));
+        QCOMPARE(first.readAll(), QByteArray("shown\n"));
+        // A start on another database reaches no one.
+        QVERIFY(!InstanceChannel(env.databaseFile() + ".other").askToShow(500));
+
+        stop(first); // killed: its lock file and socket stay behind
         QVERIFY(QFile::exists(env.databaseFile() + ".lock"));
+        QVERIFY(!InstanceChannel(env.databaseFile()).askToShow(500));
         InstanceLock third(env.databaseFile());
         QVERIFY(third.tryLock());
         QCOMPARE(third.error(), QString());
+        QVERIFY(InstanceChannel(env.databaseFile()).listen());
     }
 };
 
