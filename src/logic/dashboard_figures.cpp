@@ -35,19 +35,8 @@ QList<AxisTick> weekAxisTicks(const std::array<double, 7>& week, int ticks)
 {
     ticks = std::max(2, ticks);
     const double largest = std::max(0.0, *std::max_element(week.begin(), week.end()));
-    // The smallest step of 1, 2, 2.5 or 5 times a power of ten that reaches the busiest day, in
-    // whole thousands so that every label tells its line's value exactly; 2.5 only from 25,000 on.
-    const double wanted = largest / (ticks - 1);
-    double step = 1000;
-    for (double power = 1000; step < wanted; power *= 10) {
-        for (double factor : {1.0, 2.0, 2.5, 5.0}) {
-            if (std::fmod(factor * power, 1000) != 0)
-                continue;
-            step = factor * power;
-            if (step >= wanted)
-                break;
-        }
-    }
+    // A fixed number of lines (the card's height), the step the reports' axes use.
+    const double step = Figures::tidyThousandsStep(largest / (ticks - 1));
     QList<AxisTick> out;
     for (int i = 0; i < ticks; ++i)
         out.append({step * i, Figures::wholeThousandsLabel(step * i)});

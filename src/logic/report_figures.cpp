@@ -47,6 +47,20 @@ double niceAxisTop(double largestValue, int ticks)
     return step * intervals;
 }
 
+double tidyThousandsStep(double wanted)
+{
+    double step = 1000;
+    for (double power = 1000; step < wanted; power *= 10) {
+        for (double factor : {1.0, 2.0, 2.5, 5.0}) {
+            step = factor * power;
+            // 2.5 is a whole number of thousands only from 10,000 up.
+            if (step >= wanted && std::fmod(step, 1000.0) == 0)
+                break;
+        }
+    }
+    return step;
+}
+
 AxisScale fittedAxis(double largestValue)
 {
     AxisScale best;
@@ -54,16 +68,7 @@ AxisScale fittedAxis(double largestValue)
         return best;
     best.top = std::numeric_limits<double>::infinity();
     for (int intervals : {4, 5, 3, 6}) { // on equal tops the usual five lines win
-        const double wanted = largestValue / intervals;
-        double step = 1000;
-        for (double power = 1000; step < wanted; power *= 10) {
-            for (double factor : {1.0, 2.0, 2.5, 5.0}) {
-                step = factor * power;
-                // 2.5 is a whole number of thousands only from 10,000 up.
-                if (step >= wanted && std::fmod(step, 1000.0) == 0)
-                    break;
-            }
-        }
+        const double step = tidyThousandsStep(largestValue / intervals);
         if (step * intervals < best.top)
             best = {step * intervals, intervals + 1};
     }

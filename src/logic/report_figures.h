@@ -27,6 +27,10 @@ QString wholeThousandsLabel(double value);
 // A tidy top for a value axis that starts at 0: 1, 2 or 5 times a power of ten, at least 1,000,
 // with `ticks` ticks whose labels in thousands are whole numbers.
 double niceAxisTop(double largestValue, int ticks = 5);
+// The smallest tidy step (1, 2, 2.5 or 5 times a power of ten) that is a whole number of
+// thousands, at least 1,000, and reaches `wanted`: every line of an axis in thousands then tells
+// its value exactly.
+double tidyThousandsStep(double wanted);
 // A value axis from 0 that fits its largest value closely: of the tidy steps (1, 2, 2.5 or 5
 // times a power of ten, whole thousands) over 3 to 6 intervals, the lowest top at or above the
 // value (at least 4,000), so that the highest bar reaches well up the chart.
