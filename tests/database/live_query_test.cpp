@@ -248,7 +248,7 @@ private Q_SLOTS:
             list = &rows;
             deliveries.append(changes);
         });
-        QVERIFY(waitUntil([&] { return deliveries.size() == 1; }));
+        QTRY_VERIFY(deliveries.size() == 1);
         QVERIFY(deliveries[0].reset);
 
         env.exec(write);
@@ -280,12 +280,12 @@ private Q_SLOTS:
             deliveries.append(changes);
             size = rows.size();
         });
-        QVERIFY(waitUntil([&] { return deliveries.size() == 1; }));
+        QTRY_VERIFY(deliveries.size() == 1);
         TestEnvironment::wait(env.db().transaction([](Connection& c) {
             for (size_t i = 0; i <= TableChange::maxRowIds; ++i)
                 c.execute(insertDrug);
         }));
-        QVERIFY(waitUntil([&] { return size == qsizetype(TableChange::maxRowIds) + 1; }));
+        QTRY_VERIFY(size == qsizetype(TableChange::maxRowIds) + 1);
         QVERIFY(deliveries.back().reset || deliveries.size() > 2); // read again in full (in slices)
         QVERIFY(deliveries[1].reset);
     }

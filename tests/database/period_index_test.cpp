@@ -220,7 +220,7 @@ private Q_SLOTS:
         TestEnvironment env;
         TestEnvironment::wait(env.db().transaction([](Connection& c) { build(c, Case{{{600, 0, 600}}}); }));
         // The worker checks when it has nothing else to do.
-        QVERIFY(waitUntil([&] {
+        QVERIFY(QTest::qWaitFor([&] {
             return TestEnvironment::wait(env.db().run([](Connection& c) {
                 return c.periods().salesByDate().isChecked() && c.periods().itemsBySale().isChecked();
             }));

@@ -371,7 +371,7 @@ private Q_SLOTS:
         env.db().watchAllDrugs().listen(&owner, [&](const QList<Drug>&) { ++drugDeliveries; });
         LiveQuery<StockMovement>(env.db().liveQueries(), "SELECT * FROM stock_movements", {}, {"stock_movements"})
             .listen(&owner, [&](const QList<StockMovement>&) { ++movementDeliveries; });
-        QVERIFY(waitUntil([&] { return drugDeliveries == 1 && movementDeliveries == 1; }));
+        QTRY_VERIFY(drugDeliveries == 1 && movementDeliveries == 1);
 
         DrugsCompanion edit = added;
         edit.quantity = 55;
@@ -379,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(drugRow(env, drug.id).quantity, 55);
         QCOMPARE(moved(movements(env)).last(), (Moved{drug.id, "ADJUSTMENT", 15, 40, 55, "Edited in drug editor", m_user}));
         // One commit, one announcement of both tables.
-        QVERIFY(waitUntil([&] { return drugDeliveries == 2 && movementDeliveries == 2; }));
+        QTRY_VERIFY(drugDeliveries == 2 && movementDeliveries == 2);
 
         // The same quantity, or none at all, writes no movement; a refused edit writes neither.
         edit.quantity = 55;

@@ -6,7 +6,6 @@
 #include "services/startup.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -61,18 +60,6 @@ QVariant TestEnvironment::scalar(const QString& sql, const QVariantList& args)
 qint64 TestEnvironment::count(const QString& table)
 {
     return scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
-}
-
-bool waitUntil(const std::function<bool()>& predicate, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!predicate()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(1);
-    }
-    return true;
 }
 
 void settle(TestEnvironment& env)

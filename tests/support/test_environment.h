@@ -50,10 +50,6 @@ private:
     std::unique_ptr<AppContext> m_context;
 };
 
-// Runs the event loop until the predicate holds or the timeout passes; gives the predicate. Kept for
-// the tests that still use it: a new test writes QTRY_VERIFY / QTRY_COMPARE instead.
-bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
-
 // The settle barrier: runs a no-op job through the worker's FIFO queue, so that every job queued
 // before it has run, and lets the deliveries it caused arrive. After it, "nothing happened" is
 // a fact, not a guess after some milliseconds.

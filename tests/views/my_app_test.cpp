@@ -94,7 +94,7 @@ private Q_SLOTS:
         app.show();
         AuthWrapper* start = wrapper(app);
         QVERIFY(start);
-        QVERIFY(waitUntil([&] { return app.isShowingLock(); }));
+        QTRY_VERIFY(app.isShowingLock());
         QVERIFY(!m_env->auth().isAuthenticated());
         LockScreen* lock = app.lockScreen();
         QVERIFY(lock->findChild<QLabel*>(QStringLiteral("lockedUser"))->text().contains("System Administrator (admin)"));
@@ -104,13 +104,13 @@ private Q_SLOTS:
         QTest::keyClicks(password, QStringLiteral("wrong"));
         QTest::keyClick(password, Qt::Key_Return);
         auto* error = lock->findChild<QLabel*>(QStringLiteral("lockError"));
-        QVERIFY(waitUntil([&] { return error->isVisible(); }));
+        QTRY_VERIFY(error->isVisible());
         QCOMPARE(error->text(), QStringLiteral("Incorrect password"));
         QVERIFY(app.isShowingLock());
 
         QTest::keyClicks(password, InitialPasswords::defaults().admin);
         QTest::mouseClick(lock->findChild<QPushButton*>(QStringLiteral("unlockButton")), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return start->isShowingDashboard() && !app.isShowingLock(); }));
+        QTRY_VERIFY(start->isShowingDashboard() && !app.isShowingLock());
         QCOMPARE(app.navigator()->currentRoute(), QStringLiteral("/"));
         QCOMPARE(m_env->auth().currentUser()->username, QStringLiteral("admin"));
         auto* scaffold = start->currentScreen()->findChild<ScreenScaffold*>();
@@ -145,14 +145,14 @@ private Q_SLOTS:
         QTest::keyClicks(app.lockScreen()->findChild<QLineEdit*>(QStringLiteral("lockPasswordField")),
                          InitialPasswords::defaults().cashier);
         QTest::mouseClick(app.lockScreen()->findChild<QPushButton*>(QStringLiteral("unlockButton")), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return !app.isShowingLock(); }));
+        QTRY_VERIFY(!app.isShowingLock());
         QCOMPARE(app.navigator()->currentScreen(), sales);
         QVERIFY(sales->isVisible());
 
         m_env->auth().lock();
         QTest::mouseClick(app.lockScreen()->findChild<QPushButton*>(QStringLiteral("switchUserButton")),
                           Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return app.navigator()->currentRoute() == Routes::login; }));
+        QTRY_VERIFY(app.navigator()->currentRoute() == Routes::login);
         QVERIFY(!app.isShowingLock());
         QVERIFY(!m_env->auth().isAuthenticated());
         QVERIFY(!m_env->preferences().contains(QStringLiteral("userId")));
@@ -216,10 +216,8 @@ private Q_SLOTS:
         MyApp app;
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
-        QVERIFY(waitUntil([&] {
-            return AppContext::instance().auth().isAuthenticated() &&
-                   qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()) == nullptr;
-        }));
+        QTRY_VERIFY(AppContext::instance().auth().isAuthenticated() &&
+                    qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()) == nullptr);
 
         PreferenceStore& preferences = m_env->preferences();
         TestEnvironment::wait(SettingsService::saveSystemSettings(preferences, QStringLiteral("UGX"),
@@ -243,8 +241,7 @@ private Q_SLOTS:
         m_env->exec("UPDATE users SET is_active = 1 WHERE username = 'admin'");
         TestEnvironment::wait(BackupActions::restoreBackup(m_env->context(), inactive,
                                                            AppContext::instance().auth().currentUser()->id));
-        QVERIFY(
-            waitUntil([&] { return qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()) != nullptr; }));
+        QTRY_VERIFY(qobject_cast<LoginScreen*>(wrapper(app)->currentScreen()) != nullptr);
         QCOMPARE(
             MessageBar::lastText(),
             QStringLiteral("You have been signed out: your account is inactive in the restored database."));

@@ -167,7 +167,7 @@ private Q_SLOTS:
         open(Routes::users);
         auto* screen = qobject_cast<UsersScreen*>(m_window->navigator()->currentScreen());
         QVERIFY(screen);
-        QVERIFY(waitUntil([&] { return screen->activeUsersPage()->model()->rowCount() == 2; }));
+        QTRY_VERIFY(screen->activeUsersPage()->model()->rowCount() == 2);
 
         const QStringList active{"Edit", "Reset Password", "Deactivate"};
         QCOMPARE(rowButtons(m_window.get(), QStringLiteral("Active Users")),
@@ -175,11 +175,11 @@ private Q_SLOTS:
 
         press(rowButton(m_window.get(), QStringLiteral("Active Users"), QStringLiteral("cashier"),
                         QStringLiteral("Reset Password")));
-        QVERIFY(waitUntil([&] { return shownDialog<ResetPasswordDialog>(m_window.get()) != nullptr; }));
+        QTRY_VERIFY(shownDialog<ResetPasswordDialog>(m_window.get()) != nullptr);
         shownDialog<ResetPasswordDialog>(m_window.get())->reject();
 
         screen->findChild<QTabBar*>(QStringLiteral("usersTabBar"))->setCurrentIndex(1);
-        QVERIFY(waitUntil([&] { return screen->inactiveUsersPage()->table()->isVisible(); }));
+        QTRY_VERIFY(screen->inactiveUsersPage()->table()->isVisible());
         QCOMPARE(rowButtons(m_window.get(), QStringLiteral("Inactive Users")),
                  (QMap<QString, QStringList>{{"stockmanager", {"Reactivate"}}}));
     }
@@ -190,7 +190,7 @@ private Q_SLOTS:
         addDrug(*m_env, {.name = "Zinc", .quantity = 3});
         m_env->signInAs(QStringLiteral("stockmanager"));
         open(Routes::inventory);
-        QVERIFY(waitUntil([&] { return rowButtons(m_window.get(), QStringLiteral("Drugs")).size() == 2; }));
+        QTRY_VERIFY(rowButtons(m_window.get(), QStringLiteral("Drugs")).size() == 2);
 
         const QStringList actions{"Stock Card", "Edit", "Delete"};
         QCOMPARE(rowButtons(m_window.get(), QStringLiteral("Drugs")),
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(table->childAt(centre.x(), centre.y())->childAt(centre.x(), centre.y()), edit);
 
         press(edit);
-        QVERIFY(waitUntil([&] { return shownDialog<DrugEditorDialog>(m_window.get()) != nullptr; }));
+        QTRY_VERIFY(shownDialog<DrugEditorDialog>(m_window.get()) != nullptr);
         const auto fields = shownDialog<DrugEditorDialog>(m_window.get())->findChildren<QLineEdit*>();
         QVERIFY(
             std::any_of(fields.cbegin(), fields.cend(), [](QLineEdit* f) { return f->text() == "Zinc"; }));
@@ -219,7 +219,7 @@ private Q_SLOTS:
         auto* screen = qobject_cast<SalesScreen*>(m_window->navigator()->currentScreen());
         QVERIFY(screen && screen->page());
         QTest::keyClicks(screen->searchField(), QStringLiteral("para"));
-        QVERIFY(waitUntil([&] { return screen->searchModel()->rowCount() == 2; }));
+        QTRY_VERIFY(screen->searchModel()->rowCount() == 2);
 
         QCOMPARE(
             rowButtons(m_window.get(), QStringLiteral("Search results")),

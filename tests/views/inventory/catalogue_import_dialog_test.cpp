@@ -73,7 +73,8 @@ public:
         button->click();
         auto* dialog = waitForDialog<CatalogueImportDialog>(window.get());
         if (dialog)
-            waitUntil([&] { return dialog->step() == CatalogueImportDialog::Step::Columns; });
+            static_cast<void>(
+                QTest::qWaitFor([&] { return dialog->step() == CatalogueImportDialog::Step::Columns; }));
         return dialog;
     }
 
@@ -83,7 +84,8 @@ public:
 
 bool onReview(CatalogueImportDialog* dialog)
 {
-    return waitUntil([&] { return dialog->step() == CatalogueImportDialog::Step::Review && !dialog->isBusy(); });
+    return QTest::qWaitFor(
+        [&] { return dialog->step() == CatalogueImportDialog::Step::Review && !dialog->isBusy(); });
 }
 
 } // namespace
@@ -131,7 +133,7 @@ private Q_SLOTS:
         const QString rejectedPath = f.env.root() + "/rejected.csv";
         f.env.dialogs().setNextFileName(rejectedPath);
         review->exportRejectedButton()->click();
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Rejected rows saved to ") + rejectedPath; }));
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Rejected rows saved to ") + rejectedPath);
         CsvReader rejected(rejectedPath);
         SheetRow row;
         int rows = 0;
@@ -146,7 +148,7 @@ private Q_SLOTS:
         const qint64 drugs = f.env.count("drugs");
         const QPointer<CatalogueImportDialog> closing(dialog); // it deletes itself once closed
         dialog->primaryButton()->click();
-        QVERIFY(waitUntil([&] { return !closing || !closing->isVisible(); }));
+        QTRY_VERIFY(!closing || !closing->isVisible());
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Imported 2 new batches, skipped 1"));
         QCOMPARE(f.env.count("drugs"), drugs + 2);
         QCOMPARE(f.env.scalar("SELECT quantity FROM drugs WHERE name = 'Zinc 20mg'").toLongLong(), 5);
@@ -172,7 +174,7 @@ private Q_SLOTS:
             dialog->cancelButton()->click();
             QVERIFY(dialog->isVisible()); // a running step is stopped, not walked away from
         }
-        QVERIFY(waitUntil([&] { return !dialog->isBusy(); }));
+        QTRY_VERIFY(!dialog->isBusy());
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->step(), CatalogueImportDialog::Step::Review);
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Import cancelled: nothing was stored"));
@@ -182,7 +184,7 @@ private Q_SLOTS:
 
         const QPointer<CatalogueImportDialog> closing(dialog); // it deletes itself once closed
         dialog->cancelButton()->click();
-        QVERIFY(waitUntil([&] { return !closing || !closing->isVisible(); }));
+        QTRY_VERIFY(!closing || !closing->isVisible());
     }
 
     void unreadableFileClosesWithAMessage()
@@ -190,8 +192,8 @@ private Q_SLOTS:
         Fixture f;
         f.env.dialogs().setNextFileName(f.write("old.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)));
         f.screen()->findChild<QPushButton*>(QStringLiteral("importDrugsButton"))->click();
-        QVERIFY(waitUntil([&] { return MessageBar::lastText().startsWith(QStringLiteral("Error reading file: ")); }));
-        QVERIFY(waitUntil([&] { return visibleDialog<CatalogueImportDialog>(f.window.get()) == nullptr; }));
+        QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("Error reading file: ")));
+        QTRY_VERIFY(visibleDialog<CatalogueImportDialog>(f.window.get()) == nullptr);
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
     }
 
@@ -220,7 +222,7 @@ private Q_SLOTS:
         const QString path = f.env.root() + (action.endsWith("Csv") ? "/out.csv" : "/out.xlsx");
         f.env.dialogs().setNextFileName(path);
         chosen->trigger();
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drugs exported to ") + path; }));
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Drugs exported to ") + path);
         QCOMPARE(f.env.dialogs().calls.last().kind, QStringLiteral("save"));
         QVERIFY(f.env.dialogs().calls.last().proposedName.startsWith(QStringLiteral("Catalogue_")));
 

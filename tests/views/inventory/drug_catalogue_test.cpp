@@ -46,7 +46,7 @@ private Q_SLOTS:
         DrugTableModel expiring(&catalogue, DrugCatalogue::Tab::Expiring);
         QAbstractItemModelTester tester(&all, QAbstractItemModelTester::FailureReportingMode::QtTest);
         catalogue.listen(drugListRows(env.db().watchAllDrugs()), now.addDays(30).toSecsSinceEpoch());
-        QVERIFY(waitUntil([&] { return catalogue.hasDelivery(); }));
+        QTRY_VERIFY(catalogue.hasDelivery());
         QCOMPARE(idsOf(all), (QList<qint64>{amox.id, zinc.id, ors.id}));
         QCOMPARE(idsOf(low), QList<qint64>{ors.id});
         QCOMPARE(idsOf(expiring), QList<qint64>{ors.id});
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QSignalSpy reset(&all, &QAbstractItemModel::modelReset);
         QSignalSpy appended(&all, &QAbstractItemModel::rowsInserted);
         catalogue.listen(drugListRows(env.db().watchAllDrugs()), now.addDays(30).toSecsSinceEpoch());
-        QVERIFY(waitUntil([&] { return all.rowCount() == 2500; }));
+        QTRY_VERIFY(all.rowCount() == 2500);
         QCOMPARE(reset.count(), 1); // the first slice only
         QVERIFY(appended.count() >= 1);
 

@@ -161,8 +161,7 @@ private Q_SLOTS:
         f.field("buyingPriceField")->setText(QStringLiteral("12,500"));
         f.field("sellingPriceField")->setText(QStringLiteral("15,000.5"));
         f.save();
-        QVERIFY(
-            waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug added successfully"); }));
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Drug added successfully"));
         QCOMPARE(f.env.scalar("SELECT quantity || ' ' || buying_price || ' ' || selling_price FROM drugs")
                      .toString(),
                  QStringLiteral("1200 12500.0 15000.5"));
@@ -244,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(picker);
         picker->calendar()->setSelectedDate(Clock::today().addDays(200));
         QTest::keyClick(picker->calendar(), Qt::Key_Return); // the picker's own Enter: OK
-        QVERIFY(waitUntil([&] { return QApplication::focusWidget() == f.dialog->expiryButton(); }));
+        QTRY_VERIFY(QApplication::focusWidget() == f.dialog->expiryButton());
         QCOMPARE(f.env.count("drugs"), 0); // that Enter was the picker's, not the form's
 
         f.field("quantityField")->clear();
@@ -257,8 +256,8 @@ private Q_SLOTS:
         f.type("quantityField", QStringLiteral("40"));
         f.field("quantityField")->setFocus();
         QTest::keyClick(f.field("quantityField"), Qt::Key_Enter, Qt::KeypadModifier);
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Drug added successfully"); }));
-        QVERIFY(waitUntil([&] { return !f.isOpen(); }));
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Drug added successfully"));
+        QTRY_VERIFY(!f.isOpen());
         QCOMPARE(f.env.count("drugs"), 1);
     }
 
@@ -313,7 +312,7 @@ private Q_SLOTS:
         f.env.exec("UPDATE drugs SET quantity = 37 WHERE id = ?", {stored.id});
         f.field("quantityField")->setText(QStringLiteral("55"));
         f.save();
-        QVERIFY(waitUntil([&] { return !f.isOpen(); }));
+        QTRY_VERIFY(!f.isOpen());
         QCOMPARE(f.env.scalar("SELECT quantity FROM drugs").toLongLong(), 55);
         QCOMPARE(f.env.scalar("SELECT movement_type || ' ' || quantity || ' ' || previous_stock || '>' || new_stock || "
                               "' ' || reason FROM stock_movements")
@@ -325,7 +324,7 @@ private Q_SLOTS:
         f.open(*TestEnvironment::wait(f.env.db().getDrugById(stored.id)));
         f.env.exec("UPDATE drugs SET quantity = 48 WHERE id = ?", {stored.id});
         f.save();
-        QVERIFY(waitUntil([&] { return !f.isOpen(); }));
+        QTRY_VERIFY(!f.isOpen());
         QCOMPARE(f.env.scalar("SELECT quantity FROM drugs").toLongLong(), 48);
         QCOMPARE(f.env.count("stock_movements"), 1);
     }

@@ -317,9 +317,9 @@ private Q_SLOTS:
                 addDrug(env, {.name = QStringLiteral("Drug %1").arg(i, 2, 10, QLatin1Char('0')),
                               .expiry = farAway});
         });
-        QVERIFY(waitUntil([&] { return f.delivered(); }));
+        QTRY_VERIFY(f.delivered());
         DrugTableView* table = f.tab("all")->table();
-        QVERIFY(waitUntil([&] { return table->isVisible(); }));
+        QTRY_VERIFY(table->isVisible());
         table->sortByColumn(DrugTableModel::Name, Qt::DescendingOrder);
         auto shown = [&](int row) {
             return row >= 0 && table->selectionModel()->isRowSelected(row, {}) &&
@@ -333,10 +333,10 @@ private Q_SLOTS:
         QVERIFY(f.rowOf("all", "Drug 02") > 30); // far down in this order
 
         const qint64 last = addDrug(f.env, {.name = "Drug 00", .expiry = farAway}).id;
-        QVERIFY(waitUntil([&] { return f.rowOf("all", "Drug 00") >= 0; }));
+        QTRY_VERIFY(f.rowOf("all", "Drug 00") >= 0);
         f.tab("all")->reveal(last + 1); // the next drug, not stored yet
         addDrug(f.env, {.name = "Drug 00b", .expiry = farAway});
-        QVERIFY(waitUntil([&] { return f.rowOf("all", "Drug 00b") >= 0; }));
+        QTRY_VERIFY(f.rowOf("all", "Drug 00b") >= 0);
         QVERIFY(shown(f.rowOf("all", "Drug 00b")));
     }
 

@@ -49,7 +49,7 @@ private Q_SLOTS:
         window.resize(1280, 800);
         window.show();
         auto page = [&] { return qobject_cast<InventoryScreen*>(window.navigator()->currentScreen())->page(); };
-        QVERIFY(waitUntil([&] { return page() && page()->drugsTab("all")->page() == DrugListTab::Page::Table; }));
+        QTRY_VERIFY(page() && page()->drugsTab("all")->page() == DrugListTab::Page::Table);
         QPushButton* labels = page()->labelsButton();
         QCOMPARE(labels->accessibleName(), labels->text());
         QVERIFY(!labels->isEnabled());
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QTest::mouseClick(labels, Qt::LeftButton);
 
         ShelfLabelsDialog* dialog = nullptr;
-        QVERIFY(waitUntil([&] {
+        QVERIFY(QTest::qWaitFor([&] {
             dialog = window.findChild<ShelfLabelsDialog*>();
             return dialog && dialog->isVisible();
         }));
@@ -86,7 +86,7 @@ private Q_SLOTS:
         dialog->copiesBox()->setValue(2);
         QTest::keyClick(dialog->copiesBox(), Qt::Key_Return);
 
-        QVERIFY(waitUntil([&] { return !env.printer().jobs.isEmpty(); }));
+        QTRY_VERIFY(!env.printer().jobs.isEmpty());
         QCOMPARE(env.printer().jobs.size(), 1);
         QCOMPARE(env.printer().jobs[0].name, QStringLiteral("Shelf_Labels"));
         const QByteArray pdf = env.printer().jobs[0].pdf;
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("SELECT COALESCE(barcode, '-') FROM drugs WHERE id = ?", {blank.id}).toString(),
                  assign ? code : QStringLiteral("-"));
         QVERIFY(env.scalar("SELECT barcode FROM drugs WHERE name = 'Cipro'").isNull());
-        QVERIFY(waitUntil([&] { return !window.findChild<ShelfLabelsDialog*>(); }));
+        QTRY_VERIFY(!window.findChild<ShelfLabelsDialog*>());
     }
 };
 

@@ -421,9 +421,10 @@ private:
         m_nav->show();
         QApplication::setActiveWindow(m_nav.get());
         auto* screen = qobject_cast<SalesScreen*>(m_nav->currentScreen());
-        waitUntil([screen] { return screen->searchModel()->hasDrugs(); });
+        static_cast<void>(QTest::qWaitFor([screen] { return screen->searchModel()->hasDrugs(); }));
         SalesPage* page = screen->page();
-        waitUntil([page] { return QApplication::focusWidget() == searchField(page); });
+        static_cast<void>(
+            QTest::qWaitFor([page] { return QApplication::focusWidget() == searchField(page); }));
         return page;
     }
     // Each key goes to whatever has the focus when it arrives, as from a keyboard.

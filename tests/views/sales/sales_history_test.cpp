@@ -63,7 +63,7 @@ void clickSale(SalesHistoryDialog* history, qint64 saleId)
 {
     SaleHistoryModel* model = history->model();
     int row = -1;
-    QVERIFY(waitUntil([&] {
+    QVERIFY(QTest::qWaitFor([&] {
         for (int r = 0; r < model->rowCount(); ++r)
             if (const auto loaded = model->rowAt(r); loaded && loaded->sale.id == saleId)
                 row = r;
@@ -72,7 +72,7 @@ void clickSale(SalesHistoryDialog* history, qint64 saleId)
     QTableView* table = history->table();
     table->scrollTo(model->index(row, 0));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model->index(row, 1)).center());
-    QVERIFY(waitUntil([&] {
+    QVERIFY(QTest::qWaitFor([&] {
         const auto& shown = history->detailsPanel()->details();
         return shown && shown->sale.id == saleId;
     }));
@@ -355,7 +355,8 @@ private:
         QTest::mouseClick(screen->findChild<QPushButton*>("salesHistoryButton"), Qt::LeftButton);
         auto* history = screen->findChild<SalesHistoryDialog*>();
         if (history)
-            waitUntil([history] { return history->state() == QLatin1String("list"); });
+            static_cast<void>(
+                QTest::qWaitFor([history] { return history->state() == QLatin1String("list"); }));
         return history;
     }
 

@@ -72,7 +72,7 @@ private Q_SLOTS:
     void aDeliveryByKeyboardOnly()
     {
         Fixture f;
-        QVERIFY(waitUntil([&] { return f.page() && f.catalogueArrived(); }));
+        QTRY_VERIFY(f.page() && f.catalogueArrived());
         QTRY_COMPARE(QApplication::focusWidget(), f.page()->referenceField());
         QLineEdit* search = f.editor()->picker()->searchField();
 
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(f.page()->totalsText(), QStringLiteral("3 lines · 180 units · UGX 180,000"));
 
         f.press(Qt::Key_Return, Qt::ControlModifier);
-        QVERIFY(waitUntil([&] { return MessageBar::lastKind() == MessageBar::Kind::Success; }));
+        QTRY_VERIFY(MessageBar::lastKind() == MessageBar::Kind::Success);
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Delivery INV-77 received: 3 lines, 180 units"));
         QCOMPARE(f.page()->linesModel()->rowCount(), 0);
         QCOMPARE(f.page()->referenceField()->text(), QString());
@@ -144,7 +144,7 @@ private Q_SLOTS:
     void refusedEntriesShowAtTheirFields()
     {
         Fixture f;
-        QVERIFY(waitUntil([&] { return f.page() && f.catalogueArrived(); }));
+        QTRY_VERIFY(f.page() && f.catalogueArrived());
         // Nothing to receive without lines; a line needs a drug first.
         QVERIFY(!f.page()->receiveButton()->isEnabled());
         QTest::mouseClick(f.editor()->addButton(), Qt::LeftButton); // disabled with no drug: nothing
@@ -176,7 +176,7 @@ private Q_SLOTS:
         TestEnvironment::wait(f.env.db().deleteDrug(f.amoxil.id));
         const qint64 movements = f.env.count("stock_movements");
         QTest::mouseClick(f.page()->receiveButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return MessageBar::lastKind() == MessageBar::Kind::Error; }));
+        QTRY_VERIFY(MessageBar::lastKind() == MessageBar::Kind::Error);
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Error receiving delivery: Line 1: the batch was deleted meanwhile"));
         QCOMPARE(f.page()->linesModel()->rowCount(), 1);
         QCOMPARE(f.env.count("stock_movements"), movements);

@@ -39,13 +39,13 @@ template <class Dialog>
 Dialog* shownDialog(QWidget* root)
 {
     Dialog* found = nullptr;
-    waitUntil([&] {
+    static_cast<void>(QTest::qWaitFor([&] {
         for (Dialog* dialog : root->findChildren<Dialog*>()) {
             if (dialog->isVisible())
                 found = dialog;
         }
         return found != nullptr;
-    });
+    }));
     return found;
 }
 
@@ -62,7 +62,7 @@ public:
         window = std::make_unique<MyApp>(Routes::inventory);
         window->resize(1280, 800);
         window->show();
-        QVERIFY(waitUntil([&] { return tab("expiring") && tab("expiring")->page() != DrugListTab::Page::Loading; }));
+        QTRY_VERIFY(tab("expiring") && tab("expiring")->page() != DrugListTab::Page::Loading);
     }
 
     InventoryPage* page() const { return qobject_cast<InventoryScreen*>(window->navigator()->currentScreen())->page(); }
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(dialog->summaryText(), QStringLiteral("2 batches, 17 units, buying value UGX 8,000"));
         QTest::mouseClick(dialog->writeOffButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return MessageBar::lastKind() == MessageBar::Kind::Success; }));
+        QTRY_VERIFY(MessageBar::lastKind() == MessageBar::Kind::Success);
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Written off 2 batches: 17 units, UGX 8,000"));
 
         QCOMPARE(f.env.scalar("SELECT group_concat(quantity, ',') FROM (SELECT quantity FROM drugs ORDER BY id)").toString(),
@@ -152,7 +152,7 @@ private Q_SLOTS:
                           DrugTableDelegate::actionRect(cell, DrugTableDelegate::Action::StockCard).center());
         auto* card = shownDialog<StockCardDialog>(f.window.get());
         QVERIFY(card);
-        QVERIFY(waitUntil([&] { return card->hasDelivery(); }));
+        QTRY_VERIFY(card->hasDelivery());
         QCOMPARE(card->model()->rowCount(), 2);
         QCOMPARE(card->model()->rowTexts(1), (QStringList{"03/02/2025 14:30", "OUT", "-4", "30", "26", "Sale #1",
                                                           "Kelmo Cashier"}));
@@ -162,7 +162,7 @@ private Q_SLOTS:
         const QString path = QDir(f.env.root()).filePath(QStringLiteral("card.xlsx"));
         f.env.dialogs().setNextFileName(path);
         QTest::mouseClick(card->excelButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Report saved to ") + path; }, 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(MessageBar::lastText() == QStringLiteral("Report saved to ") + path, 10000);
         QCOMPARE(f.env.dialogs().calls.last().proposedName,
                  QStringLiteral("StockCard_B-Amoxil_%1.xlsx").arg(Clock::today().toString(QStringLiteral("yyyyMMdd"))));
         const QList<Readers::XlsxSheet> sheets = Readers::readXlsx(path);
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(sheets[1].rows[2][2].type, QStringLiteral("int"));
 
         QTest::mouseClick(card->pdfButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return !f.env.printer().jobs.isEmpty(); }, 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.env.printer().jobs.isEmpty(), 10000);
         const QString text = Readers::pdfText(f.env.printer().jobs.first().pdf);
         QString missing;
         QVERIFY2(Readers::inOrder(text,
@@ -199,7 +199,7 @@ private Q_SLOTS:
         adjust->otherField()->setText(QStringLiteral("Found four strips short on the shelf"));
         QCOMPARE(adjust->preview(), QStringLiteral("New stock: 26 (-4)"));
         QTest::mouseClick(adjust->saveButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return card->model()->rowCount() == 3; }));
+        QTRY_VERIFY(card->model()->rowCount() == 3);
         QCOMPARE(card->model()->rowTexts(2).mid(1, 6),
                  (QStringList{"ADJUSTMENT", "-4", "30", "26", "Found four strips short on the shelf",
                               "Ravia Stock Manager"}));

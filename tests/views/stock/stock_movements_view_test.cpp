@@ -53,7 +53,8 @@ class StockMovementsViewTest : public QObject {
                 if (screen->tabs()->tabText(i) != QStringLiteral("Stock Movements"))
                     return nullptr;
                 screen->tabs()->setCurrentIndex(i);
-                waitUntil([&] { return !view->isLoading() && !view->isRefreshing(); });
+                static_cast<void>(
+                    QTest::qWaitFor([&] { return !view->isLoading() && !view->isRefreshing(); }));
                 return view;
             }
         }
@@ -113,21 +114,21 @@ private Q_SLOTS:
 
         // Narrowed to the analgesics, and then to one type.
         view->categoryField()->setCurrentIndex(view->categoryField()->findText(QStringLiteral("Analgesics")));
-        QVERIFY(waitUntil([&] { return view->report().totals.movements == 2; }));
+        QTRY_VERIFY(view->report().totals.movements == 2);
         QCOMPARE(cards[0]->caption(), QStringLiteral("500 units in"));
         view->categoryField()->setCurrentIndex(0);
         view->typeField()->setCurrentIndex(view->typeField()->findText(QStringLiteral("OUT")));
-        QVERIFY(waitUntil([&] { return view->report().totals.movements == 2 && view->report().totals.unitsIn == 0; }));
+        QTRY_VERIFY(view->report().totals.movements == 2 && view->report().totals.unitsIn == 0);
         view->typeField()->setCurrentIndex(0);
         view->userField()->setCurrentIndex(view->userField()->findText(QStringLiteral("Kelmo Cashier")));
-        QVERIFY(waitUntil([&] { return view->report().totals.movements == 2 && view->report().totals.unitsOut == 26; }));
+        QTRY_VERIFY(view->report().totals.movements == 2 && view->report().totals.unitsOut == 26);
         view->userField()->setCurrentIndex(0);
-        QVERIFY(waitUntil([&] { return view->report().totals.movements == 5; }));
+        QTRY_VERIFY(view->report().totals.movements == 5);
 
         const QString path = QDir(m_env->root()).filePath(QStringLiteral("movements.xlsx"));
         m_env->dialogs().setNextFileName(path);
         QTest::mouseClick(view->section()->excelButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Report saved to ") + path; }, 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(MessageBar::lastText() == QStringLiteral("Report saved to ") + path, 10000);
         QCOMPARE(m_env->dialogs().calls.last().proposedName, QStringLiteral("StockMovements_20250331.xlsx"));
         const QList<Readers::XlsxSheet> sheets = Readers::readXlsx(path);
         QCOMPARE(sheets.value(1).name, QStringLiteral("Stock Movements"));
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(texts(sheets[1].rows[4]).mid(3, 2), (QStringList{"OUT", "-20"}));
 
         QTest::mouseClick(view->section()->pdfButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return !m_env->printer().jobs.isEmpty(); }, 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_env->printer().jobs.isEmpty(), 10000);
         QCOMPARE(m_env->printer().jobs.first().name, QStringLiteral("StockMovements_20250331"));
         const QString text = Readers::pdfText(m_env->printer().jobs.first().pdf);
         QString missing;

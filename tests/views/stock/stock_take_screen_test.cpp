@@ -54,12 +54,12 @@ class StockTakeScreenTest : public QObject {
         m_window->show();
         m_window->activateWindow();
         StockTakePage* page = nullptr;
-        waitUntil([&] {
+        static_cast<void>(QTest::qWaitFor([&] {
             auto* screen = qobject_cast<StockTakeScreen*>(m_window->navigator()->currentScreen());
             page = screen ? screen->page() : nullptr;
             return page && page->model()->hasDrugs() && page->model()->hasCounts() &&
                    page->categoryField()->count() > 1;
-        });
+        }));
         return page;
     }
 
@@ -118,7 +118,7 @@ private Q_SLOTS:
         press(Qt::Key_Up);
         type(QStringLiteral("17"));
         press(Qt::Key_Return);
-        QVERIFY(waitUntil([&] { return page->pendingSaves() == 0; }));
+        QTRY_VERIFY(page->pendingSaves() == 0);
         QCOMPARE(page->progressText(), QStringLiteral("2 of 4 batches counted · 1 differ"));
 
         // Closing the screen and reopening the file loses nothing.
@@ -133,13 +133,13 @@ private Q_SLOTS:
         page->table()->setFocus();
         type(QStringLiteral("11"));
         press(Qt::Key_Return);
-        QVERIFY(waitUntil([&] { return page->pendingSaves() == 0; }));
+        QTRY_VERIFY(page->pendingSaves() == 0);
 
         // The counts in progress as a variance sheet.
         const QString path = QDir(m_env->root()).filePath(QStringLiteral("variance.xlsx"));
         m_env->dialogs().setNextFileName(path);
         QTest::mouseClick(page->excelButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return MessageBar::lastText() == QStringLiteral("Report saved to ") + path; }, 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(MessageBar::lastText() == QStringLiteral("Report saved to ") + path, 10000);
         const QList<Readers::XlsxSheet> sheets = Readers::readXlsx(path);
         QCOMPARE(sheets.value(1).name, QStringLiteral("Stock Take"));
         QCOMPARE(sheets[1].rows.size(), 5);
@@ -157,11 +157,11 @@ private Q_SLOTS:
         TestEnvironment::wait(recordSale(m_env->db(), sale));
 
         QTest::mouseClick(page->postButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return page->postDialog() && page->postDialog()->isVisible(); }));
+        QTRY_VERIFY(page->postDialog() && page->postDialog()->isVisible());
         StockTakePostDialog* post = page->postDialog();
         QVERIFY2(post->summaryText().contains(QStringLiteral("Batches that differ: 2")), qPrintable(post->summaryText()));
         QTest::mouseClick(post->postButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return post->isPosted(); }));
+        QTRY_VERIFY(post->isPosted());
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Counts posted: 2 adjustments"));
 
         QCOMPARE(m_env->scalar("SELECT quantity FROM drugs WHERE id = ?", {a.id}).toLongLong(), 30);
@@ -174,11 +174,11 @@ private Q_SLOTS:
                                {reason})
                      .toString(),
                  QStringLiteral("%1:-3:18>15,%2:3:8>11").arg(b.id).arg(c.id));
-        QVERIFY(waitUntil([&] { return page->progressText() == QStringLiteral("0 of 4 batches counted · 0 differ"); }));
+        QTRY_VERIFY(page->progressText() == QStringLiteral("0 of 4 batches counted · 0 differ"));
 
         // The posted sheet as a PDF.
         QTest::mouseClick(post->pdfButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return !m_env->printer().jobs.isEmpty(); }, 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_env->printer().jobs.isEmpty(), 10000);
         QCOMPARE(m_env->printer().jobs.first().name,
                  QStringLiteral("StockTake_") + Clock::today().toString(QStringLiteral("yyyyMMdd")));
         const QString text = Readers::pdfText(m_env->printer().jobs.first().pdf);

@@ -321,7 +321,7 @@ private Q_SLOTS:
         // Every row keeps the buttons of its own account.
         QVERIFY(rowAction(active(), "olduser", "editButton"));
         QTest::mouseClick(rowAction(active(), "olduser", "editButton"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return dialog<EditUserDialog>() != nullptr; }));
+        QTRY_VERIFY(dialog<EditUserDialog>() != nullptr);
         QCOMPARE(dialog<EditUserDialog>()->findChild<QLineEdit*>("fullNameField")->text(),
                  QStringLiteral("Old Account"));
     }
