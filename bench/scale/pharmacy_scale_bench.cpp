@@ -343,7 +343,8 @@ private:
             total += drug.price;
         sqlite3_stmt* s = m_raw.statement(
             "INSERT INTO sales (receipt_number, total_amount, discount, final_amount, payment_method, "
-            "customer_name, customer_phone, cashier_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING *");
+            "customer_name, customer_phone, cashier_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+            "ON CONFLICT (receipt_number) DO NOTHING RETURNING *");
         sqlite3_bind_text(s, 1, receipt.c_str(), int(receipt.size()), SQLITE_STATIC);
         sqlite3_bind_double(s, 2, total);
         sqlite3_bind_double(s, 3, 0);
@@ -369,22 +370,22 @@ private:
             sqlite3_bind_double(s, 6, drug.price);
             sqlite3_bind_double(s, 7, drug.price);
             m_raw.step(s);
-            s = m_raw.statement("SELECT * FROM drugs WHERE id = ?");
-            sqlite3_bind_int64(s, 1, drug.id);
-            m_raw.step(s);
-            const Raw::Drug current = Raw::drug(s, scratch);
-            sqlite3_reset(s);
-            s = m_raw.statement("UPDATE drugs SET quantity = ?, updated_at = ? WHERE id = ?");
-            sqlite3_bind_int64(s, 1, current.quantity - 1);
+            s = m_raw.statement("UPDATE drugs SET quantity = quantity - ?, updated_at = ? WHERE id = ? "
+                                "AND quantity >= ? RETURNING quantity");
+            sqlite3_bind_int64(s, 1, 1);
             sqlite3_bind_int64(s, 2, std::time(nullptr));
             sqlite3_bind_int64(s, 3, drug.id);
+            sqlite3_bind_int64(s, 4, 1);
+            if (!m_raw.step(s))
+                throw std::runtime_error("the benchmark ran out of stock");
+            const long long left = sqlite3_column_int64(s, 0);
             m_raw.step(s);
             s = m_raw.statement("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, "
                                 "new_stock, reason, user_id) VALUES (?, 'OUT', ?, ?, ?, ?, ?)");
             sqlite3_bind_int64(s, 1, drug.id);
             sqlite3_bind_int64(s, 2, 1);
-            sqlite3_bind_int64(s, 3, current.quantity);
-            sqlite3_bind_int64(s, 4, current.quantity - 1);
+            sqlite3_bind_int64(s, 3, left + 1);
+            sqlite3_bind_int64(s, 4, left);
             sqlite3_bind_text(s, 5, reason.c_str(), int(reason.size()), SQLITE_STATIC);
             sqlite3_bind_int64(s, 6, 2);
             m_raw.step(s);

@@ -155,8 +155,14 @@ void Connection::createSchemaIfNeeded()
     const qint64 version = scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
     if (version != 0)
         return;
-    execute(QStringLiteral("BEGIN"));
+    // Another process may be creating the same new file: the write lock is taken first and the
+    // version read again under it, so the second one waits and then finds the tables made.
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
+        if (scalar(QStringLiteral("PRAGMA user_version")).toLongLong() != 0) {
+            execute(QStringLiteral("COMMIT"));
+            return;
+        }
         for (const QString& statement : Schema::creationStatements())
             execute(statement);
         execute(QStringLiteral("PRAGMA user_version = %1;").arg(Schema::version));

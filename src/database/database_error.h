@@ -26,3 +26,13 @@ class BackupRefused final : public DatabaseError {
 public:
     using DatabaseError::DatabaseError;
 };
+
+// A sale refused because a line asks for more units than the batch holds; nothing was stored. The
+// text is shown as it is, and the cart stays for the quantity to be mended.
+class NotEnoughStock final : public DatabaseError {
+public:
+    NotEnoughStock(const QString& drugName, qint64 unitsLeft)
+        : DatabaseError(QStringLiteral("Not enough stock for %1 (%2 left)").arg(drugName).arg(unitsLeft))
+    {
+    }
+};

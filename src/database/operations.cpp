@@ -7,6 +7,7 @@
 #include "util/clock.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 
 namespace Ops {
 
@@ -148,21 +149,31 @@ Sale createSale(Connection& c, const SalesCompanion& companion) { return insertR
 
 void completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>& items, qint64 movementUserId)
 {
+    const QDateTime now = Clock::now();
+    QHash<qint64, qint64> lowered; // units this sale has taken so far, by drug
     for (SaleItemsCompanion item : items) {
         item.saleId = saleId;
         insert(c, item);
         const qint64 drugId = item.drugId.value_or(0);
-        const auto drug = getDrugById(c, drugId);
-        if (!drug)
-            continue; // deleted since it was added to the cart: the item stays, no stock change
         const qint64 quantity = item.quantity.value_or(0);
-        const qint64 newStock = drug->quantity - quantity;
-        updateById(c, DrugsCompanion{.quantity = newStock, .updatedAt = Clock::now()}, drugId);
+        // The cart checked the stock when the line was made; another window or till may have sold
+        // since. Checked and lowered in one statement, under the transaction's write lock.
+        const QVariant newStock = c.scalar(QStringLiteral("UPDATE drugs SET quantity = quantity - ?, updated_at = ? "
+                                                          "WHERE id = ? AND quantity >= ? RETURNING quantity"),
+                                           {quantity, now, drugId, quantity});
+        if (!newStock.isValid()) {
+            const auto drug = getDrugById(c, drugId);
+            if (!drug)
+                continue; // deleted since it was added to the cart: the item stays, no stock change
+            // What the shelf held before this sale: the cart's lines of one batch count together.
+            throw NotEnoughStock(item.drugName.value_or(drug->name), drug->quantity + lowered.value(drugId));
+        }
+        lowered[drugId] += quantity;
         insert(c, StockMovementsCompanion{.drugId = drugId,
                                           .movementType = StockRules::MovementType::out,
                                           .quantity = quantity,
-                                          .previousStock = drug->quantity,
-                                          .newStock = newStock,
+                                          .previousStock = newStock.toLongLong() + quantity,
+                                          .newStock = newStock.toLongLong(),
                                           .reason = std::optional(StockRules::Reason::sale(saleId)),
                                           .userId = movementUserId});
     }

@@ -58,7 +58,8 @@ QList<DrugCategory> getAllCategories(Connection& c);
 // ---- sales ----
 Sale createSale(Connection& c, const SalesCompanion& companion);
 // Stores the items of a sale in order and, for each drug that still exists, lowers its stock and
-// writes an "OUT" movement recorded under movementUserId.
+// writes an "OUT" movement recorded under movementUserId. Throws NotEnoughStock, having stored part
+// of the sale, when a line asks for more than is left: the caller's transaction then stores none.
 void completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>& items, qint64 movementUserId);
 double getTodayTotalSales(Connection& c);
 // The day of `now`: its local midnight and its last second, both included (whole seconds: the

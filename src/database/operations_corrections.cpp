@@ -58,17 +58,6 @@ qint64 logSalesActivity(Connection& c, qint64 userId, const QString& action, con
                                                      .timestamp = now});
 }
 
-// "RCP" and the moment's milliseconds, moved on by a millisecond while a sale already has it.
-QString freeReceiptNumber(Connection& c, QDateTime moment)
-{
-    while (true) {
-        const QString number = Ops::receiptNumberAt(moment);
-        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM sales WHERE receipt_number = ?"), {number}).toLongLong() == 0)
-            return number;
-        moment = moment.addMSecs(1);
-    }
-}
-
 } // namespace
 
 namespace Ops {
@@ -110,7 +99,7 @@ ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine
 
     if (outcome.plan.keepsAnything()) {
         SaleDraft draft;
-        draft.sale.receiptNumber = freeReceiptNumber(c, now);
+        draft.sale.receiptNumber = receiptNumberAt(now);
         draft.sale.totalAmount = outcome.plan.keptSubtotal;
         draft.sale.discount = outcome.plan.keptDiscount;
         draft.sale.finalAmount = outcome.plan.keptTotal;

@@ -2,6 +2,7 @@
 
 #include "database/app_database.h"
 #include "database/operations.h"
+#include "util/clock.h"
 
 namespace Ops {
 
@@ -12,9 +13,26 @@ QString receiptNumberAt(const QDateTime& moment)
 
 Sale recordSale(Connection& c, const SaleDraft& draft)
 {
-    const Sale stored = createSale(c, draft.sale);
-    completeSale(c, stored.id, draft.items, stored.cashierId);
-    return stored;
+    // The number comes from the clock at the till: another till, or a return in the same
+    // millisecond, may hold it already. The taken number is skipped rather than the sale failed.
+    SalesCompanion row = draft.sale;
+    std::optional<Sale> stored;
+    while (!stored) {
+        const auto [sqlText, args] = insertStatement(SalesCompanion::table(), row.values(), row.toString());
+        c.forEachRow(sqlText + QStringLiteral(" ON CONFLICT (receipt_number) DO NOTHING RETURNING *"), args,
+                     &Sale::table(), [&](const Row& found) { stored = Sale::fromRow(found); });
+        if (!stored)
+            row.receiptNumber = receiptNumberAfter(row.receiptNumber.value_or(QString()));
+    }
+    completeSale(c, stored->id, draft.items, stored->cashierId);
+    return *stored;
+}
+
+QString receiptNumberAfter(const QString& taken)
+{
+    bool ok = false;
+    const qint64 milliseconds = taken.startsWith(QLatin1String("RCP")) ? taken.mid(3).toLongLong(&ok) : 0;
+    return ok ? receiptNumberAt(QDateTime::fromMSecsSinceEpoch(milliseconds + 1)) : receiptNumberAt(Clock::now());
 }
 
 } // namespace Ops

@@ -19,10 +19,15 @@ namespace Ops {
 
 // "RCP" followed by the milliseconds since 1970 of the moment.
 QString receiptNumberAt(const QDateTime& moment);
+// The number to try when `taken` is already a sale's: the next millisecond's, or the present
+// moment's for a number not written by receiptNumberAt.
+QString receiptNumberAfter(const QString& taken);
 
 // Stores the sale, its lines, the lowered stock and one "OUT" movement per line whose drug still
-// exists. The movements name the sale's cashier, so the stock trail shows who really sold.
-// Runs inside the caller's transaction; on its own it is not atomic.
+// exists. The movements name the sale's cashier, so the stock trail shows who really sold. A receipt
+// number that a sale already has is replaced by the next free one (the stored row tells which).
+// Throws NotEnoughStock when a line asks for more than its batch holds. Runs inside the caller's
+// transaction; on its own it is not atomic.
 Sale recordSale(Connection& c, const SaleDraft& draft);
 
 } // namespace Ops

@@ -7,8 +7,9 @@
 
 class AppDatabase;
 
-// The account operations of the users screen as asynchronous calls. Each runs as one job on the
-// database worker, so once started it finishes its writes even if the dialog that asked is gone.
+// The account operations of the users screen as asynchronous calls. Each runs as one transaction on
+// the database worker, so once started it finishes its writes even if the dialog that asked is gone,
+// and the change and its activity row are stored together or not at all.
 // actorId is the signed-in administrator, recorded in the activity row.
 class UserAccounts final {
 public:

@@ -30,7 +30,8 @@ inline QString failureText(std::exception_ptr failure)
 }
 
 // Calls onValue(result) or onError(text) on the context's thread once the future is done; calls
-// neither when the context has been destroyed first.
+// neither when the context has been destroyed first. An onError taking a std::exception_ptr gets
+// the failure itself, for a caller that treats some errors apart.
 template <class T, class OnValue, class OnError>
 void observe(QFuture<T> future, QObject* context, OnValue onValue, OnError onError)
 {
@@ -49,7 +50,10 @@ void observe(QFuture<T> future, QObject* context, OnValue onValue, OnError onErr
                 onValue(done.result());
             }
         } catch (...) {
-            onError(failureText(std::current_exception()));
+            if constexpr (std::is_invocable_v<OnError&, std::exception_ptr>)
+                onError(std::current_exception());
+            else
+                onError(failureText(std::current_exception()));
         }
     });
 }

@@ -1,6 +1,7 @@
 // Recording a sale: all of it in one transaction, or nothing.
 #include "database/operations_sales.h"
 #include "logic/cart.h"
+#include "support/sale_fixtures.h"
 #include "support/test_environment.h"
 
 #include <QTest>
@@ -106,23 +107,95 @@ private Q_SLOTS:
         QCOMPARE(moves[1].userId, cashier);
     }
 
-    void stockLoweredMeanwhileGoesNegative()
+    // The stock is checked again when the sale is stored: a line asking for more than the batch
+    // holds now refuses the whole sale, and a refused sale leaves no trace.
+    void stockIsLoweredOnlyWhenEnoughIsLeft_data()
     {
+        QTest::addColumn<QList<qint64>>("quantities"); // lines of the 5-unit batch
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("refusal");
+        const QString short5 = QStringLiteral("Not enough stock for Amoxil (5 left)");
+        QTest::newRow("enough stock") << QList<qint64>{2} << false << QString();
+        QTest::newRow("exactly the stock") << QList<qint64>{5} << false << QString();
+        QTest::newRow("one short") << QList<qint64>{6} << false << short5;
+        QTest::newRow("two lines of one batch") << QList<qint64>{3, 3} << false << short5;
+        QTest::newRow("drug deleted since") << QList<qint64>{6} << true << QString();
+    }
+    void stockIsLoweredOnlyWhenEnoughIsLeft()
+    {
+        QFETCH(QList<qint64>, quantities);
+        QFETCH(bool, deleted);
+        QFETCH(QString, refusal);
         TestEnvironment& env = *m_env;
         const qint64 a = addDrug(env, "Amoxil", 5);
-        Cart cart;
-        for (int i = 0; i < 3; ++i)
-            cart.addToCart(drugRow(env, a));
-        env.exec("UPDATE drugs SET quantity = 1 WHERE id = ?", {a});
+        const qint64 b = addDrug(env, "Panadol", 10);
+        SaleFixtures::SaleToRecord wanted;
+        for (qint64 quantity : quantities)
+            wanted.lines.append({a, quantity});
+        wanted.lines.append({b, 1});
+        if (deleted)
+            TestEnvironment::wait(env.db().deleteDrug(a));
+        const qint64 activityBefore = env.count("activity_logs");
 
-        TestEnvironment::wait(
-            recordSale(env.db(), Checkout::buildSaleDraft(cart, {}, 1, QDateTime::currentDateTime())));
-        QCOMPARE(drugRow(env, a).quantity, -2);
-        const auto moves = movements(env);
-        QCOMPARE(moves.size(), 1);
-        QCOMPARE(moves[0].previousStock, 1);
-        QCOMPARE(moves[0].newStock, -2);
-        QCOMPARE(moves[0].quantity, 3);
+        QString refused;
+        std::optional<Sale> sale;
+        try {
+            sale = SaleFixtures::recordSale(env, wanted);
+        } catch (const NotEnoughStock& e) {
+            refused = e.text();
+        }
+        QCOMPARE(refused, refusal);
+
+        if (!refusal.isEmpty()) {
+            QCOMPARE(env.count("sales"), 0);
+            QCOMPARE(env.count("sale_items"), 0);
+            QCOMPARE(env.count("stock_movements"), 0);
+            QCOMPARE(env.count("activity_logs"), activityBefore);
+            QCOMPARE(drugRow(env, a).quantity, 5);
+            QCOMPARE(drugRow(env, b).quantity, 10);
+            return;
+        }
+        QCOMPARE(env.count("sale_items"), quantities.size() + 1);
+        QCOMPARE(drugRow(env, b).quantity, 9);
+        // One movement per line whose drug is there, each starting where the one before ended.
+        QList<std::tuple<qint64, qint64, qint64>> expected; // drug, previous stock, new stock
+        qint64 stock = 5;
+        for (qint64 quantity : quantities) {
+            if (!deleted)
+                expected.append({a, stock, stock - quantity});
+            stock -= quantity;
+        }
+        expected.append({b, 10, 9});
+        QList<std::tuple<qint64, qint64, qint64>> stored;
+        for (const StockMovement& m : movements(env)) {
+            QCOMPARE(m.reason, std::optional(QStringLiteral("Sale #%1").arg(sale->id)));
+            stored.append({m.drugId, m.previousStock, m.newStock});
+        }
+        QCOMPARE(stored, expected);
+        if (!deleted)
+            QCOMPARE(drugRow(env, a).quantity, stock);
+    }
+
+    // A receipt number already held (another till, or a return in the same millisecond) is
+    // skipped for the next free one; the sale is stored whole.
+    void aTakenReceiptNumberIsSkipped()
+    {
+        TestEnvironment& env = *m_env;
+        const qint64 a = addDrug(env, "Amoxil", 10);
+        for (const char* taken : {"RCP1736848800123", "RCP1736848800124"})
+            env.exec("INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id) "
+                     "VALUES (?, 1, 1, 'Cash', 1)",
+                     {QString::fromLatin1(taken)});
+        Cart cart;
+        cart.addToCart(drugRow(env, a));
+        const Sale sale = TestEnvironment::wait(recordSale(
+            env.db(), Checkout::buildSaleDraft(cart, {}, 1, QDateTime::fromMSecsSinceEpoch(1736848800123))));
+        QCOMPARE(sale.receiptNumber, QStringLiteral("RCP1736848800125"));
+        QCOMPARE(env.scalar("SELECT receipt_number FROM sales WHERE id = ?", {sale.id}).toString(), sale.receiptNumber);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM sale_items WHERE sale_id = ?", {sale.id}).toLongLong(), 1);
+        QCOMPARE(drugRow(env, a).quantity, 9);
+        // A number of another form gives way to the present moment's.
+        QVERIFY(Ops::receiptNumberAfter(QStringLiteral("manual-7")).startsWith(QStringLiteral("RCP")));
     }
 
     void aDeletedDrugKeepsItsLineWithoutAMovement()
@@ -151,7 +224,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::newRow("second line refused") << "line";
-        QTest::newRow("duplicate receipt number") << "receipt";
+        QTest::newRow("second line sold out meanwhile") << "short";
         QTest::newRow("no cashier") << "cashier";
     }
     void aFailureLeavesNothing()
@@ -167,9 +240,8 @@ private Q_SLOTS:
         SaleDraft draft = Checkout::buildSaleDraft(cart, {}, 1, moment);
         if (fault == QLatin1String("line")) {
             draft.items[1].drugName.reset(); // refused after the first line has lowered its stock
-        } else if (fault == QLatin1String("receipt")) {
-            env.exec("INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id) "
-                     "VALUES ('RCP1736848800123', 1, 1, 'Cash', 1)");
+        } else if (fault == QLatin1String("short")) {
+            env.exec("UPDATE drugs SET quantity = 0 WHERE id = ?", {b});
         } else {
             draft.sale.cashierId.reset();
         }
@@ -190,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(env.count("sale_items"), 0);
         QCOMPARE(env.count("stock_movements"), 0);
         QCOMPARE(drugRow(env, a).quantity, 10);
-        QCOMPARE(drugRow(env, b).quantity, 10);
+        QCOMPARE(drugRow(env, b).quantity, fault == QLatin1String("short") ? 0 : 10);
         // A rolled-back sale announces nothing.
         QCOMPARE(drugs.deliveries, 1);
         QCOMPARE(sales.deliveries, 1);

@@ -1,5 +1,6 @@
 #include "views/sales/sale_flow.h"
 
+#include "database/database_error.h"
 #include "database/operations_sales.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
@@ -71,10 +72,18 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
                                      MessageBar::Kind::Error);
                 });
         },
-        [this](const QString& error) {
+        [this](std::exception_ptr failure) {
             m_recording = false;
-            if (isStillShown())
-                reportFailure(error);
+            if (!isStillShown())
+                return;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const NotEnoughStock& shortage) {
+                // Said as it is: the cart stays, and the cashier lowers the quantity and sells again.
+                MessageBar::show(m_screen, shortage.text(), MessageBar::Kind::Error);
+            } catch (...) {
+                reportFailure(Futures::failureText(failure));
+            }
         });
 }
 

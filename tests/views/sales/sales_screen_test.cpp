@@ -351,22 +351,40 @@ private Q_SLOTS:
         QCOMPARE(screen->checkoutPanel()->discountField()->property("error").toBool(), false);
     }
 
+    // A sale the store refuses leaves the counter as it was, for the cashier to mend and sell again.
+    void aFailingSaleKeepsTheCart_data()
+    {
+        QTest::addColumn<QString>("sql"); // run once the line is in the cart
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<qint64>("stock");
+        QTest::newRow("store fault")
+            << "CREATE TRIGGER refuse BEFORE INSERT ON stock_movements BEGIN SELECT RAISE(ABORT, 'disk on fire'); END"
+            << "Error processing sale: disk on fire" << qint64(10);
+        // Sold meanwhile at another till: said plainly, without the prefix of a fault.
+        QTest::newRow("sold out meanwhile") << "UPDATE drugs SET quantity = 1"
+                                            << "Not enough stock for Amoxil (1 left)" << qint64(1);
+    }
     void aFailingSaleKeepsTheCart()
     {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        QFETCH(qint64, stock);
         addDrug(*m_env, "Amoxil", 10, 1000);
-        m_env->exec("CREATE TRIGGER refuse BEFORE INSERT ON stock_movements BEGIN SELECT RAISE(ABORT, 'disk on fire'); END");
         SalesScreen* screen = open();
         addByName(screen, "Amox");
+        addByName(screen, "Amox");
+        m_env->exec(sql);
         screen->checkoutPanel()->customerNameField()->setText(QStringLiteral("Jane"));
         screen->checkoutPanel()->completeButton()->click();
-        QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("Error processing sale: ")));
-        QVERIFY(MessageBar::lastText().contains(QStringLiteral("disk on fire")));
+        QTRY_COMPARE(MessageBar::lastText(), message);
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QCOMPARE(m_env->count("sales"), 0);
         QCOMPARE(m_env->count("sale_items"), 0);
-        QCOMPARE(m_env->scalar("SELECT quantity FROM drugs").toLongLong(), 10);
+        QCOMPARE(m_env->count("stock_movements"), 0);
+        QCOMPARE(m_env->scalar("SELECT quantity FROM drugs").toLongLong(), stock);
         QVERIFY(m_env->printer().jobs.isEmpty());
         QCOMPARE(screen->cart().size(), 1);
+        QCOMPARE(screen->cart().items().first().quantity, 2);
         QCOMPARE(screen->checkoutPanel()->customerNameField()->text(), QStringLiteral("Jane"));
         QVERIFY(!screen->isRecording());
     }
