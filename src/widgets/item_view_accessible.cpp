@@ -30,8 +30,11 @@ QSet<const QObject*>& attachedViews()
 
 QAccessibleInterface* itemViewFactory(const QString&, QObject* object)
 {
-    if (object && object->isWidgetType() && attachedViews().contains(object))
-        return new ItemViewAccessible(static_cast<QAbstractItemView*>(object));
+    // A view being destroyed is asked for again from ~QWidget (focus cleared) after its own
+    // destructor ran: qobject_cast sees the plain widget it has become and leaves it to Qt.
+    auto* view = qobject_cast<QAbstractItemView*>(object);
+    if (view && attachedViews().contains(object))
+        return new ItemViewAccessible(view);
     return nullptr;
 }
 
