@@ -180,6 +180,8 @@ public:
                    QStringLiteral(" ORDER BY id");
         m_rangeSql = from + QStringLiteral(" WHERE id >= ? AND id <= ?") + condition + QStringLiteral(" ORDER BY id");
         m_rowSql = from + QStringLiteral(" WHERE id = ?") + condition;
+        m_countSql = QStringLiteral("SELECT COUNT(*) FROM ") + m_spec.table +
+                     (m_spec.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_spec.where);
     }
 
     void run(Connection& c, const ChangeSet* changes, const Emit& emit) override
@@ -204,9 +206,11 @@ public:
         } else if (r.kind == Result::Append) {
             for (const T& row : std::as_const(r.rows))
                 changes.inserted.append(liveRowId(row));
-            // Exactly the room needed: a list read in slices ends with no spare capacity (a large
-            // block grows in place, without copying).
-            m_rows.reserve(m_rows.size() + r.rows.size());
+            // Room for the whole list once, when the second slice brings its length: reserving
+            // more later would copy every row held so far, slice after slice. (Without a length
+            // the list grows in place: a relocatable row moves by realloc.)
+            if (r.total > m_rows.capacity())
+                m_rows.reserve(r.total);
             m_rows.append(std::move(r.rows));
         } else {
             for (qint64 id : r.removed) {
@@ -237,6 +241,7 @@ private:
         enum Kind { Reset, Append, Patch } kind = Reset;
         QList<T> rows; // Reset and Append: in id order; Patch: the changed rows that pass the condition
         std::vector<qint64> removed;
+        qsizetype total = 0; // the second slice of a long first read: the length of the whole list
     };
 
     qsizetype position(qint64 id) const
@@ -252,6 +257,7 @@ private:
         auto slice = std::make_shared<Result>();
         bool first = true;
         qsizetype sliceSize = firstSlice;
+        qsizetype total = 0; // of the whole list, when known
         auto visit = [&](const Row& row) {
             T item = m_mapper(row);
             m_members.push_back(liveRowId(item));
@@ -259,6 +265,14 @@ private:
             if (slice->rows.size() >= sliceSize) {
                 slice->kind = first ? Result::Reset : Result::Append;
                 emit(std::exchange(slice, std::make_shared<Result>()));
+                // Counted once the first rows are on their way: the list can then take its full
+                // length at once instead of growing slice by slice.
+                if (first && !m_spec.ranges) {
+                    total = c.scalar(m_countSql, m_spec.args).toLongLong();
+                    slice->total = total;
+                }
+                if (total > 0)
+                    slice->rows.reserve(qBound(qsizetype(0), total - qsizetype(m_members.size()), nextSlices));
                 first = false;
                 sliceSize = nextSlices;
             }
@@ -303,7 +317,7 @@ private:
 
     const RowListSpec m_spec;
     const Mapper m_mapper;
-    QString m_allSql, m_rangeSql, m_rowSql;
+    QString m_allSql, m_rangeSql, m_rowSql, m_countSql;
     // Worker thread:
     std::vector<qint64> m_members; // ids in the list, ascending
     bool m_needFull = true;

@@ -154,15 +154,17 @@ QFuture<void> QtPrintService::print(const QString& jobName, std::shared_ptr<cons
     if (!QPrinterInfo::availablePrinterNames().contains(name))
         return Futures::failed<void>(
             PrintError(QStringLiteral("The printer \"%1\" is not available").arg(name)));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(name);
-    printer.setDocName(jobName);
-    printer.setPageLayout(document->pageLayout());
-    document->paint(printer);
-    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
-        return Futures::failed<void>(
-            PrintError(QStringLiteral("The printer \"%1\" did not take the job").arg(name)));
-    return Futures::readyVoid();
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setPrinterName(name);
+    printer->setDocName(jobName);
+    printer->setPageLayout(document->pageLayout());
+    // Painted on a pool thread, as the preview's Print does: a long report must not freeze the
+    // window, and the document paints any page alone.
+    return Futures::onPool([printer, document, name] {
+        document->paint(*printer);
+        if (printer->printerState() == QPrinter::Error || printer->printerState() == QPrinter::Aborted)
+            throw PrintError(QStringLiteral("The printer \"%1\" did not take the job").arg(name));
+    });
 }
 
 QStringList QtPrintService::printerNames() const
