@@ -385,7 +385,7 @@ private Q_SLOTS:
             const QRect area(widget->mapTo(page->window(), QPoint(0, 0)), widget->size());
             return widget->isVisible() && window.contains(area);
         };
-        QVERIFY(inSight(page->checkoutPanel()->completeButton()));
+        QTRY_VERIFY(inSight(page->checkoutPanel()->completeButton()));
         QVERIFY(inSight(page->checkoutPanel()->totalAmount()));
         QVERIFY(inSight(page->checkoutPanel()->printButton()));
         if (!stacked)
