@@ -272,7 +272,8 @@ private:
                     slice->total = total;
                 }
                 if (total > 0)
-                    slice->rows.reserve(qBound(qsizetype(0), total - qsizetype(m_members.size()), nextSlices));
+                    slice->rows.reserve(
+                        qBound(qsizetype(0), total - qsizetype(m_members.size()), nextSlices));
                 first = false;
                 sliceSize = nextSlices;
             }

@@ -158,9 +158,10 @@ void completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>&
         const qint64 quantity = item.quantity.value_or(0);
         // The cart checked the stock when the line was made; another window or till may have sold
         // since. Checked and lowered in one statement, under the transaction's write lock.
-        const QVariant newStock = c.scalar(QStringLiteral("UPDATE drugs SET quantity = quantity - ?, updated_at = ? "
-                                                          "WHERE id = ? AND quantity >= ? RETURNING quantity"),
-                                           {quantity, now, drugId, quantity});
+        const QVariant newStock =
+            c.scalar(QStringLiteral("UPDATE drugs SET quantity = quantity - ?, updated_at = ? "
+                                    "WHERE id = ? AND quantity >= ? RETURNING quantity"),
+                     {quantity, now, drugId, quantity});
         if (!newStock.isValid()) {
             const auto drug = getDrugById(c, drugId);
             if (!drug)

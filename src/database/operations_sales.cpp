@@ -32,7 +32,8 @@ QString receiptNumberAfter(const QString& taken)
 {
     bool ok = false;
     const qint64 milliseconds = taken.startsWith(QLatin1String("RCP")) ? taken.mid(3).toLongLong(&ok) : 0;
-    return ok ? receiptNumberAt(QDateTime::fromMSecsSinceEpoch(milliseconds + 1)) : receiptNumberAt(Clock::now());
+    return ok ? receiptNumberAt(QDateTime::fromMSecsSinceEpoch(milliseconds + 1))
+              : receiptNumberAt(Clock::now());
 }
 
 } // namespace Ops

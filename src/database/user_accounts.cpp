@@ -14,7 +14,8 @@ QFuture<void> UserAccounts::updateUser(qint64 actorId, const User& user, const A
 
 QFuture<void> UserAccounts::resetPassword(qint64 actorId, const User& user, const QString& passwordHash) const
 {
-    return m_database.transaction([=](Connection& c) { Ops::resetUserPassword(c, actorId, user, passwordHash); });
+    return m_database.transaction(
+        [=](Connection& c) { Ops::resetUserPassword(c, actorId, user, passwordHash); });
 }
 
 QFuture<void> UserAccounts::deactivateUser(qint64 actorId, const User& user) const

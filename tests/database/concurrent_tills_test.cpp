@@ -18,8 +18,7 @@ qint64 addDrug(TestEnvironment& env, const QString& name, qint64 stock)
     return env.scalar("SELECT MAX(id) FROM drugs").toLongLong();
 }
 
-template <class Record>
-QList<Record> rows(TestEnvironment& env, const QString& sql)
+template <class Record> QList<Record> rows(TestEnvironment& env, const QString& sql)
 {
     return TestEnvironment::wait(env.db().run([sql](Connection& c) { return c.select<Record>(sql); }));
 }
@@ -80,11 +79,14 @@ private Q_SLOTS:
                      .toLongLong(),
                  0);
         const qint64 scarceSold =
-            env.scalar("SELECT COALESCE(SUM(quantity), 0) FROM sale_items WHERE drug_id = ?", {scarce}).toLongLong();
-        const qint64 scarceLeft = env.scalar("SELECT quantity FROM drugs WHERE id = ?", {scarce}).toLongLong();
+            env.scalar("SELECT COALESCE(SUM(quantity), 0) FROM sale_items WHERE drug_id = ?", {scarce})
+                .toLongLong();
+        const qint64 scarceLeft =
+            env.scalar("SELECT quantity FROM drugs WHERE id = ?", {scarce}).toLongLong();
         QVERIFY(scarceLeft >= 0);
         QCOMPARE(scarceLeft, startStock - scarceSold);
-        QCOMPARE(env.scalar("SELECT quantity FROM drugs WHERE id = ?", {plenty}).toLongLong(), plentyStock - stored);
+        QCOMPARE(env.scalar("SELECT quantity FROM drugs WHERE id = ?", {plenty}).toLongLong(),
+                 plentyStock - stored);
 
         // One "OUT" movement per stored line, and for each drug one unbroken chain of stock levels.
         QList<std::tuple<qint64, qint64, QString>> lines; // drug, quantity, reason

@@ -183,15 +183,17 @@ private Q_SLOTS:
         TestEnvironment& env = *m_env;
         const qint64 a = addDrug(env, "Amoxil", 10);
         for (const char* taken : {"RCP1736848800123", "RCP1736848800124"})
-            env.exec("INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id) "
-                     "VALUES (?, 1, 1, 'Cash', 1)",
-                     {QString::fromLatin1(taken)});
+            env.exec(
+                "INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id) "
+                "VALUES (?, 1, 1, 'Cash', 1)",
+                {QString::fromLatin1(taken)});
         Cart cart;
         cart.addToCart(drugRow(env, a));
         const Sale sale = TestEnvironment::wait(recordSale(
             env.db(), Checkout::buildSaleDraft(cart, {}, 1, QDateTime::fromMSecsSinceEpoch(1736848800123))));
         QCOMPARE(sale.receiptNumber, QStringLiteral("RCP1736848800125"));
-        QCOMPARE(env.scalar("SELECT receipt_number FROM sales WHERE id = ?", {sale.id}).toString(), sale.receiptNumber);
+        QCOMPARE(env.scalar("SELECT receipt_number FROM sales WHERE id = ?", {sale.id}).toString(),
+                 sale.receiptNumber);
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM sale_items WHERE sale_id = ?", {sale.id}).toLongLong(), 1);
         QCOMPARE(drugRow(env, a).quantity, 9);
         // A number of another form gives way to the present moment's.

@@ -31,7 +31,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc != 5) {
-        std::fputs("usage: till_process <documents folder> <scarce drug id> <plentiful drug id> <attempts>\n", stderr);
+        std::fputs("usage: till_process <documents folder> <scarce drug id> <plentiful drug id> <attempts>\n",
+                   stderr);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);

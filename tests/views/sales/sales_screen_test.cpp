@@ -357,9 +357,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql"); // run once the line is in the cart
         QTest::addColumn<QString>("message");
         QTest::addColumn<qint64>("stock");
-        QTest::newRow("store fault")
-            << "CREATE TRIGGER refuse BEFORE INSERT ON stock_movements BEGIN SELECT RAISE(ABORT, 'disk on fire'); END"
-            << "Error processing sale: disk on fire" << qint64(10);
+        QTest::newRow("store fault") << "CREATE TRIGGER refuse BEFORE INSERT ON stock_movements BEGIN SELECT "
+                                        "RAISE(ABORT, 'disk on fire'); END"
+                                     << "Error processing sale: disk on fire" << qint64(10);
         // Sold meanwhile at another till: said plainly, without the prefix of a fault.
         QTest::newRow("sold out meanwhile") << "UPDATE drugs SET quantity = 1"
                                             << "Not enough stock for Amoxil (1 left)" << qint64(1);
