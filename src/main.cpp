@@ -1,5 +1,6 @@
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/dialect.h"
 #include "platform/folders.h"
 #include "platform/gui/qt_file_dialogs.h"
 #include "platform/gui/qt_print_service.h"
@@ -107,14 +108,17 @@ int main(int argc, char* argv[])
     auto fileDialogs = std::make_unique<QtFileDialogs>();
     auto printService = std::make_unique<QtPrintService>(*fileDialogs); // saves long PDFs through the same dialogs
     AppContext context({std::make_unique<SystemFolders>(), std::make_unique<PreferenceStore>(), std::move(fileDialogs),
-                        std::move(printService)});
+                        std::move(printService), databaseUrl()});
     AppDatabase& database = context.database();
+    const bool onServer = !context.databaseUrl().isEmpty();
+    const QString documentsFile = QDir(context.folders().documents()).filePath(QString::fromLatin1(AppDatabase::fileName));
 
     // One application per database: a second one beside it would write the same file unseen.
     std::optional<InstanceLock> lock;
     std::unique_ptr<InstanceChannel> channel;
     try {
-        const QString databaseFile = Futures::waitFor(database.databasePath());
+        // On a server, several tills share the data; one application per computer still.
+        const QString databaseFile = onServer ? documentsFile : Futures::waitFor(database.databasePath());
         lock.emplace(databaseFile);
         channel = std::make_unique<InstanceChannel>(databaseFile);
     } catch (const std::exception&) {
@@ -132,11 +136,12 @@ int main(int argc, char* argv[])
     try {
         startDatabase(database, InitialPasswords::load());
     } catch (const std::exception& e) {
-        const QString path = QDir(context.folders().documents()).filePath(QString::fromLatin1(AppDatabase::fileName));
+        const QString where = onServer ? QStringLiteral("Server: ") + Dialect::redactedUrl(context.databaseUrl())
+                                       : QStringLiteral("File: ") + documentsFile;
         const QString reason = errorText(e);
         QMessageBox::critical(nullptr, QStringLiteral("Quorvel Pharmacy Management System"),
-                              QStringLiteral("The database could not be opened or prepared.\n\nFile: %1\nReason: %2")
-                                  .arg(path, reason));
+                              QStringLiteral("The database could not be opened or prepared.\n\n%1\nReason: %2")
+                                  .arg(where, reason));
         return 1;
     }
 

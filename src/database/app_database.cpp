@@ -17,6 +17,11 @@ std::unique_ptr<DbWorker> AppDatabase::openConnection(std::function<QString()> d
     });
 }
 
+std::unique_ptr<DbWorker> AppDatabase::openServer(const QString& url)
+{
+    return std::make_unique<DbWorker>([url] { return url; });
+}
+
 AppDatabase::AppDatabase(std::unique_ptr<DbWorker> connection, QObject* parent)
     : QObject(parent), m_worker(std::move(connection)), m_hub(std::make_unique<LiveQueryHub>(*m_worker))
 {

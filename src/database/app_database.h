@@ -26,6 +26,9 @@ public:
     // opens (creating if need be) fileName inside the folder that documentsFolder() names.
     static std::unique_ptr<DbWorker> openConnection(std::function<QString()> documentsFolder);
 
+    // The connection to a PostgreSQL server (postgresql://…), opened as lazily.
+    static std::unique_ptr<DbWorker> openServer(const QString& url);
+
     explicit AppDatabase(std::unique_ptr<DbWorker> connection, QObject* parent = nullptr);
     ~AppDatabase() override;
 

@@ -1,6 +1,7 @@
 #include "database/change_set.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 ChangeSet ChangeSet::everything()
@@ -38,6 +39,71 @@ void ChangeSet::note(const char* table, qint64 rowId)
         return;
     }
     change.rowIds.push_back(rowId);
+}
+
+void ChangeSet::noteMany(const char* table)
+{
+    TableChange& change = entryFor(table).change;
+    change.many = true;
+    change.rowIds = {};
+}
+
+QByteArray ChangeSet::toAnnouncement(qsizetype maxBytes) const
+{
+    if (m_everything)
+        return QByteArrayLiteral("*");
+    auto build = [this](bool withRows) {
+        QByteArray out;
+        for (const Entry& entry : m_tables) {
+            if (!out.isEmpty())
+                out += ';';
+            out += entry.name + ':';
+            if (!withRows || entry.change.many) {
+                out += '*';
+                continue;
+            }
+            for (size_t i = 0; i < entry.change.rowIds.size(); ++i) {
+                if (i)
+                    out += ',';
+                out += QByteArray::number(entry.change.rowIds[i]);
+            }
+        }
+        return out;
+    };
+    QByteArray text = build(true);
+    return text.size() <= maxBytes ? text : build(false);
+}
+
+void ChangeSet::addAnnouncement(QByteArrayView text)
+{
+    if (text == "*") {
+        m_everything = true;
+        return;
+    }
+    for (const QByteArray& part : text.toByteArray().split(';')) {
+        const qsizetype colon = part.indexOf(':');
+        const QByteArray table = part.left(colon);
+        bool named = colon > 0;
+        for (const char ch : table)
+            named = named && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_');
+        if (!named) {
+            m_everything = true;
+            return;
+        }
+        const QByteArray rows = part.mid(colon + 1);
+        if (rows == "*" || rows.isEmpty()) {
+            noteMany(table.constData());
+            continue;
+        }
+        for (const QByteArray& id : rows.split(',')) {
+            bool ok = false;
+            const qint64 value = id.toLongLong(&ok);
+            if (ok)
+                note(table.constData(), value);
+            else
+                noteMany(table.constData());
+        }
+    }
 }
 
 void ChangeSet::finish()

@@ -23,6 +23,14 @@ public:
 
     // Called once per changed row; cheap enough for bulk inserts of millions of rows.
     void note(const char* table, qint64 rowId);
+    // Rows of the table changed that are not named one by one.
+    void noteMany(const char* table);
+
+    // The change as a short text that another process reads back with addAnnouncement:
+    // "drugs:4,9;sales:*". Past maxBytes, tables are named without their rows.
+    QByteArray toAnnouncement(qsizetype maxBytes) const;
+    // Adds what an announcement names; unreadable parts count as "every row of every table".
+    void addAnnouncement(QByteArrayView text);
     // Sorts and de-duplicates the row ids; call once the writes are over.
     void finish();
     void clear();

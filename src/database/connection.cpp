@@ -1,14 +1,52 @@
 #include "database/connection.h"
 
 #include "database/database_error.h"
+#include "database/dialect.h"
 #include "database/period_index.h"
 #include "database/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QThread>
 #include <QFileInfo>
+#include <QThread>
+#include <cstdlib>
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+namespace {
+
+// Type ids of the server's result columns (pg_type.oid) that the rows read as numbers.
+constexpr Oid boolType = 16;
+constexpr Oid int8Type = 20;
+constexpr Oid int2Type = 21;
+constexpr Oid int4Type = 23;
+constexpr Oid float4Type = 700;
+constexpr Oid float8Type = 701;
+constexpr Oid numericType = 1700;
+constexpr Oid byteaType = 17;
+
+// NOTIFY payloads must stay under 8000 bytes.
+constexpr qsizetype announcementBytes = 7000;
+
+bool isWholeNumber(const char* text)
+{
+    if (*text == '-')
+        ++text;
+    if (!*text)
+        return false;
+    for (; *text; ++text)
+        if (*text < '0' || *text > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+// A statement prepared on the server, under its own name.
+struct Connection::ServerStatement {
+    QByteArray name;
+    Dialect::ServerStatement sql;
+};
 
 qint64 toEpochSeconds(const QDateTime& moment)
 {
@@ -31,39 +69,57 @@ QDateTime fromEpochSeconds(qint64 seconds)
 
 int Row::column(int field) const { return m_map ? (*m_map)[size_t(field)] : field; }
 
-bool Row::isNull(int field) const { return sqlite3_column_type(m_statement, column(field)) == SQLITE_NULL; }
+const char* Row::serverText(int resultColumn) const { return PQgetvalue(m_result, m_row, resultColumn); }
+
+bool Row::isNull(int field) const
+{
+    if (m_result)
+        return PQgetisnull(m_result, m_row, column(field)) != 0;
+    return sqlite3_column_type(m_statement, column(field)) == SQLITE_NULL;
+}
 
 void Row::requireNotNull(int field) const
 {
     if (isNull(field))
         throw DatabaseError(QStringLiteral("Unexpected NULL in column %1")
-                                .arg(QString::fromUtf8(sqlite3_column_name(m_statement, column(field)))));
+                                .arg(QString::fromUtf8(m_result ? PQfname(m_result, column(field))
+                                                                : sqlite3_column_name(m_statement, column(field)))));
 }
 
 qint64 Row::integer(int field) const
 {
     requireNotNull(field);
+    if (m_result) {
+        const char* value = serverText(column(field));
+        if (PQftype(m_result, column(field)) == boolType)
+            return *value == 't' ? 1 : 0;
+        if (PQftype(m_result, column(field)) == float8Type || PQftype(m_result, column(field)) == float4Type)
+            return qint64(std::strtod(value, nullptr)); // toward zero, as SQLite converts a real
+        return std::strtoll(value, nullptr, 10);
+    }
     return sqlite3_column_int64(m_statement, column(field));
 }
 
 double Row::real(int field) const
 {
     requireNotNull(field);
+    if (m_result)
+        return std::strtod(serverText(column(field)), nullptr);
     return sqlite3_column_double(m_statement, column(field));
 }
 
 QString Row::text(int field) const
 {
-    requireNotNull(field);
-    const int c = column(field);
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, c));
-    return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, c));
+    const QByteArrayView bytes = utf8(field);
+    return QString::fromUtf8(bytes);
 }
 
 QByteArrayView Row::utf8(int field) const
 {
     requireNotNull(field);
     const int c = column(field);
+    if (m_result)
+        return QByteArrayView(serverText(c), PQgetlength(m_result, m_row, c));
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, c));
     return QByteArrayView(data, sqlite3_column_bytes(m_statement, c));
 }
@@ -73,6 +129,16 @@ QDateTime Row::dateTime(int field) const { return fromEpochSeconds(integer(field
 std::optional<qint64> Row::exactInteger(int field) const
 {
     const int c = column(field);
+    if (m_result) {
+        if (PQgetisnull(m_result, m_row, c))
+            return std::nullopt;
+        const Oid type = PQftype(m_result, c);
+        const bool integral = type == int8Type || type == int4Type || type == int2Type ||
+                              (type == numericType && isWholeNumber(serverText(c)));
+        if (!integral)
+            return std::nullopt;
+        return std::strtoll(serverText(c), nullptr, 10);
+    }
     if (sqlite3_column_type(m_statement, c) != SQLITE_INTEGER)
         return std::nullopt;
     return sqlite3_column_int64(m_statement, c);
@@ -90,6 +156,35 @@ std::optional<QDateTime> Row::optDateTime(int field) const
 
 QVariant Row::value(int resultColumn) const
 {
+    if (m_result) {
+        if (PQgetisnull(m_result, m_row, resultColumn))
+            return {};
+        const char* text = serverText(resultColumn);
+        switch (PQftype(m_result, resultColumn)) {
+        case boolType:
+            return QVariant::fromValue<qint64>(*text == 't' ? 1 : 0);
+        case int2Type:
+        case int4Type:
+        case int8Type:
+            return QVariant::fromValue<qint64>(std::strtoll(text, nullptr, 10));
+        case numericType:
+            if (isWholeNumber(text))
+                return QVariant::fromValue<qint64>(std::strtoll(text, nullptr, 10));
+            return std::strtod(text, nullptr);
+        case float4Type:
+        case float8Type:
+            return std::strtod(text, nullptr);
+        case byteaType: {
+            size_t length = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+            const QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(length));
+            PQfreemem(bytes);
+            return out;
+        }
+        default:
+            return QString::fromUtf8(text, PQgetlength(m_result, m_row, resultColumn));
+        }
+    }
     switch (sqlite3_column_type(m_statement, resultColumn)) {
     case SQLITE_INTEGER:
         return QVariant::fromValue<qint64>(sqlite3_column_int64(m_statement, resultColumn));
@@ -121,11 +216,17 @@ QString Connection::filePath()
     return m_path;
 }
 
+bool Connection::isServer() { return Dialect::isServerUrl(filePath()); }
+
 void Connection::ensureOpen()
 {
-    if (m_db)
+    if (m_db || m_server)
         return;
     m_path = m_pathProvider();
+    if (Dialect::isServerUrl(m_path)) {
+        openServer();
+        return;
+    }
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
         throw DatabaseError(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
@@ -190,12 +291,24 @@ void Connection::close()
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    if (m_server) {
+        PQfinish(m_server);
+        m_server = nullptr;
+        m_serverStatements.reset();
+        m_serverWasOpen = false; // closed on purpose: whoever opens again reruns what it needs
+    }
+    m_unannounced.clear();
     m_changes.clear();
     // Another file may be opened next (a restore): nothing known about this one holds for it.
     m_periods->reset();
 }
 
-bool Connection::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+bool Connection::inTransaction() const
+{
+    if (m_server)
+        return PQtransactionStatus(m_server) != PQTRANS_IDLE;
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
 
 void Connection::fail(const QString& context)
 {
@@ -205,11 +318,16 @@ void Connection::fail(const QString& context)
     throw DatabaseError(message, m_db ? sqlite3_extended_errcode(m_db) : 0);
 }
 
-sqlite3_stmt* Connection::prepare(const QString& sql)
+static void requireWorkerThread()
 {
-    // The window must never wait on the file: statements run on the database worker only.
+    // The window must never wait on the database: statements run on the database worker only.
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
         throw DatabaseError(QStringLiteral("SQL must not run on the user-interface thread"));
+}
+
+sqlite3_stmt* Connection::prepare(const QString& sql)
+{
+    requireWorkerThread();
     ensureOpen();
     sqlite3_stmt* statement = nullptr;
     if (auto it = m_statements.constFind(sql); it != m_statements.constEnd()) {
@@ -275,6 +393,8 @@ void Connection::bind(sqlite3_stmt* statement, const QVariantList& args)
 
 qint64 Connection::execute(const QString& sql, const QVariantList& args)
 {
+    if (isServerOpenOrNext())
+        return runOnServer(sql, args, nullptr, nullptr);
     sqlite3_stmt* statement = prepare(sql);
     bind(statement, args);
     int rc;
@@ -288,11 +408,18 @@ qint64 Connection::execute(const QString& sql, const QVariantList& args)
     return sqlite3_changes64(m_db);
 }
 
-qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+qint64 Connection::lastInsertRowId() const
+{
+    return m_server ? m_serverLastInsertId : sqlite3_last_insert_rowid(m_db);
+}
 
 void Connection::forEachRow(const QString& sql, const QVariantList& args, const TableInfo* table,
                             const std::function<void(const Row&)>& visit)
 {
+    if (isServerOpenOrNext()) {
+        runOnServer(sql, args, table, &visit);
+        return;
+    }
     sqlite3_stmt* statement = prepare(sql);
     bind(statement, args);
     std::vector<int> map;
@@ -336,6 +463,12 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& args)
     return out;
 }
 
+void Connection::forgetChanges()
+{
+    m_changes.clear();
+    m_unannounced.clear();
+}
+
 ChangeSet Connection::takeChanges()
 {
     ChangeSet out;
@@ -347,4 +480,267 @@ ChangeSet Connection::takeChanges()
 void Connection::onUpdate(void* self, int, const char*, const char* table, long long rowId)
 {
     static_cast<Connection*>(self)->m_changes.note(table, rowId);
+}
+
+// ---- PostgreSQL server ----
+
+bool Connection::isServerOpenOrNext()
+{
+    if (m_server)
+        return true;
+    if (m_db)
+        return false;
+    return Dialect::isServerUrl(filePath());
+}
+
+void Connection::openServer()
+{
+    // The address's own settings come last and win; these are defaults for what it leaves out.
+    const QByteArray address = m_path.toUtf8();
+    const char* keywords[] = {"connect_timeout", "application_name", "client_encoding", "dbname", nullptr};
+    const char* values[] = {"10", "quorvel-pharmacy", "UTF8", address.constData(), nullptr};
+    PGconn* server = PQconnectdbParams(keywords, values, 1);
+    if (PQstatus(server) != CONNECTION_OK) {
+        const QString reason = QString::fromUtf8(PQerrorMessage(server)).trimmed();
+        PQfinish(server);
+        throw DatabaseError(QStringLiteral("Cannot reach the database server at %1: %2")
+                                .arg(Dialect::redactedUrl(m_path), reason));
+    }
+    // "relation already exists, skipping" and the like are for a console, not for this program.
+    PQsetNoticeProcessor(server, [](void*, const char*) {}, nullptr);
+    m_server = server;
+    m_serverStatements = std::make_unique<QHash<QString, ServerStatement>>();
+    const bool reopened = m_serverWasOpen;
+    try {
+        createServerSchemaIfNeeded();
+        // The channel on which the connections to these tables tell each other which rows they
+        // changed: one per schema, so that two pharmacies on one server hear only their own.
+        m_channel = "quorvel_" + scalar(QStringLiteral("SELECT current_schema()")).toString().toUtf8();
+        char* quoted = PQescapeIdentifier(m_server, m_channel.constData(), size_t(m_channel.size()));
+        const QByteArray listen = QByteArray("LISTEN ") + quoted;
+        PQfreemem(quoted);
+        PGresult* listening = PQexec(m_server, listen.constData());
+        if (PQresultStatus(listening) != PGRES_COMMAND_OK)
+            failOnServer(listening);
+        PQclear(listening);
+    } catch (...) {
+        close();
+        throw;
+    }
+    m_changes.clear();
+    m_serverWasOpen = true;
+    // Back after the server was lost: whatever the other tills wrote meanwhile went unheard.
+    if (reopened)
+        m_changes = ChangeSet::everything();
+}
+
+void Connection::createServerSchemaIfNeeded()
+{
+    const QString prefix = QString::fromLatin1(Dialect::schemaCommentPrefix);
+    auto version = [this] {
+        return scalar(QStringLiteral("SELECT obj_description(to_regclass('settings'), 'pg_class')")).toString();
+    };
+    auto check = [&](const QString& comment) {
+        if (comment.mid(prefix.size()).toInt() != Schema::version)
+            throw DatabaseError(QStringLiteral("The server's database was made by another version of Quorvel "
+                                               "Pharmacy (%1)")
+                                    .arg(comment));
+    };
+    if (const QString comment = version(); comment.startsWith(prefix)) {
+        check(comment);
+        return;
+    }
+    // Several tills may start at once on a new database: one creates the tables under the lock,
+    // the others wait and then find them made.
+    execute(QStringLiteral("BEGIN"));
+    try {
+        execute(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(0x51756f7276)});
+        if (const QString comment = version(); comment.startsWith(prefix)) {
+            check(comment);
+        } else {
+            if (scalar(QStringLiteral("SELECT to_regclass('users') IS NOT NULL OR to_regclass('drugs') IS NOT NULL"))
+                    .toLongLong() != 0)
+                throw DatabaseError(QStringLiteral("The server's database already holds tables that Quorvel "
+                                                   "Pharmacy did not make: give it a database of its own"));
+            for (const TableInfo* table : Schema::allTables())
+                execute(table->serverCreateStatement());
+            execute(QStringLiteral("COMMENT ON TABLE settings IS '%1%2'").arg(prefix).arg(Schema::version));
+        }
+        execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (m_server && inTransaction())
+            PQclear(PQexec(m_server, "ROLLBACK"));
+        throw;
+    }
+}
+
+Connection::ServerStatement Connection::prepareOnServer(const QString& sql)
+{
+    if (auto it = m_serverStatements->constFind(sql); it != m_serverStatements->constEnd())
+        return *it;
+    ServerStatement statement{"q" + QByteArray::number(m_serverStatements->size() + 1), Dialect::toServer(sql)};
+    PGresult* result = PQprepare(m_server, statement.name.constData(), statement.sql.text.constData(), 0, nullptr);
+    if (PQresultStatus(result) != PGRES_COMMAND_OK)
+        failOnServer(result);
+    PQclear(result);
+    m_serverStatements->insert(sql, statement);
+    return statement;
+}
+
+qint64 Connection::runOnServer(const QString& sql, const QVariantList& args, const TableInfo* table,
+                               const std::function<void(const Row&)>* visit)
+{
+    requireWorkerThread();
+    ensureOpen();
+    const ServerStatement statement = prepareOnServer(sql);
+    const QString& written = statement.sql.writtenTable;
+    if (!m_readOnlyReason.isEmpty() && !written.isEmpty())
+        throw DatabaseError(QStringLiteral("Read only: ") + m_readOnlyReason, SQLITE_READONLY);
+    if (statement.sql.isCommit)
+        announceOnServer(); // delivered by the server when, and only if, the commit succeeds
+
+    // Values go as text and the server reads them as the types the statement gives its
+    // placeholders; byte arrays go as they are.
+    std::vector<QByteArray> storage(size_t(args.size()));
+    std::vector<const char*> values(size_t(args.size()), nullptr);
+    std::vector<int> lengths(size_t(args.size()), 0);
+    std::vector<int> formats(size_t(args.size()), 0);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QVariant& v = args[i];
+        if (v.isNull())
+            continue;
+        QByteArray& text = storage[size_t(i)];
+        switch (v.metaType().id()) {
+        case QMetaType::Bool:
+            text = v.toBool() ? "1" : "0";
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            text = QByteArray::number(v.toDouble(), 'g', 17);
+            break;
+        case QMetaType::QDateTime:
+            text = QByteArray::number(toEpochSeconds(v.toDateTime()));
+            break;
+        case QMetaType::QByteArray:
+            text = v.toByteArray();
+            formats[size_t(i)] = 1;
+            break;
+        default:
+            text = v.toString().toUtf8();
+            break;
+        }
+        values[size_t(i)] = text.constData();
+        lengths[size_t(i)] = int(text.size());
+    }
+    // The whole result at once: a visit may run statements of its own on this connection (a
+    // live list counts its rows while the first ones are on their way), which a result still
+    // streaming from the server would not allow.
+    PGresult* result = PQexecPrepared(m_server, statement.name.constData(), int(args.size()), values.data(),
+                                      lengths.data(), formats.data(), 0);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        failOnServer(result);
+    const std::unique_ptr<PGresult, void (*)(PGresult*)> owned(result, PQclear);
+    const qint64 changed = std::strtoll(PQcmdTuples(result), nullptr, 10);
+    const int rows = PQntuples(result);
+    if (!written.isEmpty()) {
+        int idColumn = -1;
+        for (int c = 0; c < PQnfields(result); ++c)
+            if (qstrcmp(PQfname(result, c), "id") == 0)
+                idColumn = c; // the last one: the one the translation appended
+        for (int r = 0; idColumn >= 0 && r < rows; ++r) {
+            if (PQgetisnull(result, r, idColumn))
+                continue;
+            m_serverLastInsertId = std::strtoll(PQgetvalue(result, r, idColumn), nullptr, 10);
+            noteServerWrite(written, m_serverLastInsertId);
+        }
+    }
+    if (visit && rows > 0) {
+        std::vector<int> map;
+        if (table) {
+            for (const auto& column : table->columns) {
+                const QByteArray quoted = '"' + column.name.toUtf8() + '"';
+                const int c = PQfnumber(result, quoted.constData());
+                if (c < 0)
+                    throw DatabaseError(QStringLiteral("Result has no column %1").arg(column.name));
+                map.push_back(c);
+            }
+        }
+        Row row(result, table ? &map : nullptr);
+        for (row.m_row = 0; row.m_row < rows; ++row.m_row)
+            (*visit)(row);
+    }
+    if (statement.sql.isRollback)
+        m_unannounced.clear();
+    else if (!written.isEmpty() && !inTransaction())
+        announceOnServer(); // a write outside a transaction is committed already
+    return changed;
+}
+
+void Connection::noteServerWrite(const QString& table, qint64 id)
+{
+    const QByteArray name = table.toUtf8();
+    m_changes.note(name.constData(), id);
+    m_unannounced.note(name.constData(), id);
+}
+
+void Connection::announceOnServer()
+{
+    if (m_unannounced.isEmpty())
+        return;
+    m_unannounced.finish();
+    const QByteArray payload = m_unannounced.toAnnouncement(announcementBytes);
+    m_unannounced.clear();
+    const char* values[] = {m_channel.constData(), payload.constData()};
+    PGresult* result = PQexecParams(m_server, "SELECT pg_notify($1, $2)", 2, nullptr, values, nullptr, nullptr, 0);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        failOnServer(result);
+    PQclear(result);
+}
+
+bool Connection::receiveAnnouncements()
+{
+    if (!m_server)
+        return false;
+    if (!PQconsumeInput(m_server)) {
+        if (PQstatus(m_server) == CONNECTION_BAD) {
+            PQfinish(m_server);
+            m_server = nullptr;
+            m_serverStatements.reset(); // the next statement connects again
+        }
+        return false;
+    }
+    bool heard = false;
+    const int self = PQbackendPID(m_server);
+    while (PGnotify* note = PQnotifies(m_server)) {
+        if (note->be_pid != self && m_channel == note->relname) {
+            m_changes.addAnnouncement(QByteArrayView(note->extra));
+            heard = true;
+        }
+        PQfreemem(note);
+    }
+    return heard;
+}
+
+void Connection::failOnServer(pg_result* result, const QString& context)
+{
+    QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(m_server)).trimmed();
+    if (message.startsWith(QLatin1String("ERROR:")))
+        message = message.mid(6).trimmed();
+    const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
+    int code = state.isEmpty() ? 0 : Dialect::sqliteCodeForSqlState(state);
+    if (result)
+        PQclear(result);
+    if (PQstatus(m_server) == CONNECTION_BAD) {
+        // Lost: nothing of an open transaction was stored. The next statement connects again.
+        PQfinish(m_server);
+        m_server = nullptr;
+        m_serverStatements.reset();
+        m_unannounced.clear();
+        message = QStringLiteral("The database server cannot be reached: ") + message;
+        code = 0;
+    }
+    if (!context.isEmpty())
+        message = context + QStringLiteral(": ") + message;
+    throw DatabaseError(message, code);
 }

@@ -16,17 +16,21 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
 struct TableInfo;
 class SalePeriods;
 
 // One result row, read by the columns of a table descriptor: field k of the record is the
-// result column whose name equals the k-th column of the table.
+// result column whose name equals the k-th column of the table. The row is one step of a SQLite
+// statement, or one row of a PostgreSQL result (whose values come as text).
 class Row final {
 public:
     Row(sqlite3_stmt* statement, const std::vector<int>* columnOfField)
         : m_statement(statement), m_map(columnOfField)
     {
     }
+    Row(pg_result* result, const std::vector<int>* columnOfField) : m_result(result), m_map(columnOfField) {}
 
     bool isNull(int field) const;
     qint64 integer(int field) const;
@@ -45,17 +49,24 @@ public:
     QVariant value(int resultColumn) const;
 
 private:
+    friend class Connection;
     int column(int field) const;
     void requireNotNull(int field) const;
+    const char* serverText(int resultColumn) const;
 
-    sqlite3_stmt* m_statement;
+    sqlite3_stmt* m_statement = nullptr;
+    pg_result* m_result = nullptr;
+    int m_row = 0; // of m_result
     const std::vector<int>* m_map;
 };
 
-// The only SQLite connection of the application. Lives on the database worker thread and is
-// touched by nothing else. Opens lazily: the first statement opens (and if need be creates) the file.
+// The only database connection of the application: the SQLite file, or a PostgreSQL server when
+// the location is a postgresql:// address (see Dialect). Lives on the database worker thread and is
+// touched by nothing else. Opens lazily: the first statement opens (and if need be creates) the file
+// or the server's tables.
 class Connection final {
 public:
+    // The file's path, or the server's address.
     using PathProvider = std::function<QString()>;
 
     explicit Connection(PathProvider pathProvider);
@@ -65,14 +76,16 @@ public:
 
     void ensureOpen();
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_db != nullptr || m_server != nullptr; }
     // From now on the file is opened read-only and every statement that would write is refused
     // with "Read only: " + reason, before it runs. Reopens an open connection.
     void setReadOnly(const QString& reason);
     // Empty while the connection may write.
     const QString& readOnlyReason() const { return m_readOnlyReason; }
-    // The path of the open file, or of the file that the next opening will use.
+    // The path of the open file, or of the file that the next opening will use; in server mode
+    // the server's address (with its password: never show it, see Dialect::redactedUrl).
     QString filePath();
+    bool isServer();
     bool inTransaction() const;
 
     // Runs a statement that returns no rows; gives the number of rows it changed.
@@ -102,9 +115,15 @@ public:
                     const std::function<void(const Row&)>& visit);
     QVariant scalar(const QString& sql, const QVariantList& args = {});
 
-    // The rows changed since the last call (from SQLite's update hook), table by table; clears them.
+    // The rows changed since the last call (from SQLite's update hook, or announced by the
+    // server's other connections), table by table; clears them.
     ChangeSet takeChanges();
-    void forgetChanges() { m_changes.clear(); }
+    void forgetChanges();
+    // Server mode: takes in what other connections announced since the last call (never waits).
+    // True when something arrived; it is then part of the next takeChanges().
+    bool receiveAnnouncements();
+    // True while connected to a server, whose announcements may arrive at any time.
+    bool listens() const { return m_server != nullptr; }
 
     // The period index of the sales and their items; forgotten whenever the file is closed.
     SalePeriods& periods() { return *m_periods; }
@@ -112,17 +131,35 @@ public:
     sqlite3* handle() { return m_db; }
 
 private:
+    struct ServerStatement;
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* statement, const QVariantList& args);
     void createSchemaIfNeeded();
     [[noreturn]] void fail(const QString& context = {});
     static void onUpdate(void* self, int op, const char* database, const char* table, long long rowid);
 
+    bool isServerOpenOrNext();
+    void openServer();
+    void createServerSchemaIfNeeded();
+    ServerStatement prepareOnServer(const QString& sql);
+    // Sends the statement; with visit, the rows arrive one at a time, else the whole result.
+    qint64 runOnServer(const QString& sql, const QVariantList& args, const TableInfo* table,
+                       const std::function<void(const Row&)>* visit);
+    void noteServerWrite(const QString& table, qint64 id);
+    void announceOnServer();
+    [[noreturn]] void failOnServer(pg_result* result, const QString& context = {});
+
     PathProvider m_pathProvider;
     QString m_path;
     QString m_readOnlyReason;
     sqlite3* m_db = nullptr;
     QHash<QString, sqlite3_stmt*> m_statements;
+    pg_conn* m_server = nullptr;
+    std::unique_ptr<QHash<QString, ServerStatement>> m_serverStatements;
+    qint64 m_serverLastInsertId = 0;
+    bool m_serverWasOpen = false;
+    QByteArray m_channel;
+    ChangeSet m_unannounced; // server mode: this connection's writes not yet told to the others
     ChangeSet m_changes;
     std::unique_ptr<SalePeriods> m_periods;
 };

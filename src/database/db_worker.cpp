@@ -34,7 +34,12 @@ void DbWorker::loop()
         Job job;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty() || m_idleWork; });
+            auto ready = [this] { return m_stopping || !m_jobs.empty() || m_idleWork; };
+            // A server connection also listens for the other tills' writes between jobs.
+            if (m_connection.listens())
+                m_wake.wait_for(lock, announcementPoll, ready);
+            else
+                m_wake.wait(lock, ready);
             if (!m_jobs.empty()) {
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
@@ -43,6 +48,12 @@ void DbWorker::loop()
             }
         }
         if (!job) {
+            if (m_connection.receiveAnnouncements()) {
+                deliverChanges();
+                continue;
+            }
+            if (!m_idleWork)
+                continue;
             // Nothing queued: one slice of the background check, then look at the queue again, so
             // that a job waits for at most one slice.
             try {
@@ -63,22 +74,27 @@ void DbWorker::loop()
         m_idleWork = true;
         if (m_connection.inTransaction())
             continue; // announced when the transaction ends
-        const ChangeSet changes = m_connection.takeChanges();
-        if (changes.isEmpty())
-            continue;
-        try {
-            m_connection.periods().noteWrites(m_connection, changes);
-        } catch (const std::exception& e) {
-            qWarning() << "Period index update failed:" << e.what();
-            m_connection.periods().reset(); // scan until checked again, never trust a half-noted change
-        }
-        if (m_listener) {
-            try {
-                m_listener(m_connection, changes);
-            } catch (const std::exception& e) {
-                qWarning() << "Live query refresh failed:" << e.what();
-            }
-        }
+        deliverChanges();
     }
     m_connection.close();
+}
+
+void DbWorker::deliverChanges()
+{
+    const ChangeSet changes = m_connection.takeChanges();
+    if (changes.isEmpty())
+        return;
+    try {
+        m_connection.periods().noteWrites(m_connection, changes);
+    } catch (const std::exception& e) {
+        qWarning() << "Period index update failed:" << e.what();
+        m_connection.periods().reset(); // scan until checked again, never trust a half-noted change
+    }
+    if (m_listener) {
+        try {
+            m_listener(m_connection, changes);
+        } catch (const std::exception& e) {
+            qWarning() << "Live query refresh failed:" << e.what();
+        }
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -13,7 +14,8 @@
 // The database's background worker: one thread that owns the only connection and runs jobs one
 // at a time, in the order they were posted. After each job that leaves no transaction open, the
 // rows its writes changed are handed to the connection's period index and to the change listener
-// (on the worker). When no job is waiting, the worker checks the period index a slice at a time.
+// (on the worker). When no job is waiting, the worker checks the period index a slice at a time,
+// and a server connection takes in the writes that other connections announced.
 class DbWorker final {
 public:
     using Job = std::function<void(Connection&)>;
@@ -29,7 +31,11 @@ public:
     void setChangeListener(ChangeListener listener) { m_listener = std::move(listener); }
 
 private:
+    // How often an idle server connection looks for what the other tills announced.
+    static constexpr std::chrono::milliseconds announcementPoll{200};
+
     void loop();
+    void deliverChanges();
 
     Connection m_connection;
     ChangeListener m_listener;

@@ -1,5 +1,7 @@
 #include "database/schema.h"
 
+#include "database/dialect.h"
+
 namespace {
 
 const QString nowDefault = QStringLiteral("(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))");
@@ -68,6 +70,21 @@ QString TableInfo::createStatement() const
     for (const auto& c : columns)
         defs << c.definition();
     return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2);").arg(name, defs.join(QStringLiteral(", ")));
+}
+
+QString TableInfo::serverCreateStatement() const
+{
+    QStringList defs;
+    for (const auto& c : columns) {
+        QString def = QLatin1Char('"') + c.name + QStringLiteral("\" ") + Dialect::serverColumnType(c.sqlType, c.constraint) +
+                      (c.nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
+        if (c.hasDefault())
+            def += QStringLiteral(" DEFAULT ") + Dialect::serverDefault(c.defaultSql);
+        if (const QString constraint = Dialect::serverConstraint(c.constraint); !constraint.isEmpty())
+            def += QLatin1Char(' ') + constraint;
+        defs << def;
+    }
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2)").arg(name, defs.join(QStringLiteral(", ")));
 }
 
 const ColumnInfo* TableInfo::column(const QString& columnName) const

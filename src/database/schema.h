@@ -26,6 +26,8 @@ struct TableInfo {
     QList<ColumnInfo> columns;
 
     QString createStatement() const;
+    // The same table on a PostgreSQL server (types and defaults as Dialect maps them).
+    QString serverCreateStatement() const;
     const ColumnInfo* column(const QString& columnName) const;
     QStringList columnNames() const;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <memory>
 
@@ -23,6 +24,8 @@ public:
         std::unique_ptr<PreferenceStore> preferences;
         std::unique_ptr<FileDialogs> fileDialogs;
         std::unique_ptr<PrintService> printService;
+        // A PostgreSQL server's address; empty for the SQLite file in the documents folder.
+        QString databaseUrl = {};
     };
 
     explicit AppContext(Platform platform);
@@ -31,7 +34,8 @@ public:
     static AppContext& instance();
     static bool exists();
 
-    // The database over the lazily opened connection in the documents folder; nothing is opened yet.
+    // The database over the lazily opened connection (the file in the documents folder, or the
+    // server of Platform::databaseUrl); nothing is opened yet.
     AppDatabase& database();
     // Created on first use from the database and the preference store.
     AuthService& auth();
@@ -46,6 +50,7 @@ public:
     PreferenceStore& preferences() { return *m_platform.preferences; }
     FileDialogs& fileDialogs() { return *m_platform.fileDialogs; }
     PrintService& printService() { return *m_platform.printService; }
+    const QString& databaseUrl() const { return m_platform.databaseUrl; }
 
 private:
     Platform m_platform;

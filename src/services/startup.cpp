@@ -18,14 +18,29 @@ InitialPasswords InitialPasswords::defaults()
     return {QStringLiteral("tulip704"), QStringLiteral("marblew586"), QStringLiteral("pearl952")};
 }
 
+namespace {
+
+QString startupSettingsFile(const QString& settingsFile)
+{
+    return settingsFile.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                        QStringLiteral("/QuorvelPharmacy/startup.ini")
+                                  : settingsFile;
+}
+
+} // namespace
+
+QString databaseUrl(const QString& settingsFile)
+{
+    if (qEnvironmentVariableIsSet("QUORVEL_DATABASE_URL"))
+        return qEnvironmentVariable("QUORVEL_DATABASE_URL").trimmed();
+    const QSettings ini(startupSettingsFile(settingsFile), QSettings::IniFormat);
+    return ini.value(QStringLiteral("databaseUrl")).toString().trimmed();
+}
+
 InitialPasswords InitialPasswords::load(const QString& settingsFile)
 {
     InitialPasswords p = defaults();
-    const QString file = settingsFile.isEmpty()
-                             ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                                   QStringLiteral("/QuorvelPharmacy/startup.ini")
-                             : settingsFile;
-    const QSettings ini(file, QSettings::IniFormat);
+    const QSettings ini(startupSettingsFile(settingsFile), QSettings::IniFormat);
     p.admin = ini.value(QStringLiteral("initialAdminPassword"), p.admin).toString();
     p.cashier = ini.value(QStringLiteral("initialCashierPassword"), p.cashier).toString();
     p.stockManager = ini.value(QStringLiteral("initialStockManagerPassword"), p.stockManager).toString();
@@ -138,8 +153,10 @@ QString readOnlyReasonFor(const DatabaseError& error)
 
 StartupOutcome startDatabase(AppDatabase& database, const InitialPasswords& passwords)
 {
-    writeLines(Futures::waitFor(
-        database.run([](Connection& c) { return Ops::recoverInterruptedRestore(c.filePath()); })));
+    // A restore on the server is one transaction: nothing of it can be left half done.
+    writeLines(Futures::waitFor(database.run([](Connection& c) {
+        return c.isServer() ? QStringList() : Ops::recoverInterruptedRestore(c.filePath());
+    })));
     try {
         seedDatabase(database, passwords);
         return {};

@@ -21,6 +21,11 @@ struct InitialPasswords {
     static InitialPasswords load(const QString& settingsFile = {});
 };
 
+// The PostgreSQL server to work on (postgresql://user@host/database), or empty for the SQLite file
+// in the documents folder: QUORVEL_DATABASE_URL, else databaseUrl in the start-up settings file
+// (settingsFile, or the platform's "QuorvelPharmacy/startup.ini").
+QString databaseUrl(const QString& settingsFile = {});
+
 // Makes sure a Cashier and a Stock Manager account exist, both or neither (one transaction).
 // Never fails: an error is written to the console as "Error creating default users: " and the text.
 QFuture<void> createDefaultUsers(AppDatabase& database, const InitialPasswords& passwords);

@@ -285,7 +285,7 @@ private Q_SLOTS:
             for (size_t i = 0; i <= TableChange::maxRowIds; ++i)
                 c.execute(insertDrug);
         }));
-        QTRY_VERIFY(size == qsizetype(TableChange::maxRowIds) + 1);
+        QTRY_VERIFY2(size == qsizetype(TableChange::maxRowIds) + 1, qPrintable(QString::number(size) + " " + QString::number(deliveries.size())));
         QVERIFY(deliveries.back().reset || deliveries.size() > 2); // read again in full (in slices)
         QVERIFY(deliveries[1].reset);
     }
@@ -293,6 +293,8 @@ private Q_SLOTS:
     void reopeningRefreshesEveryLiveQuery()
     {
         TestEnvironment env;
+        if (env.onServer())
+            QSKIP("a file replaced under the connection; a server's data is replaced in a transaction");
         QObject owner;
         Probe probe;
         watch(env.db().watchAllDrugs(), &owner, probe);

@@ -653,11 +653,18 @@ private Q_SLOTS:
         // The same figures by plain SQL, written without the code under test.
         const qint64 from = day.startOfDay().toSecsSinceEpoch();
         const qint64 to = day.addDays(1).startOfDay().toSecsSinceEpoch();
-        const QString keptIds = QStringLiteral(
-            "SELECT CAST(substr(details, instr(details, 'kept items in Sale #') + 20) AS INTEGER) FROM activity_logs "
-            "WHERE action = 'Return Sale' AND instr(details, 'kept items in Sale #') > 0 AND timestamp >= %1 AND timestamp < %2")
-                                     .arg(from)
-                                     .arg(to);
+        // The kept sale's id after "kept items in Sale #": SQLite's CAST reads the leading digits,
+        // PostgreSQL's wants the digits alone; instr(text, part) is strpos(text, part) there.
+        const QString keptId =
+            env.onServer()
+                ? QStringLiteral("CAST(split_part(substr(details, strpos(details, 'kept items in Sale #') + 20), ' ', 1) "
+                                 "AS INTEGER)")
+                : QStringLiteral("CAST(substr(details, instr(details, 'kept items in Sale #') + 20) AS INTEGER)");
+        const QString keptIds = QStringLiteral("SELECT %3 FROM activity_logs WHERE action = 'Return Sale' AND details "
+                                               "LIKE '%kept items in Sale #%' AND timestamp >= %1 AND timestamp < %2")
+                                    .arg(from)
+                                    .arg(to)
+                                    .arg(keptId);
         const QString expectedSql = QStringLiteral(
             "SELECT cashier_id, method, SUM(n), SUM(gross), SUM(disc), SUM(vn), SUM(v), SUM(rn), SUM(r) FROM ("
             " SELECT cashier_id, payment_method AS method, COUNT(*) AS n, SUM(total_amount) AS gross, SUM(discount) AS disc,"
@@ -670,7 +677,7 @@ private Q_SLOTS:
             "  FROM activity_logs a JOIN sales s ON a.details LIKE 'Sale #' || s.id || ' (%'"
             "  LEFT JOIN sales k ON a.details LIKE '%kept items in Sale #' || k.id || ' (%'"
             "  WHERE a.action = 'Return Sale' AND a.timestamp >= %1 AND a.timestamp < %2 GROUP BY s.cashier_id, s.payment_method"
-            ") GROUP BY cashier_id, method ORDER BY cashier_id, method")
+            ") AS figures GROUP BY cashier_id, method ORDER BY cashier_id, method")
                                         .arg(from)
                                         .arg(to)
                                         .arg(keptIds);

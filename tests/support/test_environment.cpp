@@ -17,10 +17,12 @@ TestEnvironment::TestEnvironment()
     auto printer = std::make_unique<FakePrintService>();
     m_dialogs = dialogs.get();
     m_printer = printer.get();
+    if (ServerSchema::wanted())
+        m_server = std::make_unique<ServerSchema>();
     m_context = std::make_unique<AppContext>(
         AppContext::Platform{std::make_unique<FixedFolders>(documentsDir(), downloadsDir()),
                              std::make_unique<PreferenceStore>(preferencesFile()), std::move(dialogs),
-                             std::move(printer)});
+                             std::move(printer), m_server ? m_server->url() : QString()});
 }
 
 TestEnvironment::~TestEnvironment()

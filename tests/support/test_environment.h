@@ -3,6 +3,7 @@
 #include "database/app_database.h"
 #include "services/app_context.h"
 #include "support/fakes.h"
+#include "support/server_schema.h"
 #include "util/futures.h"
 
 #include <QTemporaryDir>
@@ -29,6 +30,8 @@ public:
     QString documentsDir() const { return m_dir.filePath(QStringLiteral("Documents")); }
     QString downloadsDir() const { return m_dir.filePath(QStringLiteral("Downloads")); }
     QString databaseFile() const;
+    // True when this environment works on a PostgreSQL server (the suite's server run).
+    bool onServer() const { return m_server != nullptr; }
     QString preferencesFile() const { return m_dir.filePath(QStringLiteral("preferences.ini")); }
 
     // Start-up seeding with the default initial passwords.
@@ -45,6 +48,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<ServerSchema> m_server; // the suite's server run: the schema worked on
     FakeFileDialogs* m_dialogs = nullptr;
     FakePrintService* m_printer = nullptr;
     std::unique_ptr<AppContext> m_context;
