@@ -6,7 +6,6 @@
 set -euo pipefail
 action="$1"
 dir="$2"
-port="${QUORVEL_TEST_SERVER_PORT:-55432}"
 bin=/usr/lib/postgresql/15/bin
 
 as_owner() {
@@ -15,6 +14,9 @@ as_owner() {
 
 case "$action" in
   start)
+    # The first free local port from 55432 on: another cluster may be running here already.
+    port="${QUORVEL_TEST_SERVER_PORT:-55432}"
+    while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
     rm -rf "$dir"
     mkdir -p "$dir"
     [[ "$(id -u)" == 0 ]] && chown postgres: "$dir"

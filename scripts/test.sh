@@ -7,6 +7,11 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
+# The tests labelled "server" run the database tests again on a throw-away PostgreSQL cluster.
+server_dir="$(mktemp -d /tmp/quorvel-test-server.XXXXXX)"
+trap 'bash scripts/test-server.sh stop "$server_dir"' EXIT
+QUORVEL_TEST_DATABASE_URL="$(bash scripts/test-server.sh start "$server_dir")"
+export QUORVEL_TEST_DATABASE_URL
 (cd build && ctest --output-on-failure --parallel "$jobs" --timeout 900)
 
 if [[ "${QUORVEL_SANITIZERS:-1}" != 0 ]]; then

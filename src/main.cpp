@@ -1,5 +1,6 @@
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/data_transfer.h"
 #include "database/dialect.h"
 #include "platform/folders.h"
 #include "platform/gui/qt_file_dialogs.h"
@@ -25,7 +26,42 @@
 
 namespace {
 
-// --help, --version and --demo-data answer on the console, before any window system is needed.
+// --migrate-to: the file of this computer onto a server, with the application closed.
+int migrateToServer(const QString& url)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!Dialect::isServerUrl(url)) {
+        err << "Give the server as postgresql://user@host/database" << Qt::endl;
+        return 2;
+    }
+    const QString documents = SystemFolders().documents();
+    const QString file = QDir(documents).filePath(QString::fromLatin1(AppDatabase::fileName));
+    InstanceLock lock(file);
+    if (!lock.tryLock()) {
+        err << lock.error() << ": close it before moving its data" << Qt::endl;
+        return 1;
+    }
+    try {
+        int shown = -1;
+        const qint64 rows = Transfer::migrateFile(file, url, [&](qint64 done, qint64 total) {
+            const int percent = total > 0 ? int(done * 100 / total) : 100;
+            if (percent / 10 != shown / 10) {
+                shown = percent;
+                out << "Copying: " << percent << "%" << Qt::endl;
+            }
+        });
+        out << "Copied " << rows << " rows from " << file << " to " << Dialect::redactedUrl(url) << ".\n"
+            << "Point every till at the server: databaseUrl in startup.ini, or QUORVEL_DATABASE_URL." << Qt::endl;
+        return 0;
+    } catch (const std::exception& e) {
+        err << "Migration failed, nothing was stored on the server: " << errorText(e) << Qt::endl;
+        return 1;
+    }
+}
+
+// --help, --version, --demo-data and --migrate-to answer on the console, before any window system
+// is needed.
 std::optional<int> answerCommandLine(int argc, char* argv[])
 {
     // Any option at all is looked at here, so that a mistyped one is refused before a window or a
@@ -41,7 +77,8 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Quorvel Pharmacy Management System: sales, stock, reports and backups for a small pharmacy.\n"
-        "Data: quorvel_pharmacy.db in your Documents folder.\n"
+        "Data: quorvel_pharmacy.db in your Documents folder, or a PostgreSQL server named by\n"
+        "QUORVEL_DATABASE_URL (or databaseUrl in startup.ini) for several tills.\n"
         "Initial passwords of the seeded accounts: QUORVEL_INITIAL_ADMIN_PASSWORD,\n"
         "QUORVEL_INITIAL_CASHIER_PASSWORD, QUORVEL_INITIAL_STOCK_MANAGER_PASSWORD."));
     parser.addHelpOption();
@@ -56,6 +93,14 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
             "QUORVEL_INITIAL_STOCK_MANAGER_PASSWORD in the same command, or else with a password "
             "made for the demo and printed once."));
     parser.addOption(demoOption);
+    const QCommandLineOption migrateOption(
+        QStringLiteral("migrate-to"),
+        QStringLiteral("Copy the database file into the empty database of a PostgreSQL server "
+                       "(postgresql://user@host/database), in one transaction, then exit. Refused when the "
+                       "server's database already holds data. Afterwards point every till at the server: "
+                       "databaseUrl in startup.ini, or QUORVEL_DATABASE_URL."),
+        QStringLiteral("url"));
+    parser.addOption(migrateOption);
     // The window system's own options (-style fusion, -platform xcb…) belong to the application
     // object made after this: known here, so they pass, and left out of the help.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -90,6 +135,8 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
         }
         return writeDemoInstallation(documents, DemoPasswords::fromEnvironment(), out, err);
     }
+    if (parser.isSet(migrateOption))
+        return migrateToServer(parser.value(migrateOption));
     return std::nullopt; // only the window system's options: start as usual
 }
 

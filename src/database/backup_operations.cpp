@@ -1,5 +1,6 @@
 #include "database/backup_operations.h"
 
+#include "database/data_transfer.h"
 #include "database/database_check.h"
 #include "database/database_error.h"
 #include "database/schema.h"
@@ -182,6 +183,71 @@ RowCounts copyConsistently(Connection& c, const QString& target, const CopyProgr
     }
 }
 
+// A server's committed state, as of the start of one read-only snapshot, written row by row into a
+// new file of the application's own format. Gives the row counts of that state.
+RowCounts copyFromServer(Connection& server, const QString& target, const CopyProgress& progress)
+{
+    Connection file([target] { return target; });
+    server.execute(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    try {
+        const RowCounts counts = rowCounts(server);
+        file.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        Transfer::copyRows(server, file, progress);
+        Transfer::keepIdsPast(file, server);
+        file.execute(QStringLiteral("COMMIT"));
+        server.execute(QStringLiteral("COMMIT"));
+        file.close();
+        return counts;
+    } catch (...) {
+        if (server.inTransaction())
+            server.execute(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+// A proven backup file put onto the server in one transaction: every table emptied and filled from
+// the file, ids kept. The other tills hear of every table.
+void restoreOnServer(Connection& server, const QString& source, const QString& formerCopy,
+                     const CopyProgress& progress, const FileCopier& copyFile)
+{
+    // The chosen file is copied first and the copy proven: what is checked is what is put in place.
+    const QString staging = formerCopy + restoreStagingSuffix;
+    removeWithJournals(staging);
+    try {
+        if (copyFile)
+            copyFile(source, staging);
+        else
+            copyBytes(source, staging, {});
+        if (const QString refusal = DatabaseCheck::backupRefusal(staging); !refusal.isEmpty())
+            throw BackupRefused(refusal);
+        // Kept so that the restore can be undone, as the file mode keeps the former file.
+        try {
+            backupDatabase(server, formerCopy, {}, BackupCheck::Unverified);
+        } catch (const DatabaseError& e) {
+            throw DatabaseError(QStringLiteral("Could not keep the current database: ") + e.text(), e.sqliteCode());
+        }
+        Connection file([staging] { return staging; });
+        file.setReadOnly(QStringLiteral("a backup being restored"));
+        server.execute(QStringLiteral("BEGIN"));
+        try {
+            Transfer::clearServer(server);
+            Transfer::copyRows(file, server, progress);
+            Transfer::keepIdsPast(server, file);
+            server.execute(QStringLiteral("COMMIT"));
+        } catch (...) {
+            if (server.inTransaction())
+                server.execute(QStringLiteral("ROLLBACK"));
+            server.forgetChanges();
+            throw;
+        }
+        file.close();
+        removeWithJournals(staging);
+    } catch (...) {
+        removeWithJournals(staging);
+        throw;
+    }
+}
+
 void verifyCopy(const QString& copy, const RowCounts& expected)
 {
     if (const QString problem = DatabaseCheck::checkDatabaseStructure(copy); !problem.isEmpty())
@@ -237,7 +303,8 @@ void backupDatabase(Connection& c, const QString& target, const CopyProgress& pr
     removeWithJournals(temporary);
     try {
         c.ensureOpen();
-        const RowCounts counts = copyConsistently(c, temporary, progress);
+        const RowCounts counts =
+            c.isServer() ? copyFromServer(c, temporary, progress) : copyConsistently(c, temporary, progress);
         if (check == BackupCheck::Verified)
             verifyCopy(temporary, counts);
         syncFile(temporary);
@@ -255,6 +322,10 @@ void restoreDatabase(Connection& c, const QString& source, const QString& former
         throw DatabaseError(QStringLiteral("Read only: ") + c.readOnlyReason());
     if (!QFileInfo(source).isFile())
         throw DatabaseError(QStringLiteral("Backup file not found"));
+    if (c.isServer()) {
+        restoreOnServer(c, source, formerCopy, progress, copyFile);
+        return;
+    }
     const QString databaseFile = c.filePath();
     const QString staging = databaseFile + restoreStagingSuffix;
     const bool hasFormer = QFileInfo::exists(databaseFile);

@@ -684,6 +684,13 @@ void Connection::noteServerWrite(const QString& table, qint64 id)
     m_unannounced.note(name.constData(), id);
 }
 
+void Connection::noteRewritten(const QString& table)
+{
+    const QByteArray name = table.toUtf8();
+    m_changes.noteMany(name.constData());
+    m_unannounced.noteMany(name.constData());
+}
+
 void Connection::announceOnServer()
 {
     if (m_unannounced.isEmpty())

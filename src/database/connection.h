@@ -122,6 +122,8 @@ public:
     // Server mode: takes in what other connections announced since the last call (never waits).
     // True when something arrived; it is then part of the next takeChanges().
     bool receiveAnnouncements();
+    // Server mode: every row of the table changed by a statement that names no rows (TRUNCATE).
+    void noteRewritten(const QString& table);
     // True while connected to a server, whose announcements may arrive at any time.
     bool listens() const { return m_server != nullptr; }
 

@@ -93,8 +93,7 @@ QFuture<QString> BackupService::createBackupAt(QString folder, const QString& fi
     }
     return m_database.run([folder, fileNamePrefix, progress](Connection& c) {
         try {
-            const QString databaseFile = c.filePath();
-            if (!QFileInfo::exists(databaseFile))
+            if (!c.isServer() && !QFileInfo::exists(c.filePath()))
                 throw DatabaseError(QStringLiteral("Database file not found"));
             if (folder.isEmpty())
                 throw DatabaseError(QStringLiteral("Could not access backup directory"));

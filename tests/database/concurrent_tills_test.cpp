@@ -44,7 +44,8 @@ private Q_SLOTS:
         for (int i = 0; i < 2; ++i) {
             auto& till = tills.emplace_back(std::make_unique<QProcess>());
             till->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            till->start(QStringLiteral(TILL_PROCESS), {env.documentsDir(), QString::number(scarce),
+            till->start(QStringLiteral(TILL_PROCESS), {env.onServer() ? env.serverUrl() : env.documentsDir(),
+                                                       QString::number(scarce),
                                                        QString::number(plenty), QString::number(attempts)});
             QVERIFY(till->waitForStarted(60000));
         }

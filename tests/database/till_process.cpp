@@ -5,6 +5,7 @@
 // It writes "ready" once the file is open and starts selling when a line arrives on standard input,
 // so that both tills sell at the same time.
 #include "database/app_database.h"
+#include "database/dialect.h"
 #include "database/operations_sales.h"
 #include "util/futures.h"
 
@@ -31,7 +32,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc != 5) {
-        std::fputs("usage: till_process <documents folder> <scarce drug id> <plentiful drug id> <attempts>\n",
+        std::fputs("usage: till_process <documents folder or server address> <scarce drug id> <plentiful drug id> "
+                   "<attempts>\n",
                    stderr);
         return 2;
     }
@@ -40,13 +42,15 @@ int main(int argc, char* argv[])
     const qint64 plentiful = QByteArray(argv[3]).toLongLong();
     const int attempts = QByteArray(argv[4]).toInt();
 
-    AppDatabase database(AppDatabase::openConnection([folder] { return folder; }));
+    AppDatabase database(Dialect::isServerUrl(folder) ? AppDatabase::openServer(folder)
+                                                      : AppDatabase::openConnection([folder] { return folder; }));
     try {
         // A loaded machine may keep the other till's transaction open for a while: waiting long is
         // what a till should do here, and failing on the lock would not be the behaviour under test.
         Futures::waitFor(database.run([](Connection& c) {
             c.ensureOpen();
-            sqlite3_busy_timeout(c.handle(), 120000);
+            if (!c.isServer()) // a server queues the second writer on the row itself
+                sqlite3_busy_timeout(c.handle(), 120000);
         }));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", qPrintable(errorText(e)));

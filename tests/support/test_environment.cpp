@@ -10,14 +10,14 @@
 #include <QFile>
 #include <QTest>
 
-TestEnvironment::TestEnvironment()
+TestEnvironment::TestEnvironment(Backing backing)
 {
     QDir(m_dir.path()).mkpath(QStringLiteral("Downloads"));
     auto dialogs = std::make_unique<FakeFileDialogs>();
     auto printer = std::make_unique<FakePrintService>();
     m_dialogs = dialogs.get();
     m_printer = printer.get();
-    if (ServerSchema::wanted())
+    if (backing == Backing::Suite && ServerSchema::wanted())
         m_server = std::make_unique<ServerSchema>();
     m_context = std::make_unique<AppContext>(
         AppContext::Platform{std::make_unique<FixedFolders>(documentsDir(), downloadsDir()),

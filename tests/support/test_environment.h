@@ -16,7 +16,10 @@ class PreferenceStore;
 // database, with scripted file dialogs and a recording print service. Creates the AppContext.
 class TestEnvironment final {
 public:
-    TestEnvironment();
+    // Where the data lives: the suite's backend (a file, or a server schema in the server run), or
+    // always a file (a test that moves data between the two).
+    enum class Backing { Suite, File };
+    explicit TestEnvironment(Backing backing = Backing::Suite);
     ~TestEnvironment();
 
     AppContext& context() { return *m_context; }
@@ -32,6 +35,8 @@ public:
     QString databaseFile() const;
     // True when this environment works on a PostgreSQL server (the suite's server run).
     bool onServer() const { return m_server != nullptr; }
+    // The server's address as the application is given it; empty for a file.
+    QString serverUrl() const { return m_server ? m_server->url() : QString(); }
     QString preferencesFile() const { return m_dir.filePath(QStringLiteral("preferences.ini")); }
 
     // Start-up seeding with the default initial passwords.
