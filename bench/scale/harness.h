@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <time.h>
 #include <vector>
 
@@ -94,6 +95,38 @@ public:
         }
     }
 
+    // Two runs of the same cases (the file, then a server) in one table, wall-clock time only: the
+    // process's CPU time leaves out the server's own work. A case of one run only has blanks in the other.
+    static void printSideBySide(const Harness& file, const Harness& server)
+    {
+        if (!file.m_markdown)
+            return;
+        std::printf("| Case | SQLite app (ms) | SQLite raw (ms) | Ratio | PostgreSQL app (ms) | libpq raw (ms) | Ratio | "
+                    "App, server/file | Note |\n"
+                    "|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
+        auto cells = [](const Result* r) {
+            char out[96] = " | | ";
+            if (r && r->rawMs >= 0)
+                std::snprintf(out, sizeof out, "%.1f | %.1f | %.2f", r->appMs, r->rawMs, ratio(r->appMs, r->rawMs));
+            else if (r)
+                std::snprintf(out, sizeof out, "%.1f | | ", r->appMs);
+            return std::string(out);
+        };
+        std::vector<QString> names;
+        for (const auto* run : {&file, &server})
+            for (const Result& r : run->m_results)
+                if (std::find(names.begin(), names.end(), r.name) == names.end())
+                    names.push_back(r.name);
+        for (const QString& name : names) {
+            const Result* f = file.find(name);
+            const Result* s = server.find(name);
+            const QString note = f && !f->note.isEmpty() ? f->note : s ? s->note : QString();
+            const std::string across = f && s ? QString::number(ratio(s->appMs, f->appMs), 'f', 2).toStdString() : "";
+            std::printf("| %s | %s | %s | %s | %s |\n", qPrintable(name), cells(f).c_str(), cells(s).c_str(),
+                        across.c_str(), qPrintable(note));
+        }
+    }
+
     static Timing time(const std::function<void()>& fn)
     {
         const double cpu0 = processCpuMs();
@@ -114,6 +147,14 @@ public:
     static double ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
 
 private:
+    const Result* find(const QString& name) const
+    {
+        for (const Result& r : m_results)
+            if (r.name == name)
+                return &r;
+        return nullptr;
+    }
+
     static double median(std::vector<double> v)
     {
         std::sort(v.begin(), v.end());

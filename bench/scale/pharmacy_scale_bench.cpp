@@ -2,10 +2,14 @@
 // same result, in the same process on the same file. Run it on a file made by quorvel-bench-data:
 //   build/bench/pharmacy_scale_bench --db /path/to/full.db [--repeat 5] [--filter REGEX] [--markdown]
 // It works on a copy of the file, since the sale case adds sales.
+// With --server postgresql://… the same cases run a second time on that server: the file is loaded
+// into a new schema of it, and the raw side speaks libpq with the same statements.
 #include "harness.h"
+#include "raw_pg.h"
 #include "raw_sqlite.h"
 
 #include "database/app_database.h"
+#include "database/data_transfer.h"
 #include "database/operations_sales.h"
 #include "database/report_queries.h"
 #include "database/seeding.h"
@@ -29,6 +33,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -164,19 +170,24 @@ long peakMemoryKiB()
     return usage.ru_maxrss;
 }
 
+// The cases, once: Db is the raw side (RawDb over the SQLite file, RawPg over a server) and `location`
+// the file's path or the server's address, which the application's connection takes alike.
+template <class Db>
 class ScaleBench final {
+    using Statement = typename Db::Statement;
+
 public:
-    ScaleBench(const QString& path, Harness& harness)
-        : m_path(path), m_harness(harness), m_raw(path.toStdString()),
-          m_db(std::make_unique<DbWorker>([path] { return path; })), m_reports(m_db)
+    ScaleBench(const QString& location, Harness& harness)
+        : m_path(location), m_harness(harness), m_raw(location.toStdString()),
+          m_db(std::make_unique<DbWorker>([location] { return location; })), m_reports(m_db)
     {
         // "Now" is pinned to the evening of the newest sale's day, so "today" has its sales
         // whatever day the benchmark runs.
-        sqlite3_stmt* s = m_raw.statement("SELECT MAX(sale_date), MIN(sale_date) FROM sales");
+        auto s = m_raw.statement("SELECT MAX(sale_date), MIN(sale_date) FROM sales");
         m_raw.step(s);
         m_now = fromEpochSeconds(Raw::integer(s, 0)).date().startOfDay().addSecs(20 * 3600);
         m_firstSale = fromEpochSeconds(Raw::integer(s, 1));
-        sqlite3_reset(s); // a statement left on a row keeps a read lock
+        Raw::reset(s); // a statement left on a row keeps a read lock
         Clock::setFixed(m_now);
         m_year = {m_now.addDays(-365).date().startOfDay(), m_now};
         m_all = {m_firstSale.date().startOfDay(), m_now};
@@ -188,7 +199,7 @@ public:
         s = m_raw.statement("SELECT COUNT(*) FROM drugs");
         m_raw.step(s);
         m_drugCount = Raw::integer(s, 0);
-        sqlite3_reset(s);
+        Raw::reset(s);
     }
 
     void runAll(const QString& bigCatalogue)
@@ -196,11 +207,11 @@ public:
         search(QStringLiteral("%1 drugs").arg(m_drugCount), m_db, m_raw);
         if (!bigCatalogue.isEmpty()) {
             AppDatabase big(std::make_unique<DbWorker>([bigCatalogue] { return bigCatalogue; }));
-            RawDb bigRaw(bigCatalogue.toStdString());
-            sqlite3_stmt* s = bigRaw.statement("SELECT COUNT(*) FROM drugs");
+            Db bigRaw(bigCatalogue.toStdString());
+            auto s = bigRaw.statement("SELECT COUNT(*) FROM drugs");
             bigRaw.step(s);
             const long long count = Raw::integer(s, 0);
-            sqlite3_reset(s);
+            Raw::reset(s);
             search(QStringLiteral("%1 drugs").arg(count), big, bigRaw);
         }
         openAndSeed();
@@ -223,7 +234,7 @@ private:
     // ---- one keystroke of the searches ----
     // The screens filter the delivered list in memory; the raw side asks SQLite for the matches on
     // every keystroke, which is what a screen without the list in memory would have to do.
-    void search(const QString& size, AppDatabase& db, RawDb& rawDb)
+    void search(const QString& size, AppDatabase& db, Db& rawDb)
     {
         if (!m_harness.wanted(QStringLiteral("sales search keystroke, ") + size) &&
             !m_harness.wanted(QStringLiteral("inventory search keystroke, ") + size))
@@ -237,22 +248,27 @@ private:
         static const QString texts[] = {QStringLiteral("amox"), QStringLiteral("amoxi")};
         static const char* const patterns[] = {"amox", "amoxi"};
         int turn = 0, rawTurn = 0;
-        auto rawMatches = [&](const char* sql) {
-            sqlite3_stmt* s = rawDb.statement(sql);
-            sqlite3_bind_text(s, 1, patterns[rawTurn++ % 2], -1, SQLITE_STATIC);
-            keep(Raw::rows<Raw::Drug>(rawDb, s, Raw::drug).items.size());
+        // The pattern once per column: "contains" has no common spelling in the two dialects.
+        auto rawMatches = [&](const std::string& sql) {
+            auto s = rawDb.statement(sql.c_str());
+            for (int i = 1; i <= 3; ++i)
+                Raw::bindText(s, i, patterns[rawTurn % 2]);
+            ++rawTurn;
+            keep(Raw::rows<Raw::Drug>(rawDb, s, Raw::drug<Statement>).items.size());
         };
+        static const std::string salesSql = "SELECT * FROM drugs WHERE " + Db::contains("name") + " OR " +
+                                            Db::contains("batch_number") + " OR " + Db::contains("barcode") +
+                                            " ORDER BY id";
+        static const std::string inventorySql = "SELECT * FROM drugs WHERE " + Db::contains("name") + " OR " +
+                                                Db::contains("batch_number") + " OR " +
+                                                Db::contains("generic_name") + " ORDER BY id";
         m_harness.compare(
             QStringLiteral("sales search keystroke, %1").arg(size),
             [&] {
                 sales.setSearchText(texts[turn++ % 2]);
                 keep(size_t(sales.matchCount()));
             },
-            [&] {
-                rawMatches("SELECT * FROM drugs WHERE instr(lower(name), ?1) OR instr(lower(batch_number), ?1) "
-                           "OR instr(lower(barcode), ?1) ORDER BY id");
-            },
-            QStringLiteral("target under 16 ms"));
+            [&] { rawMatches(salesSql); }, QStringLiteral("target under 16 ms"));
         turn = rawTurn = 0;
         m_harness.compare(
             QStringLiteral("inventory search keystroke, %1").arg(size),
@@ -260,11 +276,7 @@ private:
                 inventory.setFilter(DrugFilter{texts[turn++ % 2], std::nullopt});
                 keep(size_t(inventory.rowCount()));
             },
-            [&] {
-                rawMatches("SELECT * FROM drugs WHERE instr(lower(name), ?1) OR instr(lower(batch_number), ?1) "
-                           "OR instr(lower(generic_name), ?1) ORDER BY id");
-            },
-            QStringLiteral("target under 16 ms"));
+            [&] { rawMatches(inventorySql); }, QStringLiteral("target under 16 ms"));
     }
 
     // ---- opening and seeding ----
@@ -279,15 +291,15 @@ private:
                 seedDatabase(db, passwords);
             },
             [&] {
-                RawDb r(path.toStdString());
-                r.exec("PRAGMA user_version");
-                sqlite3_stmt* s = r.statement("SELECT id FROM users WHERE username = ?");
-                sqlite3_bind_text(s, 1, "admin", -1, SQLITE_STATIC);
+                Db r(path.toStdString());
+                r.exec(Db::schemaVersionSql);
+                auto s = r.statement("SELECT id FROM users WHERE username = ?");
+                Raw::bindText(s, 1, "admin");
                 r.step(s);
                 for (const QString& name : Seeding::defaultCategoryNames()) {
                     const QByteArray utf8 = name.toUtf8();
                     s = r.statement("SELECT id FROM drug_categories WHERE name = ?");
-                    sqlite3_bind_text(s, 1, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+                    Raw::bindText(s, 1, std::string_view(utf8.constData(), size_t(utf8.size())));
                     r.step(s);
                 }
                 static const char* const keys[][3] = {{"currency", "UGX", "string"},
@@ -300,10 +312,10 @@ private:
                 r.exec("BEGIN IMMEDIATE");
                 for (const auto& k : keys) {
                     s = r.statement("UPDATE settings SET value = ?, type = ?, updated_at = ? WHERE \"key\" = ?");
-                    sqlite3_bind_text(s, 1, k[1], -1, SQLITE_STATIC);
-                    sqlite3_bind_text(s, 2, k[2], -1, SQLITE_STATIC);
-                    sqlite3_bind_int64(s, 3, std::time(nullptr));
-                    sqlite3_bind_text(s, 4, k[0], -1, SQLITE_STATIC);
+                    Raw::bindText(s, 1, k[1]);
+                    Raw::bindText(s, 2, k[2]);
+                    Raw::bindInt(s, 3, std::time(nullptr));
+                    Raw::bindText(s, 4, k[0]);
                     r.step(s);
                 }
                 r.exec("COMMIT");
@@ -341,18 +353,18 @@ private:
         double total = 0;
         for (const CartDrug& drug : m_cartDrugs)
             total += drug.price;
-        sqlite3_stmt* s = m_raw.statement(
+        auto s = m_raw.statement(
             "INSERT INTO sales (receipt_number, total_amount, discount, final_amount, payment_method, "
             "customer_name, customer_phone, cashier_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
             "ON CONFLICT (receipt_number) DO NOTHING RETURNING *");
-        sqlite3_bind_text(s, 1, receipt.c_str(), int(receipt.size()), SQLITE_STATIC);
-        sqlite3_bind_double(s, 2, total);
-        sqlite3_bind_double(s, 3, 0);
-        sqlite3_bind_double(s, 4, total);
-        sqlite3_bind_text(s, 5, "Cash", -1, SQLITE_STATIC);
-        sqlite3_bind_null(s, 6);
-        sqlite3_bind_null(s, 7);
-        sqlite3_bind_int64(s, 8, 2);
+        Raw::bindText(s, 1, receipt);
+        Raw::bindReal(s, 2, total);
+        Raw::bindReal(s, 3, 0);
+        Raw::bindReal(s, 4, total);
+        Raw::bindText(s, 5, "Cash");
+        Raw::bindNull(s, 6);
+        Raw::bindNull(s, 7);
+        Raw::bindInt(s, 8, 2);
         m_raw.step(s);
         Raw::Arena scratch;
         const Raw::Sale stored = Raw::sale(s, scratch);
@@ -362,32 +374,32 @@ private:
             const QByteArray name = drug.name.toUtf8(), batch = drug.batch.toUtf8();
             s = m_raw.statement("INSERT INTO sale_items (sale_id, drug_id, drug_name, batch_number, quantity, "
                                 "unit_price, total_price) VALUES (?, ?, ?, ?, ?, ?, ?)");
-            sqlite3_bind_int64(s, 1, stored.id);
-            sqlite3_bind_int64(s, 2, drug.id);
-            sqlite3_bind_text(s, 3, name.constData(), int(name.size()), SQLITE_STATIC);
-            sqlite3_bind_text(s, 4, batch.constData(), int(batch.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(s, 5, 1);
-            sqlite3_bind_double(s, 6, drug.price);
-            sqlite3_bind_double(s, 7, drug.price);
+            Raw::bindInt(s, 1, stored.id);
+            Raw::bindInt(s, 2, drug.id);
+            Raw::bindText(s, 3, std::string_view(name.constData(), size_t(name.size())));
+            Raw::bindText(s, 4, std::string_view(batch.constData(), size_t(batch.size())));
+            Raw::bindInt(s, 5, 1);
+            Raw::bindReal(s, 6, drug.price);
+            Raw::bindReal(s, 7, drug.price);
             m_raw.step(s);
             s = m_raw.statement("UPDATE drugs SET quantity = quantity - ?, updated_at = ? WHERE id = ? "
                                 "AND quantity >= ? RETURNING quantity");
-            sqlite3_bind_int64(s, 1, 1);
-            sqlite3_bind_int64(s, 2, std::time(nullptr));
-            sqlite3_bind_int64(s, 3, drug.id);
-            sqlite3_bind_int64(s, 4, 1);
+            Raw::bindInt(s, 1, 1);
+            Raw::bindInt(s, 2, std::time(nullptr));
+            Raw::bindInt(s, 3, drug.id);
+            Raw::bindInt(s, 4, 1);
             if (!m_raw.step(s))
                 throw std::runtime_error("the benchmark ran out of stock");
-            const long long left = sqlite3_column_int64(s, 0);
+            const long long left = Raw::integer(s, 0);
             m_raw.step(s);
             s = m_raw.statement("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, "
                                 "new_stock, reason, user_id) VALUES (?, 'OUT', ?, ?, ?, ?, ?)");
-            sqlite3_bind_int64(s, 1, drug.id);
-            sqlite3_bind_int64(s, 2, 1);
-            sqlite3_bind_int64(s, 3, left + 1);
-            sqlite3_bind_int64(s, 4, left);
-            sqlite3_bind_text(s, 5, reason.c_str(), int(reason.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(s, 6, 2);
+            Raw::bindInt(s, 1, drug.id);
+            Raw::bindInt(s, 2, 1);
+            Raw::bindInt(s, 3, left + 1);
+            Raw::bindInt(s, 4, left);
+            Raw::bindText(s, 5, reason);
+            Raw::bindInt(s, 6, 2);
             m_raw.step(s);
         }
         m_raw.exec("COMMIT");
@@ -395,19 +407,19 @@ private:
 
     Raw::Rows<Raw::Drug> rawDrugs(const char* sql, std::optional<long long> bound = {})
     {
-        sqlite3_stmt* s = m_raw.statement(sql);
+        auto s = m_raw.statement(sql);
         if (bound)
-            sqlite3_bind_int64(s, 1, *bound);
-        return Raw::rows<Raw::Drug>(m_raw, s, Raw::drug);
+            Raw::bindInt(s, 1, *bound);
+        return Raw::rows<Raw::Drug>(m_raw, s, Raw::drug<Statement>);
     }
 
     Raw::Rows<Raw::Sale> rawSalesBetween(long long start, long long end)
     {
-        sqlite3_stmt* s = m_raw.statement(
+        auto s = m_raw.statement(
             "SELECT * FROM sales WHERE sale_date >= ? AND sale_date <= ? AND is_cancelled = 0 ORDER BY id");
-        sqlite3_bind_int64(s, 1, start);
-        sqlite3_bind_int64(s, 2, end);
-        return Raw::rows<Raw::Sale>(m_raw, s, Raw::sale);
+        Raw::bindInt(s, 1, start);
+        Raw::bindInt(s, 2, end);
+        return Raw::rows<Raw::Sale>(m_raw, s, Raw::sale<Statement>);
     }
 
     void rawRereads()
@@ -419,10 +431,10 @@ private:
         keep(rawSalesBetween(today0, today0 + 86400).items.size());
         // The dashboard's figures: today, yesterday and the week, in one pass.
         const long long low = std::min(today0 - 86400, today0 - 6 * 86400);
-        sqlite3_stmt* s = m_raw.statement("SELECT sale_date, final_amount FROM sales WHERE sale_date >= ? AND "
+        auto s = m_raw.statement("SELECT sale_date, final_amount FROM sales WHERE sale_date >= ? AND "
                                           "sale_date <= ? AND is_cancelled = 0 ORDER BY id");
-        sqlite3_bind_int64(s, 1, low);
-        sqlite3_bind_int64(s, 2, today0 + 7 * 86400);
+        Raw::bindInt(s, 1, low);
+        Raw::bindInt(s, 2, today0 + 7 * 86400);
         double today = 0;
         while (m_raw.step(s))
             if (Raw::integer(s, 0) >= today0)
@@ -484,10 +496,10 @@ private:
                 RawDayFinder days;
                 long long count = 0;
                 double total = 0;
-                sqlite3_stmt* s = m_raw.statement("SELECT sale_date, final_amount FROM sales WHERE sale_date >= ? "
+                auto s = m_raw.statement("SELECT sale_date, final_amount FROM sales WHERE sale_date >= ? "
                                                   "AND sale_date <= ? AND is_cancelled = 0 ORDER BY id");
-                sqlite3_bind_int64(s, 1, start);
-                sqlite3_bind_int64(s, 2, end);
+                Raw::bindInt(s, 1, start);
+                Raw::bindInt(s, 2, end);
                 while (m_raw.step(s)) {
                     const double amount = Raw::real(s, 1);
                     ++count;
@@ -498,9 +510,9 @@ private:
                 std::sort(daily.begin(), daily.end());
                 s = m_raw.statement("SELECT * FROM sales WHERE sale_date >= ? AND sale_date <= ? AND "
                                     "is_cancelled = 0 ORDER BY id LIMIT 10");
-                sqlite3_bind_int64(s, 1, start);
-                sqlite3_bind_int64(s, 2, end);
-                keep(Raw::rows<Raw::Sale>(m_raw, s, Raw::sale).items.size() + daily.size() + size_t(count));
+                Raw::bindInt(s, 1, start);
+                Raw::bindInt(s, 2, end);
+                keep(Raw::rows<Raw::Sale>(m_raw, s, Raw::sale<Statement>).items.size() + daily.size() + size_t(count));
             });
         m_harness.compare(
             QStringLiteral("period's sales as rows, %1").arg(label),
@@ -512,15 +524,15 @@ private:
             [&] { firstDelivery(m_reports.watchProfitBase(period.start, period.end)); },
             [&] {
                 std::unordered_map<long long, double> buying;
-                sqlite3_stmt* s = m_raw.statement("SELECT id, buying_price FROM drugs");
+                auto s = m_raw.statement("SELECT id, buying_price FROM drugs");
                 while (m_raw.step(s))
                     buying.emplace(Raw::integer(s, 0), Raw::real(s, 1));
                 double revenue = 0, cost = 0;
                 s = m_raw.statement("SELECT si.drug_id, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN "
                                     "sales AS s ON s.id = si.sale_id WHERE s.sale_date >= ? AND s.sale_date <= ? "
                                     "AND s.is_cancelled = 0");
-                sqlite3_bind_int64(s, 1, start);
-                sqlite3_bind_int64(s, 2, end);
+                Raw::bindInt(s, 1, start);
+                Raw::bindInt(s, 2, end);
                 while (m_raw.step(s)) {
                     if (auto it = buying.find(Raw::integer(s, 0)); it != buying.end())
                         cost += it->second * double(Raw::integer(s, 1));
@@ -539,11 +551,11 @@ private:
                 };
                 std::vector<Entry> ranking;
                 std::unordered_map<std::string, size_t> position;
-                sqlite3_stmt* s = m_raw.statement(
+                auto s = m_raw.statement(
                     "SELECT si.drug_name, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN sales AS s ON "
                     "s.id = si.sale_id WHERE s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0");
-                sqlite3_bind_int64(s, 1, start);
-                sqlite3_bind_int64(s, 2, end);
+                Raw::bindInt(s, 1, start);
+                Raw::bindInt(s, 2, end);
                 while (m_raw.step(s)) {
                     std::string name = Raw::text(s, 0);
                     auto [it, isNew] = position.try_emplace(std::move(name), ranking.size());
@@ -565,13 +577,14 @@ private:
         m_harness.compare(
             QStringLiteral("stock analysis over all drugs"), [&] { firstDelivery(m_reports.watchStockOverview()); },
             [&] {
-                sqlite3_stmt* s = m_raw.statement(
-                    "SELECT COUNT(*), TOTAL(quantity * selling_price), COALESCE(SUM(quantity <= reorder_level), 0), "
-                    "COALESCE(SUM(expiry_date * 1000 - ? < ?), 0) FROM drugs");
-                sqlite3_bind_int64(s, 1, m_now.toMSecsSinceEpoch());
-                sqlite3_bind_int64(s, 2, 31LL * 86400 * 1000);
+                auto s = m_raw.statement(
+                    "SELECT COUNT(*), COALESCE(SUM(quantity * selling_price), 0), "
+                    "COALESCE(SUM(CASE WHEN quantity <= reorder_level THEN 1 ELSE 0 END), 0), "
+                    "COALESCE(SUM(CASE WHEN expiry_date * 1000 - ? < ? THEN 1 ELSE 0 END), 0) FROM drugs");
+                Raw::bindInt(s, 1, m_now.toMSecsSinceEpoch());
+                Raw::bindInt(s, 2, 31LL * 86400 * 1000);
                 m_raw.step(s);
-                sqlite3_reset(s);
+                Raw::reset(s);
                 std::unordered_map<long long, long long> perCategory;
                 s = m_raw.statement("SELECT category_id, COUNT(*) FROM drugs GROUP BY category_id");
                 while (m_raw.step(s))
@@ -585,11 +598,11 @@ private:
             QStringLiteral("newest 50 activity rows with their users"),
             [&] { firstDelivery(m_reports.watchRecentActivity(50)); },
             [&] {
-                sqlite3_stmt* s = m_raw.statement(
+                auto s = m_raw.statement(
                     "SELECT a.id, a.user_id, a.timestamp, a.action, a.module, a.details, a.ip_address, u.username "
                     "FROM activity_logs AS a LEFT JOIN users AS u ON u.id = a.user_id "
                     "ORDER BY a.timestamp DESC, a.id DESC LIMIT 50");
-                keep(Raw::rows<Raw::ActivityRow>(m_raw, s, [](sqlite3_stmt* st, Raw::Arena& a) {
+                keep(Raw::rows<Raw::ActivityRow>(m_raw, s, [](Statement st, Raw::Arena& a) {
                          return Raw::ActivityRow{
                              Raw::integer(st, 0), Raw::integer(st, 1), Raw::integer(st, 2), a.add(st, 3),
                              a.add(st, 4),        a.add(st, 5),        a.add(st, 6),        a.add(st, 7)};
@@ -604,7 +617,7 @@ private:
         double buyingPrice;
     };
 
-    static RawMovement rawMovement(sqlite3_stmt* s, Raw::Arena& a)
+    static RawMovement rawMovement(Statement s, Raw::Arena& a)
     {
         return {Raw::integer(s, 0), Raw::integer(s, 1), Raw::integer(s, 3), Raw::integer(s, 4),
                 Raw::integer(s, 5), Raw::integer(s, 7), Raw::integer(s, 8), a.add(s, 2),
@@ -617,12 +630,12 @@ private:
     // after ten years.
     long long busiestBatch(long long wanted)
     {
-        sqlite3_stmt* s = m_raw.statement(
+        auto s = m_raw.statement(
             "SELECT drug_id, COUNT(*) FROM stock_movements GROUP BY drug_id ORDER BY COUNT(*) DESC LIMIT 1");
         m_raw.step(s);
         const long long drug = Raw::integer(s, 0);
         const long long have = Raw::integer(s, 1);
-        sqlite3_reset(s);
+        Raw::reset(s);
         if (have >= wanted)
             return drug;
         m_raw.exec("BEGIN");
@@ -630,9 +643,9 @@ private:
                             "reason, user_id, movement_date) VALUES (?, 'ADJUSTMENT', 0, 0, 0, 'Count correction', 1, ?)");
         const long long first = toEpochSeconds(m_all.start), span = toEpochSeconds(m_all.end) - first;
         for (long long i = 0; i < wanted - have; ++i) {
-            sqlite3_reset(s);
-            sqlite3_bind_int64(s, 1, drug);
-            sqlite3_bind_int64(s, 2, first + span * i / (wanted - have));
+            Raw::reset(s);
+            Raw::bindInt(s, 1, drug);
+            Raw::bindInt(s, 2, first + span * i / (wanted - have));
             m_raw.step(s);
         }
         m_raw.exec("COMMIT");
@@ -650,14 +663,14 @@ private:
             QStringLiteral("stock card of a batch with 10000 movements"),
             [&] { keep(size_t(firstDelivery(stock.watchStockCard(drug)).value(0).lines.size())); },
             [&] {
-                sqlite3_stmt* s = m_raw.statement("SELECT * FROM drugs WHERE id = ?");
-                sqlite3_bind_int64(s, 1, drug);
-                keep(Raw::rows<Raw::Drug>(m_raw, s, Raw::drug).items.size());
+                auto s = m_raw.statement("SELECT * FROM drugs WHERE id = ?");
+                Raw::bindInt(s, 1, drug);
+                keep(Raw::rows<Raw::Drug>(m_raw, s, Raw::drug<Statement>).items.size());
                 s = m_raw.statement(
                     "SELECT m.*, u.full_name, d.name, d.batch_number, d.buying_price FROM stock_movements m "
                     "LEFT JOIN drugs d ON d.id = m.drug_id LEFT JOIN users u ON u.id = m.user_id "
                     "WHERE m.drug_id = ? ORDER BY m.movement_date, m.id");
-                sqlite3_bind_int64(s, 1, drug);
+                Raw::bindInt(s, 1, drug);
                 keep(Raw::rows<RawMovement>(m_raw, s, rawMovement).items.size());
             },
             QStringLiteral("every movement in date order, with user names and the agreement line"));
@@ -671,12 +684,12 @@ private:
                                 .totals.movements));
             },
             [&] {
-                sqlite3_stmt* s = m_raw.statement(
+                auto s = m_raw.statement(
                     "SELECT m.movement_type, COUNT(*), SUM(m.quantity), SUM(m.quantity * COALESCE(d.buying_price, 0)) "
                     "FROM stock_movements m LEFT JOIN drugs d ON d.id = m.drug_id "
                     "WHERE m.movement_date >= ? AND m.movement_date <= ? GROUP BY m.movement_type");
-                sqlite3_bind_int64(s, 1, start);
-                sqlite3_bind_int64(s, 2, end);
+                Raw::bindInt(s, 1, start);
+                Raw::bindInt(s, 2, end);
                 long long count = 0;
                 while (m_raw.step(s))
                     count += Raw::integer(s, 1);
@@ -685,8 +698,8 @@ private:
                     "LEFT JOIN drugs d ON d.id = m.drug_id LEFT JOIN users u ON u.id = m.user_id "
                     "WHERE m.movement_date >= ? AND m.movement_date <= ? "
                     "ORDER BY m.movement_date DESC, m.id DESC LIMIT 100");
-                sqlite3_bind_int64(s, 1, start);
-                sqlite3_bind_int64(s, 2, end);
+                Raw::bindInt(s, 1, start);
+                Raw::bindInt(s, 2, end);
                 keep(size_t(count) + Raw::rows<RawMovement>(m_raw, s, rawMovement).items.size());
             },
             QStringLiteral("units and value in, out and adjusted, and the newest 100 movements"));
@@ -855,7 +868,7 @@ private:
 
     QString m_path;
     Harness& m_harness;
-    RawDb m_raw;
+    Db m_raw;
     AppDatabase m_db;
     ReportQueries m_reports;
     QTemporaryDir m_scratch;
@@ -868,6 +881,37 @@ private:
 
 } // namespace
 
+// A schema of its own on the server for one run, dropped at the end: the address given names a
+// database, and the run's tables go into the new schema through the connection's search_path.
+class ServerSchema final {
+public:
+    explicit ServerSchema(const QString& url)
+        : m_admin(url.toStdString()), m_name("bench_" + std::to_string(QCoreApplication::applicationPid()))
+    {
+        m_admin.exec(("DROP SCHEMA IF EXISTS " + m_name + " CASCADE").c_str());
+        m_admin.exec(("CREATE SCHEMA " + m_name).c_str());
+        QUrl address(url);
+        QUrlQuery query(address);
+        query.addQueryItem(QStringLiteral("options"), QStringLiteral("-csearch_path=") + QString::fromStdString(m_name));
+        address.setQuery(query);
+        m_url = address.toString(QUrl::FullyEncoded);
+    }
+    ~ServerSchema()
+    {
+        try {
+            m_admin.exec(("DROP SCHEMA IF EXISTS " + m_name + " CASCADE").c_str());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Could not drop the schema %s: %s\n", m_name.c_str(), e.what());
+        }
+    }
+    const QString& url() const { return m_url; }
+
+private:
+    RawPg m_admin;
+    std::string m_name;
+    QString m_url;
+};
+
 int main(int argc, char** argv)
 {
     Clock::settleLocalZone(); // as the application's main() does
@@ -875,7 +919,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The application at pharmacy scale against raw SQLite."));
+    parser.setApplicationDescription(
+        QStringLiteral("The application at pharmacy scale against raw SQLite, and on a PostgreSQL server against raw libpq."));
     parser.addHelpOption();
     const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("A database made by quorvel-bench-data."),
                                       QStringLiteral("file"));
@@ -888,7 +933,12 @@ int main(int argc, char** argv)
                                                       "search cases."),
                                        QStringLiteral("file"));
     const QCommandLineOption markdownOption(QStringLiteral("markdown"), QStringLiteral("Print one Markdown table at the end."));
-    parser.addOptions({dbOption, bigOption, repeatOption, filterOption, markdownOption});
+    const QCommandLineOption serverOption(
+        QStringLiteral("server"),
+        QStringLiteral("Also run every case on this PostgreSQL database (postgresql://…), in a schema of its own "
+                       "made for the run, filled from the --db file and dropped at the end."),
+        QStringLiteral("url"));
+    parser.addOptions({dbOption, bigOption, repeatOption, filterOption, markdownOption, serverOption});
     parser.process(app);
     if (!parser.isSet(dbOption) || !QFileInfo::exists(parser.value(dbOption))) {
         std::fprintf(stderr, "Give --db with a file made by quorvel-bench-data.\n");
@@ -901,25 +951,59 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Cannot copy the database to %s\n", qPrintable(copy));
         return 1;
     }
-    Harness harness(std::max(1, parser.value(repeatOption).toInt()), parser.value(filterOption),
-                    parser.isSet(markdownOption));
+    const int repeats = std::max(1, parser.value(repeatOption).toInt());
+    Harness harness(repeats, parser.value(filterOption), parser.isSet(markdownOption));
+    Harness serverHarness(repeats, parser.value(filterOption), parser.isSet(markdownOption));
     try {
-        ScaleBench bench(copy, harness);
-        QString big;
-        if (parser.isSet(bigOption)) {
-            big = work.filePath(QStringLiteral("catalogue.db"));
-            if (!QFile::copy(parser.value(bigOption), big)) {
-                std::fprintf(stderr, "Cannot copy %s\n", qPrintable(parser.value(bigOption)));
-                return 1;
+        {
+            ScaleBench<RawDb> bench(copy, harness);
+            QString big;
+            if (parser.isSet(bigOption)) {
+                big = work.filePath(QStringLiteral("catalogue.db"));
+                if (!QFile::copy(parser.value(bigOption), big)) {
+                    std::fprintf(stderr, "Cannot copy %s\n", qPrintable(parser.value(bigOption)));
+                    return 1;
+                }
             }
+            bench.runAll(big);
         }
-        bench.runAll(big);
+        harness.record({QStringLiteral("peak memory of the process (MiB)"), double(peakMemoryKiB()) / 1024.0, -1,
+                        QStringLiteral("the figure is MiB, not ms")});
+        if (parser.isSet(serverOption)) {
+            const QString url = parser.value(serverOption);
+            if (!Dialect::isServerUrl(url)) {
+                std::fprintf(stderr, "--server takes a postgresql:// address.\n");
+                return 2;
+            }
+            ServerSchema schema(url);
+            // The server gets the given file as it was, not the copy the file's run has added to.
+            std::fprintf(stderr, "Loading %s onto %s ...\n", qPrintable(parser.value(dbOption)),
+                         qPrintable(Dialect::redactedUrl(url)));
+            QElapsedTimer clock;
+            clock.start();
+            const qint64 rows = Transfer::migrateFile(parser.value(dbOption), schema.url());
+            const double seconds = double(clock.elapsed()) / 1000.0;
+            std::fprintf(stderr, "Loaded %lld rows in %.1f s (%.0f rows/s)\n", rows, seconds, double(rows) / seconds);
+            serverHarness.record({QStringLiteral("loading the file onto the server (s)"), seconds, -1,
+                                  QStringLiteral("%1 rows, in one transaction; the figure is seconds").arg(rows)});
+            // Fresh tables have no planner statistics until autovacuum's next round; a server that has
+            // run for a while has them, so the cases are timed with them.
+            clock.restart();
+            RawPg(schema.url().toStdString()).exec("ANALYZE");
+            serverHarness.record({QStringLiteral("ANALYZE after loading (s)"), double(clock.elapsed()) / 1000.0, -1,
+                                  QStringLiteral("planner statistics of the new tables; the figure is seconds")});
+            ScaleBench<RawPg> bench(schema.url(), serverHarness);
+            bench.runAll({});
+            serverHarness.record({QStringLiteral("peak memory of the process (MiB)"), double(peakMemoryKiB()) / 1024.0,
+                                  -1, QStringLiteral("the figure is MiB, not ms")});
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Benchmark failed: %s\n", e.what());
         return 1;
     }
-    harness.record({QStringLiteral("peak memory of the process (MiB)"), double(peakMemoryKiB()) / 1024.0, -1,
-                    QStringLiteral("the figure is MiB, not ms")});
-    harness.printMarkdown();
+    if (parser.isSet(serverOption))
+        Harness::printSideBySide(harness, serverHarness);
+    else
+        harness.printMarkdown();
     return 0;
 }
