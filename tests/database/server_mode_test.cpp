@@ -189,6 +189,37 @@ private Q_SLOTS:
         QVERIFY(!refusal.isEmpty());
         QCOMPARE(rowCounts(env.db()), atBackup);
     }
+
+    // A server that cannot be reached is said so, without the address's password; a connection
+    // lost on the way fails the one action with a clear message, and the next one works again,
+    // with every live list read anew (what the others wrote meanwhile went unheard).
+    void anUnreachableServerIsSaidSoAndALostOneComesBack()
+    {
+        AppDatabase nowhere(AppDatabase::openServer(QStringLiteral("postgresql://till:s3cret@127.0.0.1:1/pharmacy")));
+        const QString unreachable = failureOf([&] { TestEnvironment::wait(nowhere.getAllUsers()); });
+        QVERIFY2(unreachable.startsWith(QLatin1String("Cannot reach the database server at postgresql://till:***@")),
+                 qPrintable(unreachable));
+        QVERIFY(!unreachable.contains(QLatin1String("s3cret")));
+
+        TestEnvironment env;
+        env.seed();
+        QObject owner;
+        Listener drugs;
+        listen(env.db().watchAllDrugs(), &owner, drugs);
+        QTRY_COMPARE(drugs.deliveries, 1);
+        const qint64 backend = env.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        ServerSchema::run(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+        // Written by another till while this one is cut off.
+        AppDatabase otherTill(AppDatabase::openServer(env.serverUrl()));
+        TestEnvironment::wait(otherTill.run([](Connection& c) { c.execute(insertDrug, {QStringLiteral("Amoxil")}); }));
+
+        // The lost connection may be noticed by the idle worker first; then the action works at once.
+        const QString lost = failureOf([&] { env.count(QStringLiteral("users")); });
+        QVERIFY2(lost.isEmpty() || lost.startsWith(QLatin1String("The database server cannot be reached")),
+                 qPrintable(lost));
+        QCOMPARE(env.count(QStringLiteral("drugs")), 1);
+        QTRY_COMPARE(drugs.size, 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(ServerModeTest)
