@@ -13,6 +13,7 @@
 TestEnvironment::TestEnvironment(Backing backing)
 {
     QDir(m_dir.path()).mkpath(QStringLiteral("Downloads"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("Documents")); // made by the database file in a file run
     auto dialogs = std::make_unique<FakeFileDialogs>();
     auto printer = std::make_unique<FakePrintService>();
     m_dialogs = dialogs.get();

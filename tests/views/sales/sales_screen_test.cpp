@@ -290,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(m_env->printer().jobs[0].name, QStringLiteral("Receipt_") + receipt);
         QVERIFY(QRegularExpression(QStringLiteral("^RCP\\d{13}$")).match(receipt).hasMatch());
         QCOMPARE(m_env->scalar("SELECT total_amount || '|' || discount || '|' || final_amount || '|' || payment_method "
-                               "|| '|' || IFNULL(customer_name, 'null') || '|' || IFNULL(customer_phone, 'null') || '|' "
+                               "|| '|' || COALESCE(customer_name, 'null') || '|' || COALESCE(customer_phone, 'null') || '|' "
                                "|| cashier_id FROM sales")
                      .toString(),
                  QStringLiteral("2500.0|0.0|2500.0|Mobile Money|null|null|%1").arg(cashier));
