@@ -13,13 +13,14 @@
 TestEnvironment::TestEnvironment(Backing backing)
 {
     QDir(m_dir.path()).mkpath(QStringLiteral("Downloads"));
-    QDir(m_dir.path()).mkpath(QStringLiteral("Documents")); // made by the database file in a file run
     auto dialogs = std::make_unique<FakeFileDialogs>();
     auto printer = std::make_unique<FakePrintService>();
     m_dialogs = dialogs.get();
     m_printer = printer.get();
-    if (backing == Backing::Suite && ServerSchema::wanted())
+    if (backing == Backing::Suite && ServerSchema::wanted()) {
         m_server = std::make_unique<ServerSchema>();
+        QDir(m_dir.path()).mkpath(QStringLiteral("Documents")); // in a file run the database file makes it
+    }
     m_context = std::make_unique<AppContext>(
         AppContext::Platform{std::make_unique<FixedFolders>(documentsDir(), downloadsDir()),
                              std::make_unique<PreferenceStore>(preferencesFile()), std::move(dialogs),
