@@ -52,7 +52,8 @@ int migrateToServer(const QString& url)
             }
         });
         out << "Copied " << rows << " rows from " << file << " to " << Dialect::redactedUrl(url) << ".\n"
-            << "Point every till at the server: databaseUrl in startup.ini, or QUORVEL_DATABASE_URL." << Qt::endl;
+            << "Point every till at the server: databaseUrl in startup.ini, or QUORVEL_DATABASE_URL."
+            << Qt::endl;
         return 0;
     } catch (const std::exception& e) {
         err << "Migration failed, nothing was stored on the server: " << errorText(e) << Qt::endl;
@@ -154,11 +155,12 @@ int main(int argc, char* argv[])
 
     auto fileDialogs = std::make_unique<QtFileDialogs>();
     auto printService = std::make_unique<QtPrintService>(*fileDialogs); // saves long PDFs through the same dialogs
-    AppContext context({std::make_unique<SystemFolders>(), std::make_unique<PreferenceStore>(), std::move(fileDialogs),
-                        std::move(printService), databaseUrl()});
+    AppContext context({std::make_unique<SystemFolders>(), std::make_unique<PreferenceStore>(),
+                        std::move(fileDialogs), std::move(printService), databaseUrl()});
     AppDatabase& database = context.database();
     const bool onServer = !context.databaseUrl().isEmpty();
-    const QString documentsFile = QDir(context.folders().documents()).filePath(QString::fromLatin1(AppDatabase::fileName));
+    const QString documentsFile =
+        QDir(context.folders().documents()).filePath(QString::fromLatin1(AppDatabase::fileName));
 
     // One application per database: a second one beside it would write the same file unseen.
     std::optional<InstanceLock> lock;
@@ -183,12 +185,14 @@ int main(int argc, char* argv[])
     try {
         startDatabase(database, InitialPasswords::load());
     } catch (const std::exception& e) {
-        const QString where = onServer ? QStringLiteral("Server: ") + Dialect::redactedUrl(context.databaseUrl())
-                                       : QStringLiteral("File: ") + documentsFile;
+        const QString where = onServer
+                                  ? QStringLiteral("Server: ") + Dialect::redactedUrl(context.databaseUrl())
+                                  : QStringLiteral("File: ") + documentsFile;
         const QString reason = errorText(e);
-        QMessageBox::critical(nullptr, QStringLiteral("Quorvel Pharmacy Management System"),
-                              QStringLiteral("The database could not be opened or prepared.\n\n%1\nReason: %2")
-                                  .arg(where, reason));
+        QMessageBox::critical(
+            nullptr, QStringLiteral("Quorvel Pharmacy Management System"),
+            QStringLiteral("The database could not be opened or prepared.\n\n%1\nReason: %2")
+                .arg(where, reason));
         return 1;
     }
 

@@ -224,7 +224,8 @@ void restoreOnServer(Connection& server, const QString& source, const QString& f
         try {
             backupDatabase(server, formerCopy, {}, BackupCheck::Unverified);
         } catch (const DatabaseError& e) {
-            throw DatabaseError(QStringLiteral("Could not keep the current database: ") + e.text(), e.sqliteCode());
+            throw DatabaseError(QStringLiteral("Could not keep the current database: ") + e.text(),
+                                e.sqliteCode());
         }
         Connection file([staging] { return staging; });
         file.setReadOnly(QStringLiteral("a backup being restored"));

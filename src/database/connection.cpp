@@ -69,7 +69,10 @@ QDateTime fromEpochSeconds(qint64 seconds)
 
 int Row::column(int field) const { return m_map ? (*m_map)[size_t(field)] : field; }
 
-const char* Row::serverText(int resultColumn) const { return PQgetvalue(m_result, m_row, resultColumn); }
+const char* Row::serverText(int resultColumn) const
+{
+    return PQgetvalue(m_result, m_row, resultColumn);
+}
 
 bool Row::isNull(int field) const
 {
@@ -81,9 +84,10 @@ bool Row::isNull(int field) const
 void Row::requireNotNull(int field) const
 {
     if (isNull(field))
-        throw DatabaseError(QStringLiteral("Unexpected NULL in column %1")
-                                .arg(QString::fromUtf8(m_result ? PQfname(m_result, column(field))
-                                                                : sqlite3_column_name(m_statement, column(field)))));
+        throw DatabaseError(
+            QStringLiteral("Unexpected NULL in column %1")
+                .arg(QString::fromUtf8(m_result ? PQfname(m_result, column(field))
+                                                : sqlite3_column_name(m_statement, column(field)))));
 }
 
 qint64 Row::integer(int field) const
@@ -216,7 +220,10 @@ QString Connection::filePath()
     return m_path;
 }
 
-bool Connection::isServer() { return Dialect::isServerUrl(filePath()); }
+bool Connection::isServer()
+{
+    return Dialect::isServerUrl(filePath());
+}
 
 void Connection::ensureOpen()
 {
@@ -507,7 +514,8 @@ void Connection::openServer()
                                 .arg(Dialect::redactedUrl(m_path), reason));
     }
     // "relation already exists, skipping" and the like are for a console, not for this program.
-    PQsetNoticeProcessor(server, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        server, [](void*, const char*) {}, nullptr);
     m_server = server;
     m_serverStatements = std::make_unique<QHash<QString, ServerStatement>>();
     const bool reopened = m_serverWasOpen;
@@ -538,7 +546,8 @@ void Connection::createServerSchemaIfNeeded()
 {
     const QString prefix = QString::fromLatin1(Dialect::schemaCommentPrefix);
     auto version = [this] {
-        return scalar(QStringLiteral("SELECT obj_description(to_regclass('settings'), 'pg_class')")).toString();
+        return scalar(QStringLiteral("SELECT obj_description(to_regclass('settings'), 'pg_class')"))
+            .toString();
     };
     auto check = [&](const QString& comment) {
         if (comment.mid(prefix.size()).toInt() != Schema::version)
@@ -558,7 +567,8 @@ void Connection::createServerSchemaIfNeeded()
         if (const QString comment = version(); comment.startsWith(prefix)) {
             check(comment);
         } else {
-            if (scalar(QStringLiteral("SELECT to_regclass('users') IS NOT NULL OR to_regclass('drugs') IS NOT NULL"))
+            if (scalar(QStringLiteral(
+                           "SELECT to_regclass('users') IS NOT NULL OR to_regclass('drugs') IS NOT NULL"))
                     .toLongLong() != 0)
                 throw DatabaseError(QStringLiteral("The server's database already holds tables that Quorvel "
                                                    "Pharmacy did not make: give it a database of its own"));
@@ -578,8 +588,10 @@ Connection::ServerStatement Connection::prepareOnServer(const QString& sql)
 {
     if (auto it = m_serverStatements->constFind(sql); it != m_serverStatements->constEnd())
         return *it;
-    ServerStatement statement{"q" + QByteArray::number(m_serverStatements->size() + 1), Dialect::toServer(sql)};
-    PGresult* result = PQprepare(m_server, statement.name.constData(), statement.sql.text.constData(), 0, nullptr);
+    ServerStatement statement{"q" + QByteArray::number(m_serverStatements->size() + 1),
+                              Dialect::toServer(sql)};
+    PGresult* result =
+        PQprepare(m_server, statement.name.constData(), statement.sql.text.constData(), 0, nullptr);
     if (PQresultStatus(result) != PGRES_COMMAND_OK)
         failOnServer(result);
     PQclear(result);
@@ -699,7 +711,8 @@ void Connection::announceOnServer()
     const QByteArray payload = m_unannounced.toAnnouncement(announcementBytes);
     m_unannounced.clear();
     const char* values[] = {m_channel.constData(), payload.constData()};
-    PGresult* result = PQexecParams(m_server, "SELECT pg_notify($1, $2)", 2, nullptr, values, nullptr, nullptr, 0);
+    PGresult* result =
+        PQexecParams(m_server, "SELECT pg_notify($1, $2)", 2, nullptr, values, nullptr, nullptr, 0);
     if (PQresultStatus(result) != PGRES_TUPLES_OK)
         failOnServer(result);
     PQclear(result);
@@ -731,7 +744,8 @@ bool Connection::receiveAnnouncements()
 
 void Connection::failOnServer(pg_result* result, const QString& context)
 {
-    QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(m_server)).trimmed();
+    QString message =
+        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(m_server)).trimmed();
     if (message.startsWith(QLatin1String("ERROR:")))
         message = message.mid(6).trimmed();
     const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();

@@ -19,17 +19,22 @@ namespace {
 constexpr qint64 pageRows = 5000;
 constexpr qsizetype batchRows = 200;
 
-QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
 
 QString insertOf(const TableInfo& table, qsizetype rows)
 {
     QStringList names;
     for (const QString& name : table.columnNames())
         names << quoted(name);
-    const QString one = QLatin1Char('(') + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+    const QString one = QLatin1Char('(') +
+                        QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
                         QLatin1Char(')');
     return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(quoted(table.name), names.join(QStringLiteral(", ")), QStringList(rows, one).join(QLatin1Char(',')));
+        .arg(quoted(table.name), names.join(QStringLiteral(", ")),
+             QStringList(rows, one).join(QLatin1Char(',')));
 }
 
 void rollbackQuietly(Connection& c)
@@ -47,7 +52,8 @@ void rollbackQuietly(Connection& c)
 bool isEmpty(Connection& c)
 {
     for (const TableInfo* table : Schema::allTables())
-        if (c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(table->name))).toLongLong() != 0)
+        if (c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(table->name)))
+                .toLongLong() != 0)
             return false;
     return true;
 }
@@ -124,10 +130,12 @@ void keepIdsPast(Connection& target, Connection& source)
             target.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'id'), ?, true)"),
                           {table->name, used});
         } else {
-            target.execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {QVariant(used), table->name});
-            target.execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, ? WHERE NOT EXISTS "
-                                          "(SELECT 1 FROM sqlite_sequence WHERE name = ?)"),
-                           {table->name, QVariant(used), table->name});
+            target.execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"),
+                           {QVariant(used), table->name});
+            target.execute(
+                QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, ? WHERE NOT EXISTS "
+                               "(SELECT 1 FROM sqlite_sequence WHERE name = ?)"),
+                {table->name, QVariant(used), table->name});
         }
     }
 }
@@ -159,8 +167,9 @@ qint64 migrateFile(const QString& filePath, const QString& serverUrl, const Prog
                 // Under the lock that start-up takes to make the tables: no till writes meanwhile.
                 server.execute(QStringLiteral("LOCK TABLE settings IN EXCLUSIVE MODE"));
                 if (!isEmpty(server))
-                    throw DatabaseError(QStringLiteral("The server's database already holds data: migrate only into "
-                                                       "an empty database"));
+                    throw DatabaseError(
+                        QStringLiteral("The server's database already holds data: migrate only into "
+                                       "an empty database"));
                 copyRows(file, server, [&](qint64 done, qint64 total) {
                     copied = done;
                     if (progress)

@@ -9,7 +9,8 @@ namespace Dialect {
 
 bool isServerUrl(const QString& location)
 {
-    return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
+    return location.startsWith(QLatin1String("postgresql://")) ||
+           location.startsWith(QLatin1String("postgres://"));
 }
 
 QString redactedUrl(const QString& url)
@@ -32,8 +33,7 @@ namespace {
 
 // The statement's text outside string literals, quoted names and comments, where the
 // translation may change words; each such stretch is handed to edit in order.
-template <class F>
-QString rewriteOutsideQuotes(const QString& sql, F edit)
+template <class F> QString rewriteOutsideQuotes(const QString& sql, F edit)
 {
     QString out;
     out.reserve(sql.size() + 16);
@@ -78,7 +78,8 @@ ServerStatement toServer(const QString& sql)
     ServerStatement out;
     int parameter = 0;
     static const QRegularExpression like(QStringLiteral("\\bLIKE\\b"));
-    static const QRegularExpression crossJoin(QStringLiteral("\\bCROSS\\s+JOIN\\s+(\\w+(?:\\s+AS\\s+\\w+)?)\\s+ON\\b"));
+    static const QRegularExpression crossJoin(
+        QStringLiteral("\\bCROSS\\s+JOIN\\s+(\\w+(?:\\s+AS\\s+\\w+)?)\\s+ON\\b"));
     static const QRegularExpression begin(QStringLiteral("^\\s*BEGIN\\s+(IMMEDIATE|EXCLUSIVE|DEFERRED)\\b"),
                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression returning(QStringLiteral("\\bRETURNING\\b\\s*(.*)$"),

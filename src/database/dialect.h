@@ -16,7 +16,7 @@ QString redactedUrl(const QString& url);
 
 // A statement translated for PostgreSQL.
 struct ServerStatement {
-    QByteArray text;   // $1, $2… placeholders; BEGIN IMMEDIATE as BEGIN; LIKE as ILIKE
+    QByteArray text; // $1, $2… placeholders; BEGIN IMMEDIATE as BEGIN; LIKE as ILIKE
     int parameterCount = 0;
     // The table an INSERT, UPDATE or DELETE writes, else empty. Such a statement always returns
     // the ids of the rows it changed, in a result column named "id" (appended when the statement

@@ -229,15 +229,16 @@ StockOverview stockOverview(Connection& c, const QDateTime& now, int criticalLim
     StockOverview overview;
     // Expiring soon means fewer than 31 whole days ahead (cut toward zero), in milliseconds as the
     // clock gives them: expiry - now < 31 days.
-    c.forEachRow(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(quantity * selling_price), 0.0), "
-                                "COALESCE(SUM(CASE WHEN quantity <= reorder_level THEN 1 ELSE 0 END), 0), "
-                                "COALESCE(SUM(CASE WHEN expiry_date * 1000 - ? < ? THEN 1 ELSE 0 END), 0) FROM drugs"),
-                 {now.toMSecsSinceEpoch(), qint64(31) * 24 * 3600 * 1000}, nullptr, [&](const Row& row) {
-                     overview.drugCount = row.integer(0);
-                     overview.stockValue = row.real(1);
-                     overview.lowStockCount = row.integer(2);
-                     overview.expiringCount = row.integer(3);
-                 });
+    c.forEachRow(
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(quantity * selling_price), 0.0), "
+                       "COALESCE(SUM(CASE WHEN quantity <= reorder_level THEN 1 ELSE 0 END), 0), "
+                       "COALESCE(SUM(CASE WHEN expiry_date * 1000 - ? < ? THEN 1 ELSE 0 END), 0) FROM drugs"),
+        {now.toMSecsSinceEpoch(), qint64(31) * 24 * 3600 * 1000}, nullptr, [&](const Row& row) {
+            overview.drugCount = row.integer(0);
+            overview.stockValue = row.real(1);
+            overview.lowStockCount = row.integer(2);
+            overview.expiringCount = row.integer(3);
+        });
     c.forEachRow(QStringLiteral("SELECT category_id, COUNT(*) FROM drugs GROUP BY category_id"), {}, nullptr,
                  [&](const Row& row) { overview.drugsPerCategory.insert(row.integer(0), row.integer(1)); });
     overview.criticalItems = c.select<Drug>(
@@ -303,13 +304,14 @@ DashboardCounts dashboardCounts(Connection& c, const QDateTime& expiringBound)
 {
     DashboardCounts counts;
     // The same conditions as Sql::lowStockDrugs and Sql::expiringDrugs.
-    c.forEachRow(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN quantity <= ? THEN 1 ELSE 0 END), 0), "
-                                "COALESCE(SUM(CASE WHEN expiry_date <= ? THEN 1 ELSE 0 END), 0) FROM drugs"),
-                 {StockRules::lowStockUnits, toEpochSeconds(expiringBound)}, nullptr, [&](const Row& row) {
-                     counts.drugs = row.integer(0);
-                     counts.lowStock = row.integer(1);
-                     counts.expiring = row.integer(2);
-                 });
+    c.forEachRow(
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN quantity <= ? THEN 1 ELSE 0 END), 0), "
+                       "COALESCE(SUM(CASE WHEN expiry_date <= ? THEN 1 ELSE 0 END), 0) FROM drugs"),
+        {StockRules::lowStockUnits, toEpochSeconds(expiringBound)}, nullptr, [&](const Row& row) {
+            counts.drugs = row.integer(0);
+            counts.lowStock = row.integer(1);
+            counts.expiring = row.integer(2);
+        });
     return counts;
 }
 

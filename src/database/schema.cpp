@@ -76,7 +76,8 @@ QString TableInfo::serverCreateStatement() const
 {
     QStringList defs;
     for (const auto& c : columns) {
-        QString def = QLatin1Char('"') + c.name + QStringLiteral("\" ") + Dialect::serverColumnType(c.sqlType, c.constraint) +
+        QString def = QLatin1Char('"') + c.name + QStringLiteral("\" ") +
+                      Dialect::serverColumnType(c.sqlType, c.constraint) +
                       (c.nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
         if (c.hasDefault())
             def += QStringLiteral(" DEFAULT ") + Dialect::serverDefault(c.defaultSql);
@@ -84,7 +85,8 @@ QString TableInfo::serverCreateStatement() const
             def += QLatin1Char(' ') + constraint;
         defs << def;
     }
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2)").arg(name, defs.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2)")
+        .arg(name, defs.join(QStringLiteral(", ")));
 }
 
 const ColumnInfo* TableInfo::column(const QString& columnName) const

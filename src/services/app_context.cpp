@@ -44,8 +44,9 @@ AppDatabase& AppContext::database()
     if (!m_database) {
         Folders* folders = m_platform.folders.get();
         m_database = std::make_unique<AppDatabase>(
-            m_platform.databaseUrl.isEmpty() ? AppDatabase::openConnection([folders] { return folders->documents(); })
-                                             : AppDatabase::openServer(m_platform.databaseUrl));
+            m_platform.databaseUrl.isEmpty()
+                ? AppDatabase::openConnection([folders] { return folders->documents(); })
+                : AppDatabase::openServer(m_platform.databaseUrl));
     }
     return *m_database;
 }

@@ -44,9 +44,9 @@ private Q_SLOTS:
         for (int i = 0; i < 2; ++i) {
             auto& till = tills.emplace_back(std::make_unique<QProcess>());
             till->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            till->start(QStringLiteral(TILL_PROCESS), {env.onServer() ? env.serverUrl() : env.documentsDir(),
-                                                       QString::number(scarce),
-                                                       QString::number(plenty), QString::number(attempts)});
+            till->start(QStringLiteral(TILL_PROCESS),
+                        {env.onServer() ? env.serverUrl() : env.documentsDir(), QString::number(scarce),
+                         QString::number(plenty), QString::number(attempts)});
             QVERIFY(till->waitForStarted(60000));
         }
         for (auto& till : tills) {

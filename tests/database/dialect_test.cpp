@@ -17,25 +17,29 @@ private Q_SLOTS:
         QTest::newRow("placeholders numbered, quoted text untouched")
             << "SELECT * FROM drugs WHERE name = ? AND supplier <> '?' AND \"key?\" = ?"
             << "SELECT * FROM drugs WHERE name = $1 AND supplier <> '?' AND \"key?\" = $2" << 2 << "";
-        QTest::newRow("doubled quotes stay inside the literal")
-            << "SELECT 'it''s ?' , ?" << "SELECT 'it''s ?' , $1" << 1 << "";
+        QTest::newRow("doubled quotes stay inside the literal") << "SELECT 'it''s ?' , ?"
+                                                                << "SELECT 'it''s ?' , $1" << 1 << "";
         QTest::newRow("LIKE ignores letter case as SQLite's does")
             << "SELECT id FROM sales WHERE LOWER(customer_name) LIKE ? ESCAPE '\\'"
             << "SELECT id FROM sales WHERE LOWER(customer_name) ILIKE $1 ESCAPE '\\'" << 1 << "";
         QTest::newRow("CROSS JOIN … ON is an inner join")
             << "SELECT si.id FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id"
             << "SELECT si.id FROM sale_items AS si JOIN sales AS s ON s.id = si.sale_id" << 0 << "";
-        QTest::newRow("the write lock is taken by the rows themselves") << "BEGIN IMMEDIATE" << "BEGIN" << 0 << "";
+        QTest::newRow("the write lock is taken by the rows themselves") << "BEGIN IMMEDIATE"
+                                                                        << "BEGIN" << 0 << "";
         QTest::newRow("an insert returns its id")
             << "INSERT INTO \"drugs\" (\"name\") VALUES (?);"
             << "INSERT INTO \"drugs\" (\"name\") VALUES ($1) RETURNING id" << 1 << "drugs";
         QTest::newRow("RETURNING * already holds the id")
-            << "INSERT INTO sales (receipt_number) VALUES (?) ON CONFLICT (receipt_number) DO NOTHING RETURNING *"
-            << "INSERT INTO sales (receipt_number) VALUES ($1) ON CONFLICT (receipt_number) DO NOTHING RETURNING *"
+            << "INSERT INTO sales (receipt_number) VALUES (?) ON CONFLICT (receipt_number) DO NOTHING "
+               "RETURNING *"
+            << "INSERT INTO sales (receipt_number) VALUES ($1) ON CONFLICT (receipt_number) DO NOTHING "
+               "RETURNING *"
             << 1 << "sales";
         QTest::newRow("other returned columns get the id after them")
             << "UPDATE drugs SET quantity = quantity - ? WHERE id = ? AND quantity >= ? RETURNING quantity"
-            << "UPDATE drugs SET quantity = quantity - $1 WHERE id = $2 AND quantity >= $3 RETURNING quantity, id"
+            << "UPDATE drugs SET quantity = quantity - $1 WHERE id = $2 AND quantity >= $3 RETURNING "
+               "quantity, id"
             << 3 << "drugs";
         QTest::newRow("a delete names its table")
             << "DELETE FROM stock_movements WHERE drug_id = ?"
@@ -66,8 +70,9 @@ private Q_SLOTS:
     {
         QCOMPARE(Dialect::redactedUrl(QStringLiteral("postgresql://till:s3cret@server:5432/pharmacy")),
                  QStringLiteral("postgresql://till:***@server:5432/pharmacy"));
-        QVERIFY(!Dialect::redactedUrl(QStringLiteral("postgresql://server/pharmacy?user=till&password=s3cret"))
-                     .contains(QLatin1String("s3cret")));
+        QVERIFY(
+            !Dialect::redactedUrl(QStringLiteral("postgresql://server/pharmacy?user=till&password=s3cret"))
+                 .contains(QLatin1String("s3cret")));
         QVERIFY(Dialect::isServerUrl(QStringLiteral("postgres://server/pharmacy")));
         QVERIFY(!Dialect::isServerUrl(QStringLiteral("/home/till/Documents/quorvel_pharmacy.db")));
     }

@@ -285,7 +285,8 @@ private Q_SLOTS:
             for (size_t i = 0; i <= TableChange::maxRowIds; ++i)
                 c.execute(insertDrug);
         }));
-        QTRY_VERIFY2(size == qsizetype(TableChange::maxRowIds) + 1, qPrintable(QString::number(size) + " " + QString::number(deliveries.size())));
+        QTRY_VERIFY2(size == qsizetype(TableChange::maxRowIds) + 1,
+                     qPrintable(QString::number(size) + " " + QString::number(deliveries.size())));
         QVERIFY(deliveries.back().reset || deliveries.size() > 2); // read again in full (in slices)
         QVERIFY(deliveries[1].reset);
     }

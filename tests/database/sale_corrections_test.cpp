@@ -657,30 +657,40 @@ private Q_SLOTS:
         // PostgreSQL's wants the digits alone; instr(text, part) is strpos(text, part) there.
         const QString keptId =
             env.onServer()
-                ? QStringLiteral("CAST(split_part(substr(details, strpos(details, 'kept items in Sale #') + 20), ' ', 1) "
+                ? QStringLiteral("CAST(split_part(substr(details, strpos(details, 'kept items in Sale #') + "
+                                 "20), ' ', 1) "
                                  "AS INTEGER)")
-                : QStringLiteral("CAST(substr(details, instr(details, 'kept items in Sale #') + 20) AS INTEGER)");
-        const QString keptIds = QStringLiteral("SELECT %3 FROM activity_logs WHERE action = 'Return Sale' AND details "
-                                               "LIKE '%kept items in Sale #%' AND timestamp >= %1 AND timestamp < %2")
-                                    .arg(from)
-                                    .arg(to)
-                                    .arg(keptId);
-        const QString expectedSql = QStringLiteral(
-            "SELECT cashier_id, method, SUM(n), SUM(gross), SUM(disc), SUM(vn), SUM(v), SUM(rn), SUM(r) FROM ("
-            " SELECT cashier_id, payment_method AS method, COUNT(*) AS n, SUM(total_amount) AS gross, SUM(discount) AS disc,"
-            "  0 AS vn, 0 AS v, 0 AS rn, 0 AS r FROM sales WHERE sale_date >= %1 AND sale_date < %2 AND id NOT IN (%3)"
-            "  GROUP BY cashier_id, payment_method"
-            " UNION ALL SELECT s.cashier_id, s.payment_method, 0, 0, 0, COUNT(*), SUM(s.final_amount), 0, 0"
-            "  FROM activity_logs a JOIN sales s ON a.details LIKE 'Sale #' || s.id || ' (%'"
-            "  WHERE a.action = 'Void Sale' AND a.timestamp >= %1 AND a.timestamp < %2 GROUP BY s.cashier_id, s.payment_method"
-            " UNION ALL SELECT s.cashier_id, s.payment_method, 0, 0, 0, 0, 0, COUNT(*), SUM(s.final_amount - COALESCE(k.final_amount, 0))"
-            "  FROM activity_logs a JOIN sales s ON a.details LIKE 'Sale #' || s.id || ' (%'"
-            "  LEFT JOIN sales k ON a.details LIKE '%kept items in Sale #' || k.id || ' (%'"
-            "  WHERE a.action = 'Return Sale' AND a.timestamp >= %1 AND a.timestamp < %2 GROUP BY s.cashier_id, s.payment_method"
-            ") AS figures GROUP BY cashier_id, method ORDER BY cashier_id, method")
-                                        .arg(from)
-                                        .arg(to)
-                                        .arg(keptIds);
+                : QStringLiteral(
+                      "CAST(substr(details, instr(details, 'kept items in Sale #') + 20) AS INTEGER)");
+        const QString keptIds =
+            QStringLiteral("SELECT %3 FROM activity_logs WHERE action = 'Return Sale' AND details "
+                           "LIKE '%kept items in Sale #%' AND timestamp >= %1 AND timestamp < %2")
+                .arg(from)
+                .arg(to)
+                .arg(keptId);
+        const QString expectedSql =
+            QStringLiteral("SELECT cashier_id, method, SUM(n), SUM(gross), SUM(disc), SUM(vn), SUM(v), "
+                           "SUM(rn), SUM(r) FROM ("
+                           " SELECT cashier_id, payment_method AS method, COUNT(*) AS n, SUM(total_amount) "
+                           "AS gross, SUM(discount) AS disc,"
+                           "  0 AS vn, 0 AS v, 0 AS rn, 0 AS r FROM sales WHERE sale_date >= %1 AND "
+                           "sale_date < %2 AND id NOT IN (%3)"
+                           "  GROUP BY cashier_id, payment_method"
+                           " UNION ALL SELECT s.cashier_id, s.payment_method, 0, 0, 0, COUNT(*), "
+                           "SUM(s.final_amount), 0, 0"
+                           "  FROM activity_logs a JOIN sales s ON a.details LIKE 'Sale #' || s.id || ' (%'"
+                           "  WHERE a.action = 'Void Sale' AND a.timestamp >= %1 AND a.timestamp < %2 GROUP "
+                           "BY s.cashier_id, s.payment_method"
+                           " UNION ALL SELECT s.cashier_id, s.payment_method, 0, 0, 0, 0, 0, COUNT(*), "
+                           "SUM(s.final_amount - COALESCE(k.final_amount, 0))"
+                           "  FROM activity_logs a JOIN sales s ON a.details LIKE 'Sale #' || s.id || ' (%'"
+                           "  LEFT JOIN sales k ON a.details LIKE '%kept items in Sale #' || k.id || ' (%'"
+                           "  WHERE a.action = 'Return Sale' AND a.timestamp >= %1 AND a.timestamp < %2 "
+                           "GROUP BY s.cashier_id, s.payment_method"
+                           ") AS figures GROUP BY cashier_id, method ORDER BY cashier_id, method")
+                .arg(from)
+                .arg(to)
+                .arg(keptIds);
         QMap<QPair<qint64, QString>, QList<double>> expected;
         TestEnvironment::wait(env.db().run([&](Connection& c) {
             c.forEachRow(expectedSql, {}, nullptr, [&](const Row& row) {

@@ -28,7 +28,10 @@ QList<qint64> countsOf(Connection& c)
     return counts;
 }
 
-QList<qint64> rowCounts(AppDatabase& db) { return TestEnvironment::wait(db.run(countsOf)); }
+QList<qint64> rowCounts(AppDatabase& db)
+{
+    return TestEnvironment::wait(db.run(countsOf));
+}
 
 // The rows of a file, read on the worker of db (statements never run on the test's thread).
 QList<qint64> fileRowCounts(AppDatabase& db, const QString& path)
@@ -45,8 +48,7 @@ struct Listener {
     qsizetype size = 0;
 };
 
-template <class T>
-void listen(LiveQuery<T> query, QObject* owner, Listener& listener)
+template <class T> void listen(LiveQuery<T> query, QObject* owner, Listener& listener)
 {
     query.listen(owner, [&listener](const QList<T>& rows) {
         ++listener.deliveries;
@@ -81,7 +83,8 @@ private Q_SLOTS:
         listen(env.db().watchAllUsers(), &owner, users);
         QTRY_VERIFY(drugs.deliveries == 1 && users.deliveries == 1);
 
-        TestEnvironment::wait(otherTill.run([](Connection& c) { c.execute(insertDrug, {QStringLiteral("Amoxil")}); }));
+        TestEnvironment::wait(
+            otherTill.run([](Connection& c) { c.execute(insertDrug, {QStringLiteral("Amoxil")}); }));
         QTRY_COMPARE(drugs.size, 1);
         QCOMPARE(drugs.deliveries, 2);
 
@@ -139,10 +142,15 @@ private Q_SLOTS:
         const qint64 largestId = TestEnvironment::wait(server.run([](Connection& c) {
             return c.scalar(QStringLiteral("SELECT MAX(id) FROM drugs")).toLongLong();
         }));
-        const Drug next = TestEnvironment::wait(server.createDrug(DrugsCompanion{
-            .name = QStringLiteral("Zinnat"), .categoryId = 1, .batchNumber = QStringLiteral("Z1"),
-            .buyingPrice = 10.0, .sellingPrice = 15.0, .quantity = 3, .expiryDate = amoxil.expiryDate,
-            .supplier = QStringLiteral("Acme")}));
+        const Drug next =
+            TestEnvironment::wait(server.createDrug(DrugsCompanion{.name = QStringLiteral("Zinnat"),
+                                                                   .categoryId = 1,
+                                                                   .batchNumber = QStringLiteral("Z1"),
+                                                                   .buyingPrice = 10.0,
+                                                                   .sellingPrice = 15.0,
+                                                                   .quantity = 3,
+                                                                   .expiryDate = amoxil.expiryDate,
+                                                                   .supplier = QStringLiteral("Acme")}));
         QCOMPARE(next.id, qMax(largestId, gone.id) + 1);
 
         const QList<qint64> before = rowCounts(server);
@@ -172,7 +180,8 @@ private Q_SLOTS:
         QTRY_COMPARE(drugs.size, 2);
 
         const QString former = env.root() + QStringLiteral("/former.db");
-        TestEnvironment::wait(env.db().replaceFile([&](Connection& c) { Ops::restoreDatabase(c, backup, former); }));
+        TestEnvironment::wait(
+            env.db().replaceFile([&](Connection& c) { Ops::restoreDatabase(c, backup, former); }));
         QCOMPARE(rowCounts(env.db()), atBackup);
         QTRY_COMPARE(drugs.size, 1);
         QCOMPARE(DatabaseCheck::checkDatabaseStructure(former), QString());
@@ -184,10 +193,45 @@ private Q_SLOTS:
         out.write("not a database at all");
         out.close();
         const QString refusal = failureOf([&] {
-            TestEnvironment::wait(env.db().replaceFile([&](Connection& c) { Ops::restoreDatabase(c, garbage, former); }));
+            TestEnvironment::wait(
+                env.db().replaceFile([&](Connection& c) { Ops::restoreDatabase(c, garbage, former); }));
         });
         QVERIFY(!refusal.isEmpty());
         QCOMPARE(rowCounts(env.db()), atBackup);
+    }
+
+    // A server that cannot be reached is said so, without the address's password; a connection
+    // lost on the way fails the one action with a clear message, and the next one works again,
+    // with every live list read anew (what the others wrote meanwhile went unheard).
+    void anUnreachableServerIsSaidSoAndALostOneComesBack()
+    {
+        AppDatabase nowhere(
+            AppDatabase::openServer(QStringLiteral("postgresql://till:s3cret@127.0.0.1:1/pharmacy")));
+        const QString unreachable = failureOf([&] { TestEnvironment::wait(nowhere.getAllUsers()); });
+        QVERIFY2(unreachable.startsWith(
+                     QLatin1String("Cannot reach the database server at postgresql://till:***@")),
+                 qPrintable(unreachable));
+        QVERIFY(!unreachable.contains(QLatin1String("s3cret")));
+
+        TestEnvironment env;
+        env.seed();
+        QObject owner;
+        Listener drugs;
+        listen(env.db().watchAllDrugs(), &owner, drugs);
+        QTRY_COMPARE(drugs.deliveries, 1);
+        const qint64 backend = env.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        ServerSchema::run(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+        // Written by another till while this one is cut off.
+        AppDatabase otherTill(AppDatabase::openServer(env.serverUrl()));
+        TestEnvironment::wait(
+            otherTill.run([](Connection& c) { c.execute(insertDrug, {QStringLiteral("Amoxil")}); }));
+
+        // The lost connection may be noticed by the idle worker first; then the action works at once.
+        const QString lost = failureOf([&] { env.count(QStringLiteral("users")); });
+        QVERIFY2(lost.isEmpty() || lost.startsWith(QLatin1String("The database server cannot be reached")),
+                 qPrintable(lost));
+        QCOMPARE(env.count(QStringLiteral("drugs")), 1);
+        QTRY_COMPARE(drugs.size, 1);
     }
 };
 

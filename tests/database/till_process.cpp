@@ -32,9 +32,10 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc != 5) {
-        std::fputs("usage: till_process <documents folder or server address> <scarce drug id> <plentiful drug id> "
-                   "<attempts>\n",
-                   stderr);
+        std::fputs(
+            "usage: till_process <documents folder or server address> <scarce drug id> <plentiful drug id> "
+            "<attempts>\n",
+            stderr);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -42,8 +43,9 @@ int main(int argc, char* argv[])
     const qint64 plentiful = QByteArray(argv[3]).toLongLong();
     const int attempts = QByteArray(argv[4]).toInt();
 
-    AppDatabase database(Dialect::isServerUrl(folder) ? AppDatabase::openServer(folder)
-                                                      : AppDatabase::openConnection([folder] { return folder; }));
+    AppDatabase database(Dialect::isServerUrl(folder)
+                             ? AppDatabase::openServer(folder)
+                             : AppDatabase::openConnection([folder] { return folder; }));
     try {
         // A loaded machine may keep the other till's transaction open for a while: waiting long is
         // what a till should do here, and failing on the lock would not be the behaviour under test.

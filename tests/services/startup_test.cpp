@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -154,6 +155,27 @@ private Q_SLOTS:
         for (const QString& line : console.lines)
             for (const QString& secret : {p.admin, p.cashier, p.stockManager, AppDatabase::hashPassword(p.cashier)})
                 QVERIFY(!line.contains(secret));
+    }
+
+    // The server of several tills: the environment, else the settings file, else none (the file).
+    void databaseUrlComesFromTheEnvironmentOrTheSettings()
+    {
+        const QTemporaryDir dir;
+        const QString ini = dir.filePath("startup.ini");
+        const QByteArray before = qgetenv("QUORVEL_DATABASE_URL");
+        qunsetenv("QUORVEL_DATABASE_URL");
+        QCOMPARE(databaseUrl(ini), QString());
+        {
+            QSettings file(ini, QSettings::IniFormat);
+            file.setValue("databaseUrl", " postgresql://till@backoffice/pharmacy ");
+        }
+        QCOMPARE(databaseUrl(ini), QStringLiteral("postgresql://till@backoffice/pharmacy"));
+        qputenv("QUORVEL_DATABASE_URL", "postgresql://till@branch/pharmacy");
+        QCOMPARE(databaseUrl(ini), QStringLiteral("postgresql://till@branch/pharmacy"));
+        if (before.isNull())
+            qunsetenv("QUORVEL_DATABASE_URL");
+        else
+            qputenv("QUORVEL_DATABASE_URL", before);
     }
 
     // What a restore killed half-way left beside the database is dealt with at the next start.

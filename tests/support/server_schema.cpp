@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <libpq-fe.h>
 
-bool ServerSchema::wanted() { return qEnvironmentVariable("QUORVEL_TEST_SERVER") == QLatin1String("1"); }
+bool ServerSchema::wanted()
+{
+    return qEnvironmentVariable("QUORVEL_TEST_SERVER") == QLatin1String("1");
+}
 
 QString ServerSchema::serverUrl()
 {
@@ -25,7 +28,8 @@ void ServerSchema::run(const QString& sql)
     PGconn* server = PQconnectdb(serverUrl().toUtf8().constData());
     if (PQstatus(server) != CONNECTION_OK)
         qFatal("test server: %s", PQerrorMessage(server));
-    PQsetNoticeProcessor(server, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        server, [](void*, const char*) {}, nullptr);
     PGresult* result = PQexec(server, sql.toUtf8().constData());
     const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
     const QByteArray error = PQresultErrorMessage(result);
@@ -47,4 +51,7 @@ ServerSchema::ServerSchema()
     m_url = url.toString(QUrl::FullyEncoded);
 }
 
-ServerSchema::~ServerSchema() { run(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_name)); }
+ServerSchema::~ServerSchema()
+{
+    run(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_name));
+}

@@ -17,8 +17,10 @@ TestEnvironment::TestEnvironment(Backing backing)
     auto printer = std::make_unique<FakePrintService>();
     m_dialogs = dialogs.get();
     m_printer = printer.get();
-    if (backing == Backing::Suite && ServerSchema::wanted())
+    if (backing == Backing::Suite && ServerSchema::wanted()) {
         m_server = std::make_unique<ServerSchema>();
+        QDir(m_dir.path()).mkpath(QStringLiteral("Documents")); // in a file run the database file makes it
+    }
     m_context = std::make_unique<AppContext>(
         AppContext::Platform{std::make_unique<FixedFolders>(documentsDir(), downloadsDir()),
                              std::make_unique<PreferenceStore>(preferencesFile()), std::move(dialogs),

@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "util/formatting.h"
+#include "widgets/button_label_fit.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -276,6 +277,10 @@ QWidget* CheckoutPanel::buildSummary()
         button->setStyleSheet(QStringLiteral("QPushButton { padding-left: 10px; padding-right: 10px; }"));
         button->setFocusPolicy(Qt::TabFocus);
     }
+    // On a 1024-pixel till the panel is narrow: the labels lose their key hint (still in the
+    // tooltip), then their icon, rather than being cut at both ends.
+    new ButtonLabelFit(m_complete, {QStringLiteral("Complete Sale  F9"), QStringLiteral("Complete Sale")});
+    new ButtonLabelFit(m_print, {QStringLiteral("Print  Ctrl+P"), QStringLiteral("Print")});
     buttons->addWidget(m_complete, 3);
     buttons->addWidget(m_print, 2);
     layout->addLayout(buttons);

@@ -407,6 +407,10 @@ private Q_SLOTS:
             return labels;
         };
         QTRY_COMPARE(cut(), QStringList());
+        // The two buttons' labels (and icons) fit whole, shortened if need be.
+        for (QPushButton* button :
+             {page->checkoutPanel()->completeButton(), page->checkoutPanel()->printButton()})
+            QTRY_VERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
         // Nothing scrolls sideways.
         QVERIFY(page->findChild<QScrollArea*>("salesScroll")->widget()->width() <=
                 page->findChild<QScrollArea*>("salesScroll")->viewport()->width());

@@ -289,11 +289,15 @@ private Q_SLOTS:
         const QString receipt = m_env->scalar("SELECT receipt_number FROM sales").toString();
         QCOMPARE(m_env->printer().jobs[0].name, QStringLiteral("Receipt_") + receipt);
         QVERIFY(QRegularExpression(QStringLiteral("^RCP\\d{13}$")).match(receipt).hasMatch());
-        QCOMPARE(m_env->scalar("SELECT total_amount || '|' || discount || '|' || final_amount || '|' || payment_method "
-                               "|| '|' || IFNULL(customer_name, 'null') || '|' || IFNULL(customer_phone, 'null') || '|' "
-                               "|| cashier_id FROM sales")
-                     .toString(),
-                 QStringLiteral("2500.0|0.0|2500.0|Mobile Money|null|null|%1").arg(cashier));
+        QCOMPARE(
+            m_env
+                ->scalar(
+                    "SELECT total_amount || '|' || discount || '|' || final_amount || '|' || payment_method "
+                    "|| '|' || COALESCE(customer_name, 'null') || '|' || COALESCE(customer_phone, 'null') || "
+                    "'|' "
+                    "|| cashier_id FROM sales")
+                .toString(),
+            QStringLiteral("2500.0|0.0|2500.0|Mobile Money|null|null|%1").arg(cashier));
         QCOMPARE(m_env->count("sale_items"), 2);
         QCOMPARE(m_env->scalar("SELECT quantity FROM drugs WHERE id = ?", {a}).toLongLong(), 8);
         QCOMPARE(m_env->scalar("SELECT quantity FROM drugs WHERE id = ?", {b}).toLongLong(), 0);
