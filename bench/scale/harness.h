@@ -101,13 +101,15 @@ public:
     {
         if (!file.m_markdown)
             return;
-        std::printf("| Case | SQLite app (ms) | SQLite raw (ms) | Ratio | PostgreSQL app (ms) | libpq raw (ms) | Ratio | "
+        std::printf("| Case | SQLite app (ms) | SQLite raw (ms) | Ratio | PostgreSQL app (ms) | libpq raw "
+                    "(ms) | Ratio | "
                     "App, server/file | Note |\n"
                     "|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
         auto cells = [](const Result* r) {
             char out[96] = " | | ";
             if (r && r->rawMs >= 0)
-                std::snprintf(out, sizeof out, "%.1f | %.1f | %.2f", r->appMs, r->rawMs, ratio(r->appMs, r->rawMs));
+                std::snprintf(out, sizeof out, "%.1f | %.1f | %.2f", r->appMs, r->rawMs,
+                              ratio(r->appMs, r->rawMs));
             else if (r)
                 std::snprintf(out, sizeof out, "%.1f | | ", r->appMs);
             return std::string(out);
@@ -121,7 +123,8 @@ public:
             const Result* f = file.find(name);
             const Result* s = server.find(name);
             const QString note = f && !f->note.isEmpty() ? f->note : s ? s->note : QString();
-            const std::string across = f && s ? QString::number(ratio(s->appMs, f->appMs), 'f', 2).toStdString() : "";
+            const std::string across =
+                f && s ? QString::number(ratio(s->appMs, f->appMs), 'f', 2).toStdString() : "";
             std::printf("| %s | %s | %s | %s | %s |\n", qPrintable(name), cells(f).c_str(), cells(s).c_str(),
                         across.c_str(), qPrintable(note));
         }

@@ -172,8 +172,7 @@ long peakMemoryKiB()
 
 // The cases, once: Db is the raw side (RawDb over the SQLite file, RawPg over a server) and `location`
 // the file's path or the server's address, which the application's connection takes alike.
-template <class Db>
-class ScaleBench final {
+template <class Db> class ScaleBench final {
     using Statement = typename Db::Statement;
 
 public:
@@ -432,7 +431,7 @@ private:
         // The dashboard's figures: today, yesterday and the week, in one pass.
         const long long low = std::min(today0 - 86400, today0 - 6 * 86400);
         auto s = m_raw.statement("SELECT sale_date, final_amount FROM sales WHERE sale_date >= ? AND "
-                                          "sale_date <= ? AND is_cancelled = 0 ORDER BY id");
+                                 "sale_date <= ? AND is_cancelled = 0 ORDER BY id");
         Raw::bindInt(s, 1, low);
         Raw::bindInt(s, 2, today0 + 7 * 86400);
         double today = 0;
@@ -497,7 +496,7 @@ private:
                 long long count = 0;
                 double total = 0;
                 auto s = m_raw.statement("SELECT sale_date, final_amount FROM sales WHERE sale_date >= ? "
-                                                  "AND sale_date <= ? AND is_cancelled = 0 ORDER BY id");
+                                         "AND sale_date <= ? AND is_cancelled = 0 ORDER BY id");
                 Raw::bindInt(s, 1, start);
                 Raw::bindInt(s, 2, end);
                 while (m_raw.step(s)) {
@@ -512,7 +511,8 @@ private:
                                     "is_cancelled = 0 ORDER BY id LIMIT 10");
                 Raw::bindInt(s, 1, start);
                 Raw::bindInt(s, 2, end);
-                keep(Raw::rows<Raw::Sale>(m_raw, s, Raw::sale<Statement>).items.size() + daily.size() + size_t(count));
+                keep(Raw::rows<Raw::Sale>(m_raw, s, Raw::sale<Statement>).items.size() + daily.size() +
+                     size_t(count));
             });
         m_harness.compare(
             QStringLiteral("period's sales as rows, %1").arg(label),
@@ -552,7 +552,8 @@ private:
                 std::vector<Entry> ranking;
                 std::unordered_map<std::string, size_t> position;
                 auto s = m_raw.statement(
-                    "SELECT si.drug_name, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN sales AS s ON "
+                    "SELECT si.drug_name, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN sales "
+                    "AS s ON "
                     "s.id = si.sale_id WHERE s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0");
                 Raw::bindInt(s, 1, start);
                 Raw::bindInt(s, 2, end);
@@ -575,7 +576,8 @@ private:
     void stockAndActivity()
     {
         m_harness.compare(
-            QStringLiteral("stock analysis over all drugs"), [&] { firstDelivery(m_reports.watchStockOverview()); },
+            QStringLiteral("stock analysis over all drugs"),
+            [&] { firstDelivery(m_reports.watchStockOverview()); },
             [&] {
                 auto s = m_raw.statement(
                     "SELECT COUNT(*), COALESCE(SUM(quantity * selling_price), 0), "
@@ -598,10 +600,10 @@ private:
             QStringLiteral("newest 50 activity rows with their users"),
             [&] { firstDelivery(m_reports.watchRecentActivity(50)); },
             [&] {
-                auto s = m_raw.statement(
-                    "SELECT a.id, a.user_id, a.timestamp, a.action, a.module, a.details, a.ip_address, u.username "
-                    "FROM activity_logs AS a LEFT JOIN users AS u ON u.id = a.user_id "
-                    "ORDER BY a.timestamp DESC, a.id DESC LIMIT 50");
+                auto s = m_raw.statement("SELECT a.id, a.user_id, a.timestamp, a.action, a.module, "
+                                         "a.details, a.ip_address, u.username "
+                                         "FROM activity_logs AS a LEFT JOIN users AS u ON u.id = a.user_id "
+                                         "ORDER BY a.timestamp DESC, a.id DESC LIMIT 50");
                 keep(Raw::rows<Raw::ActivityRow>(m_raw, s, [](Statement st, Raw::Arena& a) {
                          return Raw::ActivityRow{
                              Raw::integer(st, 0), Raw::integer(st, 1), Raw::integer(st, 2), a.add(st, 3),
@@ -685,7 +687,8 @@ private:
             },
             [&] {
                 auto s = m_raw.statement(
-                    "SELECT m.movement_type, COUNT(*), SUM(m.quantity), SUM(m.quantity * COALESCE(d.buying_price, 0)) "
+                    "SELECT m.movement_type, COUNT(*), SUM(m.quantity), SUM(m.quantity * "
+                    "COALESCE(d.buying_price, 0)) "
                     "FROM stock_movements m LEFT JOIN drugs d ON d.id = m.drug_id "
                     "WHERE m.movement_date >= ? AND m.movement_date <= ? GROUP BY m.movement_type");
                 Raw::bindInt(s, 1, start);
@@ -892,7 +895,8 @@ public:
         m_admin.exec(("CREATE SCHEMA " + m_name).c_str());
         QUrl address(url);
         QUrlQuery query(address);
-        query.addQueryItem(QStringLiteral("options"), QStringLiteral("-csearch_path=") + QString::fromStdString(m_name));
+        query.addQueryItem(QStringLiteral("options"),
+                           QStringLiteral("-csearch_path=") + QString::fromStdString(m_name));
         address.setQuery(query);
         m_url = address.toString(QUrl::FullyEncoded);
     }
@@ -919,8 +923,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("The application at pharmacy scale against raw SQLite, and on a PostgreSQL server against raw libpq."));
+    parser.setApplicationDescription(QStringLiteral("The application at pharmacy scale against raw SQLite, "
+                                                    "and on a PostgreSQL server against raw libpq."));
     parser.addHelpOption();
     const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("A database made by quorvel-bench-data."),
                                       QStringLiteral("file"));
@@ -935,8 +939,9 @@ int main(int argc, char** argv)
     const QCommandLineOption markdownOption(QStringLiteral("markdown"), QStringLiteral("Print one Markdown table at the end."));
     const QCommandLineOption serverOption(
         QStringLiteral("server"),
-        QStringLiteral("Also run every case on this PostgreSQL database (postgresql://…), in a schema of its own "
-                       "made for the run, filled from the --db file and dropped at the end."),
+        QStringLiteral(
+            "Also run every case on this PostgreSQL database (postgresql://…), in a schema of its own "
+            "made for the run, filled from the --db file and dropped at the end."),
         QStringLiteral("url"));
     parser.addOptions({dbOption, bigOption, repeatOption, filterOption, markdownOption, serverOption});
     parser.process(app);
@@ -967,8 +972,8 @@ int main(int argc, char** argv)
             }
             bench.runAll(big);
         }
-        harness.record({QStringLiteral("peak memory of the process (MiB)"), double(peakMemoryKiB()) / 1024.0, -1,
-                        QStringLiteral("the figure is MiB, not ms")});
+        harness.record({QStringLiteral("peak memory of the process (MiB)"), double(peakMemoryKiB()) / 1024.0,
+                        -1, QStringLiteral("the figure is MiB, not ms")});
         if (parser.isSet(serverOption)) {
             const QString url = parser.value(serverOption);
             if (!Dialect::isServerUrl(url)) {
@@ -983,19 +988,23 @@ int main(int argc, char** argv)
             clock.start();
             const qint64 rows = Transfer::migrateFile(parser.value(dbOption), schema.url());
             const double seconds = double(clock.elapsed()) / 1000.0;
-            std::fprintf(stderr, "Loaded %lld rows in %.1f s (%.0f rows/s)\n", rows, seconds, double(rows) / seconds);
-            serverHarness.record({QStringLiteral("loading the file onto the server (s)"), seconds, -1,
-                                  QStringLiteral("%1 rows, in one transaction; the figure is seconds").arg(rows)});
+            std::fprintf(stderr, "Loaded %lld rows in %.1f s (%.0f rows/s)\n", rows, seconds,
+                         double(rows) / seconds);
+            serverHarness.record(
+                {QStringLiteral("loading the file onto the server (s)"), seconds, -1,
+                 QStringLiteral("%1 rows, in one transaction; the figure is seconds").arg(rows)});
             // Fresh tables have no planner statistics until autovacuum's next round; a server that has
             // run for a while has them, so the cases are timed with them.
             clock.restart();
             RawPg(schema.url().toStdString()).exec("ANALYZE");
-            serverHarness.record({QStringLiteral("ANALYZE after loading (s)"), double(clock.elapsed()) / 1000.0, -1,
-                                  QStringLiteral("planner statistics of the new tables; the figure is seconds")});
+            serverHarness.record(
+                {QStringLiteral("ANALYZE after loading (s)"), double(clock.elapsed()) / 1000.0, -1,
+                 QStringLiteral("planner statistics of the new tables; the figure is seconds")});
             ScaleBench<RawPg> bench(schema.url(), serverHarness);
             bench.runAll({});
-            serverHarness.record({QStringLiteral("peak memory of the process (MiB)"), double(peakMemoryKiB()) / 1024.0,
-                                  -1, QStringLiteral("the figure is MiB, not ms")});
+            serverHarness.record({QStringLiteral("peak memory of the process (MiB)"),
+                                  double(peakMemoryKiB()) / 1024.0, -1,
+                                  QStringLiteral("the figure is MiB, not ms")});
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Benchmark failed: %s\n", e.what());

@@ -40,7 +40,10 @@ inline std::string_view bytes(PgStatement* s, int column)
 {
     return {PQgetvalue(s->result, s->row, column), size_t(PQgetlength(s->result, s->row, column))};
 }
-inline bool isNull(PgStatement* s, int column) { return PQgetisnull(s->result, s->row, column) != 0; }
+inline bool isNull(PgStatement* s, int column)
+{
+    return PQgetisnull(s->result, s->row, column) != 0;
+}
 inline long long integer(PgStatement* s, int column)
 {
     const std::string_view v = bytes(s, column);
@@ -55,7 +58,10 @@ inline double real(PgStatement* s, int column)
     std::from_chars(v.data(), v.data() + v.size(), out); // not the C locale's strtod
     return out;
 }
-inline std::string text(PgStatement* s, int column) { return std::string(bytes(s, column)); }
+inline std::string text(PgStatement* s, int column)
+{
+    return std::string(bytes(s, column));
+}
 
 inline void bindText(PgStatement* s, int i, std::string_view v)
 {
@@ -74,16 +80,26 @@ inline void bindReal(PgStatement* s, int i, double v)
     const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr; // shortest exact form
     bindText(s, i, std::string_view(digits, size_t(end - digits)));
 }
-inline void bindNull(PgStatement* s, int i) { s->nulls[size_t(i - 1)] = true; }
-inline void reset(PgStatement* s) { s->clearResult(); }
+inline void bindNull(PgStatement* s, int i)
+{
+    s->nulls[size_t(i - 1)] = true;
+}
+inline void reset(PgStatement* s)
+{
+    s->clearResult();
+}
 
 } // namespace Raw
 
 class RawPg final {
 public:
     using Statement = Raw::PgStatement*;
-    static constexpr const char* schemaVersionSql = "SELECT obj_description(to_regclass('settings'), 'pg_class')";
-    static std::string contains(const char* column) { return std::string("strpos(lower(") + column + "), ?) > 0"; }
+    static constexpr const char* schemaVersionSql =
+        "SELECT obj_description(to_regclass('settings'), 'pg_class')";
+    static std::string contains(const char* column)
+    {
+        return std::string("strpos(lower(") + column + "), ?) > 0";
+    }
 
     explicit RawPg(const std::string& url) : m_server(PQconnectdb(url.c_str()))
     {
@@ -92,7 +108,8 @@ public:
             PQfinish(m_server);
             throw std::runtime_error(error);
         }
-        PQsetNoticeProcessor(m_server, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            m_server, [](void*, const char*) {}, nullptr);
     }
     ~RawPg()
     {
@@ -137,7 +154,8 @@ public:
             s->result = PQexecPrepared(m_server, s->name.c_str(), int(values.size()), values.data(), nullptr,
                                        nullptr, 0);
             s->ran = true;
-            check(s->result, PQresultStatus(s->result) == PGRES_TUPLES_OK ? PGRES_TUPLES_OK : PGRES_COMMAND_OK);
+            check(s->result,
+                  PQresultStatus(s->result) == PGRES_TUPLES_OK ? PGRES_TUPLES_OK : PGRES_COMMAND_OK);
             s->rowCount = PQntuples(s->result);
         }
         return ++s->row < s->rowCount;

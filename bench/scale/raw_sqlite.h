@@ -15,7 +15,10 @@ public:
     using Statement = sqlite3_stmt*;
     // Where the two backends' SQL cannot be the same words: the schema version, and "contains".
     static constexpr const char* schemaVersionSql = "PRAGMA user_version";
-    static std::string contains(const char* column) { return std::string("instr(lower(") + column + "), ?) > 0"; }
+    static std::string contains(const char* column)
+    {
+        return std::string("instr(lower(") + column + "), ?) > 0";
+    }
 
     explicit RawDb(const std::string& path)
     {
@@ -76,25 +79,49 @@ namespace Raw {
 
 // What the cases read and bind, as functions of the statement: raw_pg.h gives the same over libpq,
 // so that a case is written once for both backends.
-inline long long integer(sqlite3_stmt* s, int column) { return sqlite3_column_int64(s, column); }
-inline double real(sqlite3_stmt* s, int column) { return sqlite3_column_double(s, column); }
-inline bool isNull(sqlite3_stmt* s, int column) { return sqlite3_column_type(s, column) == SQLITE_NULL; }
+inline long long integer(sqlite3_stmt* s, int column)
+{
+    return sqlite3_column_int64(s, column);
+}
+inline double real(sqlite3_stmt* s, int column)
+{
+    return sqlite3_column_double(s, column);
+}
+inline bool isNull(sqlite3_stmt* s, int column)
+{
+    return sqlite3_column_type(s, column) == SQLITE_NULL;
+}
 inline std::string_view bytes(sqlite3_stmt* s, int column)
 {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
     return {data ? data : "", size_t(sqlite3_column_bytes(s, column))};
 }
-inline std::string text(sqlite3_stmt* s, int column) { return std::string(bytes(s, column)); }
-inline void bindInt(sqlite3_stmt* s, int i, long long v) { sqlite3_bind_int64(s, i, v); }
-inline void bindReal(sqlite3_stmt* s, int i, double v) { sqlite3_bind_double(s, i, v); }
+inline std::string text(sqlite3_stmt* s, int column)
+{
+    return std::string(bytes(s, column));
+}
+inline void bindInt(sqlite3_stmt* s, int i, long long v)
+{
+    sqlite3_bind_int64(s, i, v);
+}
+inline void bindReal(sqlite3_stmt* s, int i, double v)
+{
+    sqlite3_bind_double(s, i, v);
+}
 // The text must outlive the statement's run.
 inline void bindText(sqlite3_stmt* s, int i, std::string_view v)
 {
     sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_STATIC);
 }
-inline void bindNull(sqlite3_stmt* s, int i) { sqlite3_bind_null(s, i); }
+inline void bindNull(sqlite3_stmt* s, int i)
+{
+    sqlite3_bind_null(s, i);
+}
 // Ends the statement's run early (a statement left on a row keeps SQLite's read lock).
-inline void reset(sqlite3_stmt* s) { sqlite3_reset(s); }
+inline void reset(sqlite3_stmt* s)
+{
+    sqlite3_reset(s);
+}
 
 // The text of a whole result in one buffer: a row holds offsets, so reading a row allocates nothing.
 struct Text {
@@ -105,8 +132,7 @@ struct Text {
 
 class Arena {
 public:
-    template <class S>
-    Text add(S s, int column)
+    template <class S> Text add(S s, int column)
     {
         if (isNull(s, column))
             return {};
@@ -131,8 +157,7 @@ struct Drug {
 };
 
 // From "SELECT * FROM drugs ...": the columns in table order.
-template <class S>
-Drug drug(S s, Arena& a)
+template <class S> Drug drug(S s, Arena& a)
 {
     return {integer(s, 0), integer(s, 3), integer(s, 7), integer(s, 8), integer(s, 9),  integer(s, 14),
             integer(s, 15), a.add(s, 1),  a.add(s, 4),   a.add(s, 10),  a.add(s, 12),  a.add(s, 2),
@@ -145,8 +170,7 @@ struct Sale {
     double totalAmount, discount, finalAmount;
 };
 
-template <class S>
-Sale sale(S s, Arena& a)
+template <class S> Sale sale(S s, Arena& a)
 {
     return {integer(s, 0), integer(s, 8), integer(s, 9), integer(s, 10), a.add(s, 1), a.add(s, 5),
             a.add(s, 6),   a.add(s, 7),   real(s, 2),    real(s, 3),     real(s, 4)};
@@ -164,8 +188,7 @@ struct Rows {
     Arena text;
 };
 
-template <class T, class Db, class Read>
-Rows<T> rows(Db& db, typename Db::Statement s, Read read)
+template <class T, class Db, class Read> Rows<T> rows(Db& db, typename Db::Statement s, Read read)
 {
     Rows<T> out;
     while (db.step(s))
