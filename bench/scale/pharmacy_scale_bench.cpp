@@ -992,14 +992,7 @@ int main(int argc, char** argv)
                          double(rows) / seconds);
             serverHarness.record(
                 {QStringLiteral("loading the file onto the server (s)"), seconds, -1,
-                 QStringLiteral("%1 rows, in one transaction; the figure is seconds").arg(rows)});
-            // Fresh tables have no planner statistics until autovacuum's next round; a server that has
-            // run for a while has them, so the cases are timed with them.
-            clock.restart();
-            RawPg(schema.url().toStdString()).exec("ANALYZE");
-            serverHarness.record(
-                {QStringLiteral("ANALYZE after loading (s)"), double(clock.elapsed()) / 1000.0, -1,
-                 QStringLiteral("planner statistics of the new tables; the figure is seconds")});
+                 QStringLiteral("%1 rows, in one transaction, then ANALYZE; the figure is seconds").arg(rows)});
             ScaleBench<RawPg> bench(schema.url(), serverHarness);
             bench.runAll({});
             serverHarness.record({QStringLiteral("peak memory of the process (MiB)"),

@@ -235,6 +235,7 @@ void restoreOnServer(Connection& server, const QString& source, const QString& f
             Transfer::copyRows(file, server, progress);
             Transfer::keepIdsPast(server, file);
             server.execute(QStringLiteral("COMMIT"));
+            Transfer::analyse(server);
         } catch (...) {
             if (server.inTransaction())
                 server.execute(QStringLiteral("ROLLBACK"));

@@ -3,6 +3,7 @@
 #include "database/database_error.h"
 #include "database/schema.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
@@ -150,6 +151,16 @@ void clearServer(Connection& server)
         server.noteRewritten(table->name);
 }
 
+void analyse(Connection& server)
+{
+    // The rows are committed by now: statistics left stale must not turn the move into a failure.
+    try {
+        server.execute(QStringLiteral("ANALYZE"));
+    } catch (const std::exception& e) {
+        qWarning() << "Refreshing the server's planner statistics failed:" << e.what();
+    }
+}
+
 qint64 migrateFile(const QString& filePath, const QString& serverUrl, const Progress& progress)
 {
     if (!QFileInfo(filePath).isFile())
@@ -178,6 +189,7 @@ qint64 migrateFile(const QString& filePath, const QString& serverUrl, const Prog
                 keepIdsPast(server, file);
                 server.execute(QStringLiteral("COMMIT"));
                 file.execute(QStringLiteral("COMMIT"));
+                analyse(server);
             } catch (...) {
                 rollbackQuietly(server);
                 rollbackQuietly(file);

@@ -29,6 +29,10 @@ void keepIdsPast(Connection& target, Connection& source);
 // Server only: removes every row of every table inside the caller's transaction (a restore).
 void clearServer(Connection& server);
 
+// Server only: refreshes the planner's statistics after many rows arrived at once; without them
+// the first reports plan as if the tables were empty (seconds instead of milliseconds).
+void analyse(Connection& server);
+
 // `quorvel-pharmacy --migrate-to <url>`: copies the SQLite file into the server's empty database
 // in one transaction. Refuses a server that holds any row. Gives the rows copied.
 qint64 migrateFile(const QString& filePath, const QString& serverUrl, const Progress& progress = {});
