@@ -992,7 +992,8 @@ int main(int argc, char** argv)
                          double(rows) / seconds);
             serverHarness.record(
                 {QStringLiteral("loading the file onto the server (s)"), seconds, -1,
-                 QStringLiteral("%1 rows, in one transaction, then ANALYZE; the figure is seconds").arg(rows)});
+                 QStringLiteral("%1 rows, in one transaction, then ANALYZE; the figure is seconds")
+                     .arg(rows)});
             ScaleBench<RawPg> bench(schema.url(), serverHarness);
             bench.runAll({});
             serverHarness.record({QStringLiteral("peak memory of the process (MiB)"),
