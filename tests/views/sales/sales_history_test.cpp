@@ -164,9 +164,13 @@ private Q_SLOTS:
         QVERIFY(!details->voidButton()->isEnabled());
         QVERIFY(!details->returnButton()->isEnabled());
         QTRY_COMPARE(history->summaryLabel()->text(), QStringLiteral("2 sales, UGX 500  |  Voided: 1 sales, UGX 3,000"));
-        const int row = history->model()->rowOfSale(sale.id);
-        QVERIFY(row >= 0);
-        QCOMPARE(history->model()->index(row, SaleHistoryModel::StatusColumn).data().toString(), QStringLiteral("VOIDED"));
+        // The summary and the page of rows are two reads: the rows may arrive a moment later.
+        auto statusInList = [&] {
+            const int row = history->model()->rowOfSale(sale.id);
+            return row < 0 ? QString()
+                           : history->model()->index(row, SaleHistoryModel::StatusColumn).data().toString();
+        };
+        QTRY_COMPARE(statusInList(), QStringLiteral("VOIDED"));
 
         Clock::setFixed(QDateTime(QDate(2026, 2, 3), QTime(17, 45)));
         click(details->printCopyButton());
