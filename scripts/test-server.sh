@@ -23,8 +23,12 @@ case "$action" in
     as_owner "$bin/initdb" -D "$dir/data" -U quorvel -A trust -E UTF8 --no-locale >"$dir/initdb.log" 2>&1 ||
       { cat "$dir/initdb.log" >&2; exit 1; }
     # Local connections only, sockets in the cluster's own folder, fsync off: it is thrown away.
-    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-p $port -c listen_addresses=localhost -k $dir -c fsync=off -c max_connections=200" start >/dev/null ||
+    # Shared memory in files of its own folder (a container's /dev/shm is small), no parallel
+    # workers (the tests' tables are small and the cores are the tests').
+    # (pg_ctl hands the options to a shell line: they stay on one line.)
+    options="-p $port -c listen_addresses=localhost -k $dir -c fsync=off -c max_connections=200"
+    options+=" -c dynamic_shared_memory_type=mmap -c max_parallel_workers_per_gather=0"
+    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -o "$options" start >/dev/null ||
       { cat "$dir/server.log" >&2; exit 1; }
     as_owner "$bin/createdb" -h localhost -p "$port" -U quorvel quorvel_test
     echo "postgresql://quorvel@localhost:$port/quorvel_test"
