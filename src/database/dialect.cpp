@@ -146,9 +146,11 @@ QString serverColumnType(const QString& sqliteType, const QString& constraint)
 
 QString serverDefault(const QString& sqliteDefault)
 {
-    // The moment of the insert in whole seconds since the epoch, as the file's default gives it.
+    // The moment of the insert in whole seconds since the epoch, cut as the file's default cuts it:
+    // a cast alone would round, and a sale made in the second half of a second would then lie one
+    // second ahead of the clock that bounds "today so far".
     if (sqliteDefault.contains(QLatin1String("strftime('%s'")))
-        return QStringLiteral("(CAST(EXTRACT(EPOCH FROM CURRENT_TIMESTAMP) AS BIGINT))");
+        return QStringLiteral("(CAST(FLOOR(EXTRACT(EPOCH FROM CURRENT_TIMESTAMP)) AS BIGINT))");
     return sqliteDefault;
 }
 

@@ -200,6 +200,33 @@ private Q_SLOTS:
         QCOMPARE(rowCounts(env.db()), atBackup);
     }
 
+    // A row stored without its moment gets the whole seconds of the transaction's start, cut as the
+    // file cuts them: rounded up, a sale could lie a second after the moment a report reads up to.
+    void theMomentOfAnInsertIsCutToTheSecond()
+    {
+        TestEnvironment env;
+        env.seed();
+        // Ten transactions: a rounding default would show in about half of them.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const auto [stored, milliseconds] = TestEnvironment::wait(env.db().transaction([](Connection& c) {
+                c.execute(QStringLiteral(
+                    "INSERT INTO activity_logs (user_id, action, module) VALUES (1, 'Probe', 'Test')"));
+                const qint64 at =
+                    c.scalar(QStringLiteral("SELECT timestamp FROM activity_logs WHERE action = 'Probe'"))
+                        .toLongLong();
+                const qint64 ms =
+                    c
+                        .scalar(QStringLiteral(
+                            "SELECT CAST(FLOOR(EXTRACT(EPOCH FROM CURRENT_TIMESTAMP) * 1000) AS BIGINT)"))
+                        .toLongLong();
+                c.execute(QStringLiteral("DELETE FROM activity_logs WHERE action = 'Probe'"));
+                return std::pair(at, ms);
+            }));
+            QCOMPARE(stored, milliseconds / 1000);
+            QTest::qSleep(97); // another fraction of a second next time
+        }
+    }
+
     // A server that cannot be reached is said so, without the address's password; a connection
     // lost on the way fails the one action with a clear message, and the next one works again,
     // with every live list read anew (what the others wrote meanwhile went unheard).
