@@ -289,9 +289,10 @@ private:
             slice->kind = first ? Result::Reset : Result::Append;
             emit(slice);
         }
-        // Reading a long list leaves much freed memory behind on this thread; hand it back.
+        // A long list leaves much freed memory behind, here and on the user-interface thread as it
+        // takes the slices in; hand it back once it has.
         if (m_members.size() >= size_t(nextSlices))
-            releaseFreedMemory();
+            releaseFreedMemoryLater();
     }
 
     void patch(Connection& c, const std::vector<qint64>& ids, const Emit& emit)
