@@ -58,6 +58,7 @@ pl-1y full.db 5
 best-1y full.db 5
 today full.db 5
 xlsx-tiny full.db 1
+xlsx-first full.db 1
 xlsx-year full.db 1
 xlsx-all full.db 1
 pdf-tiny full.db 1

@@ -15,6 +15,7 @@ LIMITS = {
     "best-1y": ("wall (ms)", "wall_ms", None),
     "today": ("wall (ms)", "wall_ms", None),
     "xlsx-tiny": ("to the dialog (ms)", "dialog_ms", None),
+    "xlsx-first": ("to the dialog (ms)", "dialog_ms", None),
     "xlsx-year": ("wall (ms)", "wall_ms", None),
     "xlsx-all": ("wall (ms)", "wall_ms", None),
     "pdf-tiny": ("to the preview (ms)", "wall_ms", None),

@@ -52,6 +52,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -325,6 +326,7 @@ private:
         r.cpu.push_back(processCpuMs() - cpu);
         r.stall = stall.stop();
         settle(db());
+        QThreadPool::globalInstance()->waitForDone(5000); // what was freed, given back
         r.note = QStringLiteral("catalogue %1 MiB (heap in use +%2 MiB)")
                      .arg(memoryMiB("VmRSS:") - rss, 0, 'f', 1)
                      .arg(heapMiB() - heap, 0, 'f', 1);
@@ -550,18 +552,36 @@ private:
 
     void exportCase(Result& r, const QString& name)
     {
-        // xlsx-year, xlsx-all, xlsx-tiny, pdf-year, pdf-all, pdf-tiny
+        // xlsx-year, xlsx-all, xlsx-tiny, xlsx-first, pdf-year, pdf-all, pdf-tiny
         const bool pdf = name.startsWith(QLatin1String("pdf-"));
         const QString period = name.section(QLatin1Char('-'), 1);
-        ReportsScreen* screen = openReports(period == QLatin1String("tiny") ? QStringLiteral("year") : period);
+        // The first export: the best sellers' twenty rows, asked for as soon as the screen lets
+        // the user, while the reports are still being read.
+        const bool first = period == QLatin1String("first");
+        const bool tiny = first || period == QLatin1String("tiny");
+        ReportsScreen* screen = nullptr;
+        if (first) {
+            m_window->navigator()->push(QStringLiteral("/reports"));
+            screen = qobject_cast<ReportsScreen*>(m_window->navigator()->currentScreen());
+        } else {
+            screen = openReports(tiny ? QStringLiteral("year") : period);
+        }
         // The tiny export is the best sellers' twenty rows; the others the period's sales.
-        const int tab = period == QLatin1String("tiny") ? screen->tabs()->count() - 2 : 0;
+        int tab = 0;
+        for (int i = 0; tiny && i < screen->tabs()->count(); ++i) {
+            if (screen->tabs()->tabText(i) == QLatin1String("Best Sellers"))
+                tab = i;
+        }
         screen->tabs()->setCurrentIndex(tab);
-        waitUntil([] { return false; }, 200);
-        settle(db());
         QWidget* view = screen->tabs()->widget(tab);
         auto* button = view->findChild<QAbstractButton*>(pdf ? QStringLiteral("exportPdfButton")
                                                                : QStringLiteral("exportExcelButton"));
+        if (first) {
+            waitUntil([&] { return button->isEnabled() && button->isVisible(); });
+        } else {
+            waitUntil([] { return false; }, 200);
+            settle(db());
+        }
         MessageBar::clearLast();
         m_dialogs->asked = false;
         m_pdfSaved = false;
