@@ -11,7 +11,11 @@
 #include "database/app_database.h"
 #include "database/operations_sales.h"
 #include "database/report_queries.h"
+#ifdef QUORVEL_BENCH_BASELINE
+#include "views/reports/report_period.h"
+#else
 #include "logic/report_period.h"
+#endif
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
 #include "platform/gui/qt_file_dialogs.h"
@@ -62,6 +66,10 @@
 #include <malloc.h>
 #include <string>
 #include <vector>
+
+#ifdef QUORVEL_BENCH_BASELINE
+namespace Futures = futures; // the older tree's name
+#endif
 
 namespace {
 
