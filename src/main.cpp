@@ -128,6 +128,14 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
     if (parser.isSet(demoOption)) {
         QTextStream out(stdout);
         QTextStream err(stderr);
+        // The demo is written into the file; a till that works on a server would never see it.
+        if (const QString server = databaseUrl(); !server.isEmpty()) {
+            err << "This till works on the database server " << Dialect::redactedUrl(server)
+                << "; --demo-data writes only the database file. Fill the file without databaseUrl "
+                   "(startup.ini) and QUORVEL_DATABASE_URL, then copy it to the server with --migrate-to."
+                << Qt::endl;
+            return 1;
+        }
         const QString documents = SystemFolders().documents();
         InstanceLock lock(QDir(documents).filePath(QString::fromLatin1(AppDatabase::fileName)));
         if (!documents.isEmpty() && !lock.tryLock()) {

@@ -2,7 +2,7 @@
 # installation's own database and exits 0; a second run finds sales, refuses with exit code 1 and
 # leaves the file byte for byte as it was. The first run tells how to sign in: the admin's password
 # is the one set in the environment (named, never printed), the others are made for the demo and
-# printed this once.
+# printed this once. A till set to work on a server is refused.
 #   cmake -DAPP=<quorvel-pharmacy> -DHOME_DIR=<scratch folder> -P command_line_demo_data.cmake
 file(REMOVE_RECURSE "${HOME_DIR}")
 file(MAKE_DIRECTORY "${HOME_DIR}")
@@ -11,6 +11,16 @@ set(ENV{XDG_CONFIG_HOME} "${HOME_DIR}/.config")
 set(ENV{XDG_DATA_HOME} "${HOME_DIR}/.local/share")
 set(ENV{QT_QPA_PLATFORM} "")
 set(database "${HOME_DIR}/Documents/quorvel_pharmacy.db")
+
+# A till set to work on a server is refused and writes nothing: the demo would land in a file it
+# never reads. The server's password is not printed.
+set(ENV{QUORVEL_DATABASE_URL} "postgresql://till:orchid-secret@127.0.0.1:1/pharmacy")
+execute_process(COMMAND "${APP}" --demo-data RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+unset(ENV{QUORVEL_DATABASE_URL})
+if(NOT status EQUAL 1 OR NOT err MATCHES "writes only the database file" OR "${out}${err}" MATCHES "orchid-secret"
+   OR EXISTS "${database}")
+    message(FATAL_ERROR "a till on a server: exit ${status}\n${out}\n${err}")
+endif()
 
 unset(ENV{QUORVEL_INITIAL_CASHIER_PASSWORD})
 unset(ENV{QUORVEL_INITIAL_STOCK_MANAGER_PASSWORD})
@@ -42,4 +52,5 @@ file(SHA256 "${database}" after)
 if(NOT before STREQUAL after)
     message(FATAL_ERROR "the refused run changed the database")
 endif()
+
 file(REMOVE_RECURSE "${HOME_DIR}")
