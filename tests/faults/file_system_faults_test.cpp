@@ -28,8 +28,10 @@ public:
     }
     ~Mount()
     {
+        // Lazily: the database on it may still be open for a moment, and a busy mount would
+        // otherwise stay behind after the test.
         if (m_ok)
-            QProcess::execute("umount", {m_folder});
+            QProcess::execute("umount", {"-l", m_folder});
     }
     bool ok() const { return m_ok; }
     bool remountReadOnly() { return QProcess::execute("mount", {"-o", "remount,ro", m_folder}) == 0; }
