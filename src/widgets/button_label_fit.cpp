@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <algorithm>
+
 ButtonLabelFit::ButtonLabelFit(QPushButton* button, const QStringList& labelsLongestFirst)
     : QObject(button), m_button(button), m_labels(labelsLongestFirst), m_icon(button->icon())
 {
@@ -36,15 +38,16 @@ int ButtonLabelFit::widthFor(const QString& label, bool withIcon) const
 
 void ButtonLabelFit::fit()
 {
+    // Resizes come in bursts while a window is dragged: the button changes only when its label does.
     const int available = m_button->width();
-    for (const QString& label : std::as_const(m_labels)) {
-        if (widthFor(label, true) <= available) {
-            if (m_button->text() != label)
-                m_button->setText(label);
-            m_button->setIcon(m_icon);
-            return;
-        }
+    const auto fits = [&](const QString& label) { return widthFor(label, true) <= available; };
+    const auto chosen = std::find_if(m_labels.cbegin(), m_labels.cend(), fits);
+    const bool withIcon = chosen != m_labels.cend();
+    const QString& label = withIcon ? *chosen : m_labels.last();
+    if (m_button->text() != label)
+        m_button->setText(label);
+    if (withIcon != m_showsIcon) {
+        m_button->setIcon(withIcon ? m_icon : QIcon());
+        m_showsIcon = withIcon;
     }
-    m_button->setText(m_labels.last());
-    m_button->setIcon(QIcon());
 }

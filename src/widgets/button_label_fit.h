@@ -24,4 +24,5 @@ private:
     QPushButton* m_button;
     QStringList m_labels;
     QIcon m_icon;
+    bool m_showsIcon = true;
 };
