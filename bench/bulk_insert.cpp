@@ -11,14 +11,18 @@ BulkInsert::BulkInsert(sqlite3* db, const TableInfo& table, const QStringList& c
         quoted << QLatin1Char('"') + name + QLatin1Char('"');
         marks << QStringLiteral("?");
     }
-    const QByteArray sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                               .arg(table.name, quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
-                               .toUtf8();
+    const QByteArray sql =
+        QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+            .arg(table.name, quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+            .toUtf8();
     check(sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_statement,
                              nullptr));
 }
 
-BulkInsert::~BulkInsert() { sqlite3_finalize(m_statement); }
+BulkInsert::~BulkInsert()
+{
+    sqlite3_finalize(m_statement);
+}
 
 void BulkInsert::check(int rc)
 {
@@ -26,11 +30,20 @@ void BulkInsert::check(int rc)
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
-void BulkInsert::integer(int column, qint64 value) { check(sqlite3_bind_int64(m_statement, column + 1, value)); }
+void BulkInsert::integer(int column, qint64 value)
+{
+    check(sqlite3_bind_int64(m_statement, column + 1, value));
+}
 
-void BulkInsert::real(int column, double value) { check(sqlite3_bind_double(m_statement, column + 1, value)); }
+void BulkInsert::real(int column, double value)
+{
+    check(sqlite3_bind_double(m_statement, column + 1, value));
+}
 
-void BulkInsert::text(int column, const QByteArray& utf8) { text(column, utf8.constData(), int(utf8.size())); }
+void BulkInsert::text(int column, const QByteArray& utf8)
+{
+    text(column, utf8.constData(), int(utf8.size()));
+}
 
 void BulkInsert::text(int column, const char* utf8, int size)
 {
@@ -45,7 +58,10 @@ void BulkInsert::optionalText(int column, const std::optional<QString>& value)
         null(column);
 }
 
-void BulkInsert::null(int column) { check(sqlite3_bind_null(m_statement, column + 1)); }
+void BulkInsert::null(int column)
+{
+    check(sqlite3_bind_null(m_statement, column + 1));
+}
 
 qint64 BulkInsert::insert()
 {

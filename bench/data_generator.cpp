@@ -17,16 +17,22 @@
 #include <numeric>
 #include <vector>
 
-DataSetSize DataSetSize::full() { return {QStringLiteral("full"), 20000, 3653, 500000, 1500000, 2000, 100000}; }
+DataSetSize DataSetSize::full()
+{
+    return {QStringLiteral("full"), 20000, 3653, 500000, 1500000, 2000, 100000};
+}
 
-DataSetSize DataSetSize::small() { return {QStringLiteral("small"), 300, 92, 3600, 10800, 12, 600}; }
+DataSetSize DataSetSize::small()
+{
+    return {QStringLiteral("small"), 300, 92, 3600, 10800, 12, 600};
+}
 
 namespace {
 
 constexpr qint64 daySeconds = 24 * 3600;
 
 struct PlannedItem {
-    int drug;     // index into the drug list
+    int drug; // index into the drug list
     int quantity;
 };
 
@@ -82,11 +88,11 @@ private:
     void step(const QString& text)
     {
         if (m_progress)
-            m_progress(QStringLiteral("%1 (%2 s)").arg(text).arg(double(m_clock.elapsed()) / 1000.0, 0, 'f', 1));
+            m_progress(
+                QStringLiteral("%1 (%2 s)").arg(text).arg(double(m_clock.elapsed()) / 1000.0, 0, 'f', 1));
     }
 
-    template <class F>
-    static void inTransaction(Connection& c, F work)
+    template <class F> static void inTransaction(Connection& c, F work)
     {
         c.execute(QStringLiteral("BEGIN IMMEDIATE"));
         try {
@@ -294,8 +300,8 @@ private:
         BulkInsert movement(db, Schema::stockMovements(),
                             {"drug_id", "movement_type", "quantity", "previous_stock", "new_stock", "reason",
                              "user_id", "movement_date"});
-        static const char* const methods[] = {"Cash", "Cash", "Cash", "Cash", "Cash", "Cash",
-                                              "Mobile Money", "Mobile Money", "Mobile Money", "Card"};
+        static const char* const methods[] = {"Cash", "Cash",         "Cash",         "Cash",         "Cash",
+                                              "Cash", "Mobile Money", "Mobile Money", "Mobile Money", "Card"};
         constexpr size_t batch = 50000;
         char text[64];
         for (size_t start = 0; start < m_sales.size(); start += batch) {
@@ -310,8 +316,11 @@ private:
                     }
                     double discount = 0;
                     if (total >= 2000 && m_random.chance(0.12))
-                        discount = std::min(total, std::round(total * (0.02 + 0.08 * m_random.unit()) / 100) * 100);
-                    sale.text(0, text, std::snprintf(text, sizeof text, "RCP%lld", static_cast<long long>(planned.msecs)));
+                        discount =
+                            std::min(total, std::round(total * (0.02 + 0.08 * m_random.unit()) / 100) * 100);
+                    sale.text(
+                        0, text,
+                        std::snprintf(text, sizeof text, "RCP%lld", static_cast<long long>(planned.msecs)));
                     sale.real(1, total);
                     sale.real(2, discount);
                     sale.real(3, total - discount);
@@ -332,7 +341,8 @@ private:
                     sale.integer(9, 0);
                     const qint64 saleId = sale.insert();
                     ++m_summary.sales;
-                    const int reasonSize = std::snprintf(text, sizeof text, "Sale #%lld", static_cast<long long>(saleId));
+                    const int reasonSize =
+                        std::snprintf(text, sizeof text, "Sale #%lld", static_cast<long long>(saleId));
                     for (int k = 0; k < planned.itemCount; ++k) {
                         const PlannedItem& it = m_items[size_t(planned.firstItem + k)];
                         const size_t d = size_t(it.drug);
@@ -362,7 +372,8 @@ private:
                 }
             });
             if (m_progress && m_sales.size() > batch)
-                m_progress(QStringLiteral("  sales %1 %").arg(100 * std::min(m_sales.size(), start + batch) / m_sales.size()));
+                m_progress(QStringLiteral("  sales %1 %")
+                               .arg(100 * std::min(m_sales.size(), start + batch) / m_sales.size()));
         }
     }
 
@@ -395,8 +406,8 @@ private:
                 if (kind < 0.2) {
                     action = QStringLiteral("Create User");
                     module = QStringLiteral("Users");
-                    details = QStringLiteral("Created user: ") + someone.username + QStringLiteral(" with role: ") +
-                              someone.role;
+                    details = QStringLiteral("Created user: ") + someone.username +
+                              QStringLiteral(" with role: ") + someone.role;
                 } else if (kind < 0.45) {
                     action = QStringLiteral("Update User");
                     module = QStringLiteral("Users");
@@ -420,10 +431,11 @@ private:
                 } else {
                     action = QStringLiteral("Create Backup");
                     module = QStringLiteral("Settings");
-                    details = QStringLiteral("Created database backup at: /home/pharmacy/Downloads/"
-                                             "QuorvelPharmacyBackups/pharmacy_backup_") +
-                              QDateTime::fromSecsSinceEpoch(moment).toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                              QStringLiteral(".db");
+                    details =
+                        QStringLiteral("Created database backup at: /home/pharmacy/Downloads/"
+                                       "QuorvelPharmacyBackups/pharmacy_backup_") +
+                        QDateTime::fromSecsSinceEpoch(moment).toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                        QStringLiteral(".db");
                 }
             }
             insert.integer(0, userId);
@@ -461,7 +473,8 @@ private:
 
 } // namespace
 
-GeneratorSummary generateDataSet(const GeneratorOptions& options, const std::function<void(const QString&)>& progress)
+GeneratorSummary generateDataSet(const GeneratorOptions& options,
+                                 const std::function<void(const QString&)>& progress)
 {
     if (QFileInfo::exists(options.outputPath))
         throw DatabaseError(QStringLiteral("%1 exists already; choose a new file").arg(options.outputPath));

@@ -10,10 +10,10 @@
 struct DataSetSize {
     QString name;
     int drugs = 0;
-    int days = 0;       // days of sales, ending with "today"
+    int days = 0; // days of sales, ending with "today"
     int sales = 0;
     int saleItems = 0;
-    int users = 0;      // accounts in all, the three seeded ones included
+    int users = 0; // accounts in all, the three seeded ones included
     int activityRows = 0;
 
     static DataSetSize full();  // 20,000 drugs, ten years, 500,000 sales, 1,500,000 items
@@ -32,4 +32,5 @@ struct GeneratorSummary {
 };
 
 // Creates the file (it must not exist yet). progress gets one line per finished phase.
-GeneratorSummary generateDataSet(const GeneratorOptions& options, const std::function<void(const QString&)>& progress);
+GeneratorSummary generateDataSet(const GeneratorOptions& options,
+                                 const std::function<void(const QString&)>& progress);

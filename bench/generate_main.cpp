@@ -1,4 +1,5 @@
-// quorvel-bench-data: writes a large (or a small) pharmacy database for the benchmarks. Deterministic for a given seed and "today".
+// quorvel-bench-data: writes a large (or a small) pharmacy database for the benchmarks. Deterministic for a
+// given seed and "today".
 #include "data_generator.h"
 
 #include "database/database_error.h"
@@ -13,17 +14,23 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-bench-data"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Writes a realistic pharmacy database in the application's format."));
+    parser.setApplicationDescription(
+        QStringLiteral("Writes a realistic pharmacy database in the application's format."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("The database file to create (must not exist)."));
-    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("small or full (default full)."),
+    parser.addPositionalArgument(QStringLiteral("output"),
+                                 QStringLiteral("The database file to create (must not exist)."));
+    const QCommandLineOption sizeOption(QStringLiteral("size"),
+                                        QStringLiteral("small or full (default full)."),
                                         QStringLiteral("size"), QStringLiteral("full"));
-    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the generator (default 20240601)."),
+    const QCommandLineOption seedOption(QStringLiteral("seed"),
+                                        QStringLiteral("Seed of the generator (default 20240601)."),
                                         QStringLiteral("seed"), QStringLiteral("20240601"));
-    const QCommandLineOption todayOption(QStringLiteral("today"),
-                                         QStringLiteral("The last day of sales, yyyy-MM-dd (default: the current date)."),
-                                         QStringLiteral("date"));
-    const QCommandLineOption drugsOption(QStringLiteral("drugs"), QStringLiteral("Number of drug rows instead of the size's own."),
+    const QCommandLineOption todayOption(
+        QStringLiteral("today"),
+        QStringLiteral("The last day of sales, yyyy-MM-dd (default: the current date)."),
+        QStringLiteral("date"));
+    const QCommandLineOption drugsOption(QStringLiteral("drugs"),
+                                         QStringLiteral("Number of drug rows instead of the size's own."),
                                          QStringLiteral("count"));
     parser.addOptions({sizeOption, seedOption, todayOption, drugsOption});
     parser.process(app);
@@ -66,17 +73,18 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     try {
-        std::fprintf(stderr, "Writing the %s data set to %s (seed %llu, today %s)\n", qPrintable(options.size.name),
-                     qPrintable(options.outputPath), static_cast<unsigned long long>(options.seed),
+        std::fprintf(stderr, "Writing the %s data set to %s (seed %llu, today %s)\n",
+                     qPrintable(options.size.name), qPrintable(options.outputPath),
+                     static_cast<unsigned long long>(options.seed),
                      qPrintable(options.today.toString(Qt::ISODate)));
-        const GeneratorSummary s = generateDataSet(options, [](const QString& line) {
-            std::fprintf(stderr, "%s\n", qPrintable(line));
-        });
-        std::printf("%lld drugs, %lld users, %lld sales, %lld sale items, %lld stock movements, %lld activity rows "
-                    "in %.1f s\n",
-                    static_cast<long long>(s.drugs), static_cast<long long>(s.users), static_cast<long long>(s.sales),
-                    static_cast<long long>(s.saleItems), static_cast<long long>(s.stockMovements),
-                    static_cast<long long>(s.activityRows), double(clock.elapsed()) / 1000.0);
+        const GeneratorSummary s = generateDataSet(
+            options, [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
+        std::printf(
+            "%lld drugs, %lld users, %lld sales, %lld sale items, %lld stock movements, %lld activity rows "
+            "in %.1f s\n",
+            static_cast<long long>(s.drugs), static_cast<long long>(s.users), static_cast<long long>(s.sales),
+            static_cast<long long>(s.saleItems), static_cast<long long>(s.stockMovements),
+            static_cast<long long>(s.activityRows), double(clock.elapsed()) / 1000.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Generation failed: %s\n", qPrintable(errorText(e)));
         return 1;

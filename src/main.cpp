@@ -162,7 +162,8 @@ int main(int argc, char* argv[])
     AppTheme::lightTheme();
 
     auto fileDialogs = std::make_unique<QtFileDialogs>();
-    auto printService = std::make_unique<QtPrintService>(*fileDialogs); // saves long PDFs through the same dialogs
+    auto printService =
+        std::make_unique<QtPrintService>(*fileDialogs); // saves long PDFs through the same dialogs
     AppContext context({std::make_unique<SystemFolders>(), std::make_unique<PreferenceStore>(),
                         std::move(fileDialogs), std::move(printService), databaseUrl()});
     AppDatabase& database = context.database();

@@ -96,8 +96,7 @@ QString writeWorkbook(const QString& path, int rows)
 }
 
 // Runs the future's work while a 1 ms timer on this thread notes its longest gap.
-template <class T>
-T timed(QFuture<T> future, double* ms, double* longestGapMs)
+template <class T> T timed(QFuture<T> future, double* ms, double* longestGapMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -177,16 +176,20 @@ int measure(const QString& path)
     const qint64 left = Futures::waitFor(database.run(
         [](Connection& c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM drugs")).toLongLong(); }));
     note(QStringLiteral("import cancelled half-way"), double(clock.nsecsElapsed()) / 1e6, -1,
-         QStringLiteral("%1; %2 drugs stored afterwards").arg(cancelled ? "rolled back" : "NOT cancelled").arg(left));
+         QStringLiteral("%1; %2 drugs stored afterwards")
+             .arg(cancelled ? "rolled back" : "NOT cancelled")
+             .arg(left));
 
-    const auto summary = timed(importCatalogue(database, plan, 1, std::make_shared<TaskProgress>()), &ms, &gap);
+    const auto summary =
+        timed(importCatalogue(database, plan, 1, std::make_shared<TaskProgress>()), &ms, &gap);
     note(QStringLiteral("import in one transaction (database worker)"), ms, gap,
          QStringLiteral("%1 batches and %1 movements written").arg(summary.batchesCreated));
 
     std::printf("Workbook: %s (%.1f MiB), %lld data rows. Process at start: %.1f MiB resident.\n\n",
                 qPrintable(QFileInfo(path).fileName()), double(QFileInfo(path).size()) / 1048576.0,
                 qint64(review.accepted.size() + review.rejected.size()), startRss);
-    std::printf("| Step | Wall (ms) | CPU (ms) | Longest UI gap (ms) | Resident after (MiB) | Peak during (MiB) | Note |\n");
+    std::printf("| Step | Wall (ms) | CPU (ms) | Longest UI gap (ms) | Resident after (MiB) | Peak during "
+                "(MiB) | Note |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---|\n");
     for (const Line& l : lines)
         std::printf("| %s | %.0f | %.0f | %s | %.1f | %.1f | %s |\n", qPrintable(l.step), l.ms, l.cpu,
@@ -204,9 +207,11 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Time and memory of a large catalogue import."));
     parser.addHelpOption();
-    const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("Rows of the generated workbook."),
+    const QCommandLineOption rowsOption(QStringLiteral("rows"),
+                                        QStringLiteral("Rows of the generated workbook."),
                                         QStringLiteral("n"), QStringLiteral("50000"));
-    const QCommandLineOption fileOption(QStringLiteral("file"), QStringLiteral("Import this workbook (or CSV file)."),
+    const QCommandLineOption fileOption(QStringLiteral("file"),
+                                        QStringLiteral("Import this workbook (or CSV file)."),
                                         QStringLiteral("path"));
     const QCommandLineOption writeOption(QStringLiteral("write"),
                                          QStringLiteral("Only write the generated workbook to this path."),
@@ -217,7 +222,8 @@ int main(int argc, char** argv)
         if (parser.isSet(fileOption))
             return measure(parser.value(fileOption));
         if (parser.isSet(writeOption))
-            return writeWorkbook(parser.value(writeOption), std::max(1, parser.value(rowsOption).toInt())).isEmpty();
+            return writeWorkbook(parser.value(writeOption), std::max(1, parser.value(rowsOption).toInt()))
+                .isEmpty();
         QTemporaryDir scratch;
         const QString book = writeWorkbook(scratch.filePath(QStringLiteral("catalogue.xlsx")),
                                            std::max(1, parser.value(rowsOption).toInt()));

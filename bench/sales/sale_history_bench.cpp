@@ -44,9 +44,11 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The sales history over a large file."));
     parser.addHelpOption();
-    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("A database made by quorvel-bench-data."),
+    const QCommandLineOption dbOption(QStringLiteral("db"),
+                                      QStringLiteral("A database made by quorvel-bench-data."),
                                       QStringLiteral("file"));
-    const QCommandLineOption repeatOption(QStringLiteral("repeat"), QStringLiteral("Timed runs per case (default 5)."),
+    const QCommandLineOption repeatOption(QStringLiteral("repeat"),
+                                          QStringLiteral("Timed runs per case (default 5)."),
                                           QStringLiteral("n"), QStringLiteral("5"));
     parser.addOptions({dbOption, repeatOption});
     parser.process(app);

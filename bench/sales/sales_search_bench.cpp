@@ -12,8 +12,9 @@ namespace {
 
 QList<Drug> catalogue(int count)
 {
-    static const char* const stems[] = {"Paracetamol", "Amoxicillin", "Ibuprofen", "Metformin", "Cetirizine",
-                                        "Omeprazole", "Losartan", "Azithromycin", "Salbutamol", "Vitamin C"};
+    static const char* const stems[] = {"Paracetamol", "Amoxicillin", "Ibuprofen", "Metformin",
+                                        "Cetirizine",  "Omeprazole",  "Losartan",  "Azithromycin",
+                                        "Salbutamol",  "Vitamin C"};
     QList<Drug> drugs;
     drugs.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -65,7 +66,8 @@ private Q_SLOTS:
         view.resize(500, 150);
         view.show();
         bool flip = false;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             // Alternate so that every round really filters.
             model.setSearchText(flip ? text : text + QLatin1Char('~'));
             flip = !flip;
@@ -93,7 +95,8 @@ private Q_SLOTS:
         model.setSearchText(QStringLiteral("para"));
         model.setDrugs(first);
         bool flip = false;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             model.setDrugs(flip ? first : second);
             flip = !flip;
         }

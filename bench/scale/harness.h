@@ -37,7 +37,8 @@ public:
 
     bool wanted(const QString& name) const
     {
-        return m_filter.isEmpty() || name.contains(QRegularExpression(m_filter, QRegularExpression::CaseInsensitiveOption));
+        return m_filter.isEmpty() ||
+               name.contains(QRegularExpression(m_filter, QRegularExpression::CaseInsensitiveOption));
     }
 
     // Runs app and raw `repeats` times each (fewer for slow cases), interleaved, and records the medians.
@@ -70,12 +71,14 @@ public:
         if (m_markdown)
             return;
         if (result.rawMs >= 0)
-            std::printf("%-52s app %9.2f ms (cpu %9.2f)  raw %9.2f ms (cpu %9.2f)  ratio %5.2f (cpu %5.2f)  %s\n",
-                        qPrintable(result.name), result.appMs, result.appCpuMs, result.rawMs, result.rawCpuMs,
-                        ratio(result.appMs, result.rawMs), ratio(result.appCpuMs, result.rawCpuMs),
-                        qPrintable(result.note));
+            std::printf(
+                "%-52s app %9.2f ms (cpu %9.2f)  raw %9.2f ms (cpu %9.2f)  ratio %5.2f (cpu %5.2f)  %s\n",
+                qPrintable(result.name), result.appMs, result.appCpuMs, result.rawMs, result.rawCpuMs,
+                ratio(result.appMs, result.rawMs), ratio(result.appCpuMs, result.rawCpuMs),
+                qPrintable(result.note));
         else
-            std::printf("%-52s app %9.2f ms   %s\n", qPrintable(result.name), result.appMs, qPrintable(result.note));
+            std::printf("%-52s app %9.2f ms   %s\n", qPrintable(result.name), result.appMs,
+                        qPrintable(result.note));
         std::fflush(stdout);
     }
 
@@ -83,15 +86,17 @@ public:
     {
         if (!m_markdown)
             return;
-        std::printf("| Case | App wall (ms) | Raw wall (ms) | Ratio wall | App CPU (ms) | Raw CPU (ms) | Ratio CPU | Note |\n"
+        std::printf("| Case | App wall (ms) | Raw wall (ms) | Ratio wall | App CPU (ms) | Raw CPU (ms) | "
+                    "Ratio CPU | Note |\n"
                     "|---|---:|---:|---:|---:|---:|---:|---|\n");
         for (const Result& r : m_results) {
             if (r.rawMs >= 0)
-                std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %s |\n", qPrintable(r.name), r.appMs,
-                            r.rawMs, ratio(r.appMs, r.rawMs), r.appCpuMs, r.rawCpuMs, ratio(r.appCpuMs, r.rawCpuMs),
-                            qPrintable(r.note));
+                std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %s |\n", qPrintable(r.name),
+                            r.appMs, r.rawMs, ratio(r.appMs, r.rawMs), r.appCpuMs, r.rawCpuMs,
+                            ratio(r.appCpuMs, r.rawCpuMs), qPrintable(r.note));
             else
-                std::printf("| %s | %.1f | | | | | | %s |\n", qPrintable(r.name), r.appMs, qPrintable(r.note));
+                std::printf("| %s | %.1f | | | | | | %s |\n", qPrintable(r.name), r.appMs,
+                            qPrintable(r.note));
         }
     }
 

@@ -47,7 +47,10 @@ namespace {
 
 // Results go here so that the compiler keeps the work that made them.
 std::atomic<size_t> g_sink{0};
-void keep(size_t n) { g_sink.fetch_add(n, std::memory_order_relaxed); }
+void keep(size_t n)
+{
+    g_sink.fetch_add(n, std::memory_order_relaxed);
+}
 
 // Runs the event loop until the condition holds: deliveries and continuations reach this thread
 // as events, just as they reach the window.
@@ -58,8 +61,7 @@ void waitUntil(const std::function<bool()>& condition)
 }
 
 // The first delivery of a live query, as a screen gets it when it opens.
-template <class T>
-QList<T> firstDelivery(const LiveQuery<T>& query)
+template <class T> QList<T> firstDelivery(const LiveQuery<T>& query)
 {
     QObject context;
     bool delivered = false;
@@ -190,7 +192,8 @@ public:
         Clock::setFixed(m_now);
         m_year = {m_now.addDays(-365).date().startOfDay(), m_now};
         m_all = {m_firstSale.date().startOfDay(), m_now};
-        s = m_raw.statement("SELECT id, name, batch_number, selling_price FROM drugs WHERE quantity > 100 ORDER BY id LIMIT 5");
+        s = m_raw.statement("SELECT id, name, batch_number, selling_price FROM drugs WHERE quantity > 100 "
+                            "ORDER BY id LIMIT 5");
         while (m_raw.step(s))
             m_cartDrugs.push_back({Raw::integer(s, 0), QString::fromUtf8(Raw::text(s, 1).c_str()),
                                    QString::fromUtf8(Raw::text(s, 2).c_str()), Raw::real(s, 3)});
@@ -301,16 +304,18 @@ private:
                     Raw::bindText(s, 1, std::string_view(utf8.constData(), size_t(utf8.size())));
                     r.step(s);
                 }
-                static const char* const keys[][3] = {{"currency", "UGX", "string"},
-                                                      {"lowStockThreshold", "10", "int"},
-                                                      {"expiryWarningDays", "30", "int"},
-                                                      {"companyName", "Quorvel Pharmacy Ltd", "string"},
-                                                      {"companyAddress", "Kampala, Uganda", "string"},
-                                                      {"companyPhone", "+256 XXX XXX XXX", "string"},
-                                                      {"companyEmail", "info@quorvelpharmacy.co.ug", "string"}};
+                static const char* const keys[][3] = {
+                    {"currency", "UGX", "string"},
+                    {"lowStockThreshold", "10", "int"},
+                    {"expiryWarningDays", "30", "int"},
+                    {"companyName", "Quorvel Pharmacy Ltd", "string"},
+                    {"companyAddress", "Kampala, Uganda", "string"},
+                    {"companyPhone", "+256 XXX XXX XXX", "string"},
+                    {"companyEmail", "info@quorvelpharmacy.co.ug", "string"}};
                 r.exec("BEGIN IMMEDIATE");
                 for (const auto& k : keys) {
-                    s = r.statement("UPDATE settings SET value = ?, type = ?, updated_at = ? WHERE \"key\" = ?");
+                    s = r.statement(
+                        "UPDATE settings SET value = ?, type = ?, updated_at = ? WHERE \"key\" = ?");
                     Raw::bindText(s, 1, k[1]);
                     Raw::bindText(s, 2, k[2]);
                     Raw::bindInt(s, 3, std::time(nullptr));
@@ -330,8 +335,12 @@ private:
         SaleDraft d;
         double total = 0;
         for (const CartDrug& drug : m_cartDrugs) {
-            d.items.append(SaleItemsCompanion{.drugId = drug.id, .drugName = drug.name, .batchNumber = drug.batch,
-                                              .quantity = qint64(1), .unitPrice = drug.price, .totalPrice = drug.price});
+            d.items.append(SaleItemsCompanion{.drugId = drug.id,
+                                              .drugName = drug.name,
+                                              .batchNumber = drug.batch,
+                                              .quantity = qint64(1),
+                                              .unitPrice = drug.price,
+                                              .totalPrice = drug.price});
             total += drug.price;
         }
         d.sale = SalesCompanion{.receiptNumber = QStringLiteral("RCP%1").arg(++m_receipt),
@@ -371,8 +380,9 @@ private:
         const std::string reason = "Sale #" + std::to_string(stored.id);
         for (const CartDrug& drug : m_cartDrugs) {
             const QByteArray name = drug.name.toUtf8(), batch = drug.batch.toUtf8();
-            s = m_raw.statement("INSERT INTO sale_items (sale_id, drug_id, drug_name, batch_number, quantity, "
-                                "unit_price, total_price) VALUES (?, ?, ?, ?, ?, ?, ?)");
+            s = m_raw.statement(
+                "INSERT INTO sale_items (sale_id, drug_id, drug_name, batch_number, quantity, "
+                "unit_price, total_price) VALUES (?, ?, ?, ?, ?, ?, ?)");
             Raw::bindInt(s, 1, stored.id);
             Raw::bindInt(s, 2, drug.id);
             Raw::bindText(s, 3, std::string_view(name.constData(), size_t(name.size())));
@@ -391,8 +401,9 @@ private:
                 throw std::runtime_error("the benchmark ran out of stock");
             const long long left = Raw::integer(s, 0);
             m_raw.step(s);
-            s = m_raw.statement("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, "
-                                "new_stock, reason, user_id) VALUES (?, 'OUT', ?, ?, ?, ?, ?)");
+            s = m_raw.statement(
+                "INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, "
+                "new_stock, reason, user_id) VALUES (?, 'OUT', ?, ?, ?, ?, ?)");
             Raw::bindInt(s, 1, drug.id);
             Raw::bindInt(s, 2, 1);
             Raw::bindInt(s, 3, left + 1);
@@ -426,7 +437,9 @@ private:
         const long long today0 = toEpochSeconds(m_now.date().startOfDay());
         keep(rawDrugs("SELECT * FROM drugs ORDER BY id").items.size());
         keep(rawDrugs("SELECT * FROM drugs WHERE quantity <= 10 ORDER BY id").items.size());
-        keep(rawDrugs("SELECT * FROM drugs WHERE expiry_date <= ? ORDER BY id", toEpochSeconds(m_now) + 30 * 86400).items.size());
+        keep(rawDrugs("SELECT * FROM drugs WHERE expiry_date <= ? ORDER BY id",
+                      toEpochSeconds(m_now) + 30 * 86400)
+                 .items.size());
         keep(rawSalesBetween(today0, today0 + 86400).items.size());
         // The dashboard's figures: today, yesterday and the week, in one pass.
         const long long low = std::min(today0 - 86400, today0 - 6 * 86400);
@@ -457,7 +470,8 @@ private:
         m_db.watchExpiringDrugs().listen(&screens, count(2));
         m_db.watchTodaySales().listen(&screens, count(3));
         m_reports.watchDashboardSales(m_now).listen(&screens, count(4));
-        waitUntil([&] { return std::all_of(deliveries.begin(), deliveries.end(), [](int n) { return n > 0; }); });
+        waitUntil(
+            [&] { return std::all_of(deliveries.begin(), deliveries.end(), [](int n) { return n > 0; }); });
 
         m_harness.compare(
             QStringLiteral("5-line sale + re-delivery of 5 live queries"),
@@ -528,9 +542,10 @@ private:
                 while (m_raw.step(s))
                     buying.emplace(Raw::integer(s, 0), Raw::real(s, 1));
                 double revenue = 0, cost = 0;
-                s = m_raw.statement("SELECT si.drug_id, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN "
-                                    "sales AS s ON s.id = si.sale_id WHERE s.sale_date >= ? AND s.sale_date <= ? "
-                                    "AND s.is_cancelled = 0");
+                s = m_raw.statement(
+                    "SELECT si.drug_id, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN "
+                    "sales AS s ON s.id = si.sale_id WHERE s.sale_date >= ? AND s.sale_date <= ? "
+                    "AND s.is_cancelled = 0");
                 Raw::bindInt(s, 1, start);
                 Raw::bindInt(s, 2, end);
                 while (m_raw.step(s)) {
@@ -591,7 +606,8 @@ private:
                 s = m_raw.statement("SELECT category_id, COUNT(*) FROM drugs GROUP BY category_id");
                 while (m_raw.step(s))
                     perCategory.emplace(Raw::integer(s, 0), Raw::integer(s, 1));
-                keep(rawDrugs("SELECT * FROM drugs WHERE quantity <= reorder_level ORDER BY id LIMIT 10").items.size());
+                keep(rawDrugs("SELECT * FROM drugs WHERE quantity <= reorder_level ORDER BY id LIMIT 10")
+                         .items.size());
             });
         m_harness.compare(
             QStringLiteral("all drugs as rows (watchAllDrugs)"), [&] { firstDelivery(m_db.watchAllDrugs()); },
@@ -641,8 +657,9 @@ private:
         if (have >= wanted)
             return drug;
         m_raw.exec("BEGIN");
-        s = m_raw.statement("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, new_stock, "
-                            "reason, user_id, movement_date) VALUES (?, 'ADJUSTMENT', 0, 0, 0, 'Count correction', 1, ?)");
+        s = m_raw.statement(
+            "INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, new_stock, "
+            "reason, user_id, movement_date) VALUES (?, 'ADJUSTMENT', 0, 0, 0, 'Count correction', 1, ?)");
         const long long first = toEpochSeconds(m_all.start), span = toEpochSeconds(m_all.end) - first;
         for (long long i = 0; i < wanted - have; ++i) {
             Raw::reset(s);
@@ -735,7 +752,7 @@ private:
 
     static QString stockStatus(const Raw::Drug& d, long long nowMs)
     {
-        QString status = d.quantity == 0 ? QStringLiteral("Out of Stock")
+        QString status = d.quantity == 0               ? QStringLiteral("Out of Stock")
                          : d.quantity > d.reorderLevel ? QStringLiteral("OK")
                                                        : QStringLiteral("Low Stock");
         if ((d.expiryDate * 1000 - nowMs) / 86400000 <= 30)
@@ -780,16 +797,17 @@ private:
             },
             [&] {
                 const auto sales = rawSalesBetween(start, end);
-                rawWorkbook<Raw::Sale>("Sales Report",
-                                       {"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}, sales,
-                                       [&](lxw_worksheet* ws, lxw_row_t r, const Raw::Sale& s) {
-                                           const Raw::Arena& t = sales.text;
-                                           worksheet_write_string(ws, r, 0, t.c_str(s.receiptNumber), nullptr);
-                                           worksheet_write_string(ws, r, 1, dateText(s.saleDate).c_str(), nullptr);
-                                           worksheet_write_string(ws, r, 2, s.customerName.isNull() ? "Walk-in" : t.c_str(s.customerName), nullptr);
-                                           worksheet_write_string(ws, r, 3, t.c_str(s.paymentMethod), nullptr);
-                                           worksheet_write_number(ws, r, 4, s.finalAmount, nullptr);
-                                       });
+                rawWorkbook<Raw::Sale>(
+                    "Sales Report", {"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}, sales,
+                    [&](lxw_worksheet* ws, lxw_row_t r, const Raw::Sale& s) {
+                        const Raw::Arena& t = sales.text;
+                        worksheet_write_string(ws, r, 0, t.c_str(s.receiptNumber), nullptr);
+                        worksheet_write_string(ws, r, 1, dateText(s.saleDate).c_str(), nullptr);
+                        worksheet_write_string(
+                            ws, r, 2, s.customerName.isNull() ? "Walk-in" : t.c_str(s.customerName), nullptr);
+                        worksheet_write_string(ws, r, 3, t.c_str(s.paymentMethod), nullptr);
+                        worksheet_write_number(ws, r, 4, s.finalAmount, nullptr);
+                    });
             },
             {}, 3);
         const QString generated = ExportNames::generatedLine(m_now);
@@ -806,7 +824,8 @@ private:
                 const auto drugs = rawDrugs("SELECT * FROM drugs ORDER BY id");
                 for (const Raw::Drug& d : drugs.items)
                     rows.append({qs(drugs.text, d.name), qs(drugs.text, d.batchNumber),
-                                 QString::number(d.quantity), QString::fromStdString(moneyText(double(d.quantity) * d.sellingPrice)),
+                                 QString::number(d.quantity),
+                                 QString::fromStdString(moneyText(double(d.quantity) * d.sellingPrice)),
                                  QString::fromStdString(dateText(d.expiryDate)), stockStatus(d, nowMs)});
                 TableReportDocument(
                     ExportNames::of(ReportKind::StockAnalysis, m_now.date()).pdfTitle, generated,
@@ -827,9 +846,10 @@ private:
                 QList<QStringList> rows;
                 const auto sales = rawSalesBetween(start, end);
                 for (const Raw::Sale& s : sales.items)
-                    rows.append({qs(sales.text, s.receiptNumber), QString::fromStdString(dateText(s.saleDate)),
-                                 s.customerName.isNull() ? QStringLiteral("Walk-in") : qs(sales.text, s.customerName),
-                                 qs(sales.text, s.paymentMethod), QString::fromStdString(moneyText(s.finalAmount))});
+                    rows.append(
+                        {qs(sales.text, s.receiptNumber), QString::fromStdString(dateText(s.saleDate)),
+                         s.customerName.isNull() ? QStringLiteral("Walk-in") : qs(sales.text, s.customerName),
+                         qs(sales.text, s.paymentMethod), QString::fromStdString(moneyText(s.finalAmount))});
                 TableReportDocument(ExportNames::of(ReportKind::SalesOverview, m_now.date()).pdfTitle,
                                     periodLine, {"Receipt #", "Date", "Customer", "Payment", "Amount"}, rows)
                     .pdfBytes();
@@ -865,8 +885,10 @@ private:
         waitUntil([&] { return pending == 0; });
         const double total = double(clock.nsecsElapsed() - begun) / 1e6;
         ticker.stop();
-        m_harness.record({QStringLiteral("longest stall of the UI thread (year's reports)"), double(worst) / 1e6, -1,
-                          QStringLiteral("1 ms timer's longest gap while the four reports took %1 ms").arg(total, 0, 'f', 1)});
+        m_harness.record({QStringLiteral("longest stall of the UI thread (year's reports)"),
+                          double(worst) / 1e6, -1,
+                          QStringLiteral("1 ms timer's longest gap while the four reports took %1 ms")
+                              .arg(total, 0, 'f', 1)});
     }
 
     QString m_path;
@@ -926,17 +948,21 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("The application at pharmacy scale against raw SQLite, "
                                                     "and on a PostgreSQL server against raw libpq."));
     parser.addHelpOption();
-    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("A database made by quorvel-bench-data."),
+    const QCommandLineOption dbOption(QStringLiteral("db"),
+                                      QStringLiteral("A database made by quorvel-bench-data."),
                                       QStringLiteral("file"));
-    const QCommandLineOption repeatOption(QStringLiteral("repeat"), QStringLiteral("Timed runs per side (default 5)."),
+    const QCommandLineOption repeatOption(QStringLiteral("repeat"),
+                                          QStringLiteral("Timed runs per side (default 5)."),
                                           QStringLiteral("n"), QStringLiteral("5"));
-    const QCommandLineOption filterOption(QStringLiteral("filter"), QStringLiteral("Only cases whose name matches."),
-                                          QStringLiteral("regex"));
-    const QCommandLineOption bigOption(QStringLiteral("catalogue-db"),
-                                       QStringLiteral("A second file with a large catalogue (e.g. 100,000 drugs) for the "
-                                                      "search cases."),
-                                       QStringLiteral("file"));
-    const QCommandLineOption markdownOption(QStringLiteral("markdown"), QStringLiteral("Print one Markdown table at the end."));
+    const QCommandLineOption filterOption(
+        QStringLiteral("filter"), QStringLiteral("Only cases whose name matches."), QStringLiteral("regex"));
+    const QCommandLineOption bigOption(
+        QStringLiteral("catalogue-db"),
+        QStringLiteral("A second file with a large catalogue (e.g. 100,000 drugs) for the "
+                       "search cases."),
+        QStringLiteral("file"));
+    const QCommandLineOption markdownOption(QStringLiteral("markdown"),
+                                            QStringLiteral("Print one Markdown table at the end."));
     const QCommandLineOption serverOption(
         QStringLiteral("server"),
         QStringLiteral(

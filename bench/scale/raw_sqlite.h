@@ -22,7 +22,8 @@ public:
 
     explicit RawDb(const std::string& path)
     {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(m_db));
         sqlite3_busy_timeout(m_db, 5000);
     }
@@ -143,7 +144,10 @@ public:
         return t;
     }
     const char* c_str(Text t) const { return t.isNull() ? nullptr : m_bytes.data() + t.offset; }
-    std::string_view view(Text t) const { return t.isNull() ? std::string_view() : std::string_view(c_str(t), size_t(t.size)); }
+    std::string_view view(Text t) const
+    {
+        return t.isNull() ? std::string_view() : std::string_view(c_str(t), size_t(t.size));
+    }
     void clear() { m_bytes.clear(); }
 
 private:
@@ -159,9 +163,9 @@ struct Drug {
 // From "SELECT * FROM drugs ...": the columns in table order.
 template <class S> Drug drug(S s, Arena& a)
 {
-    return {integer(s, 0), integer(s, 3), integer(s, 7), integer(s, 8), integer(s, 9),  integer(s, 14),
-            integer(s, 15), a.add(s, 1),  a.add(s, 4),   a.add(s, 10),  a.add(s, 12),  a.add(s, 2),
-            a.add(s, 11),   a.add(s, 13), real(s, 5),    real(s, 6)};
+    return {integer(s, 0),  integer(s, 3), integer(s, 7), integer(s, 8), integer(s, 9), integer(s, 14),
+            integer(s, 15), a.add(s, 1),   a.add(s, 4),   a.add(s, 10),  a.add(s, 12),  a.add(s, 2),
+            a.add(s, 11),   a.add(s, 13),  real(s, 5),    real(s, 6)};
 }
 
 struct Sale {
@@ -182,8 +186,7 @@ struct ActivityRow {
 };
 
 // A whole result: the rows and the buffer that holds their text.
-template <class T>
-struct Rows {
+template <class T> struct Rows {
     std::vector<T> items;
     Arena text;
 };

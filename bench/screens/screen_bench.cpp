@@ -173,7 +173,8 @@ void settle(AppDatabase& db)
 class BenchDialogs final : public FileDialogs {
 public:
     explicit BenchDialogs(QString folder) : m_folder(std::move(folder)) {}
-    std::optional<QString> saveFile(const QString& title, const QString& proposedName, const QString& filter) override
+    std::optional<QString> saveFile(const QString& title, const QString& proposedName,
+                                    const QString& filter) override
     {
         asked = true;
         askedAtNs = clock.isValid() ? clock.nsecsElapsed() : 0;
@@ -229,11 +230,12 @@ struct Result {
     }
     void print() const
     {
-        std::printf("{\"case\":\"%s\",\"wall_ms\":%s,\"cpu_ms\":%s,\"ui_cpu_ms\":%s,\"stall_ms\":%.2f,"
-                    "\"%s\":%.2f,\"rss_start_mib\":%.1f,\"rss_end_mib\":%.1f,\"peak_mib\":%.1f,\"note\":\"%s\"}\n",
-                    qPrintable(name), qPrintable(list(wall)), qPrintable(list(cpu)), qPrintable(list(uiCpu)), stall,
-                    qPrintable(extraName.isEmpty() ? QStringLiteral("extra") : extraName), extra, rssStart, rssEnd,
-                    peak, qPrintable(note));
+        std::printf(
+            "{\"case\":\"%s\",\"wall_ms\":%s,\"cpu_ms\":%s,\"ui_cpu_ms\":%s,\"stall_ms\":%.2f,"
+            "\"%s\":%.2f,\"rss_start_mib\":%.1f,\"rss_end_mib\":%.1f,\"peak_mib\":%.1f,\"note\":\"%s\"}\n",
+            qPrintable(name), qPrintable(list(wall)), qPrintable(list(cpu)), qPrintable(list(uiCpu)), stall,
+            qPrintable(extraName.isEmpty() ? QStringLiteral("extra") : extraName), extra, rssStart, rssEnd,
+            peak, qPrintable(note));
         std::fflush(stdout);
     }
 };
@@ -254,12 +256,13 @@ public:
 #ifdef QUORVEL_BENCH_BASELINE
         auto printer = std::make_unique<QtPrintService>();
 #else
-        auto printer = std::make_unique<QtPrintService>(*dialogs, [this](QWidget*, const QString&) { m_pdfSaved = true; });
+        auto printer = std::make_unique<QtPrintService>(
+            *dialogs, [this](QWidget*, const QString&) { m_pdfSaved = true; });
 #endif
         m_context = std::make_unique<AppContext>(AppContext::Platform{
             std::make_unique<FixedFolders>(documents, m_home.filePath(QStringLiteral("Downloads"))),
-            std::make_unique<PreferenceStore>(m_home.filePath(QStringLiteral("preferences.ini"))), std::move(dialogs),
-            std::move(printer)});
+            std::make_unique<PreferenceStore>(m_home.filePath(QStringLiteral("preferences.ini"))),
+            std::move(dialogs), std::move(printer)});
         AppDatabase& db = m_context->database();
         seedDatabase(db, InitialPasswords::defaults());
         // "Now" is the evening of the newest sale's day, so that today and this year have sales.
@@ -281,7 +284,10 @@ public:
         settle(db);
     }
 
-    AppDatabase& db() { return m_context->database(); }
+    AppDatabase& db()
+    {
+        return m_context->database();
+    }
 
     Result run(const QString& name)
     {
@@ -296,7 +302,8 @@ public:
             plainKeystroke(r);
         else if (name == QLatin1String("sale"))
             sale(r);
-        else if (name == QLatin1String("pl-1y") || name == QLatin1String("best-1y") || name == QLatin1String("today"))
+        else if (name == QLatin1String("pl-1y") || name == QLatin1String("best-1y") ||
+                 name == QLatin1String("today"))
             periodRead(r, name);
         else if (name.startsWith(QLatin1String("xlsx-")) || name.startsWith(QLatin1String("pdf-")))
             exportCase(r, name);
@@ -310,7 +317,8 @@ public:
 private:
     DrugListTab* allDrugsTab() const
     {
-        return m_window->navigator()->currentScreen()->findChild<DrugListTab*>(QStringLiteral("drugsTab_all"));
+        return m_window->navigator()->currentScreen()->findChild<DrugListTab*>(
+            QStringLiteral("drugsTab_all"));
     }
 
     // ---- the inventory at N drugs ----
@@ -359,7 +367,8 @@ private:
         DrugListTab* tab = allDrugsTab();
         waitUntil([&] { return tab->model()->deliveredCount() >= m_drugCount; });
         settle(db());
-        auto* search = m_window->navigator()->currentScreen()->findChild<QLineEdit*>(QStringLiteral("inventorySearch"));
+        auto* search =
+            m_window->navigator()->currentScreen()->findChild<QLineEdit*>(QStringLiteral("inventorySearch"));
         search->setFocus();
         StallMeter stall;
         stall.start();
@@ -391,8 +400,9 @@ private:
         // The share of the filtering itself (one pass for the three tabs), without the views.
         std::vector<double> filter;
         DrugCatalogue* catalogue = tab->model()->catalogue();
-        for (const QString& text : {QStringLiteral("a"), QStringLiteral("am"), QStringLiteral("amo"), QStringLiteral("amox"),
-                                    QStringLiteral("amo"), QStringLiteral("am"), QStringLiteral("a"), QString()}) {
+        for (const QString& text :
+             {QStringLiteral("a"), QStringLiteral("am"), QStringLiteral("amo"), QStringLiteral("amox"),
+              QStringLiteral("amo"), QStringLiteral("am"), QStringLiteral("a"), QString()}) {
             const double ui = threadCpuMs();
             catalogue->setFilter({text, std::nullopt});
             filter.push_back(threadCpuMs() - ui);
@@ -415,14 +425,15 @@ private:
         const long long bound = m_now.toSecsSinceEpoch() + 30 * 86400;
         const std::vector<PlainDrug> drugs = Futures::waitFor(db().run([](Connection& c) {
             std::vector<PlainDrug> out;
-            c.forEachRow(QStringLiteral("SELECT name, batch_number, COALESCE(generic_name, ''), quantity, expiry_date "
-                                        "FROM drugs ORDER BY id"),
-                         {}, nullptr, [&](const Row& row) {
-                             const QString key = row.value(0).toString() + QLatin1Char('\n') +
-                                                 row.value(1).toString() + QLatin1Char('\n') + row.value(2).toString();
-                             out.push_back({key.toLower().toStdString(), row.value(3).toLongLong(),
-                                            row.value(4).toLongLong()});
-                         });
+            c.forEachRow(
+                QStringLiteral("SELECT name, batch_number, COALESCE(generic_name, ''), quantity, expiry_date "
+                               "FROM drugs ORDER BY id"),
+                {}, nullptr, [&](const Row& row) {
+                    const QString key = row.value(0).toString() + QLatin1Char('\n') +
+                                        row.value(1).toString() + QLatin1Char('\n') + row.value(2).toString();
+                    out.push_back(
+                        {key.toLower().toStdString(), row.value(3).toLongLong(), row.value(4).toLongLong()});
+                });
             return out;
         }));
         std::vector<size_t> all, low, expiring;
@@ -457,8 +468,11 @@ private:
         SaleDraft d;
         double total = 0;
         for (const Drug& drug : drugs) {
-            d.items.append(SaleItemsCompanion{.drugId = drug.id, .drugName = drug.name, .batchNumber = drug.batchNumber,
-                                              .quantity = qint64(1), .unitPrice = drug.sellingPrice,
+            d.items.append(SaleItemsCompanion{.drugId = drug.id,
+                                              .drugName = drug.name,
+                                              .batchNumber = drug.batchNumber,
+                                              .quantity = qint64(1),
+                                              .unitPrice = drug.sellingPrice,
                                               .totalPrice = drug.sellingPrice});
             total += drug.sellingPrice;
         }
@@ -480,7 +494,8 @@ private:
         waitUntil([] { return false; }, 300);
         settle(db());
         const QList<Drug> cart = Futures::waitFor(db().run([](Connection& c) {
-            return c.select<Drug>(QStringLiteral("SELECT * FROM drugs WHERE quantity > 100 ORDER BY id LIMIT 5"));
+            return c.select<Drug>(
+                QStringLiteral("SELECT * FROM drugs WHERE quantity > 100 ORDER BY id LIMIT 5"));
         }));
         StallMeter stall;
         stall.start();
@@ -583,7 +598,7 @@ private:
         screen->tabs()->setCurrentIndex(tab);
         QWidget* view = screen->tabs()->widget(tab);
         auto* button = view->findChild<QAbstractButton*>(pdf ? QStringLiteral("exportPdfButton")
-                                                               : QStringLiteral("exportExcelButton"));
+                                                             : QStringLiteral("exportExcelButton"));
         if (first) {
             waitUntil([&] { return button->isEnabled() && button->isVisible(); });
         } else {
@@ -660,17 +675,21 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("What people wait for, in the real window."));
     parser.addHelpOption();
-    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("A file made by quorvel-bench-data."),
-                                      QStringLiteral("file"));
-    const QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("The case to run."), QStringLiteral("name"));
-    const QCommandLineOption repeatOption(QStringLiteral("repeat"), QStringLiteral("Repetitions inside the case."),
-                                          QStringLiteral("n"), QStringLiteral("5"));
-    const QCommandLineOption realOption(QStringLiteral("real-dialogs"),
-                                        QStringLiteral("Open the real file dialogs (answered as soon as they show)."));
+    const QCommandLineOption dbOption(
+        QStringLiteral("db"), QStringLiteral("A file made by quorvel-bench-data."), QStringLiteral("file"));
+    const QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("The case to run."),
+                                        QStringLiteral("name"));
+    const QCommandLineOption repeatOption(QStringLiteral("repeat"),
+                                          QStringLiteral("Repetitions inside the case."), QStringLiteral("n"),
+                                          QStringLiteral("5"));
+    const QCommandLineOption realOption(
+        QStringLiteral("real-dialogs"),
+        QStringLiteral("Open the real file dialogs (answered as soon as they show)."));
     parser.addOptions({dbOption, caseOption, repeatOption, realOption});
     parser.process(app);
     try {
-        ScreenBench bench(parser.value(dbOption), parser.value(repeatOption).toInt(), parser.isSet(realOption));
+        ScreenBench bench(parser.value(dbOption), parser.value(repeatOption).toInt(),
+                          parser.isSet(realOption));
         bench.run(parser.value(caseOption)).print();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "screen_bench failed: %s\n", e.what());

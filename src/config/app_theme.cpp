@@ -26,7 +26,10 @@ static void initAssets()
 
 namespace {
 
-QString iconPath(const QString& name) { return QStringLiteral(":/icons/") + name + QStringLiteral(".svg"); }
+QString iconPath(const QString& name)
+{
+    return QStringLiteral(":/icons/") + name + QStringLiteral(".svg");
+}
 
 QImage renderRecoloured(const QString& name, const QColor& color, const QSize& pixelSize)
 {
@@ -100,8 +103,10 @@ bool AppTheme::registerFonts()
     static const bool loaded = [] {
         initAssets();
         bool any = false;
-        for (const char* file : {"Poppins-Regular.ttf", "Poppins-Medium.ttf", "Poppins-SemiBold.ttf", "Poppins-Bold.ttf"}) {
-            const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + QLatin1String(file));
+        for (const char* file :
+             {"Poppins-Regular.ttf", "Poppins-Medium.ttf", "Poppins-SemiBold.ttf", "Poppins-Bold.ttf"}) {
+            const int id =
+                QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + QLatin1String(file));
             if (id < 0)
                 qWarning("Could not load the font %s", file);
             else
@@ -131,7 +136,8 @@ QPixmap AppTheme::pixmap(const QString& name, const QColor& color, int size, qre
 {
     initAssets();
     const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : (qApp ? qApp->devicePixelRatio() : 1.0);
-    const QString key = QStringLiteral("qv-icon:%1:%2:%3:%4").arg(name).arg(color.rgba(), 0, 16).arg(size).arg(dpr);
+    const QString key =
+        QStringLiteral("qv-icon:%1:%2:%3:%4").arg(name).arg(color.rgba(), 0, 16).arg(size).arg(dpr);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
@@ -159,7 +165,10 @@ QIcon AppTheme::icon(const QString& name, const QColor& color, int size)
     return QIcon(new RecolouredIconEngine(name, color, size));
 }
 
-QColor AppTheme::tint(QRgb color, qreal opacity) { return tint(QColor::fromRgba(color), opacity); }
+QColor AppTheme::tint(QRgb color, qreal opacity)
+{
+    return tint(QColor::fromRgba(color), opacity);
+}
 
 QColor AppTheme::tint(const QColor& color, qreal opacity)
 {
@@ -194,7 +203,10 @@ void AppTheme::setStyleProperty(QWidget* widget, const char* name, const QVarian
     repolish(widget);
 }
 
-void AppTheme::setError(QWidget* field, bool error) { setStyleProperty(field, "error", error); }
+void AppTheme::setError(QWidget* field, bool error)
+{
+    setStyleProperty(field, "error", error);
+}
 
 void AppTheme::addShadow(QWidget* widget, int elevation, qreal opacity)
 {
@@ -250,47 +262,55 @@ QString AppTheme::styleSheet()
     QString s;
     // Fields: rounded outlines, green when focused, red when marked as failing. The padding shrinks
     // by one pixel when the border grows so that the text does not jump.
-    const QString fields = QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, "
-                                          "QDateTimeEdit, QComboBox");
+    const QString fields =
+        QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, "
+                       "QDateTimeEdit, QComboBox");
     auto each = [](const QString& selectors, const QString& suffix) {
         QStringList out;
         for (const QString& sel : selectors.split(QStringLiteral(", ")))
             out << sel + suffix;
         return out.join(QStringLiteral(", "));
     };
-    s += fields + QStringLiteral(" { background: white; color: %1; border: 1px solid %2; border-radius: 10px; "
-                                 "padding: 9px 12px; selection-background-color: %3; selection-color: %1; }\n")
-                      .arg(mainText, QStringLiteral("#BDBDBD"), css(tint(primary, 0.25)));
-    s += each(fields, QStringLiteral(":hover")) + QStringLiteral(" { border-color: %1; }\n").arg(secondaryText);
+    s +=
+        fields + QStringLiteral(" { background: white; color: %1; border: 1px solid %2; border-radius: 10px; "
+                                "padding: 9px 12px; selection-background-color: %3; selection-color: %1; }\n")
+                     .arg(mainText, QStringLiteral("#BDBDBD"), css(tint(primary, 0.25)));
+    s += each(fields, QStringLiteral(":hover")) +
+         QStringLiteral(" { border-color: %1; }\n").arg(secondaryText);
     s += each(fields, QStringLiteral(":focus")) +
          QStringLiteral(" { border: 2px solid %1; padding: 8px 11px; }\n").arg(green);
-    s += each(fields, QStringLiteral("[error=\"true\"]")) + QStringLiteral(" { border: 1px solid %1; }\n").arg(red);
+    s += each(fields, QStringLiteral("[error=\"true\"]")) +
+         QStringLiteral(" { border: 1px solid %1; }\n").arg(red);
     s += each(fields, QStringLiteral("[error=\"true\"]:focus")) +
          QStringLiteral(" { border: 2px solid %1; padding: 8px 11px; }\n").arg(red);
     s += each(fields, QStringLiteral(":disabled")) +
          QStringLiteral(" { background: %1; color: %2; border-color: %3; }\n").arg(bg, hint, borderC);
     s += QStringLiteral("QLineEdit[readOnly=\"true\"] { background: %1; }\n").arg(bg);
     s += QStringLiteral("QPlainTextEdit, QTextEdit { padding: 6px 8px; }\n");
-    s += QStringLiteral("QComboBox { padding-right: 32px; }\n"
-                        "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; "
-                        "width: 28px; border: none; }\n"
-                        "QComboBox::down-arrow { image: url(:/icons/theme/expand_more.svg); width: 20px; height: 20px; }\n"
-                        "QComboBox QAbstractItemView { background: white; border: 1px solid %1; border-radius: 8px; "
-                        "padding: 4px; outline: 0; selection-background-color: %2; selection-color: %3; }\n")
+    s += QStringLiteral(
+             "QComboBox { padding-right: 32px; }\n"
+             "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; "
+             "width: 28px; border: none; }\n"
+             "QComboBox::down-arrow { image: url(:/icons/theme/expand_more.svg); width: 20px; height: 20px; "
+             "}\n"
+             "QComboBox QAbstractItemView { background: white; border: 1px solid %1; border-radius: 8px; "
+             "padding: 4px; outline: 0; selection-background-color: %2; selection-color: %3; }\n")
              .arg(borderC, greenSelection, mainText);
-    s += QStringLiteral("QSpinBox, QDoubleSpinBox, QDateEdit, QDateTimeEdit { padding-right: 26px; }\n"
-                        "QSpinBox::up-button, QDoubleSpinBox::up-button, QDateEdit::up-button, QDateTimeEdit::up-button "
-                        "{ subcontrol-origin: border; subcontrol-position: top right; width: 24px; border: none; "
-                        "margin: 4px 4px 0 0; }\n"
-                        "QSpinBox::down-button, QDoubleSpinBox::down-button, QDateEdit::down-button, "
-                        "QDateTimeEdit::down-button { subcontrol-origin: border; subcontrol-position: bottom right; "
-                        "width: 24px; border: none; margin: 0 4px 4px 0; }\n"
-                        "QSpinBox::up-arrow, QDoubleSpinBox::up-arrow, QDateEdit::up-arrow, QDateTimeEdit::up-arrow "
-                        "{ image: url(:/icons/theme/expand_less.svg); width: 16px; height: 16px; }\n"
-                        "QSpinBox::down-arrow, QDoubleSpinBox::down-arrow, QDateEdit::down-arrow, "
-                        "QDateTimeEdit::down-arrow { image: url(:/icons/theme/expand_more.svg); width: 16px; height: 16px; }\n"
-                        "QDateEdit::drop-down, QDateTimeEdit::drop-down { subcontrol-origin: padding; "
-                        "subcontrol-position: center right; width: 28px; border: none; }\n");
+    s += QStringLiteral(
+        "QSpinBox, QDoubleSpinBox, QDateEdit, QDateTimeEdit { padding-right: 26px; }\n"
+        "QSpinBox::up-button, QDoubleSpinBox::up-button, QDateEdit::up-button, QDateTimeEdit::up-button "
+        "{ subcontrol-origin: border; subcontrol-position: top right; width: 24px; border: none; "
+        "margin: 4px 4px 0 0; }\n"
+        "QSpinBox::down-button, QDoubleSpinBox::down-button, QDateEdit::down-button, "
+        "QDateTimeEdit::down-button { subcontrol-origin: border; subcontrol-position: bottom right; "
+        "width: 24px; border: none; margin: 0 4px 4px 0; }\n"
+        "QSpinBox::up-arrow, QDoubleSpinBox::up-arrow, QDateEdit::up-arrow, QDateTimeEdit::up-arrow "
+        "{ image: url(:/icons/theme/expand_less.svg); width: 16px; height: 16px; }\n"
+        "QSpinBox::down-arrow, QDoubleSpinBox::down-arrow, QDateEdit::down-arrow, "
+        "QDateTimeEdit::down-arrow { image: url(:/icons/theme/expand_more.svg); width: 16px; height: 16px; "
+        "}\n"
+        "QDateEdit::drop-down, QDateTimeEdit::drop-down { subcontrol-origin: padding; "
+        "subcontrol-position: center right; width: 28px; border: none; }\n");
 
     // Buttons: green filled with white text; variants by the "kind" property.
     s += QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
@@ -310,26 +330,29 @@ QString AppTheme::styleSheet()
                         "QPushButton[kind=\"warning\"]:hover { background: #FB8C00; }\n"
                         "QPushButton[kind=\"warning\"]:pressed { background: #EF6C00; }\n")
              .arg(blue, red, orange);
-    s += QStringLiteral("QPushButton[kind=\"outlined\"] { background: transparent; color: %1; border: 1px solid %1; "
-                        "padding: 8px 19px; }\n"
-                        "QPushButton[kind=\"outlined\"]:hover { background: %2; }\n"
-                        "QPushButton[kind=\"outlined\"]:disabled { color: %3; border-color: %4; }\n"
-                        "QPushButton[kind=\"text\"] { background: transparent; color: %1; padding: 9px 12px; }\n"
-                        "QPushButton[kind=\"text\"]:hover { background: %2; }\n"
-                        "QPushButton[kind=\"text\"]:disabled { color: %3; }\n")
+    s += QStringLiteral(
+             "QPushButton[kind=\"outlined\"] { background: transparent; color: %1; border: 1px solid %1; "
+             "padding: 8px 19px; }\n"
+             "QPushButton[kind=\"outlined\"]:hover { background: %2; }\n"
+             "QPushButton[kind=\"outlined\"]:disabled { color: %3; border-color: %4; }\n"
+             "QPushButton[kind=\"text\"] { background: transparent; color: %1; padding: 9px 12px; }\n"
+             "QPushButton[kind=\"text\"]:hover { background: %2; }\n"
+             "QPushButton[kind=\"text\"]:disabled { color: %3; }\n")
              .arg(green, greenTint, hint, borderC);
 
-    s += QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; "
-                        "color: %1; }\n"
-                        "QToolButton:hover { background: rgba(0, 0, 0, 0.06); }\n"
-                        "QToolButton:pressed { background: rgba(0, 0, 0, 0.12); }\n"
-                        "QToolButton:checked { background: %2; color: %3; }\n"
-                        "QToolButton::menu-indicator { image: none; }\n")
+    s += QStringLiteral(
+             "QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; "
+             "color: %1; }\n"
+             "QToolButton:hover { background: rgba(0, 0, 0, 0.06); }\n"
+             "QToolButton:pressed { background: rgba(0, 0, 0, 0.12); }\n"
+             "QToolButton:checked { background: %2; color: %3; }\n"
+             "QToolButton::menu-indicator { image: none; }\n")
              .arg(secondaryText, greenTint, green);
 
     // Cards, chips and text styles.
-    s += QStringLiteral("*[card=\"true\"] { background: white; border: 1px solid %1; border-radius: 16px; }\n"
-                        "QLabel[chip=\"true\"] { background: %2; color: %3; border-radius: 14px; padding: 4px 12px; }\n")
+    s += QStringLiteral(
+             "*[card=\"true\"] { background: white; border: 1px solid %1; border-radius: 16px; }\n"
+             "QLabel[chip=\"true\"] { background: %2; color: %3; border-radius: 14px; padding: 4px 12px; }\n")
              .arg(borderC, chipBg, secondaryText);
     s += QStringLiteral("QLabel[textStyle=\"caption\"] { color: %1; font-size: 12px; }\n"
                         "QLabel[textStyle=\"secondary\"] { color: %2; font-size: 14px; }\n"
@@ -339,23 +362,25 @@ QString AppTheme::styleSheet()
              .arg(hint, secondaryText, mainText, red);
 
     // Tabs: grey labels, the selected one green with a green underline.
-    s += QStringLiteral("QTabWidget::pane { border: none; background: transparent; }\n"
-                        "QTabBar { qproperty-drawBase: 0; background: transparent; }\n"
-                        "QTabBar::tab { background: transparent; color: %1; padding: 12px 20px; border: none; "
-                        "border-bottom: 2px solid transparent; font-weight: 500; }\n"
-                        "QTabBar::tab:hover { color: %2; background: %3; }\n"
-                        "QTabBar::tab:selected { color: %4; border-bottom: 3px solid %4; font-weight: 600; }\n")
+    s += QStringLiteral(
+             "QTabWidget::pane { border: none; background: transparent; }\n"
+             "QTabBar { qproperty-drawBase: 0; background: transparent; }\n"
+             "QTabBar::tab { background: transparent; color: %1; padding: 12px 20px; border: none; "
+             "border-bottom: 2px solid transparent; font-weight: 500; }\n"
+             "QTabBar::tab:hover { color: %2; background: %3; }\n"
+             "QTabBar::tab:selected { color: %4; border-bottom: 3px solid %4; font-weight: 600; }\n")
              .arg(secondaryText, mainText, css(tint(0xFF000000, 0.03)), green);
 
     // Tables and lists.
-    s += QStringLiteral("QTableView, QTreeView, QListView { background: white; alternate-background-color: #FAFAFA; "
-                        "border: 1px solid %1; border-radius: 12px; gridline-color: #EEEEEE; "
-                        "selection-background-color: %2; selection-color: %3; outline: 0; }\n"
-                        "QTableView::item, QTreeView::item { border: none; padding: 6px 10px; }\n"
-                        "QHeaderView { background: transparent; }\n"
-                        "QHeaderView::section { background: #FAFAFA; color: %4; font-weight: 600; border: none; "
-                        "border-bottom: 1px solid %1; padding: 10px 10px; }\n"
-                        "QTableCornerButton::section { background: #FAFAFA; border: none; }\n")
+    s += QStringLiteral(
+             "QTableView, QTreeView, QListView { background: white; alternate-background-color: #FAFAFA; "
+             "border: 1px solid %1; border-radius: 12px; gridline-color: #EEEEEE; "
+             "selection-background-color: %2; selection-color: %3; outline: 0; }\n"
+             "QTableView::item, QTreeView::item { border: none; padding: 6px 10px; }\n"
+             "QHeaderView { background: transparent; }\n"
+             "QHeaderView::section { background: #FAFAFA; color: %4; font-weight: 600; border: none; "
+             "border-bottom: 1px solid %1; padding: 10px 10px; }\n"
+             "QTableCornerButton::section { background: #FAFAFA; border: none; }\n")
              .arg(borderC, greenSelection, mainText, secondaryText);
 
     // Slim scroll bars.
@@ -371,28 +396,31 @@ QString AppTheme::styleSheet()
     s += QStringLiteral("QScrollArea { background: transparent; border: none; }\n");
 
     // Menus, tooltips, dialogs, check boxes, progress bars.
-    s += QStringLiteral("QMenu { background: white; border: 1px solid %1; border-radius: 10px; padding: 6px; }\n"
-                        "QMenu::item { padding: 8px 28px 8px 14px; border-radius: 6px; color: %2; }\n"
-                        "QMenu::item:selected { background: %3; color: %4; }\n"
-                        "QMenu::separator { height: 1px; background: %1; margin: 4px 8px; }\n"
-                        "QToolTip { background: #424242; color: white; border: none; border-radius: 6px; "
-                        "padding: 5px 9px; }\n"
-                        "QDialog, QMessageBox { background: white; }\n"
-                        "QProgressBar { background: %5; border: none; border-radius: 4px; height: 8px; "
-                        "text-align: center; color: transparent; }\n"
-                        "QProgressBar::chunk { background: %4; border-radius: 4px; }\n")
+    s += QStringLiteral(
+             "QMenu { background: white; border: 1px solid %1; border-radius: 10px; padding: 6px; }\n"
+             "QMenu::item { padding: 8px 28px 8px 14px; border-radius: 6px; color: %2; }\n"
+             "QMenu::item:selected { background: %3; color: %4; }\n"
+             "QMenu::separator { height: 1px; background: %1; margin: 4px 8px; }\n"
+             "QToolTip { background: #424242; color: white; border: none; border-radius: 6px; "
+             "padding: 5px 9px; }\n"
+             "QDialog, QMessageBox { background: white; }\n"
+             "QProgressBar { background: %5; border: none; border-radius: 4px; height: 8px; "
+             "text-align: center; color: transparent; }\n"
+             "QProgressBar::chunk { background: %4; border-radius: 4px; }\n")
              .arg(borderC, mainText, greenTint, green, chipBg);
-    s += QStringLiteral("QCheckBox, QRadioButton { spacing: 8px; }\n"
-                        "QCheckBox::indicator, QRadioButton::indicator { width: 22px; height: 22px; }\n"
-                        "QCheckBox::indicator:unchecked { image: url(:/icons/theme/check_box_outline_blank.svg); }\n"
-                        "QCheckBox::indicator:checked { image: url(:/icons/theme/check_box.svg); }\n"
-                        "QCheckBox::indicator:disabled { image: url(:/icons/theme/check_box_outline_blank_disabled.svg); }\n"
-                        "QRadioButton::indicator:unchecked { image: url(:/icons/theme/radio_button_unchecked.svg); }\n"
-                        "QRadioButton::indicator:checked { image: url(:/icons/theme/radio_button_checked.svg); }\n");
-    s += QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }\n"
-                        "QCalendarWidget QToolButton { color: white; font-weight: 600; }\n"
-                        "QCalendarWidget QAbstractItemView { selection-background-color: %1; selection-color: white; "
-                        "border: none; border-radius: 0; }\n")
+    s += QStringLiteral(
+        "QCheckBox, QRadioButton { spacing: 8px; }\n"
+        "QCheckBox::indicator, QRadioButton::indicator { width: 22px; height: 22px; }\n"
+        "QCheckBox::indicator:unchecked { image: url(:/icons/theme/check_box_outline_blank.svg); }\n"
+        "QCheckBox::indicator:checked { image: url(:/icons/theme/check_box.svg); }\n"
+        "QCheckBox::indicator:disabled { image: url(:/icons/theme/check_box_outline_blank_disabled.svg); }\n"
+        "QRadioButton::indicator:unchecked { image: url(:/icons/theme/radio_button_unchecked.svg); }\n"
+        "QRadioButton::indicator:checked { image: url(:/icons/theme/radio_button_checked.svg); }\n");
+    s += QStringLiteral(
+             "QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }\n"
+             "QCalendarWidget QToolButton { color: white; font-weight: 600; }\n"
+             "QCalendarWidget QAbstractItemView { selection-background-color: %1; selection-color: white; "
+             "border: none; border-radius: 0; }\n")
              .arg(green);
     return s;
 }

@@ -199,7 +199,8 @@ QFuture<Sale> AppDatabase::createSale(const SalesCompanion& companion)
     return run([=](Connection& c) { return Ops::createSale(c, companion); });
 }
 
-QFuture<void> AppDatabase::completeSale(qint64 saleId, const QList<SaleItemsCompanion>& items, qint64 movementUserId)
+QFuture<void> AppDatabase::completeSale(qint64 saleId, const QList<SaleItemsCompanion>& items,
+                                        qint64 movementUserId)
 {
     return run([=](Connection& c) { Ops::completeSale(c, saleId, items, movementUserId); });
 }

@@ -33,12 +33,10 @@ public:
     ~AppDatabase() override;
 
     // Runs fn(Connection&) as one job on the worker.
-    template <class F>
-    auto run(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>;
+    template <class F> auto run(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>;
     // Runs fn between BEGIN and COMMIT as one job; any exception rolls everything back and
     // reaches the future. Its writes are announced once, after the commit.
-    template <class F>
-    auto transaction(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>;
+    template <class F> auto transaction(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>;
 
     // Closes the connection, runs fileWork (on the worker, with the file closed), and opens the
     // connection again; every live query then runs again on the file now in place.
@@ -99,16 +97,14 @@ public:
     QFuture<void> initializeDefaultData(const QString& adminPassword);
 
 private:
-    template <class T, class F>
-    static void settle(QPromise<T>& promise, F& fn, Connection& c);
+    template <class T, class F> static void settle(QPromise<T>& promise, F& fn, Connection& c);
 
     std::unique_ptr<DbWorker> m_worker;
     std::unique_ptr<LiveQueryHub> m_hub;
     QString m_readOnlyReason;
 };
 
-template <class T, class F>
-void AppDatabase::settle(QPromise<T>& promise, F& fn, Connection& c)
+template <class T, class F> void AppDatabase::settle(QPromise<T>& promise, F& fn, Connection& c)
 {
     try {
         if constexpr (std::is_void_v<T>)
@@ -121,8 +117,7 @@ void AppDatabase::settle(QPromise<T>& promise, F& fn, Connection& c)
     promise.finish();
 }
 
-template <class F>
-auto AppDatabase::run(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>
+template <class F> auto AppDatabase::run(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>
 {
     using T = std::invoke_result_t<F, Connection&>;
     auto promise = std::make_shared<QPromise<T>>();
@@ -132,8 +127,7 @@ auto AppDatabase::run(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>
     return future;
 }
 
-template <class F>
-auto AppDatabase::transaction(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>
+template <class F> auto AppDatabase::transaction(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>
 {
     return run([fn = std::move(fn)](Connection& c) mutable {
         c.execute(QStringLiteral("BEGIN IMMEDIATE"));

@@ -18,7 +18,10 @@
 namespace Ops {
 namespace {
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 // The file and what SQLite may have put beside it.
 void removeWithJournals(const QString& path)
@@ -259,9 +262,10 @@ void verifyCopy(const QString& copy, const RowCounts& expected)
     for (qsizetype i = 0; i < tables.size(); ++i) {
         const QByteArray sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(tables[i]->name).toUtf8();
         if (file.text(sql.constData()).toLongLong() != expected[i])
-            throw DatabaseError(QStringLiteral("The copy failed its check: the table %1 does not hold the rows of "
-                                               "the database")
-                                    .arg(tables[i]->name));
+            throw DatabaseError(
+                QStringLiteral("The copy failed its check: the table %1 does not hold the rows of "
+                               "the database")
+                    .arg(tables[i]->name));
     }
 }
 
@@ -276,8 +280,9 @@ QString temporaryNameFor(const QString& target)
 void removeStaleCopies(const QString& folder)
 {
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral(".*.db.part"), QStringLiteral(".*.db.part-journal")},
-                                             QDir::Files | QDir::Hidden))
+    for (const QString& name :
+         dir.entryList({QStringLiteral(".*.db.part"), QStringLiteral(".*.db.part-journal")},
+                       QDir::Files | QDir::Hidden))
         QFile::remove(dir.filePath(name));
 }
 
@@ -286,8 +291,8 @@ void useOwnJournalMode(const QString& path)
     OtherFile file(path, SQLITE_OPEN_READWRITE);
     const QString mode = file.text("PRAGMA journal_mode = DELETE");
     if (mode != QLatin1String("delete"))
-        throw DatabaseError(QStringLiteral("The file cannot be switched to the journal mode of this system (%1)")
-                                .arg(mode));
+        throw DatabaseError(
+            QStringLiteral("The file cannot be switched to the journal mode of this system (%1)").arg(mode));
     file.close();
     for (const char* suffix : {"-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
@@ -317,8 +322,8 @@ void backupDatabase(Connection& c, const QString& target, const CopyProgress& pr
     }
 }
 
-void restoreDatabase(Connection& c, const QString& source, const QString& formerCopy, const CopyProgress& progress,
-                     const FileCopier& copyFile)
+void restoreDatabase(Connection& c, const QString& source, const QString& formerCopy,
+                     const CopyProgress& progress, const FileCopier& copyFile)
 {
     if (!c.readOnlyReason().isEmpty())
         throw DatabaseError(QStringLiteral("Read only: ") + c.readOnlyReason());
@@ -354,15 +359,17 @@ void restoreDatabase(Connection& c, const QString& source, const QString& former
         if (hasFormer) {
             const qint64 before = done;
             try {
-                backupDatabase(c, formerCopy,
-                               [&](qint64 copied, qint64) {
-                                   done = before + copied;
-                                   if (progress)
-                                       progress(done, total);
-                               },
-                               BackupCheck::Unverified);
+                backupDatabase(
+                    c, formerCopy,
+                    [&](qint64 copied, qint64) {
+                        done = before + copied;
+                        if (progress)
+                            progress(done, total);
+                    },
+                    BackupCheck::Unverified);
             } catch (const DatabaseError& e) {
-                throw DatabaseError(QStringLiteral("Could not keep the current database: ") + e.text(), e.sqliteCode());
+                throw DatabaseError(QStringLiteral("Could not keep the current database: ") + e.text(),
+                                    e.sqliteCode());
             }
         }
         // Closed cleanly, the database has no hot journal: nothing beside it belongs to the new file.
@@ -387,7 +394,8 @@ QStringList recoverInterruptedRestore(const QString& databasePath)
     const QString safety = databasePath + legacySafetyCopySuffix;
     if (QFileInfo::exists(safety)) {
         if (!QFileInfo::exists(databasePath)) {
-            if (std::rename(QFile::encodeName(safety).constData(), QFile::encodeName(databasePath).constData()) == 0)
+            if (std::rename(QFile::encodeName(safety).constData(),
+                            QFile::encodeName(databasePath).constData()) == 0)
                 done << QStringLiteral("Put the database back from %1").arg(safety);
         } else if (QFile::remove(safety)) {
             done << QStringLiteral("Removed the safety copy %1 of an interrupted restore").arg(safety);

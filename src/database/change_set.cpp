@@ -141,7 +141,8 @@ bool ChangeSet::touches(const QSet<QString>& tables) const
 {
     if (m_everything)
         return true;
-    return std::any_of(m_tables.begin(), m_tables.end(), [&](const Entry& e) { return tables.contains(e.qname); });
+    return std::any_of(m_tables.begin(), m_tables.end(),
+                       [&](const Entry& e) { return tables.contains(e.qname); });
 }
 
 const TableChange* ChangeSet::table(const QString& name) const

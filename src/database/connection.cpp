@@ -67,7 +67,10 @@ QDateTime fromEpochSeconds(qint64 seconds)
     return *known.insert(seconds, QDateTime::fromSecsSinceEpoch(seconds));
 }
 
-int Row::column(int field) const { return m_map ? (*m_map)[size_t(field)] : field; }
+int Row::column(int field) const
+{
+    return m_map ? (*m_map)[size_t(field)] : field;
+}
 
 const char* Row::serverText(int resultColumn) const
 {
@@ -128,7 +131,10 @@ QByteArrayView Row::utf8(int field) const
     return QByteArrayView(data, sqlite3_column_bytes(m_statement, c));
 }
 
-QDateTime Row::dateTime(int field) const { return fromEpochSeconds(integer(field)); }
+QDateTime Row::dateTime(int field) const
+{
+    return fromEpochSeconds(integer(field));
+}
 
 std::optional<qint64> Row::exactInteger(int field) const
 {
@@ -211,7 +217,10 @@ Connection::Connection(PathProvider pathProvider)
 {
 }
 
-Connection::~Connection() { close(); }
+Connection::~Connection()
+{
+    close();
+}
 
 QString Connection::filePath()
 {
@@ -238,10 +247,12 @@ void Connection::ensureOpen()
     if (!QDir().mkpath(info.absolutePath()))
         throw DatabaseError(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
     sqlite3* db = nullptr;
-    const int access = m_readOnlyReason.isEmpty() ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    const int access =
+        m_readOnlyReason.isEmpty() ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
     const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, access | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close(db);
         throw DatabaseError(QStringLiteral("Cannot open %1: %2").arg(m_path, message), code);
@@ -343,8 +354,8 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
         sqlite3_clear_bindings(statement);
     } else {
         const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &statement,
-                               nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                               &statement, nullptr) != SQLITE_OK)
             fail();
         m_statements.insert(sql, statement);
     }

@@ -93,15 +93,13 @@ public:
     qint64 lastInsertRowId() const;
 
     // Rows mapped through Record::fromRow, with the record's table giving the columns by name.
-    template <class Record>
-    QList<Record> select(const QString& sql, const QVariantList& args = {})
+    template <class Record> QList<Record> select(const QString& sql, const QVariantList& args = {})
     {
         QList<Record> out;
         forEachRow(sql, args, &Record::table(), [&](const Row& row) { out.append(Record::fromRow(row)); });
         return out;
     }
-    template <class Record>
-    std::optional<Record> selectOne(const QString& sql, const QVariantList& args = {})
+    template <class Record> std::optional<Record> selectOne(const QString& sql, const QVariantList& args = {})
     {
         std::optional<Record> out;
         forEachRow(sql, args, &Record::table(), [&](const Row& row) {

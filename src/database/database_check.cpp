@@ -72,11 +72,11 @@ struct SchemaObject {
 std::optional<QHash<QString, SchemaObject>> schemaObjects(Reader& db)
 {
     QHash<QString, SchemaObject> out;
-    const bool ok = db.query(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"),
-                             [&out](sqlite3_stmt* s) {
-                                 out.insert(Reader::text(s, 1), {Reader::text(s, 0), Reader::text(s, 2),
-                                                                 Reader::text(s, 3).simplified()});
-                             });
+    const bool ok = db.query(
+        QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"), [&out](sqlite3_stmt* s) {
+            out.insert(Reader::text(s, 1),
+                       {Reader::text(s, 0), Reader::text(s, 2), Reader::text(s, 3).simplified()});
+        });
     return ok ? std::optional(out) : std::nullopt;
 }
 
@@ -108,17 +108,22 @@ QString checkSchema(Reader& db)
             continue;
         const auto ownObject = own.constFind(name);
         if (ownObject == own.constEnd() || ownObject->type != it->type || ownObject->table != it->table)
-            return QStringLiteral("The file holds an object this system does not make: %1 %2").arg(it->type, name);
+            return QStringLiteral("The file holds an object this system does not make: %1 %2")
+                .arg(it->type, name);
         if (ownObject->sql != it->sql) {
             if (it->type == QLatin1String("table"))
                 return QStringLiteral("The table %1 does not have the columns of this system").arg(name);
-            return QStringLiteral("The file holds an object this system does not make: %1 %2").arg(it->type, name);
+            return QStringLiteral("The file holds an object this system does not make: %1 %2")
+                .arg(it->type, name);
         }
     }
     return {};
 }
 
-QString quoted(const QString& identifier) { return QLatin1Char('"') + identifier + QLatin1Char('"'); }
+QString quoted(const QString& identifier)
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
 
 // Every numeric column holds numbers of its kind: one scan per table.
 QString checkValueTypes(Reader& db)
@@ -135,13 +140,15 @@ QString checkValueTypes(Reader& db)
                 continue;
             if (column.nullable)
                 allowed += QStringLiteral(", 'null'");
-            cases << QStringLiteral("WHEN typeof(%1) NOT IN (%2) THEN '%3'").arg(quoted(column.name), allowed, column.name);
+            cases << QStringLiteral("WHEN typeof(%1) NOT IN (%2) THEN '%3'")
+                         .arg(quoted(column.name), allowed, column.name);
         }
         if (cases.isEmpty())
             continue;
-        const QString sql = QStringLiteral("SELECT bad FROM (SELECT CASE %1 END AS bad FROM %2) WHERE bad IS NOT NULL "
-                                           "LIMIT 1")
-                                .arg(cases.join(QLatin1Char(' ')), quoted(table->name));
+        const QString sql =
+            QStringLiteral("SELECT bad FROM (SELECT CASE %1 END AS bad FROM %2) WHERE bad IS NOT NULL "
+                           "LIMIT 1")
+                .arg(cases.join(QLatin1Char(' ')), quoted(table->name));
         const auto bad = db.column(sql);
         if (!bad)
             return QStringLiteral("The table %1 cannot be read").arg(table->name);
@@ -149,7 +156,8 @@ QString checkValueTypes(Reader& db)
             const ColumnInfo* column = table->column(bad->first());
             return QStringLiteral("The column %1.%2 holds values that are not %3")
                 .arg(table->name, column->name,
-                     column->sqlType == QLatin1String("INTEGER") ? QStringLiteral("integers") : QStringLiteral("numbers"));
+                     column->sqlType == QLatin1String("INTEGER") ? QStringLiteral("integers")
+                                                                 : QStringLiteral("numbers"));
         }
     }
     return {};
@@ -204,7 +212,8 @@ QString check(const QString& path, bool values, Finding* finding = nullptr)
         return {};
     if (QString problem = checkValueTypes(db); !problem.isEmpty())
         return problem;
-    if (db.column(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = 'Admin' AND is_active = 1)")) !=
+    if (db.column(
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = 'Admin' AND is_active = 1)")) !=
         QStringList{QStringLiteral("1")})
         return QStringLiteral("The file has no active administrator");
     kind = Finding::Fine;
@@ -213,9 +222,15 @@ QString check(const QString& path, bool values, Finding* finding = nullptr)
 
 } // namespace
 
-QString checkDatabaseStructure(const QString& path) { return check(path, false); }
+QString checkDatabaseStructure(const QString& path)
+{
+    return check(path, false);
+}
 
-QString checkDatabaseFile(const QString& path) { return check(path, true); }
+QString checkDatabaseFile(const QString& path)
+{
+    return check(path, true);
+}
 
 QString backupRefusal(const QString& path)
 {

@@ -5,7 +5,10 @@
 
 namespace {
 
-bool spansFields(QByteArrayView needle) { return needle.contains('\n'); }
+bool spansFields(QByteArrayView needle)
+{
+    return needle.contains('\n');
+}
 
 // The plain field-by-field test, for the rare search text that holds a line break.
 bool anyContains(std::initializer_list<const QString*> fields, const QString& search)
@@ -127,7 +130,8 @@ QByteArray searchNeedle(const QString& search)
     return needle;
 }
 
-bool drugMatches(const Drug& drug, const DrugSearchKey& key, const DrugFilter& filter, const QByteArray& needle)
+bool drugMatches(const Drug& drug, const DrugSearchKey& key, const DrugFilter& filter,
+                 const QByteArray& needle)
 {
     if (filter.categoryId && drug.categoryId != *filter.categoryId)
         return false;

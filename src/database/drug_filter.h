@@ -46,5 +46,6 @@ const char* findIn(const char* haystack, QByteArrayView needle);
 QByteArray searchNeedle(const QString& search);
 
 // True when the drug stays in the inventory rows under the filter. `needle` is searchNeedle(filter.search).
-bool drugMatches(const Drug& drug, const DrugSearchKey& key, const DrugFilter& filter, const QByteArray& needle);
+bool drugMatches(const Drug& drug, const DrugSearchKey& key, const DrugFilter& filter,
+                 const QByteArray& needle);
 bool drugMatches(const Drug& drug, const DrugFilter& filter);

@@ -62,8 +62,10 @@ LiveQuery<DrugListRow> drugListRows(const LiveQuery<Drug>& source)
         return LiveQuery<DrugListRow>::rowList(source.hub(), spec);
     auto runner = [sql = source.sql(), args = source.args()](Connection& c) {
         QList<DrugListRow> rows;
-        c.forEachRow(sql, args, &Drug::table(), [&](const Row& row) { rows.append(DrugListRow::fromRow(row)); });
+        c.forEachRow(sql, args, &Drug::table(),
+                     [&](const Row& row) { rows.append(DrugListRow::fromRow(row)); });
         return rows;
     };
-    return LiveQuery<DrugListRow>(source.hub(), source.sql(), source.args(), source.tables(), std::move(runner));
+    return LiveQuery<DrugListRow>(source.hub(), source.sql(), source.args(), source.tables(),
+                                  std::move(runner));
 }

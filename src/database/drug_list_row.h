@@ -22,7 +22,10 @@ struct DrugListRow {
 };
 Q_DECLARE_TYPEINFO(DrugListRow, Q_RELOCATABLE_TYPE);
 
-inline qint64 liveRowId(const DrugListRow& row) { return row.drug.id; }
+inline qint64 liveRowId(const DrugListRow& row)
+{
+    return row.drug.id;
+}
 
 // The same live list as `source` (same table, condition and arguments: for the expiring list that
 // includes its bound fixed when it was made), delivered as DrugListRows.

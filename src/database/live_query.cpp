@@ -98,11 +98,15 @@ void LiveQueryHub::runEntry(Connection& connection, const std::shared_ptr<LiveEn
 {
     auto post = [this, entry](std::shared_ptr<void> result, const QString& error, bool failed) {
         QMetaObject::invokeMethod(
-            this, [this, entry, result = std::move(result), error, failed] { deliver(entry, result, error, failed); },
+            this,
+            [this, entry, result = std::move(result), error, failed] {
+                deliver(entry, result, error, failed);
+            },
             Qt::QueuedConnection);
     };
     try {
-        entry->run(connection, changes, [&post](std::shared_ptr<void> result) { post(std::move(result), {}, false); });
+        entry->run(connection, changes,
+                   [&post](std::shared_ptr<void> result) { post(std::move(result), {}, false); });
     } catch (const std::exception& e) {
         post(nullptr, errorText(e), true);
     }

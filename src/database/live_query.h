@@ -117,8 +117,7 @@ private:
 };
 
 // The id of a row of a live row list; an overload for records whose id is not `id`.
-template <class T>
-qint64 liveRowId(const T& row)
+template <class T> qint64 liveRowId(const T& row)
 {
     return row.id;
 }
@@ -138,8 +137,7 @@ namespace LiveDetail {
 
 // A select read again in full after every write to one of its tables, or a value kept up to date
 // by a runner that is told what changed.
-template <class T>
-class WholeEntry final : public LiveEntry {
+template <class T> class WholeEntry final : public LiveEntry {
 public:
     using Runner = std::function<QList<T>(Connection&, const ChangeSet*)>;
     WholeEntry(QString entryKey, QSet<QString> entryTables, Runner runner)
@@ -163,8 +161,7 @@ private:
 };
 
 // A row list patched with the rows a write changed, found by the ids from the update hook.
-template <class T>
-class RowListEntry final : public LiveEntry {
+template <class T> class RowListEntry final : public LiveEntry {
 public:
     using Mapper = std::function<T(const Row&)>;
     // The first read arrives in slices, so that a long list shows its first rows at once.
@@ -174,11 +171,13 @@ public:
     RowListEntry(QString entryKey, RowListSpec spec, Mapper mapper)
         : LiveEntry(std::move(entryKey), {spec.table}), m_spec(std::move(spec)), m_mapper(std::move(mapper))
     {
-        const QString condition = m_spec.where.isEmpty() ? QString() : QStringLiteral(" AND (") + m_spec.where + QLatin1Char(')');
+        const QString condition =
+            m_spec.where.isEmpty() ? QString() : QStringLiteral(" AND (") + m_spec.where + QLatin1Char(')');
         const QString from = QStringLiteral("SELECT * FROM ") + m_spec.table;
         m_allSql = from + (m_spec.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_spec.where) +
                    QStringLiteral(" ORDER BY id");
-        m_rangeSql = from + QStringLiteral(" WHERE id >= ? AND id <= ?") + condition + QStringLiteral(" ORDER BY id");
+        m_rangeSql =
+            from + QStringLiteral(" WHERE id >= ? AND id <= ?") + condition + QStringLiteral(" ORDER BY id");
         m_rowSql = from + QStringLiteral(" WHERE id = ?") + condition;
         m_countSql = QStringLiteral("SELECT COUNT(*) FROM ") + m_spec.table +
                      (m_spec.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_spec.where);
@@ -280,7 +279,8 @@ private:
         };
         if (m_spec.ranges) {
             for (const IdRange& range : m_spec.ranges(c))
-                c.forEachRow(m_rangeSql, QVariantList{range.first, range.last} + m_spec.args, &T::table(), visit);
+                c.forEachRow(m_rangeSql, QVariantList{range.first, range.last} + m_spec.args, &T::table(),
+                             visit);
         } else {
             c.forEachRow(m_allSql, m_spec.args, &T::table(), visit);
         }
@@ -301,7 +301,8 @@ private:
         result->kind = Result::Patch;
         for (qint64 id : ids) {
             std::optional<T> now;
-            c.forEachRow(m_rowSql, QVariantList{id} + m_spec.args, &T::table(), [&](const Row& row) { now = m_mapper(row); });
+            c.forEachRow(m_rowSql, QVariantList{id} + m_spec.args, &T::table(),
+                         [&](const Row& row) { now = m_mapper(row); });
             const auto at = std::lower_bound(m_members.begin(), m_members.end(), id);
             const bool was = at != m_members.end() && *at == id;
             if (now) {
@@ -330,8 +331,7 @@ private:
 } // namespace LiveDetail
 
 // A typed live list: the rows of one select, delivered on subscription and after every change.
-template <class T>
-class LiveQuery final {
+template <class T> class LiveQuery final {
 public:
     using Rows = QList<T>;
     using Runner = std::function<Rows(Connection&)>;
@@ -391,14 +391,19 @@ public:
                              std::function<void(const QString&)> onError = {}) const
     {
         return listenChanges(
-            context, [onData = std::move(onData)](const Rows& rows, const RowChanges&) { if (onData) onData(rows); },
+            context,
+            [onData = std::move(onData)](const Rows& rows, const RowChanges&) {
+                if (onData)
+                    onData(rows);
+            },
             std::move(onError));
     }
 
     // The same with what changed since this subscriber's previous delivery. `rows` is the query's
     // one list, shared by its subscribers and patched in place: it stays valid and current for as
     // long as the subscription lives, so keep a pointer to it rather than a copy.
-    LiveSubscription* listenChanges(QObject* context, std::function<void(const Rows&, const RowChanges&)> onData,
+    LiveSubscription* listenChanges(QObject* context,
+                                    std::function<void(const Rows&, const RowChanges&)> onData,
                                     std::function<void(const QString&)> onError = {}) const
     {
         auto deliver = [onData = std::move(onData), onError = std::move(onError)](
@@ -413,7 +418,8 @@ public:
         const auto make = m_make;
         const QSet<QString> tables = m_tables;
         const QString k = key();
-        return m_hub->subscribe(context, k, [make, k, tables] { return make(k, tables); }, std::move(deliver));
+        return m_hub->subscribe(
+            context, k, [make, k, tables] { return make(k, tables); }, std::move(deliver));
     }
 
     QString key() const

@@ -11,7 +11,8 @@
 
 namespace Ops {
 
-QPair<QString, QVariantList> insertStatement(const TableInfo& table, const FieldValues& values, const QString& text)
+QPair<QString, QVariantList> insertStatement(const TableInfo& table, const FieldValues& values,
+                                             const QString& text)
 {
     Validation::check(table, values, true, text);
     const ColumnValues columns = Companion::toColumns(table, values);
@@ -36,7 +37,8 @@ qint64 insert(Connection& c, const TableInfo& table, const FieldValues& values, 
     return c.lastInsertRowId();
 }
 
-qint64 updateById(Connection& c, const TableInfo& table, const FieldValues& values, const QString& text, qint64 id)
+qint64 updateById(Connection& c, const TableInfo& table, const FieldValues& values, const QString& text,
+                  qint64 id)
 {
     Validation::check(table, values, false, text);
     const ColumnValues columns = Companion::toColumns(table, values);
@@ -50,18 +52,21 @@ qint64 updateById(Connection& c, const TableInfo& table, const FieldValues& valu
     }
     args << id;
     return c.execute(
-        QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?").arg(table.name, sets.join(QStringLiteral(", "))), args);
+        QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?").arg(table.name, sets.join(QStringLiteral(", "))),
+        args);
 }
 
 QString hashPassword(const QString& password)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 std::optional<User> findActiveUser(Connection& c, const QString& username, const QString& password)
 {
-    return c.selectOne<User>(QStringLiteral("SELECT * FROM users WHERE username = ? AND password = ? AND is_active = 1"),
-                             {username, hashPassword(password)});
+    return c.selectOne<User>(
+        QStringLiteral("SELECT * FROM users WHERE username = ? AND password = ? AND is_active = 1"),
+        {username, hashPassword(password)});
 }
 
 std::optional<User> authenticateUser(Connection& c, const QString& username, const QString& password)
@@ -71,14 +76,17 @@ std::optional<User> authenticateUser(Connection& c, const QString& username, con
         return std::nullopt;
     // A read-only database still lets staff sign in to look, report and back up.
     if (c.readOnlyReason().isEmpty())
-        c.execute(QStringLiteral("UPDATE users SET last_login = ? WHERE id = ?"), {toEpochSeconds(Clock::now()), user->id});
+        c.execute(QStringLiteral("UPDATE users SET last_login = ? WHERE id = ?"),
+                  {toEpochSeconds(Clock::now()), user->id});
     return user; // as selected: lastLogin is the previous sign-in
 }
 
 bool verifyPassword(Connection& c, qint64 userId, const QString& password)
 {
-    return c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE id = ? AND password = ? AND is_active = 1)"),
-                    {userId, hashPassword(password)})
+    return c.scalar(
+                QStringLiteral(
+                    "SELECT EXISTS (SELECT 1 FROM users WHERE id = ? AND password = ? AND is_active = 1)"),
+                {userId, hashPassword(password)})
                .toLongLong() != 0;
 }
 
@@ -97,11 +105,20 @@ QList<User> getAllUsers(Connection& c)
     return c.select<User>(Sql::allUsers);
 }
 
-User createUser(Connection& c, const UsersCompanion& companion) { return insertReturning<User>(c, companion); }
+User createUser(Connection& c, const UsersCompanion& companion)
+{
+    return insertReturning<User>(c, companion);
+}
 
-bool updateUser(Connection& c, const UsersCompanion& companion, qint64 id) { return updateById(c, companion, id) > 0; }
+bool updateUser(Connection& c, const UsersCompanion& companion, qint64 id)
+{
+    return updateById(c, companion, id) > 0;
+}
 
-qint64 logActivity(Connection& c, const ActivityLogsCompanion& companion) { return insert(c, companion); }
+qint64 logActivity(Connection& c, const ActivityLogsCompanion& companion)
+{
+    return insert(c, companion);
+}
 
 std::optional<Setting> getSetting(Connection& c, const QString& key)
 {
@@ -126,14 +143,20 @@ std::optional<Drug> getDrugById(Connection& c, qint64 id)
     return c.selectOne<Drug>(QStringLiteral("SELECT * FROM drugs WHERE id = ?"), {id});
 }
 
-Drug createDrug(Connection& c, const DrugsCompanion& companion) { return insertReturning<Drug>(c, companion); }
+Drug createDrug(Connection& c, const DrugsCompanion& companion)
+{
+    return insertReturning<Drug>(c, companion);
+}
 
 bool updateDrug(Connection& c, const DrugsCompanion& companion, qint64 id)
 {
     return updateById(c, companion.withUpdatedAt(Clock::now()), id) > 0;
 }
 
-qint64 deleteDrug(Connection& c, qint64 id) { return c.execute(QStringLiteral("DELETE FROM drugs WHERE id = ?"), {id}); }
+qint64 deleteDrug(Connection& c, qint64 id)
+{
+    return c.execute(QStringLiteral("DELETE FROM drugs WHERE id = ?"), {id});
+}
 
 QList<Drug> getAllDrugs(Connection& c)
 {
@@ -145,7 +168,10 @@ QList<DrugCategory> getAllCategories(Connection& c)
     return c.select<DrugCategory>(Sql::allCategories);
 }
 
-Sale createSale(Connection& c, const SalesCompanion& companion) { return insertReturning<Sale>(c, companion); }
+Sale createSale(Connection& c, const SalesCompanion& companion)
+{
+    return insertReturning<Sale>(c, companion);
+}
 
 void completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>& items, qint64 movementUserId)
 {
@@ -194,9 +220,10 @@ double getTodayTotalSales(Connection& c)
     const qint64 to = toEpochSeconds(end);
     double total = 0;
     for (const IdRange& range : c.periods().sales(c, from, to)) {
-        c.forEachRow(QStringLiteral("SELECT final_amount FROM sales WHERE id >= ? AND id <= ? AND sale_date >= ? "
-                                    "AND sale_date <= ? AND is_cancelled = 0 ORDER BY id"),
-                     {range.first, range.last, from, to}, nullptr, [&](const Row& row) { total += row.real(0); });
+        c.forEachRow(
+            QStringLiteral("SELECT final_amount FROM sales WHERE id >= ? AND id <= ? AND sale_date >= ? "
+                           "AND sale_date <= ? AND is_cancelled = 0 ORDER BY id"),
+            {range.first, range.last, from, to}, nullptr, [&](const Row& row) { total += row.real(0); });
     }
     return total;
 }

@@ -13,20 +13,19 @@ namespace Ops {
 
 // ---- generic writes over partial records (validated first) ----
 // Validates for insert and builds the INSERT statement of the present columns.
-QPair<QString, QVariantList> insertStatement(const TableInfo& table, const FieldValues& values, const QString& text);
+QPair<QString, QVariantList> insertStatement(const TableInfo& table, const FieldValues& values,
+                                             const QString& text);
 qint64 insert(Connection& c, const TableInfo& table, const FieldValues& values, const QString& text);
-template <class Companion>
-qint64 insert(Connection& c, const Companion& companion)
+template <class Companion> qint64 insert(Connection& c, const Companion& companion)
 {
     return insert(c, Companion::table(), companion.values(), companion.toString());
 }
 // Inserts and reads the stored row back in the same statement.
-template <class Record, class Companion>
-Record insertReturning(Connection& c, const Companion& companion);
+template <class Record, class Companion> Record insertReturning(Connection& c, const Companion& companion);
 // Updates the present fields of the row with that id; gives the number of changed rows.
-qint64 updateById(Connection& c, const TableInfo& table, const FieldValues& values, const QString& text, qint64 id);
-template <class Companion>
-qint64 updateById(Connection& c, const Companion& companion, qint64 id)
+qint64 updateById(Connection& c, const TableInfo& table, const FieldValues& values, const QString& text,
+                  qint64 id);
+template <class Companion> qint64 updateById(Connection& c, const Companion& companion, qint64 id)
 {
     return updateById(c, Companion::table(), companion.values(), companion.toString(), id);
 }
@@ -60,7 +59,8 @@ Sale createSale(Connection& c, const SalesCompanion& companion);
 // Stores the items of a sale in order and, for each drug that still exists, lowers its stock and
 // writes an "OUT" movement recorded under movementUserId. Throws NotEnoughStock, having stored part
 // of the sale, when a line asks for more than is left: the caller's transaction then stores none.
-void completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>& items, qint64 movementUserId);
+void completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>& items,
+                  qint64 movementUserId);
 double getTodayTotalSales(Connection& c);
 // The day of `now`: its local midnight and its last second, both included (whole seconds: the
 // same as midnight up to the next midnight, not included).
@@ -78,7 +78,8 @@ inline const QString expiringCondition = QStringLiteral("expiry_date <= ?");
 inline const QString lowStockDrugs = QStringLiteral("SELECT * FROM drugs WHERE quantity <= ? ORDER BY id");
 inline const QString expiringDrugs = QStringLiteral("SELECT * FROM drugs WHERE expiry_date <= ? ORDER BY id");
 inline const QString allCategories = QStringLiteral("SELECT * FROM drug_categories ORDER BY id");
-inline const QString salesBetweenCondition = QStringLiteral("sale_date >= ? AND sale_date <= ? AND is_cancelled = 0");
+inline const QString salesBetweenCondition =
+    QStringLiteral("sale_date >= ? AND sale_date <= ? AND is_cancelled = 0");
 inline const QString salesBetween = QStringLiteral(
     "SELECT * FROM sales WHERE sale_date >= ? AND sale_date <= ? AND is_cancelled = 0 ORDER BY id");
 inline const QString allSaleItems = QStringLiteral("SELECT * FROM sale_items ORDER BY id");
@@ -89,7 +90,8 @@ inline const QString activityLogsNewestFirst =
 template <class Record, class Companion>
 Record Ops::insertReturning(Connection& c, const Companion& companion)
 {
-    const auto [sqlText, args] = insertStatement(Companion::table(), companion.values(), companion.toString());
+    const auto [sqlText, args] =
+        insertStatement(Companion::table(), companion.values(), companion.toString());
     std::optional<Record> stored;
     c.forEachRow(sqlText + QStringLiteral(" RETURNING *"), args, &Record::table(),
                  [&](const Row& row) { stored = Record::fromRow(row); });

@@ -12,7 +12,8 @@ namespace {
 
 int methodRank(const QString& method)
 {
-    static const QStringList order{QStringLiteral("Cash"), QStringLiteral("Mobile Money"), QStringLiteral("Card")};
+    static const QStringList order{QStringLiteral("Cash"), QStringLiteral("Mobile Money"),
+                                   QStringLiteral("Card")};
     const qsizetype at = order.indexOf(method);
     return at < 0 ? int(order.size()) : int(at);
 }
@@ -73,18 +74,20 @@ CashUp cashUp(Connection& c, const QDate& day, std::optional<qint64> cashierId)
         bool isReturn;
     };
     QList<Refund> refunds;
-    c.forEachRow(QStringLiteral("SELECT action, details FROM activity_logs WHERE module = ? AND (action = ? OR action = ?)"
-                                " AND timestamp >= ? AND timestamp < ? ORDER BY id"),
-                 QVariantList{SalesActivity::module, SalesActivity::voidSale, SalesActivity::returnSale} + bounds,
-                 nullptr, [&](const Row& row) {
-                     const QString action = row.value(0).toString();
-                     const auto parsed = SalesActivity::parseCorrection(action, row.value(1).toString());
-                     if (!parsed)
-                         return;
-                     refunds.append({parsed->saleId, parsed->keptSaleId, action == SalesActivity::returnSale});
-                     if (parsed->keptSaleId)
-                         keptSales.insert(*parsed->keptSaleId);
-                 });
+    c.forEachRow(
+        QStringLiteral(
+            "SELECT action, details FROM activity_logs WHERE module = ? AND (action = ? OR action = ?)"
+            " AND timestamp >= ? AND timestamp < ? ORDER BY id"),
+        QVariantList{SalesActivity::module, SalesActivity::voidSale, SalesActivity::returnSale} + bounds,
+        nullptr, [&](const Row& row) {
+            const QString action = row.value(0).toString();
+            const auto parsed = SalesActivity::parseCorrection(action, row.value(1).toString());
+            if (!parsed)
+                return;
+            refunds.append({parsed->saleId, parsed->keptSaleId, action == SalesActivity::returnSale});
+            if (parsed->keptSaleId)
+                keptSales.insert(*parsed->keptSaleId);
+        });
     for (const Refund& refund : refunds) {
         const std::optional<Sale> voided = getSaleById(c, refund.saleId);
         if (!voided || (cashierId && voided->cashierId != *cashierId))
@@ -103,8 +106,9 @@ CashUp cashUp(Connection& c, const QDate& day, std::optional<qint64> cashierId)
         line.returns += voided->finalAmount - kept;
     }
 
-    QString salesSql = QStringLiteral("SELECT id, cashier_id, payment_method, total_amount, discount FROM sales"
-                                      " WHERE sale_date >= ? AND sale_date < ?");
+    QString salesSql =
+        QStringLiteral("SELECT id, cashier_id, payment_method, total_amount, discount FROM sales"
+                       " WHERE sale_date >= ? AND sale_date < ?");
     QVariantList salesArgs = bounds;
     if (cashierId) {
         salesSql += QStringLiteral(" AND cashier_id = ?");

@@ -14,7 +14,8 @@ DatabaseError unknownSale(qint64 saleId)
 
 AlreadyVoided alreadyVoided(const Sale& sale)
 {
-    return AlreadyVoided(QStringLiteral("Sale #%1 (%2) has already been voided").arg(sale.id).arg(sale.receiptNumber));
+    return AlreadyVoided(
+        QStringLiteral("Sale #%1 (%2) has already been voided").arg(sale.id).arg(sale.receiptNumber));
 }
 
 // Sets the flag and puts every line's units back; gives the sale as it was read before.
@@ -25,7 +26,8 @@ Sale cancelAndRestock(Connection& c, qint64 saleId, qint64 userId, const QDateTi
         throw unknownSale(saleId);
     // The flag is set only where it is still clear: a second void, from this window or another,
     // changes nothing and is refused.
-    if (c.execute(QStringLiteral("UPDATE sales SET is_cancelled = 1 WHERE id = ? AND is_cancelled = 0"), {saleId}) == 0)
+    if (c.execute(QStringLiteral("UPDATE sales SET is_cancelled = 1 WHERE id = ? AND is_cancelled = 0"),
+                  {saleId}) == 0)
         throw alreadyVoided(*sale);
     for (const SaleItem& item : Ops::getSaleItems(c, saleId)) {
         const std::optional<Drug> drug = Ops::getDrugById(c, item.drugId);
@@ -69,22 +71,25 @@ std::optional<Sale> getSaleById(Connection& c, qint64 saleId)
 
 QList<SaleItem> getSaleItems(Connection& c, qint64 saleId)
 {
-    return c.select<SaleItem>(QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY id"), {saleId});
+    return c.select<SaleItem>(QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY id"),
+                              {saleId});
 }
 
-VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64 approverId, const QDateTime& now)
+VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64 approverId,
+                     const QDateTime& now)
 {
     if (reason.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("A reason is required"));
     VoidOutcome outcome;
     outcome.sale = cancelAndRestock(c, saleId, approverId, now);
-    outcome.activityId = logSalesActivity(c, approverId, SalesActivity::voidSale,
-                                          SalesActivity::voidDetails(saleId, outcome.sale.receiptNumber, reason), now);
+    outcome.activityId =
+        logSalesActivity(c, approverId, SalesActivity::voidSale,
+                         SalesActivity::voidDetails(saleId, outcome.sale.receiptNumber, reason), now);
     return outcome;
 }
 
-ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned, qint64 approverId,
-                          const QDateTime& now)
+ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
+                          qint64 approverId, const QDateTime& now)
 {
     const std::optional<Sale> sale = getSaleById(c, saleId);
     if (!sale)

@@ -22,7 +22,7 @@ struct VoidOutcome {
 
 struct ReturnOutcome {
     QDateTime at;             // the moment of the return
-    Sale original;           // as stored after the void
+    Sale original;            // as stored after the void
     std::optional<Sale> kept; // the new sale of the kept lines; none when everything came back
     SaleReturnPlan plan;
     qint64 activityId = 0;
@@ -40,13 +40,14 @@ QList<SaleItem> getSaleItems(Connection& c, qint64 saleId);
 // the shelf with an "IN" movement "Void of Sale #<id>" by the approver; then one activity row
 // "Void Sale" by the approver. Throws AlreadyVoided for a voided sale and DatabaseError for an
 // unknown one or a blank reason.
-VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64 approverId, const QDateTime& now);
+VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64 approverId,
+                     const QDateTime& now);
 
 // Takes back some lines of the sale: the sale is voided as above with reason "Return", and the
 // kept lines are recorded as a new sale (same cashier, customer and payment method, the discount
 // scaled down, its own receipt number, dated now) with their "OUT" movements; one activity row
 // "Return Sale" names both sales. Throws ReturnRefused for quantities that cannot be returned.
-ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned, qint64 approverId,
-                          const QDateTime& now);
+ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
+                          qint64 approverId, const QDateTime& now);
 
 } // namespace Ops

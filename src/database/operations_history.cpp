@@ -68,8 +68,8 @@ constexpr int cashierNameColumn = 11; // after the eleven columns of sales
 
 namespace Ops {
 
-QList<SaleHistoryRow> saleHistoryPage(Connection& c, const SaleHistoryFilter& filter, const SaleHistorySort& sort,
-                                      qint64 offset, int limit)
+QList<SaleHistoryRow> saleHistoryPage(Connection& c, const SaleHistoryFilter& filter,
+                                      const SaleHistorySort& sort, qint64 offset, int limit)
 {
     const auto [where, args] = whereOf(filter);
     // The page's ids are found first and only its rows are read whole: sorting a whole period of
@@ -78,8 +78,9 @@ QList<SaleHistoryRow> saleHistoryPage(Connection& c, const SaleHistoryFilter& fi
     const QString cashierJoin = sort.column == SaleHistoryColumn::Cashier
                                     ? QStringLiteral(" LEFT JOIN users u ON u.id = s.cashier_id")
                                     : QString();
-    const QString page = QStringLiteral("SELECT s.id FROM sales s") + cashierJoin + QStringLiteral(" WHERE ") + where +
-                         QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ? OFFSET ?");
+    const QString page = QStringLiteral("SELECT s.id FROM sales s") + cashierJoin +
+                         QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY ") + order +
+                         QStringLiteral(" LIMIT ? OFFSET ?");
     QList<SaleHistoryRow> rows;
     c.forEachRow(QStringLiteral("SELECT s.*, u.full_name AS cashier_name FROM (") + page +
                      QStringLiteral(") p JOIN sales s ON s.id = p.id LEFT JOIN users u ON u.id = s.cashier_id"
@@ -95,51 +96,55 @@ SaleHistoryTotals saleHistoryTotals(Connection& c, const SaleHistoryFilter& filt
 {
     const auto [where, args] = whereOf(filter);
     SaleHistoryTotals totals;
-    c.forEachRow(QStringLiteral("SELECT COUNT(*),"
-                                " COALESCE(SUM(CASE WHEN s.is_cancelled = 0 THEN s.final_amount ELSE 0 END), 0),"
-                                " COALESCE(SUM(CASE WHEN s.is_cancelled = 1 THEN 1 ELSE 0 END), 0),"
-                                " COALESCE(SUM(CASE WHEN s.is_cancelled = 1 THEN s.final_amount ELSE 0 END), 0)"
-                                " FROM sales s WHERE ") +
-                     where,
-                 args, nullptr, [&](const Row& row) {
-                     totals.count = row.integer(0);
-                     totals.amount = row.real(1);
-                     totals.voidedCount = row.integer(2);
-                     totals.voidedAmount = row.real(3);
-                 });
+    c.forEachRow(
+        QStringLiteral("SELECT COUNT(*),"
+                       " COALESCE(SUM(CASE WHEN s.is_cancelled = 0 THEN s.final_amount ELSE 0 END), 0),"
+                       " COALESCE(SUM(CASE WHEN s.is_cancelled = 1 THEN 1 ELSE 0 END), 0),"
+                       " COALESCE(SUM(CASE WHEN s.is_cancelled = 1 THEN s.final_amount ELSE 0 END), 0)"
+                       " FROM sales s WHERE ") +
+            where,
+        args, nullptr, [&](const Row& row) {
+            totals.count = row.integer(0);
+            totals.amount = row.real(1);
+            totals.voidedCount = row.integer(2);
+            totals.voidedAmount = row.real(3);
+        });
     return totals;
 }
 
 std::optional<SaleDetails> saleDetails(Connection& c, qint64 saleId)
 {
     std::optional<SaleDetails> details;
-    c.forEachRow(salesWithCashier + QStringLiteral("s.id = ?"), {saleId}, &Sale::table(), [&](const Row& row) {
-        details = SaleDetails{Sale::fromRow(row), row.value(cashierNameColumn).toString(), {}, {}, {}};
-    });
+    c.forEachRow(
+        salesWithCashier + QStringLiteral("s.id = ?"), {saleId}, &Sale::table(), [&](const Row& row) {
+            details = SaleDetails{Sale::fromRow(row), row.value(cashierNameColumn).toString(), {}, {}, {}};
+        });
     if (!details)
         return std::nullopt;
     details->items = getSaleItems(c, saleId);
 
-    const QString correctionsOf = QStringLiteral(
-        "SELECT a.action, a.details, a.timestamp, u.full_name FROM activity_logs a"
-        " LEFT JOIN users u ON u.id = a.user_id"
-        " WHERE a.module = ? AND (a.action = ? OR a.action = ?) AND a.details LIKE ? ORDER BY a.id DESC LIMIT 1");
+    const QString correctionsOf =
+        QStringLiteral("SELECT a.action, a.details, a.timestamp, u.full_name FROM activity_logs a"
+                       " LEFT JOIN users u ON u.id = a.user_id"
+                       " WHERE a.module = ? AND (a.action = ? OR a.action = ?) AND a.details LIKE ? ORDER BY "
+                       "a.id DESC LIMIT 1");
     const QVariantList actions{SalesActivity::module, SalesActivity::voidSale, SalesActivity::returnSale};
     if (details->sale.isCancelled) {
-        c.forEachRow(correctionsOf, actions + QVariantList{SalesActivity::detailsPatternForSale(saleId)}, nullptr,
-                     [&](const Row& row) {
+        c.forEachRow(correctionsOf, actions + QVariantList{SalesActivity::detailsPatternForSale(saleId)},
+                     nullptr, [&](const Row& row) {
                          const QString action = row.value(0).toString();
                          const auto parsed = SalesActivity::parseCorrection(action, row.value(1).toString());
                          if (!parsed)
                              return;
-                         details->voided = SaleVoidNote{action, parsed->reason,
-                                                        fromEpochSeconds(row.value(2).toLongLong()),
-                                                        row.value(3).toString(), parsed->keptSaleId};
+                         details->voided =
+                             SaleVoidNote{action, parsed->reason, fromEpochSeconds(row.value(2).toLongLong()),
+                                          row.value(3).toString(), parsed->keptSaleId};
                      });
     }
-    c.forEachRow(correctionsOf, actions + QVariantList{SalesActivity::detailsPatternForKeptSale(saleId)}, nullptr,
-                 [&](const Row& row) {
-                     const auto parsed = SalesActivity::parseCorrection(row.value(0).toString(), row.value(1).toString());
+    c.forEachRow(correctionsOf, actions + QVariantList{SalesActivity::detailsPatternForKeptSale(saleId)},
+                 nullptr, [&](const Row& row) {
+                     const auto parsed =
+                         SalesActivity::parseCorrection(row.value(0).toString(), row.value(1).toString());
                      if (parsed && parsed->keptSaleId == saleId)
                          details->replacesSaleId = parsed->saleId;
                  });

@@ -37,8 +37,8 @@ struct SaleHistoryRow {
 
 // The size of the filtered history and what it adds up to.
 struct SaleHistoryTotals {
-    qint64 count = 0;       // every listed sale, voided ones included
-    double amount = 0;      // final amounts of the sales that stand
+    qint64 count = 0;  // every listed sale, voided ones included
+    double amount = 0; // final amounts of the sales that stand
     qint64 voidedCount = 0;
     double voidedAmount = 0;
 
@@ -47,7 +47,7 @@ struct SaleHistoryTotals {
 
 // A void or a return as its activity row recorded it.
 struct SaleVoidNote {
-    QString action;     // "Void Sale" or "Return Sale"
+    QString action; // "Void Sale" or "Return Sale"
     QString reason;
     QDateTime at;
     QString approverName; // full name; empty when the account is gone
@@ -71,8 +71,8 @@ namespace Ops {
 
 // Rows [offset, offset + limit) of the filtered history in the given order (ties: by id, the
 // same way).
-QList<SaleHistoryRow> saleHistoryPage(Connection& c, const SaleHistoryFilter& filter, const SaleHistorySort& sort,
-                                      qint64 offset, int limit);
+QList<SaleHistoryRow> saleHistoryPage(Connection& c, const SaleHistoryFilter& filter,
+                                      const SaleHistorySort& sort, qint64 offset, int limit);
 SaleHistoryTotals saleHistoryTotals(Connection& c, const SaleHistoryFilter& filter);
 std::optional<SaleDetails> saleDetails(Connection& c, qint64 saleId);
 

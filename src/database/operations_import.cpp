@@ -28,8 +28,9 @@ namespace Ops {
 QSet<BatchKey> getBatchKeys(Connection& c)
 {
     QSet<BatchKey> keys;
-    c.forEachRow(QStringLiteral("SELECT name, batch_number FROM drugs"), {}, nullptr,
-                 [&](const Row& row) { keys.insert({row.text(0), row.text(1)}); });
+    c.forEachRow(QStringLiteral("SELECT name, batch_number FROM drugs"), {}, nullptr, [&](const Row& row) {
+        keys.insert({row.text(0), row.text(1)});
+    });
     return keys;
 }
 
@@ -54,7 +55,9 @@ CatalogueImportSummary importCatalogue(Connection& c, const CatalogueImportPlan&
 
     QHash<BatchKey, Batch> batches;
     c.forEachRow(QStringLiteral("SELECT id, name, batch_number, quantity FROM drugs"), {}, nullptr,
-                 [&](const Row& row) { batches.insert({row.text(1), row.text(2)}, {row.integer(0), row.integer(3)}); });
+                 [&](const Row& row) {
+                     batches.insert({row.text(1), row.text(2)}, {row.integer(0), row.integer(3)});
+                 });
 
     const QDateTime now = Clock::now();
     for (qint64 i = 0; i < total; ++i) {
@@ -65,7 +68,8 @@ CatalogueImportSummary importCatalogue(Connection& c, const CatalogueImportPlan&
         if (row.newCategory) {
             const auto category = categories.constFind(categoryKey(row.categoryName));
             if (category == categories.cend())
-                throw DatabaseError(QStringLiteral("The category ") + row.categoryName + QStringLiteral(" is missing"));
+                throw DatabaseError(QStringLiteral("The category ") + row.categoryName +
+                                    QStringLiteral(" is missing"));
             drug.categoryId = *category;
         }
         const qint64 quantity = drug.quantity.value_or(0);
@@ -107,8 +111,8 @@ CatalogueImportSummary importCatalogue(Connection& c, const CatalogueImportPlan&
 
 } // namespace Ops
 
-QFuture<CatalogueImportSummary> importCatalogue(AppDatabase& database, const CatalogueImportPlan& plan, qint64 userId,
-                                                std::shared_ptr<TaskProgress> progress)
+QFuture<CatalogueImportSummary> importCatalogue(AppDatabase& database, const CatalogueImportPlan& plan,
+                                                qint64 userId, std::shared_ptr<TaskProgress> progress)
 {
     return database.transaction([plan, userId, progress](Connection& c) {
         return Ops::importCatalogue(c, plan, userId, progress.get());

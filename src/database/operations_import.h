@@ -16,8 +16,8 @@ struct TaskProgress;
 
 // One checked row of an imported catalogue file.
 struct CatalogueImportRow {
-    DrugsCompanion drug;  // everything but the id and the time stamps
-    QString categoryName; // the category as the file names it
+    DrugsCompanion drug;      // everything but the id and the time stamps
+    QString categoryName;     // the category as the file names it
     bool newCategory = false; // the catalogue has no such category: drug.categoryId is a placeholder
 };
 
@@ -60,5 +60,5 @@ CatalogueImportSummary importCatalogue(Connection& c, const CatalogueImportPlan&
 
 // The import as one transaction on the worker: every row or, on any error or a cancel, nothing.
 // The live lists re-deliver once, after the commit.
-QFuture<CatalogueImportSummary> importCatalogue(AppDatabase& database, const CatalogueImportPlan& plan, qint64 userId,
-                                                std::shared_ptr<TaskProgress> progress = {});
+QFuture<CatalogueImportSummary> importCatalogue(AppDatabase& database, const CatalogueImportPlan& plan,
+                                                qint64 userId, std::shared_ptr<TaskProgress> progress = {});

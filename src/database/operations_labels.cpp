@@ -30,17 +30,19 @@ ShelfCodeAssignment assignShelfCodes(Connection& c, const QList<qint64>& drugIds
         result.drugs.append(*drug);
     }
     if (!assigned.isEmpty()) {
-        logActivity(c, ActivityLogsCompanion{.userId = userId,
-                                             .action = QStringLiteral("Assign Shelf Codes"),
-                                             .module = QStringLiteral("Inventory"),
-                                             .details = std::optional<QString>(assigned.join(QStringLiteral(", ")))});
+        logActivity(
+            c, ActivityLogsCompanion{.userId = userId,
+                                     .action = QStringLiteral("Assign Shelf Codes"),
+                                     .module = QStringLiteral("Inventory"),
+                                     .details = std::optional<QString>(assigned.join(QStringLiteral(", ")))});
     }
     return result;
 }
 
 } // namespace Ops
 
-QFuture<ShelfCodeAssignment> assignShelfCodes(AppDatabase& database, const QList<qint64>& drugIds, qint64 userId)
+QFuture<ShelfCodeAssignment> assignShelfCodes(AppDatabase& database, const QList<qint64>& drugIds,
+                                              qint64 userId)
 {
     return database.transaction([=](Connection& c) { return Ops::assignShelfCodes(c, drugIds, userId); });
 }

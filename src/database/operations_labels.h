@@ -23,4 +23,5 @@ ShelfCodeAssignment assignShelfCodes(Connection& c, const QList<qint64>& drugIds
 
 } // namespace Ops
 
-QFuture<ShelfCodeAssignment> assignShelfCodes(AppDatabase& database, const QList<qint64>& drugIds, qint64 userId);
+QFuture<ShelfCodeAssignment> assignShelfCodes(AppDatabase& database, const QList<qint64>& drugIds,
+                                              qint64 userId);

@@ -12,7 +12,8 @@ namespace {
 // then reads those id ranges only, keeping its own WHERE on the dates: the index may give more rows
 // than the period holds, never fewer. Statements start with the id range's two parameters.
 // A period's sales, voided ones too; salesInPeriod leaves the voided out.
-const QString salesInPeriodAnyState = QStringLiteral("id >= ? AND id <= ? AND sale_date >= ? AND sale_date <= ?");
+const QString salesInPeriodAnyState =
+    QStringLiteral("id >= ? AND id <= ? AND sale_date >= ? AND sale_date <= ?");
 const QString salesInPeriod = salesInPeriodAnyState + QStringLiteral(" AND is_cancelled = 0");
 const QString itemsOfPeriod = QStringLiteral(
     "si.id >= ? AND si.id <= ? AND s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0");
@@ -92,21 +93,21 @@ SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime
                     QStringLiteral("SELECT sale_date, final_amount, is_cancelled FROM sales WHERE ") +
                         salesInPeriodAnyState + QStringLiteral(" ORDER BY id"),
                     args, nullptr, [&](const Row& row) {
-                     const double amount = row.real(1);
-                     if (row.integer(2) != 0) {
-                         ++summary.voidedCount;
-                         summary.voidedTotal += amount;
-                         return;
-                     }
-                     ++summary.count;
-                     summary.total += amount;
-                     const qint64 day = days.dayStartOf(row.integer(0));
-                     if (!currentTotal || day != currentDay) {
-                         currentDay = day;
-                         currentTotal = &perDay[day];
-                     }
-                     *currentTotal += amount;
-                 });
+                        const double amount = row.real(1);
+                        if (row.integer(2) != 0) {
+                            ++summary.voidedCount;
+                            summary.voidedTotal += amount;
+                            return;
+                        }
+                        ++summary.count;
+                        summary.total += amount;
+                        const qint64 day = days.dayStartOf(row.integer(0));
+                        if (!currentTotal || day != currentDay) {
+                            currentDay = day;
+                            currentTotal = &perDay[day];
+                        }
+                        *currentTotal += amount;
+                    });
     QList<qint64> dayStarts = perDay.keys();
     std::sort(dayStarts.begin(), dayStarts.end());
     summary.daily.reserve(dayStarts.size());
@@ -127,23 +128,26 @@ SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime
 QList<Sale> salesBetween(Connection& c, const QDateTime& start, const QDateTime& end)
 {
     QList<Sale> sales;
-    forEachInRanges(c, periodSales(c, start, end),
-                    QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod + QStringLiteral(" ORDER BY id"),
-                    periodArgs(start, end), &Sale::table(), [&](const Row& row) { sales.append(Sale::fromRow(row)); });
+    forEachInRanges(
+        c, periodSales(c, start, end),
+        QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod + QStringLiteral(" ORDER BY id"),
+        periodArgs(start, end), &Sale::table(), [&](const Row& row) { sales.append(Sale::fromRow(row)); });
     return sales;
 }
 
-void forEachSaleBetween(Connection& c, const QDateTime& start, const QDateTime& end, qint64 afterId, int limit,
-                        const std::function<void(const Sale&)>& visit)
+void forEachSaleBetween(Connection& c, const QDateTime& start, const QDateTime& end, qint64 afterId,
+                        int limit, const std::function<void(const Sale&)>& visit)
 {
     int left = limit;
     for (const IdRange& range : periodSales(c, start, end)) {
         if (range.last <= afterId)
             continue;
-        const qint64 from = std::max(range.first, afterId == std::numeric_limits<qint64>::max() ? afterId : afterId + 1);
-        c.forEachRow(QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod + QStringLiteral(" ORDER BY id LIMIT ?"),
-                     QVariantList{from, range.last} + periodArgs(start, end) + QVariantList{left}, &Sale::table(),
-                     [&](const Row& row) {
+        const qint64 from =
+            std::max(range.first, afterId == std::numeric_limits<qint64>::max() ? afterId : afterId + 1);
+        c.forEachRow(QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod +
+                         QStringLiteral(" ORDER BY id LIMIT ?"),
+                     QVariantList{from, range.last} + periodArgs(start, end) + QVariantList{left},
+                     &Sale::table(), [&](const Row& row) {
                          visit(Sale::fromRow(row));
                          --left;
                      });
@@ -155,14 +159,16 @@ void forEachSaleBetween(Connection& c, const QDateTime& start, const QDateTime& 
 qint64 countSalesBetween(Connection& c, const QDateTime& start, const QDateTime& end)
 {
     qint64 count = 0;
-    forEachInRanges(c, periodSales(c, start, end), QStringLiteral("SELECT COUNT(*) FROM sales WHERE ") + salesInPeriod,
+    forEachInRanges(c, periodSales(c, start, end),
+                    QStringLiteral("SELECT COUNT(*) FROM sales WHERE ") + salesInPeriod,
                     periodArgs(start, end), nullptr, [&](const Row& row) { count += row.integer(0); });
     return count;
 }
 
 QList<Drug> drugsAfter(Connection& c, qint64 afterId, int limit)
 {
-    return c.select<Drug>(QStringLiteral("SELECT * FROM drugs WHERE id > ? ORDER BY id LIMIT ?"), {afterId, limit});
+    return c.select<Drug>(QStringLiteral("SELECT * FROM drugs WHERE id > ? ORDER BY id LIMIT ?"),
+                          {afterId, limit});
 }
 
 ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& end)
@@ -176,17 +182,18 @@ ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& en
                  [&](const Row& row) { buyingPrice.insert(row.integer(0), row.real(1)); });
     ProfitBase base;
     const IdRanges items = c.periods().itemsOf(c, periodSales(c, start, end));
-    forEachInRanges(c, items,
-                    QStringLiteral("SELECT si.drug_id, si.quantity, si.total_price "
-                                   "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE ") +
-                        itemsOfPeriod + QStringLiteral(" ORDER BY si.id"),
-                    periodArgs(start, end), nullptr, [&](const Row& row) {
-                     if (const auto it = buyingPrice.constFind(row.integer(0)); it != buyingPrice.constEnd())
-                         base.cost += *it * double(row.integer(1));
-                     else
-                         base.unknownCostRevenue += row.real(2);
-                     base.revenue += row.real(2);
-                 });
+    forEachInRanges(
+        c, items,
+        QStringLiteral("SELECT si.drug_id, si.quantity, si.total_price "
+                       "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE ") +
+            itemsOfPeriod + QStringLiteral(" ORDER BY si.id"),
+        periodArgs(start, end), nullptr, [&](const Row& row) {
+            if (const auto it = buyingPrice.constFind(row.integer(0)); it != buyingPrice.constEnd())
+                base.cost += *it * double(row.integer(1));
+            else
+                base.unknownCostRevenue += row.real(2);
+            base.revenue += row.real(2);
+        });
     forEachInRanges(c, periodSales(c, start, end),
                     QStringLiteral("SELECT discount FROM sales WHERE ") + salesInPeriod +
                         QStringLiteral(" ORDER BY id"),
@@ -203,22 +210,23 @@ QList<BestSeller> bestSellers(Connection& c, const QDateTime& start, const QDate
     QList<BestSeller> ranking;
     QHash<QByteArray, qsizetype> positionOfName;
     const IdRanges items = c.periods().itemsOf(c, periodSales(c, start, end));
-    forEachInRanges(c, items,
-                    QStringLiteral("SELECT si.drug_name, si.quantity, si.total_price "
-                                   "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE ") +
-                        itemsOfPeriod + QStringLiteral(" ORDER BY si.id"),
-                    periodArgs(start, end), nullptr, [&](const Row& row) {
-                     const QByteArrayView name = row.utf8(0);
-                     const auto it = positionOfName.constFind(QByteArray::fromRawData(name.data(), name.size()));
-                     if (it == positionOfName.constEnd()) {
-                         positionOfName.insert(name.toByteArray(), ranking.size());
-                         ranking.append({QString::fromUtf8(name), row.integer(1), row.real(2)});
-                     } else {
-                         BestSeller& entry = ranking[*it];
-                         entry.quantity += row.integer(1);
-                         entry.revenue += row.real(2);
-                     }
-                 });
+    forEachInRanges(
+        c, items,
+        QStringLiteral("SELECT si.drug_name, si.quantity, si.total_price "
+                       "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE ") +
+            itemsOfPeriod + QStringLiteral(" ORDER BY si.id"),
+        periodArgs(start, end), nullptr, [&](const Row& row) {
+            const QByteArrayView name = row.utf8(0);
+            const auto it = positionOfName.constFind(QByteArray::fromRawData(name.data(), name.size()));
+            if (it == positionOfName.constEnd()) {
+                positionOfName.insert(name.toByteArray(), ranking.size());
+                ranking.append({QString::fromUtf8(name), row.integer(1), row.real(2)});
+            } else {
+                BestSeller& entry = ranking[*it];
+                entry.quantity += row.integer(1);
+                entry.revenue += row.real(2);
+            }
+        });
     std::stable_sort(ranking.begin(), ranking.end(),
                      [](const BestSeller& a, const BestSeller& b) { return a.revenue > b.revenue; });
     return ranking;
@@ -282,21 +290,21 @@ DashboardSales dashboardSales(Connection& c, const QDateTime& now)
                     QStringLiteral("SELECT sale_date, final_amount FROM sales WHERE ") + salesInPeriod +
                         QStringLiteral(" ORDER BY id"),
                     {low, high}, nullptr, [&](const Row& row) {
-                     const qint64 at = row.integer(0);
-                     const double amount = row.real(1);
-                     if (at >= today0 && at <= today1)
-                         figures.today += amount;
-                     if (at >= yesterday0 && at <= yesterday1) {
-                         figures.yesterday += amount;
-                         ++figures.yesterdayCount;
-                     }
-                     for (int i = 0; i < daysSoFar; ++i) {
-                         if (at >= weekBounds[size_t(i)] && at < weekBounds[size_t(i) + 1]) {
-                             figures.week[size_t(i)] += amount;
-                             break;
-                         }
-                     }
-                 });
+                        const qint64 at = row.integer(0);
+                        const double amount = row.real(1);
+                        if (at >= today0 && at <= today1)
+                            figures.today += amount;
+                        if (at >= yesterday0 && at <= yesterday1) {
+                            figures.yesterday += amount;
+                            ++figures.yesterdayCount;
+                        }
+                        for (int i = 0; i < daysSoFar; ++i) {
+                            if (at >= weekBounds[size_t(i)] && at < weekBounds[size_t(i) + 1]) {
+                                figures.week[size_t(i)] += amount;
+                                break;
+                            }
+                        }
+                    });
     return figures;
 }
 
@@ -333,7 +341,8 @@ DashboardCounts DrugCountTracker::update(Connection& c, const ChangeSet* changes
         c.forEachRow(QStringLiteral("SELECT id, ") + Sql::lowStockCondition + QStringLiteral(", ") +
                          Sql::expiringCondition + QStringLiteral(" FROM drugs"),
                      {StockRules::lowStockUnits, m_bound}, nullptr, [&](const Row& row) {
-                         const quint8 flags = quint8((row.integer(1) ? Low : 0) | (row.integer(2) ? Expiring : 0));
+                         const quint8 flags =
+                             quint8((row.integer(1) ? Low : 0) | (row.integer(2) ? Expiring : 0));
                          m_flags.insert(row.integer(0), flags);
                          count(flags, 1);
                      });

@@ -38,8 +38,8 @@ struct SalesSummary {
 // The base figures of the profit and loss: item totals, the sales' discounts, and the items' cost at
 // today's buying prices (the file keeps no cost at the time of sale).
 struct ProfitBase {
-    double revenue = 0; // sum of sale_items.total_price (before whole-sale discounts)
-    double cost = 0;    // sum of buying_price x quantity over items whose drug still exists
+    double revenue = 0;            // sum of sale_items.total_price (before whole-sale discounts)
+    double cost = 0;               // sum of buying_price x quantity over items whose drug still exists
     double discounts = 0;          // sum of sales.discount
     double unknownCostRevenue = 0; // sum of total_price over items whose drug is gone: no cost known
 
@@ -106,8 +106,8 @@ SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime
 QList<Sale> salesBetween(Connection& c, const QDateTime& start, const QDateTime& end);
 // At most `limit` of the same sales with an id above afterId, in id order: long exports read the
 // period a slice at a time, so that other jobs get the worker in between.
-void forEachSaleBetween(Connection& c, const QDateTime& start, const QDateTime& end, qint64 afterId, int limit,
-                        const std::function<void(const Sale&)>& visit);
+void forEachSaleBetween(Connection& c, const QDateTime& start, const QDateTime& end, qint64 afterId,
+                        int limit, const std::function<void(const Sale&)>& visit);
 qint64 countSalesBetween(Connection& c, const QDateTime& start, const QDateTime& end);
 // At most `limit` drugs with an id above afterId, in id order.
 QList<Drug> drugsAfter(Connection& c, qint64 afterId, int limit);

@@ -115,7 +115,8 @@ bool editDrug(Connection& c, const DrugsCompanion& companion, qint64 id, qint64 
 DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qint64 userId)
 {
     if (delivery.reference.trimmed().isEmpty())
-        throw DatabaseError(QStringLiteral("Enter the delivery's reference (invoice or delivery note number)"));
+        throw DatabaseError(
+            QStringLiteral("Enter the delivery's reference (invoice or delivery note number)"));
     if (delivery.lines.isEmpty())
         throw DatabaseError(QStringLiteral("Add at least one line to the delivery"));
     const QString reason = StockRules::Reason::delivery(delivery.reference);
@@ -135,16 +136,17 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
                 throw DatabaseError(at + QStringLiteral("enter the new batch's number"));
             if (!batch.expiryDate.isValid())
                 throw DatabaseError(at + QStringLiteral("choose the new batch's expiry date"));
-            if (!std::isfinite(batch.buyingPrice) || !std::isfinite(batch.sellingPrice) || batch.buyingPrice < 0 ||
-                batch.sellingPrice < 0)
+            if (!std::isfinite(batch.buyingPrice) || !std::isfinite(batch.sellingPrice) ||
+                batch.buyingPrice < 0 || batch.sellingPrice < 0)
                 throw DatabaseError(at + QStringLiteral("the prices must be 0 or more"));
             const bool exists =
                 c.scalar(QStringLiteral("SELECT COUNT(*) FROM drugs WHERE name = ? AND batch_number = ?"),
                          {drug.name, batch.batchNumber})
                     .toLongLong() > 0;
             if (exists)
-                throw DatabaseError(at + QStringLiteral("%1 already has a batch %2; add the units to that batch")
-                                             .arg(drug.name, batch.batchNumber));
+                throw DatabaseError(at +
+                                    QStringLiteral("%1 already has a batch %2; add the units to that batch")
+                                        .arg(drug.name, batch.batchNumber));
             DrugsCompanion copy;
             copy.name = drug.name;
             copy.genericName = drug.genericName;
@@ -186,20 +188,23 @@ StockMovement adjustStock(Connection& c, const StockAdjustment& adjustment, qint
             throw DatabaseError(QStringLiteral("The quantity must be more than 0"));
         newStock = drug.quantity - adjustment.quantity;
         if (newStock < 0)
-            throw DatabaseError(QStringLiteral("Only %1 units are in stock: taking %2 away would leave negative stock")
-                                    .arg(drug.quantity)
-                                    .arg(adjustment.quantity));
+            throw DatabaseError(
+                QStringLiteral("Only %1 units are in stock: taking %2 away would leave negative stock")
+                    .arg(drug.quantity)
+                    .arg(adjustment.quantity));
     } else {
         if (adjustment.quantity < 0)
             throw DatabaseError(QStringLiteral("The stock cannot be set below 0"));
         newStock = adjustment.quantity;
         if (newStock == drug.quantity)
-            throw DatabaseError(QStringLiteral("The stock is already %1: there is nothing to adjust").arg(newStock));
+            throw DatabaseError(
+                QStringLiteral("The stock is already %1: there is nothing to adjust").arg(newStock));
     }
     return changeStock(c, drug, newStock, StockRules::MovementType::adjustment, adjustment.reason, userId);
 }
 
-WriteOffSummary writeOffExpired(Connection& c, const QList<qint64>& drugIds, const QDateTime& now, qint64 userId)
+WriteOffSummary writeOffExpired(Connection& c, const QList<qint64>& drugIds, const QDateTime& now,
+                                qint64 userId)
 {
     WriteOffSummary summary;
     for (qint64 id : drugIds) {
@@ -224,7 +229,8 @@ QList<StockCount> getStockTakeCounts(Connection& c)
                      if (const auto count = StockTakeRows::parse(row.text(0), row.text(1)))
                          counts.append(*count);
                  });
-    std::sort(counts.begin(), counts.end(), [](const StockCount& a, const StockCount& b) { return a.drugId < b.drugId; });
+    std::sort(counts.begin(), counts.end(),
+              [](const StockCount& a, const StockCount& b) { return a.drugId < b.drugId; });
     return counts;
 }
 
@@ -255,8 +261,8 @@ QList<VarianceLine> stockTakeVariance(Connection& c)
         return lines;
     // One pass over the catalogue instead of a look-up per count: a count of a large shop holds
     // thousands of batches.
-    c.forEachRow(QStringLiteral("SELECT id, name, batch_number, buying_price FROM drugs ORDER BY id"), {}, nullptr,
-                 [&](const Row& row) {
+    c.forEachRow(QStringLiteral("SELECT id, name, batch_number, buying_price FROM drugs ORDER BY id"), {},
+                 nullptr, [&](const Row& row) {
                      const auto count = counts.constFind(row.integer(0));
                      if (count == counts.cend())
                          return;
@@ -281,11 +287,14 @@ StockTakePosting postStockTake(Connection& c, const QDate& day, qint64 userId)
     for (const VarianceLine& line : std::as_const(posting.lines)) {
         if (line.variance() == 0)
             continue;
-        const Drug drug = requireDrug(c, line.drugId, QStringLiteral("A counted batch was deleted meanwhile"));
+        const Drug drug =
+            requireDrug(c, line.drugId, QStringLiteral("A counted batch was deleted meanwhile"));
         const qint64 newStock = drug.quantity + line.variance();
         if (newStock < 0)
-            throw DatabaseError(batchLabel(drug) +
-                                QStringLiteral(": the count would leave negative stock after the sales since; count it again"));
+            throw DatabaseError(
+                batchLabel(drug) +
+                QStringLiteral(
+                    ": the count would leave negative stock after the sales since; count it again"));
         changeStock(c, drug, newStock, StockRules::MovementType::adjustment, reason, userId);
         ++posting.adjustments;
     }

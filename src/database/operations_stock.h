@@ -114,7 +114,8 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
 StockMovement adjustStock(Connection& c, const StockAdjustment& adjustment, qint64 userId);
 // Every listed batch that expired by `now` goes to 0 with an "ADJUSTMENT" "Expired"; batches
 // already at 0 are passed over. A batch that is gone or no longer expired refuses the whole step.
-WriteOffSummary writeOffExpired(Connection& c, const QList<qint64>& drugIds, const QDateTime& now, qint64 userId);
+WriteOffSummary writeOffExpired(Connection& c, const QList<qint64>& drugIds, const QDateTime& now,
+                                qint64 userId);
 
 // ---- stock take ----
 QList<StockCount> getStockTakeCounts(Connection& c);

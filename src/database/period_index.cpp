@@ -36,7 +36,8 @@ qint64 midpoint(qint64 low, qint64 high)
 
 IdRanges mergedRanges(IdRanges ranges)
 {
-    std::sort(ranges.begin(), ranges.end(), [](const IdRange& a, const IdRange& b) { return a.first < b.first; });
+    std::sort(ranges.begin(), ranges.end(),
+              [](const IdRange& a, const IdRange& b) { return a.first < b.first; });
     IdRanges merged;
     for (const IdRange& r : std::as_const(ranges)) {
         if (!merged.isEmpty() && (merged.back().last == maxId || r.first <= merged.back().last + 1))
@@ -47,7 +48,8 @@ IdRanges mergedRanges(IdRanges ranges)
     return merged;
 }
 
-PeriodIndex::PeriodIndex(QString table, QString column) : m_table(std::move(table)), m_column(std::move(column))
+PeriodIndex::PeriodIndex(QString table, QString column)
+    : m_table(std::move(table)), m_column(std::move(column))
 {
     const QString from = QStringLiteral(" FROM ") + m_table;
     const QString pair = QStringLiteral("SELECT id, ") + m_column + from;
@@ -69,10 +71,14 @@ void PeriodIndex::reset()
 
 int PeriodIndex::orderedStretches() const
 {
-    return int(std::count_if(m_stretches.begin(), m_stretches.end(), [](const Stretch& s) { return s.ordered; }));
+    return int(
+        std::count_if(m_stretches.begin(), m_stretches.end(), [](const Stretch& s) { return s.ordered; }));
 }
 
-int PeriodIndex::scannedStretches() const { return int(m_stretches.size()) - orderedStretches(); }
+int PeriodIndex::scannedStretches() const
+{
+    return int(m_stretches.size()) - orderedStretches();
+}
 
 bool PeriodIndex::checkSome(Connection& c, int slice)
 {
@@ -81,38 +87,40 @@ bool PeriodIndex::checkSome(Connection& c, int slice)
     if (m_checkedAll)
         return false;
     qint64 seen = 0;
-    c.forEachRow(m_sliceSql, {m_started ? m_checkedThrough : minId, qint64(slice)}, nullptr, [&](const Row& row) {
-        ++seen;
-        const qint64 id = row.integer(0);
-        const std::optional<qint64> value = row.exactInteger(1);
-        if (m_started && value && m_stretches.back().ordered && *value >= m_lastValue) {
-            Stretch& run = m_stretches.back();
-            run.last = id;
-            ++run.rows;
-            run.lastValue = *value;
-        } else {
-            if (m_started)
-                closeRun();
-            // A new stretch starts right after the previous one, so that the checked ids are covered
-            // without gaps: a row later inserted between two old ones still falls in a stretch.
-            const qint64 first = m_started ? m_stretches.back().last + 1 : minId;
-            if (value) {
-                m_stretches.push_back({first, id, 1, true, *value, *value});
-            } else {
-                // A value that no integer range orders: scanned, and the next row starts afresh.
-                if (!m_stretches.empty() && !m_stretches.back().ordered) {
-                    m_stretches.back().last = id;
-                    ++m_stretches.back().rows;
-                } else {
-                    m_stretches.push_back({first, id, 1, false, 0, 0});
-                }
-            }
-        }
-        m_started = true;
-        m_checkedThrough = id;
-        if (value)
-            m_lastValue = *value;
-    });
+    c.forEachRow(m_sliceSql, {m_started ? m_checkedThrough : minId, qint64(slice)}, nullptr,
+                 [&](const Row& row) {
+                     ++seen;
+                     const qint64 id = row.integer(0);
+                     const std::optional<qint64> value = row.exactInteger(1);
+                     if (m_started && value && m_stretches.back().ordered && *value >= m_lastValue) {
+                         Stretch& run = m_stretches.back();
+                         run.last = id;
+                         ++run.rows;
+                         run.lastValue = *value;
+                     } else {
+                         if (m_started)
+                             closeRun();
+                         // A new stretch starts right after the previous one, so that the checked ids are
+                         // covered without gaps: a row later inserted between two old ones still falls in a
+                         // stretch.
+                         const qint64 first = m_started ? m_stretches.back().last + 1 : minId;
+                         if (value) {
+                             m_stretches.push_back({first, id, 1, true, *value, *value});
+                         } else {
+                             // A value that no integer range orders: scanned, and the next row starts afresh.
+                             if (!m_stretches.empty() && !m_stretches.back().ordered) {
+                                 m_stretches.back().last = id;
+                                 ++m_stretches.back().rows;
+                             } else {
+                                 m_stretches.push_back({first, id, 1, false, 0, 0});
+                             }
+                         }
+                     }
+                     m_started = true;
+                     m_checkedThrough = id;
+                     if (value)
+                         m_lastValue = *value;
+                 });
     m_checkedAll = seen < slice;
     return !m_checkedAll;
 }
@@ -148,7 +156,8 @@ void PeriodIndex::limitOrdered()
     while (orderedStretches() > maxOrderedStretches) {
         size_t smallest = m_stretches.size();
         for (size_t i = 0; i + 1 < m_stretches.size(); ++i) {
-            if (m_stretches[i].ordered && (smallest == m_stretches.size() || m_stretches[i].rows < m_stretches[smallest].rows))
+            if (m_stretches[i].ordered &&
+                (smallest == m_stretches.size() || m_stretches[i].rows < m_stretches[smallest].rows))
                 smallest = i;
         }
         if (smallest == m_stretches.size())
@@ -262,7 +271,8 @@ IdRanges PeriodIndex::candidates(Connection& c, qint64 low, qint64 high)
         if (high < s.firstValue || low > s.lastValue)
             continue;
         const std::optional<qint64> from = firstAtLeast(c, s, low);
-        const std::optional<qint64> to = high == maxId ? std::optional<qint64>(s.last + 1) : firstAtLeast(c, s, high + 1);
+        const std::optional<qint64> to =
+            high == maxId ? std::optional<qint64>(s.last + 1) : firstAtLeast(c, s, high + 1);
         if (!from || !to) {
             out.append({s.first, s.last});
             continue;

@@ -7,28 +7,31 @@
 
 User User::fromRow(const Row& r)
 {
-    return {r.integer(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(5),
-            r.text(6),    r.flag(7), r.dateTime(8), r.optDateTime(9)};
+    return {r.integer(0), r.text(1), r.text(2), r.text(3),     r.text(4),
+            r.text(5),    r.text(6), r.flag(7), r.dateTime(8), r.optDateTime(9)};
 }
 
-DrugCategory DrugCategory::fromRow(const Row& r) { return {r.integer(0), r.text(1), r.optText(2), r.dateTime(3)}; }
+DrugCategory DrugCategory::fromRow(const Row& r)
+{
+    return {r.integer(0), r.text(1), r.optText(2), r.dateTime(3)};
+}
 
 Drug Drug::fromRow(const Row& r)
 {
-    return {r.integer(0),  r.text(1),     r.optText(2),  r.integer(3),  r.text(4),   r.real(5),
-            r.real(6),     r.integer(7),  r.integer(8),  r.dateTime(9), r.text(10),  r.optText(11),
-            r.text(12),    r.optText(13), r.dateTime(14), r.dateTime(15)};
+    return {r.integer(0), r.text(1),     r.optText(2),   r.integer(3),  r.text(4),  r.real(5),
+            r.real(6),    r.integer(7),  r.integer(8),   r.dateTime(9), r.text(10), r.optText(11),
+            r.text(12),   r.optText(13), r.dateTime(14), r.dateTime(15)};
 }
 
 Sale Sale::fromRow(const Row& r)
 {
-    return {r.integer(0), r.text(1),    r.real(2),    r.real(3),     r.real(4),  r.text(5),
+    return {r.integer(0), r.text(1),    r.real(2),    r.real(3),     r.real(4), r.text(5),
             r.optText(6), r.optText(7), r.integer(8), r.dateTime(9), r.flag(10)};
 }
 
 SaleItem SaleItem::fromRow(const Row& r)
 {
-    return {r.integer(0), r.integer(1), r.integer(2), r.text(3), r.text(4),
+    return {r.integer(0), r.integer(1), r.integer(2), r.text(3),    r.text(4),
             r.integer(5), r.real(6),    r.real(7),    r.dateTime(8)};
 }
 
@@ -43,12 +46,14 @@ ActivityLog ActivityLog::fromRow(const Row& r)
     return {r.integer(0), r.integer(1), r.text(2), r.text(3), r.optText(4), r.optText(5), r.dateTime(6)};
 }
 
-Setting Setting::fromRow(const Row& r) { return {r.integer(0), r.text(1), r.text(2), r.text(3), r.dateTime(4)}; }
+Setting Setting::fromRow(const Row& r)
+{
+    return {r.integer(0), r.text(1), r.text(2), r.text(3), r.dateTime(4)};
+}
 
 namespace {
 
-template <class T>
-size_t hashOptional(const std::optional<T>& v, size_t seed)
+template <class T> size_t hashOptional(const std::optional<T>& v, size_t seed)
 {
     return v ? qHash(*v, seed) : seed ^ 0x9e3779b9u;
 }
@@ -68,8 +73,8 @@ size_t qHash(const Drug& r, size_t seed)
 {
     return qHashMulti(seed, r.id, r.name, hashOptional(r.genericName, seed), r.categoryId, r.batchNumber,
                       r.buyingPrice, r.sellingPrice, r.quantity, r.reorderLevel, r.expiryDate, r.supplier,
-                      hashOptional(r.supplierContact, seed), r.unit, hashOptional(r.barcode, seed), r.createdAt,
-                      r.updatedAt);
+                      hashOptional(r.supplierContact, seed), r.unit, hashOptional(r.barcode, seed),
+                      r.createdAt, r.updatedAt);
 }
 size_t qHash(const Sale& r, size_t seed)
 {
@@ -101,16 +106,14 @@ size_t qHash(const Setting& r, size_t seed)
 
 namespace {
 
-template <class T>
-std::optional<QVariant> v(const Field<T>& field)
+template <class T> std::optional<QVariant> v(const Field<T>& field)
 {
     if (!field)
         return std::nullopt;
     return QVariant::fromValue(*field);
 }
 
-template <class T>
-std::optional<QVariant> v(const Field<std::optional<T>>& field)
+template <class T> std::optional<QVariant> v(const Field<std::optional<T>>& field)
 {
     if (!field)
         return std::nullopt;
@@ -180,17 +183,20 @@ QString toString(const QString& name, const TableInfo& table, const FieldValues&
 
 FieldValues UsersCompanion::values() const
 {
-    return {v(id), v(username), v(password), v(fullName), v(email),
-            v(phone), v(role), v(isActive), v(createdAt), v(lastLogin)};
+    return {v(id),    v(username), v(password), v(fullName),  v(email),
+            v(phone), v(role),     v(isActive), v(createdAt), v(lastLogin)};
 }
 
-FieldValues DrugCategoriesCompanion::values() const { return {v(id), v(name), v(description), v(createdAt)}; }
+FieldValues DrugCategoriesCompanion::values() const
+{
+    return {v(id), v(name), v(description), v(createdAt)};
+}
 
 FieldValues DrugsCompanion::values() const
 {
-    return {v(id),       v(name),     v(genericName),     v(categoryId), v(batchNumber), v(buyingPrice),
-            v(sellingPrice), v(quantity), v(reorderLevel), v(expiryDate), v(supplier), v(supplierContact),
-            v(unit),     v(barcode),  v(createdAt),       v(updatedAt)};
+    return {v(id),           v(name),     v(genericName),  v(categoryId), v(batchNumber), v(buyingPrice),
+            v(sellingPrice), v(quantity), v(reorderLevel), v(expiryDate), v(supplier),    v(supplierContact),
+            v(unit),         v(barcode),  v(createdAt),    v(updatedAt)};
 }
 
 FieldValues SalesCompanion::values() const
@@ -207,7 +213,7 @@ FieldValues SaleItemsCompanion::values() const
 
 FieldValues StockMovementsCompanion::values() const
 {
-    return {v(id),       v(drugId), v(movementType), v(quantity), v(previousStock),
+    return {v(id),       v(drugId), v(movementType), v(quantity),    v(previousStock),
             v(newStock), v(reason), v(userId),       v(movementDate)};
 }
 
@@ -216,4 +222,7 @@ FieldValues ActivityLogsCompanion::values() const
     return {v(id), v(userId), v(action), v(module), v(details), v(ipAddress), v(timestamp)};
 }
 
-FieldValues SettingsCompanion::values() const { return {v(id), v(key), v(value), v(type), v(updatedAt)}; }
+FieldValues SettingsCompanion::values() const
+{
+    return {v(id), v(key), v(value), v(type), v(updatedAt)};
+}

@@ -164,8 +164,7 @@ size_t qHash(const Setting& r, size_t seed = 0);
 // ---- Partial records: every field absent (std::nullopt) or present. ----
 // For a nullable column the present value may itself be empty (present null).
 
-template <class T>
-using Field = std::optional<T>;
+template <class T> using Field = std::optional<T>;
 
 // Present column values of a partial record, in column order: (SQL column name, value).
 using ColumnValues = QList<QPair<QString, QVariant>>;

@@ -21,16 +21,18 @@ SaleReturnPlan planReturn(const Sale& sale, const QList<SaleItem>& items, const 
 {
     QHash<qint64, qint64> back;
     for (const ReturnedLine& line : returned) {
-        const auto item = std::find_if(items.begin(), items.end(),
-                                       [&](const SaleItem& i) { return i.id == line.itemId; });
+        const auto item =
+            std::find_if(items.begin(), items.end(), [&](const SaleItem& i) { return i.id == line.itemId; });
         if (item == items.end())
-            throw ReturnRefused(QStringLiteral("Item #%1 is not part of Sale #%2").arg(line.itemId).arg(sale.id));
+            throw ReturnRefused(
+                QStringLiteral("Item #%1 is not part of Sale #%2").arg(line.itemId).arg(sale.id));
         if (back.contains(line.itemId))
             throw ReturnRefused(QStringLiteral("%1 is named twice in the return").arg(item->drugName));
         if (line.quantity < 0)
             throw ReturnRefused(QStringLiteral("A returned quantity cannot be negative"));
         if (line.quantity > item->quantity)
-            throw ReturnRefused(QStringLiteral("Only %1 of %2 were sold").arg(item->quantity).arg(item->drugName));
+            throw ReturnRefused(
+                QStringLiteral("Only %1 of %2 were sold").arg(item->quantity).arg(item->drugName));
         back.insert(line.itemId, line.quantity);
     }
 

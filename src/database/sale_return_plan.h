@@ -38,4 +38,5 @@ struct SaleReturnPlan {
 // The plan for bringing back `returned` of the sale whose lines are `items` (in line order).
 // Lines not named, or named with 0, are kept whole. Throws ReturnRefused for a line of another
 // sale, a line named twice, a negative quantity, more than was sold, or nothing returned at all.
-SaleReturnPlan planReturn(const Sale& sale, const QList<SaleItem>& items, const QList<ReturnedLine>& returned);
+SaleReturnPlan planReturn(const Sale& sale, const QList<SaleItem>& items,
+                          const QList<ReturnedLine>& returned);

@@ -31,7 +31,8 @@ std::optional<Correction> parseCorrection(const QString& action, const QString& 
     static const QRegularExpression voidRow(QStringLiteral("^Sale #(\\d+) \\(.*?\\) voided: (.*)$"),
                                             QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression returnRow(
-        QStringLiteral("^Sale #(\\d+) \\(.*?\\) voided: Return(?:; kept items in Sale #(\\d+) \\(.*\\)|; all items returned)$"));
+        QStringLiteral("^Sale #(\\d+) \\(.*?\\) voided: Return(?:; kept items in Sale #(\\d+) \\(.*\\)|; all "
+                       "items returned)$"));
     if (action == voidSale) {
         const QRegularExpressionMatch m = voidRow.match(details);
         if (!m.hasMatch())

@@ -69,7 +69,8 @@ QString TableInfo::createStatement() const
     QStringList defs;
     for (const auto& c : columns)
         defs << c.definition();
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2);").arg(name, defs.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2);")
+        .arg(name, defs.join(QStringLiteral(", ")));
 }
 
 QString TableInfo::serverCreateStatement() const
@@ -110,10 +111,14 @@ namespace Schema {
 const TableInfo& users()
 {
     static const TableInfo t{"users",
-                             {idColumn(), text("username", "username", true, 3, 50, "UNIQUE"),
-                              text("password", "password", true), text("full_name", "fullName", true, 2, 100),
-                              text("email", "email", true, 5, 100), text("phone", "phone", true, 10, 20),
-                              text("role", "role", true, 1, 20), flag("is_active", "isActive", "1"),
+                             {idColumn(),
+                              text("username", "username", true, 3, 50, "UNIQUE"),
+                              text("password", "password", true),
+                              text("full_name", "fullName", true, 2, 100),
+                              text("email", "email", true, 5, 100),
+                              text("phone", "phone", true, 10, 20),
+                              text("role", "role", true, 1, 20),
+                              flag("is_active", "isActive", "1"),
                               nowColumn("created_at", "createdAt"),
                               {"last_login", "lastLogin", "INTEGER", true, {}, {}, false, {}, {}}}};
     return t;
@@ -123,7 +128,8 @@ const TableInfo& drugCategories()
 {
     static const TableInfo t{"drug_categories",
                              {idColumn(), text("name", "name", true, 2, 100, "UNIQUE"),
-                              optionalText("description", "description"), nowColumn("created_at", "createdAt")}};
+                              optionalText("description", "description"),
+                              nowColumn("created_at", "createdAt")}};
     return t;
 }
 
@@ -145,16 +151,14 @@ const TableInfo& drugs()
 
 const TableInfo& sales()
 {
-    static const TableInfo t{"sales",
-                             {idColumn(), text("receipt_number", "receiptNumber", true, {}, {}, "UNIQUE"),
-                              real("total_amount", "totalAmount", true),
-                              withDefault(real("discount", "discount", false), "0.0"),
-                              real("final_amount", "finalAmount", true),
-                              text("payment_method", "paymentMethod", true),
-                              optionalText("customer_name", "customerName"),
-                              optionalText("customer_phone", "customerPhone"),
-                              integer("cashier_id", "cashierId", true, "REFERENCES users (id)"),
-                              nowColumn("sale_date", "saleDate"), flag("is_cancelled", "isCancelled", "0")}};
+    static const TableInfo t{
+        "sales",
+        {idColumn(), text("receipt_number", "receiptNumber", true, {}, {}, "UNIQUE"),
+         real("total_amount", "totalAmount", true), withDefault(real("discount", "discount", false), "0.0"),
+         real("final_amount", "finalAmount", true), text("payment_method", "paymentMethod", true),
+         optionalText("customer_name", "customerName"), optionalText("customer_phone", "customerPhone"),
+         integer("cashier_id", "cashierId", true, "REFERENCES users (id)"),
+         nowColumn("sale_date", "saleDate"), flag("is_cancelled", "isCancelled", "0")}};
     return t;
 }
 
@@ -171,13 +175,13 @@ const TableInfo& saleItems()
 
 const TableInfo& stockMovements()
 {
-    static const TableInfo t{"stock_movements",
-                             {idColumn(), integer("drug_id", "drugId", true, "REFERENCES drugs (id)"),
-                              text("movement_type", "movementType", true), integer("quantity", "quantity", true),
-                              integer("previous_stock", "previousStock", true),
-                              integer("new_stock", "newStock", true), optionalText("reason", "reason"),
-                              integer("user_id", "userId", true, "REFERENCES users (id)"),
-                              nowColumn("movement_date", "movementDate")}};
+    static const TableInfo t{
+        "stock_movements",
+        {idColumn(), integer("drug_id", "drugId", true, "REFERENCES drugs (id)"),
+         text("movement_type", "movementType", true), integer("quantity", "quantity", true),
+         integer("previous_stock", "previousStock", true), integer("new_stock", "newStock", true),
+         optionalText("reason", "reason"), integer("user_id", "userId", true, "REFERENCES users (id)"),
+         nowColumn("movement_date", "movementDate")}};
     return t;
 }
 
@@ -194,16 +198,16 @@ const TableInfo& activityLogs()
 const TableInfo& settings()
 {
     static const TableInfo t{"settings",
-                             {idColumn(), text("key", "key", true, {}, {}, "UNIQUE"), text("value", "value", true),
-                              text("type", "type", true), nowColumn("updated_at", "updatedAt")}};
+                             {idColumn(), text("key", "key", true, {}, {}, "UNIQUE"),
+                              text("value", "value", true), text("type", "type", true),
+                              nowColumn("updated_at", "updatedAt")}};
     return t;
 }
 
 const QList<const TableInfo*>& allTables()
 {
-    static const QList<const TableInfo*> all{&users(),          &drugCategories(), &drugs(),
-                                             &sales(),          &saleItems(),      &stockMovements(),
-                                             &activityLogs(),   &settings()};
+    static const QList<const TableInfo*> all{&users(),     &drugCategories(), &drugs(),        &sales(),
+                                             &saleItems(), &stockMovements(), &activityLogs(), &settings()};
     return all;
 }
 

@@ -6,9 +6,9 @@
 
 // Descriptors of the eight tables: the single source of the file format.
 struct ColumnInfo {
-    QString name;       // SQL column name, snake case
-    QString field;      // record field name, lower camel case
-    QString sqlType;    // INTEGER, TEXT or REAL
+    QString name;    // SQL column name, snake case
+    QString field;   // record field name, lower camel case
+    QString sqlType; // INTEGER, TEXT or REAL
     bool nullable = false;
     QString defaultSql; // empty: no default; an expression is already in parentheses
     QString constraint; // e.g. UNIQUE, PRIMARY KEY AUTOINCREMENT

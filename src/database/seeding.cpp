@@ -6,8 +6,9 @@ namespace Seeding {
 
 const QStringList& defaultCategoryNames()
 {
-    static const QStringList names{"Antibiotics", "Analgesics",  "Chronic Care", "Hormonal",  "Vitamins & Supplements",
-                                   "First Aid",   "Skin Care",   "Respiratory",  "Digestive", "Cardiovascular"};
+    static const QStringList names{
+        "Antibiotics", "Analgesics", "Chronic Care", "Hormonal",  "Vitamins & Supplements",
+        "First Aid",   "Skin Care",  "Respiratory",  "Digestive", "Cardiovascular"};
     return names;
 }
 
@@ -23,9 +24,9 @@ void initializeDefaultData(Connection& c, const QString& adminPassword)
                                           .isActive = true});
     }
     for (const QString& name : defaultCategoryNames()) {
-        const bool exists = c.selectOne<DrugCategory>(QStringLiteral("SELECT * FROM drug_categories WHERE name = ?"),
-                                                      {name})
-                                .has_value();
+        const bool exists =
+            c.selectOne<DrugCategory>(QStringLiteral("SELECT * FROM drug_categories WHERE name = ?"), {name})
+                .has_value();
         if (!exists)
             Ops::insert(c,
                         DrugCategoriesCompanion{

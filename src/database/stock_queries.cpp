@@ -8,9 +8,9 @@ namespace {
 // The columns after m.* in the movement reads below.
 enum Extra { UserName = 9, DrugName, BatchNumber, BuyingPrice };
 
-const QString movementColumns = QStringLiteral(
-    "SELECT m.*, u.full_name, d.name, d.batch_number, d.buying_price FROM stock_movements m "
-    "LEFT JOIN drugs d ON d.id = m.drug_id LEFT JOIN users u ON u.id = m.user_id ");
+const QString movementColumns =
+    QStringLiteral("SELECT m.*, u.full_name, d.name, d.batch_number, d.buying_price FROM stock_movements m "
+                   "LEFT JOIN drugs d ON d.id = m.drug_id LEFT JOIN users u ON u.id = m.user_id ");
 
 MovementLine lineFromRow(const Row& row)
 {
@@ -25,7 +25,8 @@ MovementLine lineFromRow(const Row& row)
 }
 
 // The period and filter conditions, with their arguments appended in order.
-QString periodWhere(const QDateTime& start, const QDateTime& end, const MovementFilter& filter, QVariantList& args)
+QString periodWhere(const QDateTime& start, const QDateTime& end, const MovementFilter& filter,
+                    QVariantList& args)
 {
     QString where = QStringLiteral("WHERE m.movement_date >= ? AND m.movement_date <= ?");
     args << toEpochSeconds(start) << toEpochSeconds(end);
@@ -68,7 +69,8 @@ StockAgreement stockAgreement(const StockCard& card)
     agreement.quantity = card.drug ? card.drug->quantity : 0;
     if (card.lines.isEmpty()) {
         agreement.difference = agreement.quantity;
-        agreement.kind = agreement.quantity == 0 ? StockAgreement::Kind::Agrees : StockAgreement::Kind::NoMovements;
+        agreement.kind =
+            agreement.quantity == 0 ? StockAgreement::Kind::Agrees : StockAgreement::Kind::NoMovements;
         return agreement;
     }
     const StockMovement& last = card.lines.last().movement;
@@ -87,13 +89,14 @@ StockCard stockCard(Connection& c, qint64 drugId)
     StockCard card;
     card.drug = getDrugById(c, drugId);
     if (card.drug) {
-        const QVariant category =
-            c.scalar(QStringLiteral("SELECT name FROM drug_categories WHERE id = ?"), {card.drug->categoryId});
+        const QVariant category = c.scalar(QStringLiteral("SELECT name FROM drug_categories WHERE id = ?"),
+                                           {card.drug->categoryId});
         if (!category.isNull())
             card.category = category.toString();
     }
-    c.forEachRow(movementColumns + QStringLiteral("WHERE m.drug_id = ? ORDER BY m.movement_date, m.id"), {drugId},
-                 &StockMovement::table(), [&](const Row& row) { card.lines.append(lineFromRow(row)); });
+    c.forEachRow(movementColumns + QStringLiteral("WHERE m.drug_id = ? ORDER BY m.movement_date, m.id"),
+                 {drugId}, &StockMovement::table(),
+                 [&](const Row& row) { card.lines.append(lineFromRow(row)); });
     return card;
 }
 
@@ -125,8 +128,9 @@ MovementsReport movementsReport(Connection& c, const QDateTime& start, const QDa
                  });
     if (latestLimit > 0 && report.totals.movements > 0) {
         args << latestLimit;
-        c.forEachRow(movementColumns + where + QStringLiteral(" ORDER BY m.movement_date DESC, m.id DESC LIMIT ?"),
-                     args, &StockMovement::table(), [&](const Row& row) { report.latest.append(lineFromRow(row)); });
+        c.forEachRow(
+            movementColumns + where + QStringLiteral(" ORDER BY m.movement_date DESC, m.id DESC LIMIT ?"),
+            args, &StockMovement::table(), [&](const Row& row) { report.latest.append(lineFromRow(row)); });
     }
     return report;
 }
@@ -153,7 +157,8 @@ LiveQuery<StockCard> StockQueries::watchStockCard(qint64 drugId) const
 }
 
 LiveQuery<MovementsReport> StockQueries::watchMovementsReport(const QDateTime& start, const QDateTime& end,
-                                                              const MovementFilter& filter, int latestLimit) const
+                                                              const MovementFilter& filter,
+                                                              int latestLimit) const
 {
     QVariantList key = filterKey(start, end, filter);
     key << latestLimit;

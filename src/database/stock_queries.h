@@ -16,9 +16,9 @@ class AppDatabase;
 // One movement with the names a reader needs beside it.
 struct MovementLine {
     StockMovement movement;
-    QString userName;    // the user's full name, or "User #<id>" when the account is gone
-    QString drugName;    // empty when the drug is gone
-    QString batchNumber; // empty when the drug is gone
+    QString userName;       // the user's full name, or "User #<id>" when the account is gone
+    QString drugName;       // empty when the drug is gone
+    QString batchNumber;    // empty when the drug is gone
     double buyingPrice = 0; // the drug's buying price today; 0 when the drug is gone
 
     bool drugExists() const { return !drugName.isEmpty() || !batchNumber.isEmpty(); }
@@ -28,9 +28,9 @@ struct MovementLine {
 
 // Every movement of one batch in date order, and the batch as it is now.
 struct StockCard {
-    std::optional<Drug> drug;      // none when the batch is gone
+    std::optional<Drug> drug; // none when the batch is gone
     std::optional<QString> category;
-    QList<MovementLine> lines;     // movement date, then id
+    QList<MovementLine> lines; // movement date, then id
 
     bool operator==(const StockCard&) const = default;
 };
@@ -38,9 +38,9 @@ struct StockCard {
 // Whether a batch's quantity is explained by its movements.
 struct StockAgreement {
     enum class Kind {
-        Agrees,       // the last movement's new stock is the quantity (or no movement and 0 units)
-        Differs,      // the quantity changed without a movement since `since`
-        NoMovements,  // units on the shelf that no movement explains
+        Agrees,      // the last movement's new stock is the quantity (or no movement and 0 units)
+        Differs,     // the quantity changed without a movement since `since`
+        NoMovements, // units on the shelf that no movement explains
     };
     Kind kind = Kind::Agrees;
     qint64 quantity = 0;

@@ -21,10 +21,22 @@ inline const QString adjustment = QStringLiteral("ADJUSTMENT");
 } // namespace MovementType
 
 namespace Reason {
-inline QString sale(qint64 saleId) { return QStringLiteral("Sale #%1").arg(saleId); }
-inline QString voidOfSale(qint64 saleId) { return QStringLiteral("Void of Sale #%1").arg(saleId); }
-inline QString delivery(const QString& reference) { return QStringLiteral("Delivery %1").arg(reference); }
-inline QString stockTake(const QDate& day) { return QStringLiteral("Stock take %1").arg(day.toString(QStringLiteral("dd/MM/yyyy"))); }
+inline QString sale(qint64 saleId)
+{
+    return QStringLiteral("Sale #%1").arg(saleId);
+}
+inline QString voidOfSale(qint64 saleId)
+{
+    return QStringLiteral("Void of Sale #%1").arg(saleId);
+}
+inline QString delivery(const QString& reference)
+{
+    return QStringLiteral("Delivery %1").arg(reference);
+}
+inline QString stockTake(const QDate& day)
+{
+    return QStringLiteral("Stock take %1").arg(day.toString(QStringLiteral("dd/MM/yyyy")));
+}
 inline const QString openingStock = QStringLiteral("Opening stock");
 // Units that an imported catalogue file adds to a batch the catalogue already holds.
 inline const QString addedByImport = QStringLiteral("Added by import");

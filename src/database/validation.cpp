@@ -36,7 +36,8 @@ void check(const TableInfo& table, const FieldValues& values, bool isInsert, con
     const QStringList lines = failures(table, values, isInsert);
     if (lines.isEmpty())
         return;
-    QString text = QStringLiteral("Sorry, ") + companionText + QStringLiteral(" cannot be used for that because: \n");
+    QString text =
+        QStringLiteral("Sorry, ") + companionText + QStringLiteral(" cannot be used for that because: \n");
     for (const QString& line : lines)
         text += QStringLiteral("• ") + line + QLatin1Char('\n');
     throw ValidationError(text);

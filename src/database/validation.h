@@ -11,8 +11,7 @@ namespace Validation {
 // long."); empty when the values pass.
 QStringList failures(const TableInfo& table, const FieldValues& values, bool isInsert);
 
-template <class Companion>
-QStringList failures(const Companion& c, bool isInsert)
+template <class Companion> QStringList failures(const Companion& c, bool isInsert)
 {
     return failures(Companion::table(), c.values(), isInsert);
 }
@@ -21,8 +20,7 @@ QStringList failures(const Companion& c, bool isInsert)
 // required field) is refused. companionText is the partial record's textual form.
 void check(const TableInfo& table, const FieldValues& values, bool isInsert, const QString& companionText);
 
-template <class Companion>
-void check(const Companion& c, bool isInsert)
+template <class Companion> void check(const Companion& c, bool isInsert)
 {
     check(Companion::table(), c.values(), isInsert, c.toString());
 }

@@ -101,8 +101,8 @@ private:
         int next = 0;
         double bottom = top;
         while (true) {
-            const int last = std::min(next + plan.table.rowsThatFit(next, metrics.height() - top),
-                                      plan.table.rowCount());
+            const int last =
+                std::min(next + plan.table.rowsThatFit(next, metrics.height() - top), plan.table.rowCount());
             plan.slices.append({next, last});
             bottom = top + plan.table.headerHeight();
             for (int r = next; r < last; ++r)
@@ -124,7 +124,10 @@ class CashUpRollPage final : public DocumentPages {
 public:
     explicit CashUpRollPage(const CashUpDocument& document) : m_document(document) {}
     int pageCount() const override { return 1; }
-    void paintPage(PageCanvas& canvas, int) const override { m_document.paintRoll(canvas.pageMetrics(), &canvas); }
+    void paintPage(PageCanvas& canvas, int) const override
+    {
+        m_document.paintRoll(canvas.pageMetrics(), &canvas);
+    }
 
 private:
     const CashUpDocument m_document;
@@ -140,13 +143,13 @@ CashUpDocument::CashUpDocument(CashUp cashUp, double countedCash, Header header,
     // The roll is as tall as its content at the PDF writer's resolution, with a little to spare
     // for a printer that sets the text a shade taller.
     const double widthMm = ReceiptPapers::widthMm(m_paper);
-    const PageMetrics measure(QPageLayout(QPageSize(QSizeF(widthMm, maxRollMm), QPageSize::Millimeter, QString(),
-                                                    QPageSize::ExactMatch),
+    const PageMetrics measure(QPageLayout(QPageSize(QSizeF(widthMm, maxRollMm), QPageSize::Millimeter,
+                                                    QString(), QPageSize::ExactMatch),
                                           QPageLayout::Portrait, rollMarginsMm, QPageLayout::Millimeter),
                               pdfResolution);
     const double contentMm = paintRoll(measure, nullptr) / measure.pt(1) * 25.4 / 72.0;
-    m_rollHeightMm =
-        std::clamp(contentMm * 1.03 + 2 + rollMarginsMm.top() + rollMarginsMm.bottom(), widthMm + 1, maxRollMm);
+    m_rollHeightMm = std::clamp(contentMm * 1.03 + 2 + rollMarginsMm.top() + rollMarginsMm.bottom(),
+                                widthMm + 1, maxRollMm);
 }
 
 QString CashUpDocument::jobName() const
@@ -156,8 +159,9 @@ QString CashUpDocument::jobName() const
 
 QStringList CashUpDocument::tableHeader()
 {
-    return {QStringLiteral("Cashier"), QStringLiteral("Payment"), QStringLiteral("Sales"), QStringLiteral("Gross"),
-            QStringLiteral("Discounts"), QStringLiteral("Voids"), QStringLiteral("Returns"), QStringLiteral("Net")};
+    return {QStringLiteral("Cashier"), QStringLiteral("Payment"),   QStringLiteral("Sales"),
+            QStringLiteral("Gross"),   QStringLiteral("Discounts"), QStringLiteral("Voids"),
+            QStringLiteral("Returns"), QStringLiteral("Net")};
 }
 
 QList<QStringList> CashUpDocument::tableRows(const CashUp& cashUp)
@@ -210,7 +214,8 @@ double CashUpDocument::paintRoll(const PageMetrics& metrics, PageCanvas* canvas)
     const double width = metrics.width();
     double y = 0;
     auto text = [&](const QString& line, const QFont& font, Qt::Alignment alignment = Qt::AlignLeft) {
-        y += canvas ? canvas->drawText(line, font, 0, y, width, alignment) : metrics.textHeight(line, font, width);
+        y += canvas ? canvas->drawText(line, font, 0, y, width, alignment)
+                    : metrics.textHeight(line, font, width);
     };
     // A label on the left and its amount on the right of one line.
     auto pair = [&](const QString& label, const QString& value, const QFont& font) {

@@ -37,7 +37,8 @@ public:
     QStringList cashLines() const;
 
     QPageLayout pageLayout() const override;
-    std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics, WorkProgress* progress = nullptr) const override;
+    std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics,
+                                          WorkProgress* progress = nullptr) const override;
 
     // The heading lines under the title: day, cashier, printed.
     QStringList introLines() const;

@@ -47,7 +47,8 @@ Code128::Code128(const QString& text)
     for (const zint_vector_rect* rect = vector->rectangles; rect; rect = rect->next) {
         if (rect->colour != -1 && rect->colour != 7) // foreground or black; nothing else is drawn
             continue;
-        m_bars.append(QRectF(rect->x / unit, (rect->y - top) / span, rect->width / unit, rect->height / span));
+        m_bars.append(
+            QRectF(rect->x / unit, (rect->y - top) / span, rect->width / unit, rect->height / span));
     }
     if (m_bars.isEmpty())
         throw BarcodeError(QStringLiteral("The barcode came out empty"));
@@ -63,8 +64,9 @@ void Code128::paint(QPainter& painter, const QRectF& target) const
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
     for (const QRectF& bar : m_bars) {
-        painter.drawRect(QRectF(target.left() + bar.left() * scaleX, target.top() + bar.top() * target.height(),
-                                bar.width() * scaleX, bar.height() * target.height()));
+        painter.drawRect(QRectF(target.left() + bar.left() * scaleX,
+                                target.top() + bar.top() * target.height(), bar.width() * scaleX,
+                                bar.height() * target.height()));
     }
     painter.restore();
 }

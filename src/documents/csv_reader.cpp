@@ -11,14 +11,17 @@ constexpr qint64 chunkSize = 256 * 1024;
 const QByteArray utf8Bom("\xEF\xBB\xBF", 3);
 
 // Spaces are data: a field " 12" stays " 12", as a spreadsheet would keep it.
-int noSpaces(unsigned char) { return 0; }
+int noSpaces(unsigned char)
+{
+    return 0;
+}
 
 // The characters Windows-1252 puts at 0x80 to 0x9F, where Latin-1 has control characters; the five
 // unassigned bytes keep their control characters, as Windows itself maps them.
-constexpr char16_t windows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t windows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                          0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Every row end is reported (so row numbers match the lines a spreadsheet shows) and spaces kept.
 void startParser(csv_parser* parser, char delimiter)
@@ -52,7 +55,8 @@ struct FieldCounter {
 CsvReader::CsvReader(const QString& path, std::optional<char> delimiter) : m_file(path)
 {
     if (!m_file.open(QIODevice::ReadOnly))
-        throw ImportError(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + m_file.errorString());
+        throw ImportError(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") +
+                          m_file.errorString());
     m_size = m_file.size();
 
     const QByteArray start = m_file.peek(3);
@@ -153,7 +157,8 @@ void CsvReader::onRowEnd(int terminator, void* self)
 {
     auto* reader = static_cast<CsvReader*>(self);
     // CR LF is one line break: the LF right after a CR-ended row ends nothing.
-    const bool secondHalf = terminator == '\n' && reader->m_lastTerminator == '\r' && reader->m_fields.isEmpty();
+    const bool secondHalf =
+        terminator == '\n' && reader->m_lastTerminator == '\r' && reader->m_fields.isEmpty();
     reader->m_lastTerminator = terminator;
     if (secondHalf) {
         reader->m_lastTerminator = 0;

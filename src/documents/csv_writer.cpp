@@ -7,8 +7,8 @@ namespace {
 
 bool startsFormula(QChar ch)
 {
-    return ch == QLatin1Char('=') || ch == QLatin1Char('+') || ch == QLatin1Char('-') || ch == QLatin1Char('@') ||
-           ch == QLatin1Char('\t') || ch == QLatin1Char('\r');
+    return ch == QLatin1Char('=') || ch == QLatin1Char('+') || ch == QLatin1Char('-') ||
+           ch == QLatin1Char('@') || ch == QLatin1Char('\t') || ch == QLatin1Char('\r');
 }
 
 void appendField(QByteArray& out, const QString& text)
@@ -17,8 +17,8 @@ void appendField(QByteArray& out, const QString& text)
     // A quoted field needs at most twice its bytes (every quote doubled) and the two quotes.
     const qsizetype start = out.size();
     out.resize(start + utf8.size() * 2 + 2);
-    const size_t written = csv_write(out.data() + start, size_t(out.size() - start), utf8.constData(),
-                                     size_t(utf8.size()));
+    const size_t written =
+        csv_write(out.data() + start, size_t(out.size() - start), utf8.constData(), size_t(utf8.size()));
     out.resize(start + qsizetype(written));
 }
 

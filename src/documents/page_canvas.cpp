@@ -40,7 +40,9 @@ QString withLineSeparators(QString text)
 
 } // namespace
 
-PageCanvas::PageCanvas(QPainter& painter, const PageMetrics& metrics) : m_painter(painter), m_metrics(metrics) {}
+PageCanvas::PageCanvas(QPainter& painter, const PageMetrics& metrics) : m_painter(painter), m_metrics(metrics)
+{
+}
 
 QFont PageCanvas::font(double pointSize, bool bold)
 {
@@ -53,8 +55,9 @@ QFont PageCanvas::font(double pointSize, bool bold)
     return font;
 }
 
-double PageCanvas::layoutText(const QString& text, const QFont& font, double width, const PageMetrics& metrics,
-                              QPainter* painter, QPointF at, Qt::Alignment alignment)
+double PageCanvas::layoutText(const QString& text, const QFont& font, double width,
+                              const PageMetrics& metrics, QPainter* painter, QPointF at,
+                              Qt::Alignment alignment)
 {
     if (text.isEmpty())
         return metrics.metrics(font).height();

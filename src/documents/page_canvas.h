@@ -46,7 +46,8 @@ public:
 
     // Lays the text out (and draws it when a painter is given); gives its height.
     static double layoutText(const QString& text, const QFont& font, double width, const PageMetrics& metrics,
-                             QPainter* painter = nullptr, QPointF at = {}, Qt::Alignment alignment = Qt::AlignLeft);
+                             QPainter* painter = nullptr, QPointF at = {},
+                             Qt::Alignment alignment = Qt::AlignLeft);
 
 private:
     QPainter& m_painter;

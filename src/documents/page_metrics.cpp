@@ -7,8 +7,8 @@
 #include <cmath>
 
 PageMetrics::PageMetrics(int dpi, double width, double height)
-    : m_device(std::make_shared<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied)), m_dpi(dpi), m_width(width),
-      m_height(height)
+    : m_device(std::make_shared<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied)), m_dpi(dpi),
+      m_width(width), m_height(height)
 {
     const int dotsPerMeter = int(std::lround(dpi / 0.0254));
     m_device->setDotsPerMeterX(dotsPerMeter);
@@ -25,9 +25,15 @@ PageMetrics PageMetrics::forDevice(const QPaintDevice& device)
     return PageMetrics(device.logicalDpiY(), device.width(), device.height());
 }
 
-QPaintDevice* PageMetrics::device() const { return m_device.get(); }
+QPaintDevice* PageMetrics::device() const
+{
+    return m_device.get();
+}
 
-QFontMetricsF PageMetrics::metrics(const QFont& font) const { return QFontMetricsF(font, m_device.get()); }
+QFontMetricsF PageMetrics::metrics(const QFont& font) const
+{
+    return QFontMetricsF(font, m_device.get());
+}
 
 double PageMetrics::textHeight(const QString& text, const QFont& font, double width) const
 {

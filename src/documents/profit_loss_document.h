@@ -22,7 +22,8 @@ public:
     // Paints the one page.
     void paintPage(PageCanvas& canvas) const;
 
-    std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics, WorkProgress* progress = nullptr) const override;
+    std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics,
+                                          WorkProgress* progress = nullptr) const override;
 
 private:
     QDateTime m_start;

@@ -86,7 +86,8 @@ Block space(double height)
 Block text(const PageMetrics& canvas, const QString& line, const QFont& font, double x, double width,
            Qt::Alignment alignment)
 {
-    return {canvas.textHeight(line, font, width), [=](PageCanvas& c, double y) { c.drawText(line, font, x, y, width, alignment); }};
+    return {canvas.textHeight(line, font, width),
+            [=](PageCanvas& c, double y) { c.drawText(line, font, x, y, width, alignment); }};
 }
 
 // A thin rule across the width, dashed on a roll (as receipt printers draw them).
@@ -106,12 +107,12 @@ Block rule(const PageMetrics& canvas, double width, bool dashed)
 
 // A label at the left and its amount at the right of one line; a long label wraps beside the
 // amount.
-Block amountRow(const PageMetrics& canvas, const QString& label, const QString& amount, const QFont& font, double width)
+Block amountRow(const PageMetrics& canvas, const QString& label, const QString& amount, const QFont& font,
+                double width)
 {
     const double amountWidth = canvas.metrics(font).horizontalAdvance(amount);
     const double labelWidth = std::max(width * 0.3, width - amountWidth - canvas.pt(6));
-    const double height =
-        std::max(canvas.textHeight(label, font, labelWidth), canvas.metrics(font).height());
+    const double height = std::max(canvas.textHeight(label, font, labelWidth), canvas.metrics(font).height());
     return {height, [=](PageCanvas& c, double y) {
                 c.drawText(label, font, 0, y, labelWidth, Qt::AlignLeft);
                 c.drawLine(amount, font, 0, y, width, Qt::AlignRight);
@@ -172,7 +173,10 @@ public:
     int rowCount() const override { return m_table.rowCount(); }
     double headerHeight() const override { return m_table.headerHeight(); }
     double rowHeight(int row) const override { return m_table.rowHeight(row); }
-    int rowsThatFit(int first, double available) const override { return m_table.rowsThatFit(first, available); }
+    int rowsThatFit(int first, double available) const override
+    {
+        return m_table.rowsThatFit(first, available);
+    }
     double paint(PageCanvas& canvas, double y, int first, int last) const override
     {
         return m_table.paint(canvas, 0, y, first, last);
@@ -287,7 +291,8 @@ private:
 
 ReceiptLayout::ReceiptLayout(const ReceiptDocument& document, const Style& style, const PageMetrics& canvas)
     : m_style(style), m_width(canvas.width()), m_body(PageCanvas::font(style.bodyPt)),
-      m_note(PageCanvas::font(style.notePt)), m_pageNumberFont(PageCanvas::font(style.roll ? style.notePt : 9))
+      m_note(PageCanvas::font(style.notePt)),
+      m_pageNumberFont(PageCanvas::font(style.roll ? style.notePt : 9))
 {
     const ReceiptData& data = document.data();
     const double gap = canvas.pt(style.gapPt);
@@ -299,7 +304,8 @@ ReceiptLayout::ReceiptLayout(const ReceiptDocument& document, const Style& style
         m_intro.append(rule(canvas, m_width, true));
         m_intro.append(space(gap / 2));
     }
-    m_intro.append(text(canvas, data.title, PageCanvas::font(style.titlePt, true), 0, m_width, Qt::AlignHCenter));
+    m_intro.append(
+        text(canvas, data.title, PageCanvas::font(style.titlePt, true), 0, m_width, Qt::AlignHCenter));
     if (!data.marks.isEmpty()) {
         m_intro.append(space(canvas.pt(roll ? 4 : 8)));
         m_intro.append(marksFrame(canvas, data.marks, PageCanvas::font(style.markPt, true), m_width));
@@ -349,17 +355,19 @@ QList<Block> ReceiptLayout::headingBlocks(const ReceiptDocument& document, const
     const ReceiptBranding& brand = document.data().branding;
     QList<Block> blocks;
     if (!brand.logo.isNull()) {
-        const QSizeF size = QSizeF(brand.logo.size())
-                                .scaled(QSizeF(canvas.pt(m_style.logoPt.width()), canvas.pt(m_style.logoPt.height())),
-                                        Qt::KeepAspectRatio);
+        const QSizeF size =
+            QSizeF(brand.logo.size())
+                .scaled(QSizeF(canvas.pt(m_style.logoPt.width()), canvas.pt(m_style.logoPt.height())),
+                        Qt::KeepAspectRatio);
         const QImage logo = brand.logo;
         const double width = m_width;
         blocks.append({size.height() + canvas.pt(m_style.roll ? 4 : 8), [=](PageCanvas& c, double y) {
-                           c.painter().drawImage(QRectF((width - size.width()) / 2, y, size.width(), size.height()),
-                                                 logo);
+                           c.painter().drawImage(
+                               QRectF((width - size.width()) / 2, y, size.width(), size.height()), logo);
                        }});
     }
-    blocks.append(text(canvas, brand.companyName, PageCanvas::font(m_style.companyPt, true), 0, m_width, Qt::AlignHCenter));
+    blocks.append(text(canvas, brand.companyName, PageCanvas::font(m_style.companyPt, true), 0, m_width,
+                       Qt::AlignHCenter));
     if (!blank(brand.slogan)) {
         QFont italic = PageCanvas::font(m_style.sloganPt);
         italic.setItalic(true);
@@ -452,7 +460,8 @@ QList<Block> ReceiptLayout::totalsBlocks(const ReceiptData& data, const PageMetr
                                QPen pen(Qt::black);
                                pen.setWidthF(c.pt(0.75));
                                c.painter().setPen(pen);
-                               c.painter().drawLine(QPointF(x, y + c.pt(8)), QPointF(x + blockWidth, y + c.pt(8)));
+                               c.painter().drawLine(QPointF(x, y + c.pt(8)),
+                                                    QPointF(x + blockWidth, y + c.pt(8)));
                                c.painter().setPen(Qt::black);
                            }});
         blocks.append(
@@ -542,7 +551,10 @@ public:
     {
     }
     int pageCount() const override { return int(m_pages.size()); }
-    void paintPage(PageCanvas& canvas, int index) const override { m_layout.paintPage(canvas, m_pages, index); }
+    void paintPage(PageCanvas& canvas, int index) const override
+    {
+        m_layout.paintPage(canvas, m_pages, index);
+    }
 
 private:
     ReceiptLayout m_layout;
@@ -555,8 +567,8 @@ double rollHeightMm(const ReceiptDocument& document)
 {
     const Style style = styleOf(document.paper());
     const double widthMm = ReceiptPapers::widthMm(document.paper());
-    const PageMetrics canvas(QPageLayout(QPageSize(QSizeF(widthMm, maxRollMm), QPageSize::Millimeter, QString(),
-                                                   QPageSize::ExactMatch),
+    const PageMetrics canvas(QPageLayout(QPageSize(QSizeF(widthMm, maxRollMm), QPageSize::Millimeter,
+                                                   QString(), QPageSize::ExactMatch),
                                          QPageLayout::Portrait, style.marginsMm, QPageLayout::Millimeter),
                              PrintableDocument::pdfResolution);
     const ReceiptLayout layout(document, style, canvas);

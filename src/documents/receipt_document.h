@@ -103,7 +103,8 @@ public:
 
     // A4, or the roll's width by the height of this receipt (measured once, at construction).
     QPageLayout pageLayout() const override;
-    std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics, WorkProgress* progress = nullptr) const override;
+    std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics,
+                                          WorkProgress* progress = nullptr) const override;
 
 private:
     ReceiptData m_data;

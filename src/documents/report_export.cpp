@@ -58,14 +58,17 @@ std::optional<QString> saveWorkbookFile(FileDialogs& dialogs, const QString& dia
             throw ExportError(QStringLiteral("Cannot read the workbook back: ") + source.errorString());
         QSaveFile file(*path);
         if (!file.open(QIODevice::WriteOnly))
-            throw ExportError(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") + file.errorString());
+            throw ExportError(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") +
+                              file.errorString());
         QByteArray chunk;
         while (!(chunk = source.read(1 << 20)).isEmpty()) {
             if (file.write(chunk) != chunk.size())
-                throw ExportError(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") + file.errorString());
+                throw ExportError(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") +
+                                  file.errorString());
         }
         if (!file.commit())
-            throw ExportError(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") + file.errorString());
+            throw ExportError(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") +
+                              file.errorString());
     } catch (...) {
         logAndRethrow(ExcelPrefix);
     }

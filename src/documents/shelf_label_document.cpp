@@ -55,8 +55,8 @@ void paintLabel(PageCanvas& canvas, const ShelfLabel& label, const LabelStyle& s
     const QString price = Fmt::money(label.price);
     const double priceWidth = priceMetrics.horizontalAdvance(price);
     canvas.drawLine(price, priceFont, x, y, width, Qt::AlignRight);
-    canvas.drawLine(smallMetrics.elidedText(label.unit, Qt::ElideRight, width - priceWidth - pad), smallFont, x,
-                    y + priceMetrics.ascent() - smallMetrics.ascent(), width);
+    canvas.drawLine(smallMetrics.elidedText(label.unit, Qt::ElideRight, width - priceWidth - pad), smallFont,
+                    x, y + priceMetrics.ascent() - smallMetrics.ascent(), width);
     y += priceMetrics.height();
 
     const QString expiry = QStringLiteral("Exp ") + Fmt::date(label.expiryDate, Fmt::Pattern::Date);

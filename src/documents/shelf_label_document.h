@@ -41,7 +41,8 @@ public:
     int labelCount() const { return int(m_labels.size()) * m_copies; }
 
     QPageLayout pageLayout() const override;
-    std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics, WorkProgress* progress = nullptr) const override;
+    std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics,
+                                          WorkProgress* progress = nullptr) const override;
     int pageCount() const;
     // Paints the labels of page `index` (from 0).
     void paintPage(PageCanvas& canvas, int index) const;

@@ -114,16 +114,16 @@ bool isDateFormat(int numFmtId, const QString& formatCode)
         } else if (ch == QLatin1Char('[')) {
             const qsizetype end = formatCode.indexOf(QLatin1Char(']'), i);
             const QString section = formatCode.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
-            if (section == QLatin1String("h") || section == QLatin1String("hh") || section == QLatin1String("mm") ||
-                section == QLatin1String("ss"))
+            if (section == QLatin1String("h") || section == QLatin1String("hh") ||
+                section == QLatin1String("mm") || section == QLatin1String("ss"))
                 return true;
             i = end < 0 ? formatCode.size() : end;
         } else {
             code += ch.toLower();
         }
     }
-    return code.contains(QLatin1Char('d')) || code.contains(QLatin1Char('y')) || code.contains(QLatin1Char('h')) ||
-           code.contains(QLatin1Char('s'));
+    return code.contains(QLatin1Char('d')) || code.contains(QLatin1Char('y')) ||
+           code.contains(QLatin1Char('h')) || code.contains(QLatin1Char('s'));
 }
 
 std::optional<QDateTime> parse(const QString& input)
@@ -133,8 +133,8 @@ std::optional<QDateTime> parse(const QString& input)
         return std::nullopt;
     static const QString time = QStringLiteral(R"((?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?(?:\.\d+)?)?)");
     static const QRegularExpression iso(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2}))") + time + "$");
-    static const QRegularExpression dayFirst(
-        QStringLiteral(R"(^(\d{1,2})([/.\-])(\d{1,2})\2(\d{4}|\d{2}))") + time + "$");
+    static const QRegularExpression dayFirst(QStringLiteral(R"(^(\d{1,2})([/.\-])(\d{1,2})\2(\d{4}|\d{2}))") +
+                                             time + "$");
     static const QRegularExpression named(
         QStringLiteral(R"(^(\d{1,2})[ \-]([A-Za-z]{3,9})\.?[ \-,]+(\d{4}|\d{2}))") + time + "$");
     static const QRegularExpression monthYear(QStringLiteral(R"(^(\d{1,2})[/.\-](\d{4})$)"));

@@ -31,7 +31,8 @@ QStringList SheetRow::texts() const
     return out;
 }
 
-std::unique_ptr<SpreadsheetReader> SpreadsheetReader::open(const QString& path, const SpreadsheetOptions& options)
+std::unique_ptr<SpreadsheetReader> SpreadsheetReader::open(const QString& path,
+                                                           const SpreadsheetOptions& options)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -43,6 +44,7 @@ std::unique_ptr<SpreadsheetReader> SpreadsheetReader::open(const QString& path, 
     if (start.startsWith("PK\x03\x04"))
         return std::make_unique<XlsxReader>(path, options.sheet);
     if (start.startsWith("\xD0\xCF\x11\xE0"))
-        throw ImportError(QStringLiteral("Old Excel files (.xls) cannot be read: save the file as .xlsx or .csv"));
+        throw ImportError(
+            QStringLiteral("Old Excel files (.xls) cannot be read: save the file as .xlsx or .csv"));
     return std::make_unique<CsvReader>(path, options.delimiter);
 }

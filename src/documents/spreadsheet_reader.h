@@ -66,7 +66,8 @@ public:
 
     // Opens a CSV file or an XLSX workbook (by its first bytes, not its name). Throws ImportError
     // when the file is missing, unreadable, or neither.
-    static std::unique_ptr<SpreadsheetReader> open(const QString& path, const SpreadsheetOptions& options = {});
+    static std::unique_ptr<SpreadsheetReader> open(const QString& path,
+                                                   const SpreadsheetOptions& options = {});
 
 protected:
     SpreadsheetInfo m_info;

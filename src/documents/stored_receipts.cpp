@@ -29,7 +29,8 @@ ReceiptData copyOf(const SaleDetails& details, const QDateTime& reprintedAt)
                   QStringLiteral("Reprinted ") + Fmt::date(reprintedAt, Fmt::Pattern::DateTime)};
     if (details.sale.isCancelled)
         data.marks << QStringLiteral("VOID");
-    if (details.voided && details.voided->action == SalesActivity::voidSale && !details.voided->reason.isEmpty())
+    if (details.voided && details.voided->action == SalesActivity::voidSale &&
+        !details.voided->reason.isEmpty())
         data.notes << QStringLiteral("Reason: ") + details.voided->reason;
     fillCustomer(data, details.sale);
     if (!details.cashierName.isEmpty())

@@ -94,7 +94,8 @@ private:
 
 } // namespace
 
-TableReportDocument::TableReportDocument(QString title, QString line, QStringList header, QList<QStringList> rows)
+TableReportDocument::TableReportDocument(QString title, QString line, QStringList header,
+                                         QList<QStringList> rows)
     : TableReportDocument(std::move(title), std::move(line), header,
                           std::make_shared<const TextTable>(TextTable::fromRows(int(header.size()), rows)))
 {
@@ -123,7 +124,8 @@ QPageLayout TableReportDocument::pageLayout() const
     return layout;
 }
 
-std::unique_ptr<DocumentPages> TableReportDocument::layOut(const PageMetrics& metrics, WorkProgress* progress) const
+std::unique_ptr<DocumentPages> TableReportDocument::layOut(const PageMetrics& metrics,
+                                                           WorkProgress* progress) const
 {
     QList<PagedTable::Column> columns;
     for (int c = 0; c < m_header.size(); ++c)

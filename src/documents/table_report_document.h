@@ -19,7 +19,8 @@
 class TableReportDocument final : public PrintableDocument {
 public:
     TableReportDocument(QString title, QString line, QStringList header, QList<QStringList> rows);
-    TableReportDocument(QString title, QString line, QStringList header, std::shared_ptr<const TextTable> rows);
+    TableReportDocument(QString title, QString line, QStringList header,
+                        std::shared_ptr<const TextTable> rows);
 
     // Numbers read better aligned to the right; every column is left-aligned unless set here.
     void setColumnAlignment(int column, Qt::Alignment alignment);
@@ -39,7 +40,8 @@ public:
     const QStringList& header() const { return m_header; }
     const TextTable& rows() const { return *m_rows; }
 
-    std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics, WorkProgress* progress = nullptr) const override;
+    std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics,
+                                          WorkProgress* progress = nullptr) const override;
 
 private:
     QString m_title;

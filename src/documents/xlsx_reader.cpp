@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr qint64 smallPartLimit = 64LL * 1024 * 1024;     // workbook, relationships, styles
+constexpr qint64 smallPartLimit = 64LL * 1024 * 1024;       // workbook, relationships, styles
 constexpr qint64 sharedStringsLimit = 1024LL * 1024 * 1024; // unpacked
-constexpr int maxColumns = 16384; // XFD, the last column a sheet can have
+constexpr int maxColumns = 16384;                           // XFD, the last column a sheet can have
 
 // A part named by a relationship: relative to the folder of the part that names it, or absolute.
 QString resolvePart(const QString& base, const QString& target)
@@ -41,14 +41,15 @@ QHash<QString, Relationship> readRelationships(const QByteArray& xml)
     QHash<QString, Relationship> out;
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("Relationship"))
+        if (reader.readNext() != QXmlStreamReader::StartElement ||
+            reader.name() != QLatin1String("Relationship"))
             continue;
         const QXmlStreamAttributes a = reader.attributes();
         if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
             continue;
         const QString type = a.value(QLatin1String("Type")).toString();
-        out.insert(a.value(QLatin1String("Id")).toString(),
-                   {type.mid(type.lastIndexOf(QLatin1Char('/')) + 1), a.value(QLatin1String("Target")).toString()});
+        out.insert(a.value(QLatin1String("Id")).toString(), {type.mid(type.lastIndexOf(QLatin1Char('/')) + 1),
+                                                             a.value(QLatin1String("Target")).toString()});
     }
     return out;
 }
@@ -152,7 +153,8 @@ XlsxReader::XlsxReader(const QString& path, const QString& sheet) : m_path(path)
         }
     }
     if (!m_zip->contains(workbookPart))
-        throw ImportError(QStringLiteral("The file is not an Excel workbook (no ") + workbookPart + QLatin1Char(')'));
+        throw ImportError(QStringLiteral("The file is not an Excel workbook (no ") + workbookPart +
+                          QLatin1Char(')'));
 
     const QList<Sheet> sheets = readWorkbook(workbookPart);
     if (sheets.isEmpty())
@@ -209,7 +211,8 @@ QList<XlsxReader::Sheet> XlsxReader::readWorkbook(const QString& workbookPart)
             }
             const Relationship r = relationships.value(id);
             if (r.type == QLatin1String("worksheet") && !r.target.isEmpty())
-                sheets.append({a.value(QLatin1String("name")).toString(), resolvePart(workbookPart, r.target)});
+                sheets.append(
+                    {a.value(QLatin1String("name")).toString(), resolvePart(workbookPart, r.target)});
         }
     }
     if (reader.hasError())
@@ -257,7 +260,8 @@ void XlsxReader::readStyles(const QString& part)
             continue;
         const QXmlStreamAttributes a = reader.attributes();
         if (reader.name() == QLatin1String("numFmt")) {
-            formats.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+            formats.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                           a.value(QLatin1String("formatCode")).toString());
         } else if (reader.name() == QLatin1String("cellXfs")) {
             inCellXfs = true;
         } else if (inCellXfs && reader.name() == QLatin1String("xf")) {
@@ -308,8 +312,9 @@ SheetCell XlsxReader::cellValue(QStringView type, QStringView style, const QStri
                                 : std::nullopt;
         if (moment) {
             cell.isDate = true;
-            cell.text = moment->time() == QTime(0, 0) ? moment->toString(QStringLiteral("yyyy-MM-dd"))
-                                                       : moment->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            cell.text = moment->time() == QTime(0, 0)
+                            ? moment->toString(QStringLiteral("yyyy-MM-dd"))
+                            : moment->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         } else {
             cell.text = plainNumber(number);
         }

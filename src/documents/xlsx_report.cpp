@@ -176,7 +176,8 @@ void XlsxReportWriter::addRow(const XlsxRow& row)
 {
     Book& b = *m_book;
     if (m_rows >= XlsxReport::MaxRows)
-        throw ExportError(QStringLiteral("The report has more than %1 rows; a worksheet holds no more").arg(XlsxReport::MaxRows));
+        throw ExportError(QStringLiteral("The report has more than %1 rows; a worksheet holds no more")
+                              .arg(XlsxReport::MaxRows));
     if (m_rows < 1000) {
         for (int c = 0; c < std::min<int>(b.columns, int(row.size())); ++c)
             b.widths[c] = std::max(b.widths[c], displayLength(row[c]));
@@ -187,7 +188,8 @@ void XlsxReportWriter::addRow(const XlsxRow& row)
         if (const auto* text = std::get_if<QString>(&cell)) {
             // worksheet_write_string only ever makes a text cell, whatever the text looks like.
             if (!text->isEmpty())
-                b.check(worksheet_write_string(b.sheet, sheetRow, lxw_col_t(c), cellText(*text).constData(), nullptr));
+                b.check(worksheet_write_string(b.sheet, sheetRow, lxw_col_t(c), cellText(*text).constData(),
+                                               nullptr));
         } else if (const auto* count = std::get_if<qint64>(&cell)) {
             b.check(worksheet_write_number(b.sheet, sheetRow, lxw_col_t(c), double(*count), nullptr));
         } else {

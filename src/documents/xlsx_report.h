@@ -24,7 +24,8 @@ public:
     };
 
     // Opens the workbook at the path; throws ExportError when it cannot.
-    XlsxReportWriter(const QString& path, const QString& sheetName, const QStringList& header, Options options);
+    XlsxReportWriter(const QString& path, const QString& sheetName, const QStringList& header,
+                     Options options);
     XlsxReportWriter(const QString& path, const QString& sheetName, const QStringList& header)
         : XlsxReportWriter(path, sheetName, header, Options{})
     {

@@ -75,7 +75,8 @@ qint64 Cart::setQuantity(qsizetype position, qint64 quantity, QList<Drug> batche
         if (batch.id == lineDrug || Fefo::isExpired(batch, now) || batch.quantity < 1)
             continue;
         if (CartItem* other = lineOf(batch)) {
-            const qint64 room = std::max<qint64>(0, std::min(other->availableStock, batch.quantity) - other->quantity);
+            const qint64 room =
+                std::max<qint64>(0, std::min(other->availableStock, batch.quantity) - other->quantity);
             const qint64 taken = std::min(rest, room);
             other->quantity += taken;
             other->totalPrice = double(other->quantity) * other->unitPrice;

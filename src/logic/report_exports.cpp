@@ -12,8 +12,7 @@ namespace ReportExports {
 namespace {
 
 // Waits on a pool thread for a database job.
-template <class T>
-T await(QFuture<T> future)
+template <class T> T await(QFuture<T> future)
 {
     future.waitForFinished(); // rethrows a failure
     return future.result();
@@ -47,12 +46,13 @@ public:
     }
     QList<ReportRow> next() override
     {
-        const QList<Sale> sales = await(m_database.run([period = m_period, after = m_lastId, rows = m_slice](Connection& c) {
-            QList<Sale> slice;
-            Ops::forEachSaleBetween(c, period.start, period.end, after, rows,
-                                    [&](const Sale& sale) { slice.append(sale); });
-            return slice;
-        }));
+        const QList<Sale> sales =
+            await(m_database.run([period = m_period, after = m_lastId, rows = m_slice](Connection& c) {
+                QList<Sale> slice;
+                Ops::forEachSaleBetween(c, period.start, period.end, after, rows,
+                                        [&](const Sale& sale) { slice.append(sale); });
+                return slice;
+            }));
         QList<ReportRow> rows;
         rows.reserve(sales.size());
         for (const Sale& sale : sales)
@@ -83,7 +83,9 @@ public:
     }
     qint64 count() override
     {
-        return await(m_database.run([](Connection& c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM drugs")).toLongLong(); }));
+        return await(m_database.run([](Connection& c) {
+            return c.scalar(QStringLiteral("SELECT COUNT(*) FROM drugs")).toLongLong();
+        }));
     }
     QList<ReportRow> next() override
     {
@@ -161,7 +163,10 @@ std::shared_ptr<RowSource> stockPdf(AppDatabase& database, const QDateTime& now,
     return std::make_shared<StockSource>(database, now, true, slice);
 }
 
-std::shared_ptr<RowSource> ready(ReportTable table) { return std::make_shared<ReadySource>(std::move(table)); }
+std::shared_ptr<RowSource> ready(ReportTable table)
+{
+    return std::make_shared<ReadySource>(std::move(table));
+}
 
 std::shared_ptr<RowSource> later(std::function<ReportTable()> read)
 {

@@ -32,10 +32,13 @@ public:
 // Rows per slice (one job on the worker each).
 inline constexpr int defaultSlice = 5000;
 
-std::shared_ptr<RowSource> salesWorkbook(AppDatabase& database, const ReportPeriod& period, int slice = defaultSlice);
-std::shared_ptr<RowSource> salesPdf(AppDatabase& database, const ReportPeriod& period, int slice = defaultSlice);
+std::shared_ptr<RowSource> salesWorkbook(AppDatabase& database, const ReportPeriod& period,
+                                         int slice = defaultSlice);
+std::shared_ptr<RowSource> salesPdf(AppDatabase& database, const ReportPeriod& period,
+                                    int slice = defaultSlice);
 // Expiry is judged against `now`, the moment of the export.
-std::shared_ptr<RowSource> stockWorkbook(AppDatabase& database, const QDateTime& now, int slice = defaultSlice);
+std::shared_ptr<RowSource> stockWorkbook(AppDatabase& database, const QDateTime& now,
+                                         int slice = defaultSlice);
 std::shared_ptr<RowSource> stockPdf(AppDatabase& database, const QDateTime& now, int slice = defaultSlice);
 // Rows already at hand (the best sellers' twenty).
 std::shared_ptr<RowSource> ready(ReportTable table);

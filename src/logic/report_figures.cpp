@@ -128,14 +128,14 @@ QStringList recentTransactionCells(const Sale& sale)
 
 QStringList salesWorkbookHeader()
 {
-    return {QStringLiteral("Receipt #"), QStringLiteral("Date"), QStringLiteral("Customer"), QStringLiteral("Payment"),
-            QStringLiteral("Amount (UGX)")};
+    return {QStringLiteral("Receipt #"), QStringLiteral("Date"), QStringLiteral("Customer"),
+            QStringLiteral("Payment"), QStringLiteral("Amount (UGX)")};
 }
 
 QStringList salesPdfHeader()
 {
-    return {QStringLiteral("Receipt #"), QStringLiteral("Date"), QStringLiteral("Customer"), QStringLiteral("Payment"),
-            QStringLiteral("Amount")};
+    return {QStringLiteral("Receipt #"), QStringLiteral("Date"), QStringLiteral("Customer"),
+            QStringLiteral("Payment"), QStringLiteral("Amount")};
 }
 
 ReportRow salesWorkbookRow(const Sale& sale)
@@ -289,14 +289,14 @@ QStringList criticalItemCells(const Drug& drug)
 
 QStringList stockWorkbookHeader()
 {
-    return {QStringLiteral("Drug Name"), QStringLiteral("Batch"), QStringLiteral("Quantity"),
+    return {QStringLiteral("Drug Name"),   QStringLiteral("Batch"),       QStringLiteral("Quantity"),
             QStringLiteral("Value (UGX)"), QStringLiteral("Expiry Date"), QStringLiteral("Status")};
 }
 
 QStringList stockPdfHeader()
 {
-    return {QStringLiteral("Drug Name"), QStringLiteral("Batch"), QStringLiteral("Quantity"),
-            QStringLiteral("Value"), QStringLiteral("Expiry Date"), QStringLiteral("Status")};
+    return {QStringLiteral("Drug Name"), QStringLiteral("Batch"),       QStringLiteral("Quantity"),
+            QStringLiteral("Value"),     QStringLiteral("Expiry Date"), QStringLiteral("Status")};
 }
 
 ReportRow stockWorkbookRow(const Drug& drug, const QDateTime& now)

@@ -61,7 +61,10 @@ void PreferenceStore::remove(const QString& key)
     commit();
 }
 
-bool PreferenceStore::contains(const QString& key) const { return m_settings->contains(key); }
+bool PreferenceStore::contains(const QString& key) const
+{
+    return m_settings->contains(key);
+}
 
 void PreferenceStore::commit()
 {

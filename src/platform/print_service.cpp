@@ -15,8 +15,8 @@ QPageLayout PrintableDocument::pageLayout() const
                        QPageLayout::Millimeter);
 }
 
-void PrintableDocument::paintPages(const DocumentPages& pages, const PageMetrics& metrics, QPagedPaintDevice& device,
-                                   WorkProgress* progress)
+void PrintableDocument::paintPages(const DocumentPages& pages, const PageMetrics& metrics,
+                                   QPagedPaintDevice& device, WorkProgress* progress)
 {
     QPainter painter;
     if (!painter.begin(&device))

@@ -35,7 +35,8 @@ public:
     // Lays the document out at the metrics' resolution. A long document takes a while: call it
     // off the user-interface thread; it reports to `progress` and throws WorkCancelled when the
     // progress is cancelled.
-    virtual std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics, WorkProgress* progress = nullptr) const = 0;
+    virtual std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics,
+                                                  WorkProgress* progress = nullptr) const = 0;
 
     // Lays the document out for the device and paints every page on it, in order.
     void paint(QPagedPaintDevice& device, WorkProgress* progress = nullptr) const;
@@ -66,7 +67,8 @@ public:
     virtual ~PrintService() = default;
     // Shows the document under its job name and completes when the service is closed, whatever
     // the user did there.
-    virtual QFuture<void> printAndPreview(const QString& jobName, std::shared_ptr<const PrintableDocument> document) = 0;
+    virtual QFuture<void> printAndPreview(const QString& jobName,
+                                          std::shared_ptr<const PrintableDocument> document) = 0;
     // Sends the document straight to the named printer (the system's default printer when the
     // name is empty), with no dialog; completes once the job is handed to the printer's queue,
     // or fails with the reason (no such printer, nothing printed).

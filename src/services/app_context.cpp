@@ -37,7 +37,10 @@ AppContext& AppContext::instance()
     return *current;
 }
 
-bool AppContext::exists() { return current != nullptr; }
+bool AppContext::exists()
+{
+    return current != nullptr;
+}
 
 AppDatabase& AppContext::database()
 {

@@ -68,7 +68,8 @@ QString AuthService::sessionSeal(const User& user)
 {
     const QByteArray message = QStringLiteral("session:%1:%2").arg(user.id).arg(user.username).toUtf8();
     return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(message, user.password.toUtf8(), QCryptographicHash::Sha256).toHex());
+        QMessageAuthenticationCode::hash(message, user.password.toUtf8(), QCryptographicHash::Sha256)
+            .toHex());
 }
 
 void AuthService::setLockedUser(const std::optional<User>& user)
@@ -150,10 +151,11 @@ QFuture<bool> AuthService::login(const QString& username, const QString& passwor
                 finish(true);
                 return;
             }
-            ActivityLogsCompanion row{.userId = user->id,
-                                      .action = QStringLiteral("Login"),
-                                      .module = QStringLiteral("Authentication"),
-                                      .details = std::optional(QStringLiteral("User %1 logged in").arg(user->username))};
+            ActivityLogsCompanion row{
+                .userId = user->id,
+                .action = QStringLiteral("Login"),
+                .module = QStringLiteral("Authentication"),
+                .details = std::optional(QStringLiteral("User %1 logged in").arg(user->username))};
             Futures::observe(
                 m_database.logActivity(row), this,
                 [this, finish](qint64) {
@@ -190,10 +192,11 @@ QFuture<void> AuthService::logout()
         clear();
         return promise->future();
     }
-    ActivityLogsCompanion row{.userId = m_currentUser->id,
-                              .action = QStringLiteral("Logout"),
-                              .module = QStringLiteral("Authentication"),
-                              .details = std::optional(QStringLiteral("User %1 logged out").arg(m_currentUser->username))};
+    ActivityLogsCompanion row{
+        .userId = m_currentUser->id,
+        .action = QStringLiteral("Logout"),
+        .module = QStringLiteral("Authentication"),
+        .details = std::optional(QStringLiteral("User %1 logged out").arg(m_currentUser->username))};
     Futures::observe(
         m_database.logActivity(row), this, [clear](qint64) { clear(); },
         [promise](const QString& error) {
@@ -281,9 +284,11 @@ QFuture<void> AuthService::checkAuthState()
     Futures::observe(
         m_database.getAllUsers(), this,
         [this, promise, id, seal](const QList<User>& users) {
-            const auto it = std::find_if(users.begin(), users.end(), [id](const User& u) { return u.id == id; });
+            const auto it =
+                std::find_if(users.begin(), users.end(), [id](const User& u) { return u.id == id; });
             if (it == users.end()) {
-                promise->setException(std::make_exception_ptr(DatabaseError(QStringLiteral("User not found"))));
+                promise->setException(
+                    std::make_exception_ptr(DatabaseError(QStringLiteral("User not found"))));
             } else if (it->isActive && !seal.isEmpty() && seal == sessionSeal(*it) && !m_isAuthenticated) {
                 // Never signed in by the stored value alone: the person proves it with the password.
                 setLockedUser(*it);

@@ -24,20 +24,32 @@ QHash<qint64, QString> categoryNames(const QList<DrugCategory>& categories)
 XlsxCell cell(const Drug& drug, DrugField field, const QHash<qint64, QString>& categories)
 {
     switch (field) {
-    case DrugField::Name: return drug.name;
-    case DrugField::GenericName: return drug.genericName.value_or(QString());
-    case DrugField::Category: return categories.value(drug.categoryId);
-    case DrugField::BatchNumber: return drug.batchNumber;
-    case DrugField::Quantity: return drug.quantity;
-    case DrugField::Unit: return drug.unit;
-    case DrugField::ReorderLevel: return drug.reorderLevel;
-    case DrugField::BuyingPrice: return drug.buyingPrice;
-    case DrugField::SellingPrice: return drug.sellingPrice;
+    case DrugField::Name:
+        return drug.name;
+    case DrugField::GenericName:
+        return drug.genericName.value_or(QString());
+    case DrugField::Category:
+        return categories.value(drug.categoryId);
+    case DrugField::BatchNumber:
+        return drug.batchNumber;
+    case DrugField::Quantity:
+        return drug.quantity;
+    case DrugField::Unit:
+        return drug.unit;
+    case DrugField::ReorderLevel:
+        return drug.reorderLevel;
+    case DrugField::BuyingPrice:
+        return drug.buyingPrice;
+    case DrugField::SellingPrice:
+        return drug.sellingPrice;
     case DrugField::ExpiryDate:
         return SheetDates::toSerial(drug.expiryDate);
-    case DrugField::Supplier: return drug.supplier;
-    case DrugField::SupplierContact: return drug.supplierContact.value_or(QString());
-    case DrugField::Barcode: return drug.barcode.value_or(QString());
+    case DrugField::Supplier:
+        return drug.supplier;
+    case DrugField::SupplierContact:
+        return drug.supplierContact.value_or(QString());
+    case DrugField::Barcode:
+        return drug.barcode.value_or(QString());
     }
     return QString();
 }

@@ -34,12 +34,14 @@ FileHead readHead(const QString& path, const SpreadsheetOptions& options, int ro
 
 qint64 Review::matchingRows() const
 {
-    return std::count_if(accepted.cbegin(), accepted.cend(), [](const AcceptedRow& r) { return r.matchesBatch; });
+    return std::count_if(accepted.cbegin(), accepted.cend(),
+                         [](const AcceptedRow& r) { return r.matchesBatch; });
 }
 
 qint64 Review::newCategoryRows() const
 {
-    return std::count_if(accepted.cbegin(), accepted.cend(), [](const AcceptedRow& r) { return r.row.newCategory; });
+    return std::count_if(accepted.cbegin(), accepted.cend(),
+                         [](const AcceptedRow& r) { return r.row.newCategory; });
 }
 
 QString unknownCategoryReason(const QString& name)
@@ -55,8 +57,9 @@ QList<RejectedRow> Review::rejectedRows(bool createCategories) const
             if (a.row.newCategory)
                 out.append({a.rowNumber, a.cells, unknownCategoryReason(a.row.categoryName)});
         }
-        std::stable_sort(out.begin(), out.end(),
-                         [](const RejectedRow& x, const RejectedRow& y) { return x.rowNumber < y.rowNumber; });
+        std::stable_sort(out.begin(), out.end(), [](const RejectedRow& x, const RejectedRow& y) {
+            return x.rowNumber < y.rowNumber;
+        });
     }
     return out;
 }
@@ -113,7 +116,8 @@ Review checkFile(const QString& path, const SpreadsheetOptions& spreadsheet, Cat
         AcceptedRow accepted;
         accepted.rowNumber = row.number;
         accepted.row = {checked.drug, checked.categoryName, checked.newCategory};
-        const BatchKey key{checked.drug.name.value_or(QString()), checked.drug.batchNumber.value_or(QString())};
+        const BatchKey key{checked.drug.name.value_or(QString()),
+                           checked.drug.batchNumber.value_or(QString())};
         accepted.matchesBatch = seen.contains(key);
         seen.insert(key);
         if (checked.newCategory) {

@@ -133,7 +133,8 @@ CheckedRow CatalogueRowCheck::check(const SheetRow& row)
             form.categoryId = placeholderId(out.categoryName);
             const DrugCategoriesCompanion category{.name = out.categoryName};
             for (const QString& failure : Validation::failures(category, true))
-                problems << QStringLiteral("New category ") + quoted(out.categoryName) + QStringLiteral(": ") + failure;
+                problems << QStringLiteral("New category ") + quoted(out.categoryName) +
+                                QStringLiteral(": ") + failure;
         }
     }
 

@@ -140,7 +140,8 @@ public:
         for (const FeaturedDrug& f : featured) {
             PlannedDrug d;
             d.row.name = QString::fromUtf8(f.name);
-            d.row.genericName = f.genericName ? std::optional(QString::fromUtf8(f.genericName)) : std::nullopt;
+            d.row.genericName =
+                f.genericName ? std::optional(QString::fromUtf8(f.genericName)) : std::nullopt;
             d.row.categoryId = categoryIds.value(QString::fromUtf8(f.category));
             d.row.batchNumber = QString::fromUtf8(f.batch);
             d.row.buyingPrice = f.buying;
@@ -190,15 +191,17 @@ public:
         for (size_t i = 0; i < ranking.size(); ++i)
             ranking[i] = int(i);
         for (size_t i = ranking.size(); i > size_t(featuredCount) + 1; --i)
-            std::swap(ranking[i - 1], ranking[size_t(featuredCount) + m_random.below(i - size_t(featuredCount))]);
+            std::swap(ranking[i - 1],
+                      ranking[size_t(featuredCount) + m_random.below(i - size_t(featuredCount))]);
 
         static const int lineCounts[] = {1, 1, 1, 1, 2, 2, 2, 3, 3, 4, 5};
         // Cheap tablets go by the strip or the course, dearer items one or two at a time.
         static const int cheap[] = {2, 3, 5, 6, 10, 10, 10, 14, 20, 21, 30};
         static const int middling[] = {1, 1, 1, 2, 2, 2, 3, 4, 5, 10};
         static const int dear[] = {1, 1, 1, 1, 1, 2};
-        static const char* const payments[] = {"Cash", "Cash", "Cash", "Cash", "Cash", "Cash",
-                                               "Mobile Money", "Mobile Money", "Mobile Money", "Card"};
+        static const char* const payments[] = {"Cash",         "Cash", "Cash",         "Cash",
+                                               "Cash",         "Cash", "Mobile Money", "Mobile Money",
+                                               "Mobile Money", "Card"};
         const QDate today = m_now.date();
         const qint64 now = m_now.toSecsSinceEpoch();
         std::vector<PlannedSale> out;
@@ -236,11 +239,12 @@ public:
                 for (int attempt = 0; int(sale.lines.size()) < lines && attempt < 20; ++attempt) {
                     const int drug = pickDrug(ranking);
                     PlannedDrug& planned = drugs[size_t(drug)];
-                    const bool repeated = std::any_of(sale.lines.begin(), sale.lines.end(),
-                                                      [drug](const PlannedLine& l) { return l.drug == drug; });
+                    const bool repeated =
+                        std::any_of(sale.lines.begin(), sale.lines.end(),
+                                    [drug](const PlannedLine& l) { return l.drug == drug; });
                     if (repeated || planned.expiry * 1000 <= sale.msecs)
                         continue; // one line per drug, and nothing sold after its expiry
-                    const qint64 quantity = planned.price >= 20000 ? 1
+                    const qint64 quantity = planned.price >= 20000  ? 1
                                             : planned.price >= 3000 ? m_random.pick(dear)
                                             : planned.price >= 600  ? m_random.pick(middling)
                                                                     : m_random.pick(cheap);
@@ -268,8 +272,8 @@ public:
     std::vector<PlannedCorrection> corrections(const std::vector<PlannedSale>& sales,
                                                const std::vector<PlannedDrug>& drugs)
     {
-        static const char* const reasons[] = {"Wrong drug given", "Customer changed their mind", "Entered twice",
-                                              "Wrong quantity"};
+        static const char* const reasons[] = {"Wrong drug given", "Customer changed their mind",
+                                              "Entered twice", "Wrong quantity"};
         const qint64 now = m_now.toMSecsSinceEpoch();
         const qint64 from = now - 14 * daySeconds * 1000;
         std::set<qint64> moments; // a return's new sale takes its moment as receipt number
@@ -287,22 +291,25 @@ public:
             const size_t index = candidates[m_random.below(candidates.size())];
             const PlannedSale& sale = sales[index];
             const bool isReturn = returns < 3 && (voids >= 4 || m_random.chance(0.5));
-            const qint64 later = isReturn ? m_random.between(20, 50) * 3600 * 1000 + m_random.between(0, 59) * 60000
-                                          : m_random.between(3, 50) * 60000;
+            const qint64 later =
+                isReturn ? m_random.between(20, 50) * 3600 * 1000 + m_random.between(0, 59) * 60000
+                         : m_random.between(3, 50) * 60000;
             const qint64 moment = sale.msecs + later + 1;
             if (chosen.count(index) || moment >= now - 60000 || moments.count(moment))
                 continue;
             if (isReturn) {
                 const bool partial = sale.lines.size() >= 2 || sale.lines[0].quantity >= 2;
-                const bool fresh = std::all_of(sale.lines.begin(), sale.lines.end(), [&](const PlannedLine& line) {
-                    return drugs[size_t(line.drug)].expiry * 1000 > moment;
-                });
+                const bool fresh =
+                    std::all_of(sale.lines.begin(), sale.lines.end(), [&](const PlannedLine& line) {
+                        return drugs[size_t(line.drug)].expiry * 1000 > moment;
+                    });
                 if (!partial || !fresh)
                     continue;
             }
             chosen.insert(index);
             moments.insert(moment);
-            out.push_back({index, moment, isReturn, isReturn ? QString() : QString::fromLatin1(m_random.pick(reasons))});
+            out.push_back({index, moment, isReturn,
+                           isReturn ? QString() : QString::fromLatin1(m_random.pick(reasons))});
             ++(isReturn ? returns : voids);
         }
         std::sort(out.begin(), out.end(),
@@ -358,7 +365,8 @@ public:
         std::vector<qint64> deliveredLater(drugs.size(), 0);
         for (auto delivery = deliveries.rbegin(); delivery != deliveries.rend(); ++delivery) {
             for (PlannedLine& line : delivery->lines) {
-                const qint64 room = soldAfter(line.drug, delivery->seconds) - deliveredLater[size_t(line.drug)];
+                const qint64 room =
+                    soldAfter(line.drug, delivery->seconds) - deliveredLater[size_t(line.drug)];
                 qint64 quantity = qint64(double(room) * (0.5 + 0.4 * m_random.unit()));
                 if (quantity >= 20)
                     quantity -= quantity % 10; // suppliers deliver in round numbers
@@ -378,10 +386,10 @@ public:
             const QDate expiry = today.addDays(540);
             for (int featuredDrug : {0, 1}) {
                 const PlannedDrug& d = drugs[size_t(featuredDrug)];
-                last.newBatches.push_back(
-                    {featuredDrug, featuredDrug == 0 ? 300 : 2000,
-                     DeliveryLine::NewBatch{d.batch.left(4) + QStringLiteral("2512"), Clock::startOfDay(expiry),
-                                            *d.row.buyingPrice, *d.row.sellingPrice}});
+                last.newBatches.push_back({featuredDrug, featuredDrug == 0 ? 300 : 2000,
+                                           DeliveryLine::NewBatch{d.batch.left(4) + QStringLiteral("2512"),
+                                                                  Clock::startOfDay(expiry),
+                                                                  *d.row.buyingPrice, *d.row.sellingPrice}});
             }
         }
         for (const PlannedDelivery& delivery : deliveries) {
@@ -405,8 +413,9 @@ public:
             }
         }
         // The timeline takes each list in date order.
-        std::stable_sort(adjustments.begin(), adjustments.end(),
-                         [](const PlannedAdjustment& a, const PlannedAdjustment& b) { return a.seconds < b.seconds; });
+        std::stable_sort(
+            adjustments.begin(), adjustments.end(),
+            [](const PlannedAdjustment& a, const PlannedAdjustment& b) { return a.seconds < b.seconds; });
     }
 
     // A discount of 3 to 10 per cent in whole hundreds, on a sale big enough to bargain over.
@@ -442,7 +451,8 @@ qint64 lastId(Connection& c, const QString& table)
 
 // Rows the application's operations wrote with "now" are moved back to when they happened in the
 // demo's story. table is one of this file's literals, never outside input.
-void backDate(Connection& c, const QString& table, const QString& column, qint64 afterId, const QDateTime& moment)
+void backDate(Connection& c, const QString& table, const QString& column, qint64 afterId,
+              const QDateTime& moment)
 {
     c.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id > ?").arg(table, column), {moment, afterId});
 }
@@ -532,7 +542,8 @@ qint64 writeSale(Connection& c, Planner& planner, const std::vector<PlannedDrug>
 // application's own operation, its rows then moved back to their moment.
 void writeTimeline(Connection& c, Planner& planner, const std::vector<PlannedDrug>& drugs,
                    std::vector<qint64>& drugIds, const std::vector<PlannedSale>& sales,
-                   const std::vector<PlannedDelivery>& deliveries, const std::vector<PlannedAdjustment>& adjustments,
+                   const std::vector<PlannedDelivery>& deliveries,
+                   const std::vector<PlannedAdjustment>& adjustments,
                    const std::vector<PlannedCorrection>& corrections, qint64 cashierId, qint64 stockManagerId,
                    qint64 adminId)
 {
@@ -548,15 +559,17 @@ void writeTimeline(Connection& c, Planner& planner, const std::vector<PlannedDru
     // Voids and returns through the application's own operations, at their moment between the
     // other events, so that ids keep following the dates.
     auto correctUntil = [&](qint64 msecs) {
-        for (; nextCorrection < corrections.size() && corrections[nextCorrection].msecs < msecs; ++nextCorrection) {
+        for (; nextCorrection < corrections.size() && corrections[nextCorrection].msecs < msecs;
+             ++nextCorrection) {
             const PlannedCorrection& planned = corrections[nextCorrection];
             const QDateTime when = QDateTime::fromMSecsSinceEpoch(planned.msecs);
             const qint64 saleId = saleIds[planned.sale];
             if (planned.isReturn) {
                 // One unit of the first line back, or the whole last line.
                 const QList<SaleItem> items = Ops::getSaleItems(c, saleId);
-                const ReturnedLine back = items.first().quantity >= 2 ? ReturnedLine{items.first().id, 1}
-                                                                      : ReturnedLine{items.last().id, items.last().quantity};
+                const ReturnedLine back = items.first().quantity >= 2
+                                              ? ReturnedLine{items.first().id, 1}
+                                              : ReturnedLine{items.last().id, items.last().quantity};
                 Ops::returnItems(c, saleId, {back}, adminId, when);
             } else {
                 Ops::voidSale(c, saleId, planned.reason, adminId, when);
@@ -568,7 +581,8 @@ void writeTimeline(Connection& c, Planner& planner, const std::vector<PlannedDru
     for (;;) {
         const qint64 nextSale = sale < sales.size() ? sales[sale].msecs / 1000 : never;
         const qint64 nextDelivery = delivery < deliveries.size() ? deliveries[delivery].seconds : never;
-        const qint64 nextAdjustment = adjustment < adjustments.size() ? adjustments[adjustment].seconds : never;
+        const qint64 nextAdjustment =
+            adjustment < adjustments.size() ? adjustments[adjustment].seconds : never;
         const qint64 next = std::min({nextSale, nextDelivery, nextAdjustment});
         if (next == never)
             break;
@@ -637,7 +651,8 @@ void addActivity(Connection& c, const QDateTime& now, qint64 adminId, qint64 cas
         session(adminId, QStringLiteral("admin"), day.addSecs(9 * 3600), day.addSecs(9 * 3600 + 35 * 60));
     }
     log(adminId, QStringLiteral("Update Settings"), QStringLiteral("Settings"),
-        QStringLiteral("Updated system settings"), Clock::startOfDay(today.addDays(-8)).addSecs(9 * 3600 + 10 * 60));
+        QStringLiteral("Updated system settings"),
+        Clock::startOfDay(today.addDays(-8)).addSecs(9 * 3600 + 10 * 60));
 }
 
 Summary summarize(Connection& c, const QDateTime& now)
@@ -648,8 +663,11 @@ Summary summarize(Connection& c, const QDateTime& now)
     s.sales = countOf(c, QStringLiteral("SELECT COUNT(*) FROM sales"));
     s.saleItems = countOf(c, QStringLiteral("SELECT COUNT(*) FROM sale_items"));
     s.stockMovements = countOf(c, QStringLiteral("SELECT COUNT(*) FROM stock_movements"));
-    s.deliveries = countOf(c, QStringLiteral("SELECT COUNT(DISTINCT reason) FROM stock_movements WHERE reason LIKE 'Delivery %'"));
-    s.deliveryLines = countOf(c, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reason LIKE 'Delivery %'"));
+    s.deliveries = countOf(
+        c,
+        QStringLiteral("SELECT COUNT(DISTINCT reason) FROM stock_movements WHERE reason LIKE 'Delivery %'"));
+    s.deliveryLines =
+        countOf(c, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reason LIKE 'Delivery %'"));
     s.adjustments = countOf(c, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE movement_type = ?"),
                             {StockRules::MovementType::adjustment});
     s.activityRows = countOf(c, QStringLiteral("SELECT COUNT(*) FROM activity_logs"));
@@ -659,8 +677,10 @@ Summary summarize(Connection& c, const QDateTime& now)
         countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE expiry_date > ? AND expiry_date <= ?"),
                 {now, now.addDays(StockRules::expiringSoonDays)});
     s.expired = countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE expiry_date <= ?"), {now});
-    s.firstSaleDay = QDateTime::fromSecsSinceEpoch(countOf(c, QStringLiteral("SELECT MIN(sale_date) FROM sales"))).date();
-    s.lastSaleDay = QDateTime::fromSecsSinceEpoch(countOf(c, QStringLiteral("SELECT MAX(sale_date) FROM sales"))).date();
+    s.firstSaleDay =
+        QDateTime::fromSecsSinceEpoch(countOf(c, QStringLiteral("SELECT MIN(sale_date) FROM sales"))).date();
+    s.lastSaleDay =
+        QDateTime::fromSecsSinceEpoch(countOf(c, QStringLiteral("SELECT MAX(sale_date) FROM sales"))).date();
     return s;
 }
 
@@ -672,15 +692,18 @@ Summary write(Connection& c, quint64 seed, const QDateTime& now)
     for (const QString& name : Seeding::defaultCategoryNames()) {
         const qint64 id = countOf(c, QStringLiteral("SELECT id FROM drug_categories WHERE name = ?"), {name});
         if (id == 0)
-            throw DatabaseError(QStringLiteral("The category %1 is missing; start the application once first").arg(name));
+            throw DatabaseError(
+                QStringLiteral("The category %1 is missing; start the application once first").arg(name));
         categoryIds.insert(name, id);
     }
     const qint64 adminId = accountId(c, QStringLiteral("admin"));
     qint64 cashierId = accountId(c, QStringLiteral("cashier"));
     if (cashierId == 0)
-        cashierId = countOf(c, QStringLiteral("SELECT id FROM users WHERE role = 'Cashier' ORDER BY id LIMIT 1"));
+        cashierId =
+            countOf(c, QStringLiteral("SELECT id FROM users WHERE role = 'Cashier' ORDER BY id LIMIT 1"));
     if (adminId == 0 || cashierId == 0)
-        throw DatabaseError(QStringLiteral("The seeded accounts are missing; start the application once first"));
+        throw DatabaseError(
+            QStringLiteral("The seeded accounts are missing; start the application once first"));
 
     qint64 stockManagerId = accountId(c, QStringLiteral("stockmanager"));
     if (stockManagerId == 0)
@@ -706,7 +729,8 @@ Summary write(Connection& c, quint64 seed, const QDateTime& now)
         // Entered with its opening stock, as the drug editor records it.
         const qint64 movementMark = lastId(c, QStringLiteral("stock_movements"));
         drugIds.push_back(Ops::addDrug(c, d.row, stockManagerId).id);
-        backDate(c, QStringLiteral("stock_movements"), QStringLiteral("movement_date"), movementMark, *d.row.createdAt);
+        backDate(c, QStringLiteral("stock_movements"), QStringLiteral("movement_date"), movementMark,
+                 *d.row.createdAt);
     }
     writeTimeline(c, planner, drugs, drugIds, sales, deliveries, adjustments, corrections, cashierId,
                   stockManagerId, adminId);

@@ -21,7 +21,8 @@ class ReadOnlyFile final {
 public:
     explicit ReadOnlyFile(const QString& path)
     {
-        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        const int rc =
+            sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
         if (rc != SQLITE_OK)
             fail();
     }
@@ -141,7 +142,8 @@ int writeDemoInstallation(const QString& documentsFolder, const DemoPasswords& p
             return 1;
         }
         if (!QDir().mkpath(documentsFolder))
-            throw DatabaseError(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(documentsFolder)));
+            throw DatabaseError(
+                QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(documentsFolder)));
         out << "Writing demo data to " << QDir::toNativeSeparators(path) << Qt::endl;
         AppDatabase database(AppDatabase::openConnection([documentsFolder] { return documentsFolder; }));
         const QSet<QString> before = usernames(database);

@@ -159,28 +159,29 @@ const DrugBase bases[] = {
 // clang-format on
 
 const char* const suppliers[] = {
-    "Kampala Medical Stores Ltd",  "Nile Pharmaceuticals (U) Ltd", "Lakeside Drug Distributors",
-    "Equator Health Supplies",     "Mulago Pharma Wholesalers",   "Pearl Medics Uganda",
-    "Entebbe Pharmaceutical Co.",  "Jinja Medical Distributors",  "Rwenzori Pharmacy Supplies",
-    "Savannah Generics Ltd",       "Victoria Healthcare Imports", "Crane Drug House",
-    "Kisubi Medical Traders",      "Makindye Chemists Wholesale", "Mbarara Pharma Link",
-    "Gulu Health Distributors",    "Elgon Medical Supplies",      "Busoga Pharmaceuticals",
-    "Namugongo Drug Centre",       "Central Medical Agencies",
+    "Kampala Medical Stores Ltd", "Nile Pharmaceuticals (U) Ltd", "Lakeside Drug Distributors",
+    "Equator Health Supplies",    "Mulago Pharma Wholesalers",    "Pearl Medics Uganda",
+    "Entebbe Pharmaceutical Co.", "Jinja Medical Distributors",   "Rwenzori Pharmacy Supplies",
+    "Savannah Generics Ltd",      "Victoria Healthcare Imports",  "Crane Drug House",
+    "Kisubi Medical Traders",     "Makindye Chemists Wholesale",  "Mbarara Pharma Link",
+    "Gulu Health Distributors",   "Elgon Medical Supplies",       "Busoga Pharmaceuticals",
+    "Namugongo Drug Centre",      "Central Medical Agencies",
 };
 
 const char* const firstNames[] = {
-    "Aisha",   "Brian",   "Catherine", "Daniel", "Esther", "Francis", "Grace",   "Henry",    "Irene",  "Joseph",
-    "Kevin",   "Lillian", "Moses",     "Nakato", "Okello", "Patience", "Queen",  "Robert",   "Sarah",  "Timothy",
-    "Umar",    "Violet",  "William",   "Winnie", "Yusuf",  "Zainab",  "Agnes",   "Benjamin", "Doreen", "Emmanuel",
-    "Florence", "Godfrey", "Harriet",  "Isaac",  "Juliet", "Kizito",  "Lydia",   "Martin",   "Night",  "Oliver",
-    "Peace",   "Ronald",  "Stella",    "Tonny",  "Vivian", "Wasswa",  "Babirye", "Kato",     "Nambi",  "Mukasa",
+    "Aisha",    "Brian",   "Catherine", "Daniel",   "Esther",  "Francis", "Grace",    "Henry",  "Irene",
+    "Joseph",   "Kevin",   "Lillian",   "Moses",    "Nakato",  "Okello",  "Patience", "Queen",  "Robert",
+    "Sarah",    "Timothy", "Umar",      "Violet",   "William", "Winnie",  "Yusuf",    "Zainab", "Agnes",
+    "Benjamin", "Doreen",  "Emmanuel",  "Florence", "Godfrey", "Harriet", "Isaac",    "Juliet", "Kizito",
+    "Lydia",    "Martin",  "Night",     "Oliver",   "Peace",   "Ronald",  "Stella",   "Tonny",  "Vivian",
+    "Wasswa",   "Babirye", "Kato",      "Nambi",    "Mukasa",
 };
 
 const char* const lastNames[] = {
-    "Akello",  "Byaruhanga", "Kato",    "Mugisha", "Nansubuga", "Okello",  "Ssemwogerere", "Tumusiime",
-    "Wanyama", "Namutebi",   "Kiggundu", "Asiimwe", "Atuhaire", "Ochieng", "Nakimuli",     "Lubega",
-    "Kasozi",  "Mutesi",     "Opio",    "Nabirye", "Kyomuhendo", "Muwanga", "Ssali",       "Ayebare",
-    "Nsubuga", "Kwesiga",    "Odongo",  "Nakayiza", "Bbosa",    "Kabuye",  "Mwesigwa",     "Nassali",
+    "Akello",  "Byaruhanga", "Kato",     "Mugisha",  "Nansubuga",  "Okello",  "Ssemwogerere", "Tumusiime",
+    "Wanyama", "Namutebi",   "Kiggundu", "Asiimwe",  "Atuhaire",   "Ochieng", "Nakimuli",     "Lubega",
+    "Kasozi",  "Mutesi",     "Opio",     "Nabirye",  "Kyomuhendo", "Muwanga", "Ssali",        "Ayebare",
+    "Nsubuga", "Kwesiga",    "Odongo",   "Nakayiza", "Bbosa",      "Kabuye",  "Mwesigwa",     "Nassali",
 };
 
 const char* const units[] = {"piece", "tablet", "strip", "box", "bottle", "tube", "sachet", "vial", "pack"};
@@ -191,7 +192,10 @@ QString pickPart(Random& random, const char* alternatives)
     return parts[qsizetype(random.below(std::uint64_t(parts.size())))];
 }
 
-double roundTo(double value, double step) { return std::max(step, std::round(value / step) * step); }
+double roundTo(double value, double step)
+{
+    return std::max(step, std::round(value / step) * step);
+}
 
 QString digits(Random& random, int count)
 {
@@ -210,7 +214,8 @@ GeneratedDrug makeDrug(Random& random, qint64 now)
     const DrugBase& base = random.pick(bases);
     GeneratedDrug d;
     const QString form = pickPart(random, base.forms);
-    d.name = QString::fromUtf8(base.name) + QLatin1Char(' ') + pickPart(random, base.strengths) + QLatin1Char(' ') + form;
+    d.name = QString::fromUtf8(base.name) + QLatin1Char(' ') + pickPart(random, base.strengths) +
+             QLatin1Char(' ') + form;
     d.genericName = base.generic ? QString::fromUtf8(base.generic) : QString::fromUtf8(base.name);
     if (random.chance(0.05))
         d.genericName.reset();
@@ -222,8 +227,8 @@ GeneratedDrug makeDrug(Random& random, qint64 now)
     prefix.remove(QLatin1Char('-'));
     prefix.remove(QLatin1Char('/'));
     d.batchNumber = prefix.left(3) + QString::number(20 + random.below(7)) +
-                    QStringLiteral("%1").arg(random.between(1, 12), 2, 10, QLatin1Char('0')) + QLatin1Char('-') +
-                    digits(random, 4);
+                    QStringLiteral("%1").arg(random.between(1, 12), 2, 10, QLatin1Char('0')) +
+                    QLatin1Char('-') + digits(random, 4);
 
     const double buying = roundTo(double(random.between(base.minPrice, base.maxPrice)), 50);
     d.buyingPrice = buying;
@@ -246,7 +251,7 @@ GeneratedDrug makeDrug(Random& random, qint64 now)
     if (expiryDraw < 0.04)
         d.expiryDate = now - random.between(1, 365) * day; // expired, still on the shelf
     else if (expiryDraw < 0.10)
-        d.expiryDate = now + random.between(0, 30 * day);  // expiring within the warning window
+        d.expiryDate = now + random.between(0, 30 * day); // expiring within the warning window
     else
         d.expiryDate = now + random.between(31, 1095) * day;
 
@@ -254,16 +259,25 @@ GeneratedDrug makeDrug(Random& random, qint64 now)
     if (random.chance(0.8))
         d.supplierContact = QStringLiteral("+2567") + digits(random, 8);
     d.unit = form == QLatin1String("Tablets") && random.chance(0.5) ? QStringLiteral("tablet")
-                                                                     : QString::fromLatin1(random.pick(units));
+                                                                    : QString::fromLatin1(random.pick(units));
     if (random.chance(0.6))
         d.barcode = QStringLiteral("6") + digits(random, 12);
     return d;
 }
 
-QString firstName(Random& random) { return QString::fromUtf8(random.pick(firstNames)); }
+QString firstName(Random& random)
+{
+    return QString::fromUtf8(random.pick(firstNames));
+}
 
-QString lastName(Random& random) { return QString::fromUtf8(random.pick(lastNames)); }
+QString lastName(Random& random)
+{
+    return QString::fromUtf8(random.pick(lastNames));
+}
 
-QString phoneNumber(Random& random) { return QStringLiteral("+2567") + digits(random, 8); }
+QString phoneNumber(Random& random)
+{
+    return QStringLiteral("+2567") + digits(random, 8);
+}
 
 } // namespace Catalogue

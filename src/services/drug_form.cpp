@@ -95,7 +95,8 @@ DrugForm::Outcome DrugForm::check() const
         return MissingExpiry{};
 
     const auto quantityValue = readInteger(quantity);
-    const auto reorderValue = reorderLevel.isEmpty() ? std::optional(defaultReorderLevel) : readInteger(reorderLevel);
+    const auto reorderValue =
+        reorderLevel.isEmpty() ? std::optional(defaultReorderLevel) : readInteger(reorderLevel);
     const auto buying = readDecimal(buyingPrice);
     const auto selling = readDecimal(sellingPrice);
     if (!quantityValue || !reorderValue || !buying || !selling)

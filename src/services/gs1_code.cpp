@@ -21,7 +21,8 @@ int identifierLength(int prefix)
     if ((prefix >= 0 && prefix <= 4) || (prefix >= 10 && prefix <= 22) || prefix == 30 || prefix == 37 ||
         prefix >= 90)
         return 2;
-    if (prefix == 23 || prefix == 24 || prefix == 25 || prefix == 40 || prefix == 41 || prefix == 42 || prefix == 71)
+    if (prefix == 23 || prefix == 24 || prefix == 25 || prefix == 40 || prefix == 41 || prefix == 42 ||
+        prefix == 71)
         return 3;
     if ((prefix >= 31 && prefix <= 36) || prefix == 39 || prefix == 43 || prefix == 70 || prefix == 72 ||
         (prefix >= 80 && prefix <= 82))
@@ -116,7 +117,7 @@ Parsed parseBracketed(QStringView text)
     qsizetype i = 0;
     while (i < subject.size()) {
         const QRegularExpressionMatch match = element.match(subject, i, QRegularExpression::NormalMatch,
-                                                             QRegularExpression::AnchorAtOffsetMatchOption);
+                                                            QRegularExpression::AnchorAtOffsetMatchOption);
         if (!match.hasMatch()) {
             out.error = QStringLiteral("Unreadable element at \"%1\"").arg(subject.mid(i, 12));
             return out;
@@ -214,7 +215,8 @@ Gs1Reading Gs1Reading::read(const QString& scan, const QDate& today)
     }
     const bool bracketed = text.startsWith(QLatin1Char('('));
     marked = marked || bracketed || text.contains(Gs1::groupSeparator);
-    const bool looksRaw = text.size() >= 16 && text.startsWith(QLatin1String("01")) && allDigits(text.left(16));
+    const bool looksRaw =
+        text.size() >= 16 && text.startsWith(QLatin1String("01")) && allDigits(text.left(16));
     if (!marked && !looksRaw)
         return reading;
 

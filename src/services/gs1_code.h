@@ -20,13 +20,13 @@ struct Gs1Code {
         bool operator==(const Element&) const = default;
     };
 
-    QString gtin;   // 14 digits, check digit verified
-    QString batch;  // (10), empty when absent
-    QString serial; // (21), empty when absent
-    QString expiryText;         // (17) as written, YYMMDD; empty when absent
+    QString gtin;                // 14 digits, check digit verified
+    QString batch;               // (10), empty when absent
+    QString serial;              // (21), empty when absent
+    QString expiryText;          // (17) as written, YYMMDD; empty when absent
     std::optional<QDate> expiry; // (17) read; none when absent or not a date (see expiryProblem)
-    QString expiryProblem;      // why (17) is not a date, empty otherwise
-    QList<Element> elements;    // every element in the order of the code
+    QString expiryProblem;       // why (17) is not a date, empty otherwise
+    QList<Element> elements;     // every element in the order of the code
 
     // The GTIN as shops print it on a 13-digit EAN when its first digit is 0; the GTIN otherwise.
     QString ean13() const;

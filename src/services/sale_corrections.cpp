@@ -54,7 +54,8 @@ User approver(Connection& c, const Approval& approval)
     return *user;
 }
 
-QFuture<VoidOutcome> voidSale(AppDatabase& database, qint64 saleId, const QString& reason, const Approval& approval)
+QFuture<VoidOutcome> voidSale(AppDatabase& database, qint64 saleId, const QString& reason,
+                              const Approval& approval)
 {
     return database.transaction([saleId, reason, approval, now = Clock::now()](Connection& c) {
         return Ops::voidSale(c, saleId, reason, approver(c, approval).id, now);

@@ -45,7 +45,8 @@ bool isApprovalRefusal(const QString& error);
 // The approving account, read inside the caller's transaction. Throws ApprovalRefused.
 User approver(Connection& c, const Approval& approval);
 
-QFuture<VoidOutcome> voidSale(AppDatabase& database, qint64 saleId, const QString& reason, const Approval& approval);
+QFuture<VoidOutcome> voidSale(AppDatabase& database, qint64 saleId, const QString& reason,
+                              const Approval& approval);
 QFuture<ReturnOutcome> returnItems(AppDatabase& database, qint64 saleId, const QList<ReturnedLine>& returned,
                                    const Approval& approval);
 

@@ -94,19 +94,17 @@ template <class Group> Group readGroup(const PreferenceStore& store, const QList
     Group group;
     for (const Key<Group>& key : keys) {
         const QString name = QString::fromLatin1(key.preference);
-        std::visit(Overloaded{[&](QString Group::*m) {
-                                  group.*m = store.readString(name).value_or(key.fallback.toString());
-                              },
-                              [&](bool Group::*m) {
-                                  group.*m = store.readBool(name).value_or(key.fallback.toBool());
-                              },
-                              [&](qint64 Group::*m) {
-                                  group.*m = store.readInt(name).value_or(key.fallback.toLongLong());
-                              },
-                              [&](ReceiptPaper Group::*m) {
-                                  group.*m = paperOf(store.readString(name).value_or(key.fallback.toString()));
-                              }},
-                   key.member);
+        std::visit(
+            Overloaded{
+                [&](QString Group::*m) {
+                    group.*m = store.readString(name).value_or(key.fallback.toString());
+                },
+                [&](bool Group::*m) { group.*m = store.readBool(name).value_or(key.fallback.toBool()); },
+                [&](qint64 Group::*m) { group.*m = store.readInt(name).value_or(key.fallback.toLongLong()); },
+                [&](ReceiptPaper Group::*m) {
+                    group.*m = paperOf(store.readString(name).value_or(key.fallback.toString()));
+                }},
+            key.member);
     }
     return group;
 }
@@ -254,9 +252,9 @@ QFuture<void> saveOne(PreferenceStore& store, const QList<Key<Group>>& keys, con
 } // namespace
 
 QFuture<void> SettingsService::saveCompanySettings(PreferenceStore& store, const QString& companyName,
-                                                   const QString& address, const QString& phone, const QString& email,
-                                                   const QString& tin, const QString& registration,
-                                                   const QString& slogan)
+                                                   const QString& address, const QString& phone,
+                                                   const QString& email, const QString& tin,
+                                                   const QString& registration, const QString& slogan)
 {
     const CompanySettings company{companyName, address, phone, email, tin, registration, slogan};
     QFuture<void> result = saveOne(store, companyKeys(), company, Part::Group);
@@ -265,8 +263,8 @@ QFuture<void> SettingsService::saveCompanySettings(PreferenceStore& store, const
 }
 
 QFuture<void> SettingsService::saveSystemSettings(PreferenceStore& store, const QString& currency,
-                                                  const QString& dateFormat, const QString& theme, bool notifications,
-                                                  bool autoBackup, qint64 backupFrequency)
+                                                  const QString& dateFormat, const QString& theme,
+                                                  bool notifications, bool autoBackup, qint64 backupFrequency)
 {
     const SystemSettings system{currency, dateFormat, theme, notifications, autoBackup, backupFrequency, {}};
     QFuture<void> result = saveOne(store, systemKeys(), system, Part::Group);

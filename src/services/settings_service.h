@@ -44,13 +44,14 @@ public:
     static QFuture<QVariantMap> getReceiptSettings(PreferenceStore& store);
 
     static QFuture<void> saveCompanySettings(PreferenceStore& store, const QString& companyName,
-                                             const QString& address, const QString& phone, const QString& email,
-                                             const QString& tin, const QString& registration, const QString& slogan);
+                                             const QString& address, const QString& phone,
+                                             const QString& email, const QString& tin,
+                                             const QString& registration, const QString& slogan);
     static QFuture<void> saveSystemSettings(PreferenceStore& store, const QString& currency,
-                                            const QString& dateFormat, const QString& theme, bool notifications,
-                                            bool autoBackup, qint64 backupFrequency);
-    static QFuture<void> saveReceiptSettings(PreferenceStore& store, bool printLogo, bool printSlogan, bool printTin,
-                                             const QString& receiptFooter);
+                                            const QString& dateFormat, const QString& theme,
+                                            bool notifications, bool autoBackup, qint64 backupFrequency);
+    static QFuture<void> saveReceiptSettings(PreferenceStore& store, bool printLogo, bool printSlogan,
+                                             bool printTin, const QString& receiptFooter);
 
     // The folder that automatic backups go to; an empty text means the standard backup folder.
     // Kept beside the system group (SystemSettings::backupLocation), saved by "Save All Settings".

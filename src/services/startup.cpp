@@ -66,8 +66,8 @@ QStringList createDefaultUsersIn(Connection& c, const InitialPasswords& password
         // Both answers are taken before anything is created, as from one read of every account
         // (active or not); asking SQLite keeps a start on a file with thousands of accounts quick.
         auto hasRole = [&c](const QString& role) {
-            return c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = ?)"), {role}).toLongLong() !=
-                   0;
+            return c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = ?)"), {role})
+                       .toLongLong() != 0;
         };
         const QString cashierRole = AccessRights::roleName(Role::Cashier);
         const QString stockManagerRole = AccessRights::roleName(Role::StockManager);
@@ -97,7 +97,8 @@ QStringList createDefaultUsersIn(Connection& c, const InitialPasswords& password
     } catch (const std::exception& e) {
         // A write refused for the whole file (read only, full, locked) ends the start's transaction;
         // anything else (a name taken) loses only these accounts.
-        if (auto* error = dynamic_cast<const DatabaseError*>(&e); error && !readOnlyReasonFor(*error).isEmpty())
+        if (auto* error = dynamic_cast<const DatabaseError*>(&e);
+            error && !readOnlyReasonFor(*error).isEmpty())
             throw;
         c.execute(QStringLiteral("ROLLBACK TO default_users"));
         c.execute(QStringLiteral("RELEASE default_users"));

@@ -43,7 +43,8 @@ Reading<double> readPrice(const QString& text)
 
 Reading<QDate> readDay(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{4})\\s*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{4})\\s*$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (text.trimmed().isEmpty())
         return QStringLiteral("Enter the expiry date");
@@ -58,8 +59,8 @@ Reading<QDate> readDay(const QString& text)
 const QStringList& adjustmentReasons()
 {
     static const QStringList reasons{StockRules::Reason::damaged, StockRules::Reason::expired,
-                                     StockRules::Reason::countCorrection, StockRules::Reason::returnedToSupplier,
-                                     StockRules::Reason::other};
+                                     StockRules::Reason::countCorrection,
+                                     StockRules::Reason::returnedToSupplier, StockRules::Reason::other};
     return reasons;
 }
 
@@ -68,7 +69,8 @@ bool needsOwnText(const QString& reason)
     return reason == StockRules::Reason::other;
 }
 
-std::variant<StockAdjustment, FieldMessages> checkAdjustment(const Drug& drug, const AdjustmentEntries& entries)
+std::variant<StockAdjustment, FieldMessages> checkAdjustment(const Drug& drug,
+                                                             const AdjustmentEntries& entries)
 {
     using Field = FieldMessage::Field;
     FieldMessages messages;
@@ -79,8 +81,9 @@ std::variant<StockAdjustment, FieldMessages> checkAdjustment(const Drug& drug, c
     } else {
         const qint64 units = std::get<qint64>(quantity);
         if (subtract && units > drug.quantity)
-            messages.append({Field::Quantity, QStringLiteral("Only %1 in stock: this would leave negative stock")
-                                                  .arg(drug.quantity)});
+            messages.append(
+                {Field::Quantity,
+                 QStringLiteral("Only %1 in stock: this would leave negative stock").arg(drug.quantity)});
         else if (!subtract && units == drug.quantity)
             messages.append({Field::Quantity, QStringLiteral("The stock is already %1").arg(units)});
     }
@@ -97,8 +100,8 @@ std::variant<StockAdjustment, FieldMessages> checkAdjustment(const Drug& drug, c
     return StockAdjustment{drug.id, entries.mode, std::get<qint64>(quantity), reason};
 }
 
-std::variant<DeliveryLine, FieldMessages> checkDeliveryLine(const DeliveryLineEntries& entries,
-                                                            const QStringList& existingBatches, const QDate& today)
+std::variant<DeliveryLine, FieldMessages>
+checkDeliveryLine(const DeliveryLineEntries& entries, const QStringList& existingBatches, const QDate& today)
 {
     using Field = FieldMessage::Field;
     FieldMessages messages;
@@ -116,7 +119,8 @@ std::variant<DeliveryLine, FieldMessages> checkDeliveryLine(const DeliveryLineEn
         else if (batch.batchNumber.size() > 50)
             messages.append({Field::BatchNumber, QStringLiteral("At most 50 characters")});
         else if (existingBatches.contains(batch.batchNumber))
-            messages.append({Field::BatchNumber, QStringLiteral("This batch exists already: choose it instead")});
+            messages.append(
+                {Field::BatchNumber, QStringLiteral("This batch exists already: choose it instead")});
         const Reading<QDate> expiry = readDay(entries.expiryDate);
         if (const auto* message = std::get_if<QString>(&expiry))
             messages.append({Field::ExpiryDate, *message});

@@ -16,8 +16,7 @@
 namespace StockEntry {
 
 // A figure typed into a field, or the message that says why it cannot be used.
-template <class T>
-using Reading = std::variant<T, QString>;
+template <class T> using Reading = std::variant<T, QString>;
 
 // Whole units: digits, with or without thousands separators, blanks around them ignored. `minimum` is 0 for
 // counts and set-to adjustments, 1 for anything received or taken away.
@@ -32,7 +31,16 @@ const QStringList& adjustmentReasons();
 bool needsOwnText(const QString& reason);
 
 struct FieldMessage {
-    enum class Field { Reference, Drug, Quantity, BatchNumber, ExpiryDate, BuyingPrice, SellingPrice, Reason };
+    enum class Field {
+        Reference,
+        Drug,
+        Quantity,
+        BatchNumber,
+        ExpiryDate,
+        BuyingPrice,
+        SellingPrice,
+        Reason
+    };
     Field field;
     QString text;
     bool operator==(const FieldMessage&) const = default;
@@ -47,7 +55,8 @@ struct AdjustmentEntries {
     QString otherText;
 };
 // Judged against the stock the dialog shows; the operation checks again against the stored one.
-std::variant<StockAdjustment, FieldMessages> checkAdjustment(const Drug& drug, const AdjustmentEntries& entries);
+std::variant<StockAdjustment, FieldMessages> checkAdjustment(const Drug& drug,
+                                                             const AdjustmentEntries& entries);
 
 // One line being typed into a delivery.
 struct DeliveryLineEntries {
@@ -61,8 +70,8 @@ struct DeliveryLineEntries {
 };
 // `existingBatches` are the batch numbers the chosen drug's name already has; `today` refuses a
 // new batch that is already expired.
-std::variant<DeliveryLine, FieldMessages> checkDeliveryLine(const DeliveryLineEntries& entries,
-                                                            const QStringList& existingBatches, const QDate& today);
+std::variant<DeliveryLine, FieldMessages>
+checkDeliveryLine(const DeliveryLineEntries& entries, const QStringList& existingBatches, const QDate& today);
 // The reference must hold more than blanks.
 std::optional<FieldMessage> checkReference(const QString& reference);
 

@@ -89,10 +89,22 @@ std::optional<qint64> readWhole(const QString& text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-QString grouped(double amount) { return formatFixed(amount, 0); }
-QString grouped2(double amount) { return formatFixed(amount, 2); }
-QString money(double amount) { return QStringLiteral("UGX ") + grouped(amount); }
-QString money2(double amount) { return QStringLiteral("UGX ") + grouped2(amount); }
+QString grouped(double amount)
+{
+    return formatFixed(amount, 0);
+}
+QString grouped2(double amount)
+{
+    return formatFixed(amount, 2);
+}
+QString money(double amount)
+{
+    return QStringLiteral("UGX ") + grouped(amount);
+}
+QString money2(double amount)
+{
+    return QStringLiteral("UGX ") + grouped2(amount);
+}
 
 QString shortestDouble(double value)
 {
@@ -135,7 +147,10 @@ QString shortestDouble(double value)
     return QString::fromStdString((negative ? "-" : "") + out);
 }
 
-QString percent(double value) { return QString::number(value, 'f', 1) + QLatin1Char('%'); }
+QString percent(double value)
+{
+    return QString::number(value, 'f', 1) + QLatin1Char('%');
+}
 
 QString date(const QDateTime& moment, const char* qtPattern)
 {

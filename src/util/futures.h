@@ -35,32 +35,32 @@ inline QString failureText(std::exception_ptr failure)
 template <class T, class OnValue, class OnError>
 void observe(QFuture<T> future, QObject* context, OnValue onValue, OnError onError)
 {
-    future.then(context, [onValue = std::move(onValue), onError = std::move(onError)](QFuture<T> done) mutable {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                done.waitForFinished();
-                if (done.isCanceled())
-                    throw AppError(QStringLiteral("The operation was cancelled"));
-                onValue();
-            } else {
-                if (done.isCanceled() && done.resultCount() == 0) {
-                    done.waitForFinished(); // rethrows a stored exception
-                    throw AppError(QStringLiteral("The operation was cancelled"));
-                }
-                onValue(done.result());
-            }
-        } catch (...) {
-            if constexpr (std::is_invocable_v<OnError&, std::exception_ptr>)
-                onError(std::current_exception());
-            else
-                onError(failureText(std::current_exception()));
-        }
-    });
+    future.then(context,
+                [onValue = std::move(onValue), onError = std::move(onError)](QFuture<T> done) mutable {
+                    try {
+                        if constexpr (std::is_void_v<T>) {
+                            done.waitForFinished();
+                            if (done.isCanceled())
+                                throw AppError(QStringLiteral("The operation was cancelled"));
+                            onValue();
+                        } else {
+                            if (done.isCanceled() && done.resultCount() == 0) {
+                                done.waitForFinished(); // rethrows a stored exception
+                                throw AppError(QStringLiteral("The operation was cancelled"));
+                            }
+                            onValue(done.result());
+                        }
+                    } catch (...) {
+                        if constexpr (std::is_invocable_v<OnError&, std::exception_ptr>)
+                            onError(std::current_exception());
+                        else
+                            onError(failureText(std::current_exception()));
+                    }
+                });
 }
 
 // Waits for the future while the event loop keeps running (start-up, tests). Rethrows a failure.
-template <class T>
-T waitFor(QFuture<T> future)
+template <class T> T waitFor(QFuture<T> future)
 {
     if (!future.isFinished()) {
         QEventLoop loop;
@@ -79,8 +79,7 @@ T waitFor(QFuture<T> future)
 }
 
 // Runs fn() on a pool thread; its result, or the exception it throws, lands in the future.
-template <class F>
-auto onPool(F fn) -> QFuture<std::invoke_result_t<F>>
+template <class F> auto onPool(F fn) -> QFuture<std::invoke_result_t<F>>
 {
     using T = std::invoke_result_t<F>;
     auto promise = std::make_shared<QPromise<T>>();
@@ -101,8 +100,7 @@ auto onPool(F fn) -> QFuture<std::invoke_result_t<F>>
 }
 
 // A future that is already done with the given value.
-template <class T>
-QFuture<T> ready(T value)
+template <class T> QFuture<T> ready(T value)
 {
     QPromise<T> promise;
     promise.start();
@@ -118,8 +116,7 @@ inline QFuture<void> readyVoid()
     return promise.future();
 }
 // A future that is already failed with the exception.
-template <class T, class E>
-QFuture<T> failed(E exception)
+template <class T, class E> QFuture<T> failed(E exception)
 {
     QPromise<T> promise;
     promise.start();

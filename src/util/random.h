@@ -46,8 +46,7 @@ public:
     double unit() { return double(next() >> 11) * 0x1.0p-53; }
     bool chance(double probability) { return unit() < probability; }
 
-    template <class Container>
-    const auto& pick(const Container& items)
+    template <class Container> const auto& pick(const Container& items)
     {
         return items[below(std::uint64_t(std::size(items)))];
     }

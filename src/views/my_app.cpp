@@ -35,7 +35,8 @@ MyApp::MyApp(const QString& initialRoute, QWidget* parent) : QMainWindow(parent)
     column->setSpacing(0);
     // A database that cannot be written is still opened, to look, report and back up: the banner
     // says so on every screen, and every write is refused with the same text.
-    const QString readOnly = AppContext::exists() ? AppContext::instance().database().readOnlyReason() : QString();
+    const QString readOnly =
+        AppContext::exists() ? AppContext::instance().database().readOnlyReason() : QString();
     if (!readOnly.isEmpty()) {
         const QString text = QStringLiteral("Read only: ") + readOnly;
         auto* banner = new QLabel(text, content);
@@ -43,9 +44,10 @@ MyApp::MyApp(const QString& initialRoute, QWidget* parent) : QMainWindow(parent)
         banner->setAccessibleName(text);
         banner->setWordWrap(true);
         // Darker than the error red, so that white text on it stays readable.
-        banner->setStyleSheet(QStringLiteral("QLabel#readOnlyBanner { background: %1; color: white; font-weight: 600; "
-                                             "padding: 8px 16px; }")
-                                  .arg(QColor(AppTheme::error).darker(140).name()));
+        banner->setStyleSheet(
+            QStringLiteral("QLabel#readOnlyBanner { background: %1; color: white; font-weight: 600; "
+                           "padding: 8px 16px; }")
+                .arg(QColor(AppTheme::error).darker(140).name()));
         column->addWidget(banner);
     }
     // A locked session shows the lock instead of the screens, which keep what they hold.
@@ -72,7 +74,10 @@ MyApp::MyApp(const QString& initialRoute, QWidget* parent) : QMainWindow(parent)
     m_navigator->replace(initialRoute);
 }
 
-bool MyApp::isShowingLock() const { return m_lockScreen && m_pages->currentWidget() == m_lockScreen; }
+bool MyApp::isShowingLock() const
+{
+    return m_lockScreen && m_pages->currentWidget() == m_lockScreen;
+}
 
 void MyApp::showLock(bool locked)
 {

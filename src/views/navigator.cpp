@@ -7,7 +7,7 @@
 namespace {
 const char* const routeProperty = "quorvelRoute";
 const char* const retiredProperty = "quorvelRetired";
-}
+} // namespace
 
 Navigator::Navigator(ScreenFactory factory, QWidget* parent) : QWidget(parent), m_factory(std::move(factory))
 {
@@ -147,9 +147,15 @@ void Navigator::pop()
     retire(old);
 }
 
-QString Navigator::currentRoute() const { return m_entries.isEmpty() ? QString() : m_entries.last().route; }
+QString Navigator::currentRoute() const
+{
+    return m_entries.isEmpty() ? QString() : m_entries.last().route;
+}
 
-QWidget* Navigator::currentScreen() const { return m_entries.isEmpty() ? nullptr : m_entries.last().screen; }
+QWidget* Navigator::currentScreen() const
+{
+    return m_entries.isEmpty() ? nullptr : m_entries.last().screen;
+}
 
 QStringList Navigator::routeStack() const
 {

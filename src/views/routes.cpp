@@ -15,7 +15,10 @@
 
 namespace Routes {
 
-QStringList all() { return {root, login, dashboard, inventory, sales, reports, users, settings, deliveries, stockTake}; }
+QStringList all()
+{
+    return {root, login, dashboard, inventory, sales, reports, users, settings, deliveries, stockTake};
+}
 
 QWidget* createScreen(const QString& route)
 {

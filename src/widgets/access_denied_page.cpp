@@ -9,7 +9,8 @@ AccessDeniedPage::AccessDeniedPage(const DeniedText& text, QWidget* parent) : QW
 {
     setObjectName(QStringLiteral("accessDeniedPage"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#accessDeniedPage { background: %1; }").arg(QColor::fromRgb(AppTheme::background).name()));
+    setStyleSheet(QStringLiteral("#accessDeniedPage { background: %1; }")
+                      .arg(QColor::fromRgb(AppTheme::background).name()));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);

@@ -7,7 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QString& confirmLabel, QWidget* parent)
+ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QString& confirmLabel,
+                             QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("confirmDialog"));

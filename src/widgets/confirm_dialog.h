@@ -11,7 +11,8 @@ class ConfirmDialog final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ConfirmDialog)
 public:
-    ConfirmDialog(const QString& title, const QString& text, const QString& confirmLabel, QWidget* parent = nullptr);
+    ConfirmDialog(const QString& title, const QString& text, const QString& confirmLabel,
+                  QWidget* parent = nullptr);
 
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* cancelButton() const { return m_cancel; }

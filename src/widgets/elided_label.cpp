@@ -67,4 +67,7 @@ void ElidedLabel::changeEvent(QEvent* event)
         refreshToolTip();
 }
 
-void ElidedLabel::refreshToolTip() { setToolTip(isElided() ? m_fullText : QString()); }
+void ElidedLabel::refreshToolTip()
+{
+    setToolTip(isElided() ? m_fullText : QString());
+}

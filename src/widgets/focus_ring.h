@@ -39,6 +39,6 @@ private:
     void hideRing();
 
     QPointer<QWidget> m_target;
-    QPointer<QWidget> m_ring; // a child of the target's window
+    QPointer<QWidget> m_ring;           // a child of the target's window
     QList<QPointer<QWidget>> m_watched; // the target and its ancestors
 };

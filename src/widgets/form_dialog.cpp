@@ -17,8 +17,8 @@ constexpr int spacing = 16;
 
 } // namespace
 
-FormDialog::FormDialog(const QString& title, int width, const QString& confirmText, const QString& confirmKind,
-                       QWidget* parent)
+FormDialog::FormDialog(const QString& title, int width, const QString& confirmText,
+                       const QString& confirmKind, QWidget* parent)
     : QDialog(parent), m_width(width)
 {
     setWindowTitle(title);
@@ -64,7 +64,8 @@ FormDialog::FormDialog(const QString& title, int width, const QString& confirmTe
     m_cancel->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; }").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
     // "&" in a button's text marks its shortcut letter; a text such as "Record & Print" shows as written.
-    m_confirm = new QPushButton(QString(confirmText).replace(QLatin1Char('&'), QStringLiteral("&&")), m_buttons);
+    m_confirm =
+        new QPushButton(QString(confirmText).replace(QLatin1Char('&'), QStringLiteral("&&")), m_buttons);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setAccessibleName(confirmText);
     if (!confirmKind.isEmpty())
@@ -103,8 +104,8 @@ QSize FormDialog::sizeHint() const
     return {m_width, height};
 }
 
-QLineEdit* FormDialog::addTextField(const QString& label, const QString& objectName,
-                                        const QString& iconName, const QString& text, bool masked)
+QLineEdit* FormDialog::addTextField(const QString& label, const QString& objectName, const QString& iconName,
+                                    const QString& text, bool masked)
 {
     auto* field = new QLineEdit(text);
     if (masked)

@@ -10,8 +10,8 @@ class QScrollArea;
 class QVBoxLayout;
 
 // The frame of the form dialogs (accounts, voids, returns): a heading, a form of labelled fields
-// that scrolls when the window is low, and "Cancel" beside the confirming button. Fields are checked only when the
-// confirming button is pressed; each failing field then shows its message beneath it (and a red
+// that scrolls when the window is low, and "Cancel" beside the confirming button. Fields are checked only
+// when the confirming button is pressed; each failing field then shows its message beneath it (and a red
 // outline) until the next press. Shown with DialogOverlay.
 class FormDialog : public QDialog {
     Q_OBJECT

@@ -109,7 +109,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+        if (watched == parentWidget() &&
+            (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
             if (isVisible())
                 place();
         } else if (watched == parentWidget() && event->type() == QEvent::ChildAdded && isVisible()) {
@@ -136,7 +137,8 @@ private:
         QWidget* window = parentWidget();
         const int available = window->width() - 2 * sideMargin;
         const int textWidth = m_text->fontMetrics().horizontalAdvance(m_text->text()) + 16 + 20 + 12 + 20 + 4;
-        const int width = qMax(qMin(available, minWidth), qMin(qMax(textWidth, minWidth), qMin(available, maxWidth)));
+        const int width =
+            qMax(qMin(available, minWidth), qMin(qMax(textWidth, minWidth), qMin(available, maxWidth)));
         const int height = qMax(48, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
                                                                   : sizeHint().height());
         setGeometry((window->width() - width) / 2, window->height() - bottomMargin - height, width, height);
@@ -167,7 +169,8 @@ MessageBarWidget* barOf(QWidget* window, bool create)
 {
     if (!window)
         return nullptr;
-    const auto children = window->findChildren<QWidget*>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
+    const auto children =
+        window->findChildren<QWidget*>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
     for (QWidget* child : children) {
         if (auto* bar = dynamic_cast<MessageBarWidget*>(child))
             return bar;
@@ -200,8 +203,14 @@ QRgb MessageBar::color(Kind kind)
     return AppTheme::snackbar;
 }
 
-QString MessageBar::lastText() { return g_lastText; }
-MessageBar::Kind MessageBar::lastKind() { return g_lastKind; }
+QString MessageBar::lastText()
+{
+    return g_lastText;
+}
+MessageBar::Kind MessageBar::lastKind()
+{
+    return g_lastKind;
+}
 
 void MessageBar::clearLast()
 {

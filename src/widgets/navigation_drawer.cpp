@@ -25,7 +25,8 @@ NavigationDrawer::NavigationDrawer(QWidget* host) : QWidget(host)
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(220);
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setProgress(v.toReal()); });
+    connect(m_slide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { setProgress(v.toReal()); });
     connect(m_slide, &QVariantAnimation::finished, this, [this] {
         if (!m_open)
             hide();

@@ -3,7 +3,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-ProgressRing::ProgressRing(const QColor& color, int diameter, QWidget* parent) : QWidget(parent), m_color(color)
+ProgressRing::ProgressRing(const QColor& color, int diameter, QWidget* parent)
+    : QWidget(parent), m_color(color)
 {
     setObjectName(QStringLiteral("progressRing"));
     setAccessibleName(QStringLiteral("Working"));

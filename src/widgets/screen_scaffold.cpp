@@ -18,7 +18,8 @@ ScreenScaffold::ScreenScaffold(const QString& title, const QString& currentRoute
 {
     setObjectName(QStringLiteral("screenScaffold"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#screenScaffold { background: %1; }").arg(QColor::fromRgb(AppTheme::background).name()));
+    setStyleSheet(QStringLiteral("#screenScaffold { background: %1; }")
+                      .arg(QColor::fromRgb(AppTheme::background).name()));
 
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -63,7 +64,8 @@ ScreenScaffold::ScreenScaffold(const QString& title, const QString& currentRoute
     auto* titleLabel = new ElidedLabel(title, m_header);
     titleLabel->setObjectName(QStringLiteral("headerTitle"));
     titleLabel->setFont(AppTheme::font(20, 600));
-    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textPrimary).name()));
+    titleLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textPrimary).name()));
     titleLabel->setAccessibleName(title);
     m_titleLabel = titleLabel;
     headerRow->addWidget(titleLabel, 1);
@@ -97,9 +99,15 @@ void ScreenScaffold::setContent(QWidget* content)
         m_contentLayout->addWidget(content);
 }
 
-void ScreenScaffold::addHeaderWidget(QWidget* widget) { m_headerActions->addWidget(widget); }
+void ScreenScaffold::addHeaderWidget(QWidget* widget)
+{
+    m_headerActions->addWidget(widget);
+}
 
-QString ScreenScaffold::title() const { return m_title; }
+QString ScreenScaffold::title() const
+{
+    return m_title;
+}
 
 void ScreenScaffold::setTitle(const QString& title)
 {
@@ -107,13 +115,25 @@ void ScreenScaffold::setTitle(const QString& title)
     m_titleLabel->setFullText(title);
 }
 
-QString ScreenScaffold::currentRoute() const { return m_sidebar->currentRoute(); }
+QString ScreenScaffold::currentRoute() const
+{
+    return m_sidebar->currentRoute();
+}
 
-void ScreenScaffold::setCurrentRoute(const QString& route) { m_sidebar->setCurrentRoute(route); }
+void ScreenScaffold::setCurrentRoute(const QString& route)
+{
+    m_sidebar->setCurrentRoute(route);
+}
 
-bool ScreenScaffold::isSidebarInline() const { return !m_narrow; }
+bool ScreenScaffold::isSidebarInline() const
+{
+    return !m_narrow;
+}
 
-bool ScreenScaffold::isDrawerOpen() const { return m_drawer->isOpen(); }
+bool ScreenScaffold::isDrawerOpen() const
+{
+    return m_drawer->isOpen();
+}
 
 void ScreenScaffold::openDrawer()
 {

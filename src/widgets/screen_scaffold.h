@@ -47,7 +47,7 @@ public:
     using NavigateHandler = std::function<void(const QString& route)>;
 
     static constexpr int headerHeight = 70;
-    static constexpr int narrowWidth = 768; // at this width or less the sidebar is in the drawer
+    static constexpr int narrowWidth = 768;   // at this width or less the sidebar is in the drawer
     static constexpr int contentPadding = 24; // suggested padding of a screen's content
 
     // The sidebar shows what the session's role may open; without a session, only what everyone may.

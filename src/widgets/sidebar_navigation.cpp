@@ -15,7 +15,8 @@
 // the selection bar at the right end follow the design exactly.
 class SidebarEntry final : public QAbstractButton {
 public:
-    SidebarEntry(const QString& iconName, bool selected, const QString& label, const QString& route, QWidget* parent)
+    SidebarEntry(const QString& iconName, bool selected, const QString& label, const QString& route,
+                 QWidget* parent)
         : QAbstractButton(parent), m_iconName(iconName), m_route(route), m_selected(selected)
     {
         setText(label);
@@ -112,7 +113,10 @@ protected:
     }
 };
 
-QWidget* dividerLine(QWidget* parent, int height = 1) { return new DividerLine(height, parent); }
+QWidget* dividerLine(QWidget* parent, int height = 1)
+{
+    return new DividerLine(height, parent);
+}
 
 } // namespace
 
@@ -162,7 +166,8 @@ QWidget* SidebarNavigation::buildHeader()
     auto* logo = new QLabel(header);
     logo->setFixedSize(42, 42);
     logo->setAlignment(Qt::AlignCenter);
-    logo->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(QColor::fromRgb(AppTheme::primary).name()));
+    logo->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                            .arg(QColor::fromRgb(AppTheme::primary).name()));
     logo->setPixmap(AppTheme::pixmap(QStringLiteral("local_pharmacy"), Qt::white, 26));
     row->addWidget(logo);
 
@@ -199,8 +204,8 @@ QWidget* SidebarNavigation::buildUserBox()
     auto* badge = new QLabel(box);
     badge->setFixedSize(40, 40);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 20px;").arg(AppTheme::css(AppTheme::tint(AppTheme::primary, 0.12))));
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;")
+                             .arg(AppTheme::css(AppTheme::tint(AppTheme::primary, 0.12))));
     badge->setPixmap(AppTheme::pixmap(QStringLiteral("person"), QColor::fromRgb(AppTheme::primary), 22));
     row->addWidget(badge);
 
@@ -209,7 +214,8 @@ QWidget* SidebarNavigation::buildUserBox()
     m_userName = new ElidedLabel(QString(), box);
     m_userName->setObjectName(QStringLiteral("sidebarUserName"));
     m_userName->setFont(AppTheme::font(14, 600));
-    m_userName->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textPrimary).name()));
+    m_userName->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textPrimary).name()));
     m_userRole = new QLabel(box);
     m_userRole->setObjectName(QStringLiteral("sidebarUserRole"));
     m_userRole->setFont(AppTheme::font(12));
@@ -222,8 +228,8 @@ QWidget* SidebarNavigation::buildUserBox()
     return outer;
 }
 
-SidebarEntry* SidebarNavigation::buildNavigationItem(const QString& iconName, bool selected, const QString& label,
-                                                     const QString& route)
+SidebarEntry* SidebarNavigation::buildNavigationItem(const QString& iconName, bool selected,
+                                                     const QString& label, const QString& route)
 {
     auto* entry = new SidebarEntry(iconName, selected, label, route, this);
     connect(entry, &QAbstractButton::clicked, this, [this, route] { choose(route); });
@@ -336,6 +342,15 @@ bool SidebarNavigation::hasDividerBefore(const QString& route) const
     return false;
 }
 
-QString SidebarNavigation::userName() const { return m_userName->fullText(); }
-QString SidebarNavigation::userNameDisplayed() const { return m_userName->displayedText(); }
-QString SidebarNavigation::userRole() const { return m_userRole->text(); }
+QString SidebarNavigation::userName() const
+{
+    return m_userName->fullText();
+}
+QString SidebarNavigation::userNameDisplayed() const
+{
+    return m_userName->displayedText();
+}
+QString SidebarNavigation::userRole() const
+{
+    return m_userRole->text();
+}

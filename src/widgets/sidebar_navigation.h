@@ -38,7 +38,7 @@ public:
     QStringList entryLabels() const;
     QString selectedRoute() const;
     bool hasDividerBefore(const QString& route) const;
-    QString userName() const;        // the full name (or "User"), before any eliding
+    QString userName() const;          // the full name (or "User"), before any eliding
     QString userNameDisplayed() const; // as drawn, possibly cut with an ellipsis
     QString userRole() const;
 

@@ -46,7 +46,12 @@ void boxBlur(QImage& image, int radius, bool horizontal)
 QImage shadowImage(const QSize& tile, qreal radius, int blur, const QColor& color)
 {
     static QHash<QString, QImage> cache;
-    const QString key = QStringLiteral("%1x%2:%3:%4:%5").arg(tile.width()).arg(tile.height()).arg(radius).arg(blur).arg(color.rgba());
+    const QString key = QStringLiteral("%1x%2:%3:%4:%5")
+                            .arg(tile.width())
+                            .arg(tile.height())
+                            .arg(radius)
+                            .arg(blur)
+                            .arg(color.rgba());
     if (const auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
     QImage image(tile + QSize(2 * blur, 2 * blur), QImage::Format_ARGB32_Premultiplied);

@@ -65,8 +65,9 @@ protected:
         }
         painter.setClipping(false);
         const int iconSize = 16;
-        painter.drawPixmap(QPoint((width() - iconSize) / 2, (height() - iconSize) / 2),
-                           AppTheme::pixmap(QStringLiteral("warning"), m_color, iconSize, devicePixelRatioF()));
+        painter.drawPixmap(
+            QPoint((width() - iconSize) / 2, (height() - iconSize) / 2),
+            AppTheme::pixmap(QStringLiteral("warning"), m_color, iconSize, devicePixelRatioF()));
     }
 
     void showEvent(QShowEvent* event) override
@@ -150,7 +151,8 @@ StatCard::StatCard(const QString& title, const QString& value, const QString& ic
     m_valueLabel = new ElidedLabel(value, this);
     m_valueLabel->setObjectName(QStringLiteral("statCardValue"));
     m_valueLabel->setFont(AppTheme::font(valuePixelSize, 700));
-    m_valueLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textPrimary).name()));
+    m_valueLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textPrimary).name()));
     column->addWidget(m_valueLabel);
     column->addSpacing(2);
     m_titleLabel = new ElidedLabel(title, this);
@@ -167,8 +169,8 @@ StatCard::StatCard(const QString& title, const QString& value, const QString& ic
 
 void StatCard::applyColor()
 {
-    m_iconSquare->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 12px;").arg(AppTheme::css(AppTheme::tint(m_color, 0.10))));
+    m_iconSquare->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                                    .arg(AppTheme::css(AppTheme::tint(m_color, 0.10))));
     m_iconSquare->setPixmap(AppTheme::pixmap(m_iconName, m_color, 20));
     m_alertBadge->setColor(m_color);
     update();
@@ -179,7 +181,8 @@ void StatCard::fitToWidth()
     // Until laid out, the tile keeps its full padding, so that its size hints are the roomy ones.
     const bool laidOut = testAttribute(Qt::WA_Resized);
     const int pad = laidOut && width() < compactBelowWidth ? compactPadding : padding;
-    layout()->setContentsMargins(shadowMargin + pad, shadowMargin + pad, shadowMargin + pad, shadowMargin + pad);
+    layout()->setContentsMargins(shadowMargin + pad, shadowMargin + pad, shadowMargin + pad,
+                                 shadowMargin + pad);
     const int inner = width() - 2 * (shadowMargin + pad);
 
     int size = valuePixelSize;
@@ -250,9 +253,10 @@ void StatCard::setTrend(const std::optional<QString>& trend)
     // would tell the opposite of the figure.
     const bool falling = trend && trend->startsWith(QLatin1Char('-'));
     const QColor tone = QColor::fromRgb(falling ? AppTheme::error : AppTheme::success);
-    m_trendBadge->setStyleSheet(
-        QStringLiteral("#trendBadge { background: %1; border-radius: 8px; }").arg(AppTheme::css(AppTheme::tint(tone, 0.10))));
-    m_trendIcon->setPixmap(AppTheme::pixmap(falling ? QStringLiteral("trending_down") : QStringLiteral("trending_up"), tone, 14));
+    m_trendBadge->setStyleSheet(QStringLiteral("#trendBadge { background: %1; border-radius: 8px; }")
+                                    .arg(AppTheme::css(AppTheme::tint(tone, 0.10))));
+    m_trendIcon->setPixmap(AppTheme::pixmap(
+        falling ? QStringLiteral("trending_down") : QStringLiteral("trending_up"), tone, 14));
     m_trendText->setStyleSheet(QStringLiteral("color: %1;").arg(tone.name()));
     m_trendBadge->setVisible(trend.has_value());
     // Items spread to both ends: with a trend and an alert the trend sits in the middle.
@@ -271,8 +275,14 @@ void StatCard::setAlert(bool isAlert)
     update();
 }
 
-bool StatCard::isTrendBadgeShown() const { return !m_trendBadge->isHidden(); }
-bool StatCard::isAlertBadgeShown() const { return !m_alertBadge->isHidden(); }
+bool StatCard::isTrendBadgeShown() const
+{
+    return !m_trendBadge->isHidden();
+}
+bool StatCard::isAlertBadgeShown() const
+{
+    return !m_alertBadge->isHidden();
+}
 
 QSize StatCard::sizeHint() const
 {

@@ -22,8 +22,9 @@ private Q_SLOTS:
             QCOMPARE(info.family(), QStringLiteral("Poppins"));
         }
         QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Poppins"));
-        for (const char* name : {"dashboard", "inventory_2", "point_of_sale", "assessment", "people", "settings",
-                                 "local_pharmacy", "menu", "warning", "trending_up", "person", "lock", "login", "info"})
+        for (const char* name :
+             {"dashboard", "inventory_2", "point_of_sale", "assessment", "people", "settings",
+              "local_pharmacy", "menu", "warning", "trending_up", "person", "lock", "login", "info"})
             QVERIFY2(AppTheme::hasIcon(QString::fromLatin1(name)), name);
     }
 

@@ -14,9 +14,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("hash");
-        QTest::newRow("abc") << "abc" << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-        QTest::newRow("empty") << "" << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-        QTest::newRow("utf-8") << "é" << "4a99557e4033c3539de2eb65472017cad5f9557f7a0625a09f1c3f6e2ba69c4c";
+        QTest::newRow("abc") << "abc"
+                             << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+        QTest::newRow("empty") << ""
+                               << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+        QTest::newRow("utf-8") << "é"
+                               << "4a99557e4033c3539de2eb65472017cad5f9557f7a0625a09f1c3f6e2ba69c4c";
     }
     void hashPasswordIsPlainSha256Hex()
     {
@@ -25,7 +28,7 @@ private Q_SLOTS:
         const QString actual = AppDatabase::hashPassword(password);
         QCOMPARE(actual.size(), 64);
         QCOMPARE(actual, actual.toLower());
-            QCOMPARE(actual, hash);
+        QCOMPARE(actual, hash);
         QVERIFY(AppDatabase::hashPassword(password + ' ') != actual);
     }
 
@@ -49,7 +52,8 @@ private Q_SLOTS:
         TestEnvironment env;
         env.seed();
         QCOMPARE(TestEnvironment::wait(env.db().authenticateUser(username, password)).has_value(), accepted);
-        QCOMPARE(env.scalar("SELECT last_login IS NOT NULL FROM users WHERE username = 'admin'").toBool(), accepted);
+        QCOMPARE(env.scalar("SELECT last_login IS NOT NULL FROM users WHERE username = 'admin'").toBool(),
+                 accepted);
     }
 
     void authenticateReturnsThePreviousLastLogin()
@@ -74,7 +78,8 @@ private Q_SLOTS:
         TestEnvironment env;
         env.seed();
         env.exec("UPDATE users SET is_active = 0 WHERE username = 'admin'");
-        QVERIFY(!TestEnvironment::wait(env.db().authenticateUser("admin", InitialPasswords::defaults().admin)));
+        QVERIFY(
+            !TestEnvironment::wait(env.db().authenticateUser("admin", InitialPasswords::defaults().admin)));
         QVERIFY(env.scalar("SELECT last_login FROM users WHERE username = 'admin'").isNull());
         QVERIFY(TestEnvironment::wait(env.db().getUserByUsername("admin")).has_value()); // still found
     }
@@ -82,23 +87,23 @@ private Q_SLOTS:
     void createUserReturnsTheStoredRow()
     {
         TestEnvironment env;
-        const User user = TestEnvironment::wait(env.db().createUser(UsersCompanion{
-            .username = QStringLiteral("sam"),
-            .password = AppDatabase::hashPassword("pw"),
-            .fullName = QStringLiteral("Sam"),
-            .email = QStringLiteral("sam@x.ug"),
-            .phone = QStringLiteral("0700000000"),
-            .role = QStringLiteral("Cashier")}));
+        const User user = TestEnvironment::wait(
+            env.db().createUser(UsersCompanion{.username = QStringLiteral("sam"),
+                                               .password = AppDatabase::hashPassword("pw"),
+                                               .fullName = QStringLiteral("Sam"),
+                                               .email = QStringLiteral("sam@x.ug"),
+                                               .phone = QStringLiteral("0700000000"),
+                                               .role = QStringLiteral("Cashier")}));
         QCOMPARE(user.id, 1);
         QVERIFY(user.isActive);
         QVERIFY(!user.lastLogin);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, TestEnvironment::wait(env.db().createUser(UsersCompanion{
-            .username = QStringLiteral("sam"),
-            .password = AppDatabase::hashPassword("pw"),
-            .fullName = QStringLiteral("Sam Two"),
-            .email = QStringLiteral("sam@x.ug"),
-            .phone = QStringLiteral("0700000000"),
-            .role = QStringLiteral("Cashier")})));
+                                                    .username = QStringLiteral("sam"),
+                                                    .password = AppDatabase::hashPassword("pw"),
+                                                    .fullName = QStringLiteral("Sam Two"),
+                                                    .email = QStringLiteral("sam@x.ug"),
+                                                    .phone = QStringLiteral("0700000000"),
+                                                    .role = QStringLiteral("Cashier")})));
         QCOMPARE(env.count("users"), 1);
     }
 
@@ -109,8 +114,8 @@ private Q_SLOTS:
             {.userId = 1, .action = QStringLiteral("Login"), .module = QStringLiteral("Authentication")}));
         QCOMPARE(id, 1);
         QVERIFY(env.scalar("SELECT ip_address FROM activity_logs").isNull());
-        QVERIFY_THROWS_EXCEPTION(ValidationError,
-                                 TestEnvironment::wait(env.db().logActivity({.userId = 1, .action = QStringLiteral("X")})));
+        QVERIFY_THROWS_EXCEPTION(ValidationError, TestEnvironment::wait(env.db().logActivity(
+                                                      {.userId = 1, .action = QStringLiteral("X")})));
     }
 
     void setSettingInsertsThenUpdatesInPlace()

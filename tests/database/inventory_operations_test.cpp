@@ -9,7 +9,8 @@ namespace {
 
 const QDateTime now(QDate(2025, 3, 1), QTime(12, 0));
 
-qint64 addDrug(TestEnvironment& env, const QString& name, qint64 quantity, qint64 reorderLevel, const QDateTime& expiry)
+qint64 addDrug(TestEnvironment& env, const QString& name, qint64 quantity, qint64 reorderLevel,
+               const QDateTime& expiry)
 {
     DrugsCompanion drug;
     drug.name = name;
@@ -91,7 +92,8 @@ private Q_SLOTS:
         QTest::newRow("exactly 30 days") << 30 * day << qint64(0) << true;
         QTest::newRow("30 days and a second") << 30 * day + 1 << qint64(0) << false;
         QTest::newRow("30 days and an hour") << 30 * day + 3600 << qint64(0) << false;
-        QTest::newRow("30 days and an hour, list made 3 hours later") << 30 * day + 3600 << qint64(3 * 3600) << true;
+        QTest::newRow("30 days and an hour, list made 3 hours later")
+            << 30 * day + 3600 << qint64(3 * 3600) << true;
     }
     void expiringListHasNoLowerBound()
     {

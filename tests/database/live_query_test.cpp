@@ -16,8 +16,7 @@ struct Probe {
     QString lastError;
 };
 
-template <class T>
-LiveSubscription* watch(const LiveQuery<T>& query, QObject* context, Probe& probe)
+template <class T> LiveSubscription* watch(const LiveQuery<T>& query, QObject* context, Probe& probe)
 {
     return query.listen(
         context,
@@ -168,7 +167,8 @@ private Q_SLOTS:
         TestEnvironment env;
         QObject owner;
         Probe probe;
-        watch(LiveQuery<Drug>(env.db().liveQueries(), "SELECT * FROM drugs WHERE no_such_column = 1", {}, {"drugs"}),
+        watch(LiveQuery<Drug>(env.db().liveQueries(), "SELECT * FROM drugs WHERE no_such_column = 1", {},
+                              {"drugs"}),
               &owner, probe);
         QTRY_VERIFY(probe.errors == 1);
         QVERIFY(probe.lastError.contains("no_such_column"));
@@ -214,20 +214,22 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("updated");
         QTest::addColumn<QList<qint64>>("ids"); // the low-stock list afterwards
         // Drugs 1 and 2 hold 5 units (low stock), drug 3 holds 50.
-        QTest::newRow("changed") << "UPDATE drugs SET quantity = 4 WHERE id = 2" << QList<qint64>{} << QList<qint64>{}
-                                 << QList<qint64>{2} << QList<qint64>{1, 2};
-        QTest::newRow("inserted") << QString(insertDrug).replace(QStringLiteral(", 20, 0,"), QStringLiteral(", 3, 0,"))
-                                  << QList<qint64>{4} << QList<qint64>{} << QList<qint64>{} << QList<qint64>{1, 2, 4};
+        QTest::newRow("changed") << "UPDATE drugs SET quantity = 4 WHERE id = 2" << QList<qint64>{}
+                                 << QList<qint64>{} << QList<qint64>{2} << QList<qint64>{1, 2};
+        QTest::newRow("inserted")
+            << QString(insertDrug).replace(QStringLiteral(", 20, 0,"), QStringLiteral(", 3, 0,"))
+            << QList<qint64>{4} << QList<qint64>{} << QList<qint64>{} << QList<qint64>{1, 2, 4};
         QTest::newRow("deleted") << "DELETE FROM drugs WHERE id = 1" << QList<qint64>{} << QList<qint64>{1}
                                  << QList<qint64>{} << QList<qint64>{2};
-        QTest::newRow("came into the list") << "UPDATE drugs SET quantity = 10 WHERE id = 3" << QList<qint64>{3}
-                                            << QList<qint64>{} << QList<qint64>{} << QList<qint64>{1, 2, 3};
+        QTest::newRow("came into the list")
+            << "UPDATE drugs SET quantity = 10 WHERE id = 3" << QList<qint64>{3} << QList<qint64>{}
+            << QList<qint64>{} << QList<qint64>{1, 2, 3};
         QTest::newRow("left the list") << "UPDATE drugs SET quantity = 11 WHERE id = 1" << QList<qint64>{}
                                        << QList<qint64>{1} << QList<qint64>{} << QList<qint64>{2};
-        QTest::newRow("one statement, all three") << "UPDATE drugs SET quantity = CASE id WHEN 1 THEN 30 WHEN 2 THEN 1 "
-                                                     "ELSE 2 END"
-                                                  << QList<qint64>{3} << QList<qint64>{1} << QList<qint64>{2}
-                                                  << QList<qint64>{2, 3};
+        QTest::newRow("one statement, all three")
+            << "UPDATE drugs SET quantity = CASE id WHEN 1 THEN 30 WHEN 2 THEN 1 "
+               "ELSE 2 END"
+            << QList<qint64>{3} << QList<qint64>{1} << QList<qint64>{2} << QList<qint64>{2, 3};
         QTest::newRow("outside the list") << "UPDATE drugs SET quantity = 60 WHERE id = 3" << QList<qint64>{}
                                           << QList<qint64>{} << QList<qint64>{} << QList<qint64>{1, 2};
     }
@@ -240,14 +242,16 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, ids);
         TestEnvironment env;
         for (int quantity : {5, 5, 50})
-            env.exec(QString(insertDrug).replace(QStringLiteral(", 20, 0,"), QStringLiteral(", %1, 0,").arg(quantity)));
+            env.exec(QString(insertDrug)
+                         .replace(QStringLiteral(", 20, 0,"), QStringLiteral(", %1, 0,").arg(quantity)));
         QObject owner;
         QList<RowChanges> deliveries;
         const QList<Drug>* list = nullptr;
-        env.db().watchLowStockDrugs().listenChanges(&owner, [&](const QList<Drug>& rows, const RowChanges& changes) {
-            list = &rows;
-            deliveries.append(changes);
-        });
+        env.db().watchLowStockDrugs().listenChanges(&owner,
+                                                    [&](const QList<Drug>& rows, const RowChanges& changes) {
+                                                        list = &rows;
+                                                        deliveries.append(changes);
+                                                    });
         QTRY_VERIFY(deliveries.size() == 1);
         QVERIFY(deliveries[0].reset);
 
@@ -266,8 +270,8 @@ private Q_SLOTS:
         QCOMPARE(now, ids);
         // The patched list is the one a fresh read gives.
         QCOMPARE(*list, TestEnvironment::wait(env.db().run([](Connection& c) {
-                     return c.select<Drug>(QStringLiteral("SELECT * FROM drugs WHERE quantity <= 10 ORDER BY id"));
-                 })));
+            return c.select<Drug>(QStringLiteral("SELECT * FROM drugs WHERE quantity <= 10 ORDER BY id"));
+        })));
     }
 
     void manyWritesDeliverTheWholeListAgain()
@@ -276,10 +280,11 @@ private Q_SLOTS:
         QObject owner;
         QList<RowChanges> deliveries;
         qsizetype size = 0;
-        env.db().watchAllDrugs().listenChanges(&owner, [&](const QList<Drug>& rows, const RowChanges& changes) {
-            deliveries.append(changes);
-            size = rows.size();
-        });
+        env.db().watchAllDrugs().listenChanges(&owner,
+                                               [&](const QList<Drug>& rows, const RowChanges& changes) {
+                                                   deliveries.append(changes);
+                                                   size = rows.size();
+                                               });
         QTRY_VERIFY(deliveries.size() == 1);
         TestEnvironment::wait(env.db().transaction([](Connection& c) {
             for (size_t i = 0; i <= TableChange::maxRowIds; ++i)
@@ -300,7 +305,8 @@ private Q_SLOTS:
         Probe probe;
         watch(env.db().watchAllDrugs(), &owner, probe);
         QTRY_VERIFY(probe.deliveries == 1);
-        TestEnvironment::wait(env.db().withConnectionClosed([](const QString& path) { QVERIFY(QFile::exists(path)); }));
+        TestEnvironment::wait(
+            env.db().withConnectionClosed([](const QString& path) { QVERIFY(QFile::exists(path)); }));
         QTRY_VERIFY(probe.deliveries == 2);
         env.exec(insertDrug);
         QTRY_VERIFY(probe.deliveries == 3 && probe.lastSize == 1);

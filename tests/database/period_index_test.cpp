@@ -49,15 +49,18 @@ void check(Connection& c, int rows)
 qint64 addSale(Connection& c, const QDateTime& when, double amount, bool cancelled)
 {
     static int receipt = 0;
-    c.execute("INSERT INTO sales (receipt_number, total_amount, discount, final_amount, payment_method, cashier_id, "
-              "sale_date, is_cancelled) VALUES (?, ?, 0, ?, 'Cash', 2, ?, ?)",
-              {QStringLiteral("P%1").arg(++receipt), amount, amount, toEpochSeconds(when), cancelled ? 1 : 0});
+    c.execute(
+        "INSERT INTO sales (receipt_number, total_amount, discount, final_amount, payment_method, "
+        "cashier_id, "
+        "sale_date, is_cancelled) VALUES (?, ?, 0, ?, 'Cash', 2, ?, ?)",
+        {QStringLiteral("P%1").arg(++receipt), amount, amount, toEpochSeconds(when), cancelled ? 1 : 0});
     return c.lastInsertRowId();
 }
 
 void addItem(Connection& c, qint64 saleId, int drug, int quantity, double total)
 {
-    c.execute("INSERT INTO sale_items (sale_id, drug_id, drug_name, batch_number, quantity, unit_price, total_price) "
+    c.execute("INSERT INTO sale_items (sale_id, drug_id, drug_name, batch_number, quantity, unit_price, "
+              "total_price) "
               "VALUES (?, ?, ?, 'B', ?, 1, ?)",
               {saleId, drug, QStringLiteral("Drug %1").arg(drug), quantity, total});
 }
@@ -67,16 +70,17 @@ void build(Connection& c, const Case& spec)
 {
     QRandomGenerator random(7);
     for (int d = 1; d <= 8; ++d)
-        c.execute("INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
-                  "expiry_date, supplier) VALUES (?, 1, ?, ?, 100, 50, 0, 'Acme')",
-                  {QStringLiteral("Drug %1").arg(d), QStringLiteral("B%1").arg(d), 10.0 * d});
+        c.execute(
+            "INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
+            "expiry_date, supplier) VALUES (?, 1, ?, ?, 100, 50, 0, 'Acme')",
+            {QStringLiteral("Drug %1").arg(d), QStringLiteral("B%1").arg(d), 10.0 * d});
     QList<QPair<qint64, int>> items; // sale id, drug
     int n = 0;
     for (const Run& run : spec.runs) {
         for (int i = 0; i < run.count; ++i, ++n) {
-            const QDateTime when = spec.randomDates
-                                       ? origin.addSecs(random.bounded(30 * 24 * 3600))
-                                       : origin.addSecs(qint64(run.fromHour) * 3600 + qint64(i) * run.stepSeconds);
+            const QDateTime when =
+                spec.randomDates ? origin.addSecs(random.bounded(30 * 24 * 3600))
+                                 : origin.addSecs(qint64(run.fromHour) * 3600 + qint64(i) * run.stepSeconds);
             const qint64 sale = addSale(c, when, 0.25 * (1 + n % 400), n % 13 == 0);
             for (int line = 0; line <= n % 3; ++line)
                 items.append({sale, 1 + (n + line) % 9}); // drug 9 does not exist: revenue without cost
@@ -168,13 +172,15 @@ private Q_SLOTS:
         QTest::newRow("no order at all") << Case{{{700, 0, 0}}, true} << -1;
         QTest::newRow("all on one second") << Case{{{300, 5, 0}}} << 1;
         QTest::newRow("items written out of order") << Case{{day}, false, true} << 1;
-        QTest::newRow("half checked, the rest scanned") << Case{{{300, 0, 1200}, {300, 10, 1200}}, false, false, 250} << -1;
+        QTest::newRow("half checked, the rest scanned")
+            << Case{{{300, 0, 1200}, {300, 10, 1200}}, false, false, 250} << -1;
         QTest::newRow("nothing checked yet") << Case{{day}, false, false, 0} << -1;
         QTest::newRow("an update breaks the order after the check")
             << Case{{day}, false, false, -1, After::UpdateBreaksOrder} << -1;
         QTest::newRow("new sales going back after the check")
             << Case{{day}, false, false, -1, After::InsertGoingBack} << 2;
-        QTest::newRow("new sales in order after the check") << Case{{day}, false, false, -1, After::InsertInOrder} << 1;
+        QTest::newRow("new sales in order after the check")
+            << Case{{day}, false, false, -1, After::InsertInOrder} << 1;
         QTest::newRow("deleted sales") << Case{{day}, false, false, -1, After::DeleteSome} << 1;
     }
     void sameFiguresAsTheFullScan()
@@ -188,13 +194,13 @@ private Q_SLOTS:
         TestEnvironment::wait(env.db().transaction([&](Connection& c) { alter(c, spec.after); }));
 
         const QList<QPair<QDateTime, QDateTime>> periods{
-            {origin.addDays(-400), origin.addDays(400)},                    // everything
-            {origin.addDays(3), origin.addDays(5).addSecs(-1)},             // two days inside
-            {origin.addSecs(11 * 3600), origin.addSecs(30 * 3600)},         // where stretches overlap
-            {origin.addSecs(24 * 3600), origin.addSecs(24 * 3600)},         // one second, on a sale
-            {origin.addDays(-30), origin.addDays(-1)},                      // before the first sale
-            {origin.addDays(9), origin.addDays(9).addSecs(20 * 60 - 1)},    // a single sale's slot
-            {origin.addDays(199), origin.addDays(201)},                     // the far end
+            {origin.addDays(-400), origin.addDays(400)},                 // everything
+            {origin.addDays(3), origin.addDays(5).addSecs(-1)},          // two days inside
+            {origin.addSecs(11 * 3600), origin.addSecs(30 * 3600)},      // where stretches overlap
+            {origin.addSecs(24 * 3600), origin.addSecs(24 * 3600)},      // one second, on a sale
+            {origin.addDays(-30), origin.addDays(-1)},                   // before the first sale
+            {origin.addDays(9), origin.addDays(9).addSecs(20 * 60 - 1)}, // a single sale's slot
+            {origin.addDays(199), origin.addDays(201)},                  // the far end
         };
         // One job: the worker's own background check cannot complete a partial one in between.
         const auto [results, stretches] = TestEnvironment::wait(env.db().run([&](Connection& c) {
@@ -228,25 +234,31 @@ private Q_SLOTS:
         // A day's read then looks at that day's few rows only (of 600).
         const qint64 looked = TestEnvironment::wait(env.db().run([](Connection& c) {
             qint64 rows = 0;
-            for (const IdRange& r : c.periods().sales(c, toEpochSeconds(origin.addDays(2)), toEpochSeconds(origin.addDays(3))))
-                rows += c.scalar(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id >= ? AND id <= ?"), {r.first, r.last})
+            for (const IdRange& r :
+                 c.periods().sales(c, toEpochSeconds(origin.addDays(2)), toEpochSeconds(origin.addDays(3))))
+                rows += c.scalar(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id >= ? AND id <= ?"),
+                                 {r.first, r.last})
                             .toLongLong();
             return rows;
         }));
-        QVERIFY2(looked >= 144 && looked <= 146, qPrintable(QString::number(looked))); // 24 h of a sale every 10 min
+        QVERIFY2(looked >= 144 && looked <= 146,
+                 qPrintable(QString::number(looked))); // 24 h of a sale every 10 min
         // A sale recorded with the clock set back splits the ids in two stretches at once.
-        env.exec("INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id, sale_date) "
+        env.exec("INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id, "
+                 "sale_date) "
                  "VALUES ('late', 1, 1, 'Cash', 1, ?)",
                  {toEpochSeconds(origin.addDays(-1))});
         QCOMPARE(TestEnvironment::wait(env.db().run([](Connection& c) {
-                     return c.periods().salesByDate().orderedStretches() + c.periods().salesByDate().scannedStretches();
+                     return c.periods().salesByDate().orderedStretches() +
+                            c.periods().salesByDate().scannedStretches();
                  })),
                  2);
         // A file closed (a restore puts another in its place) is checked afresh.
         QCOMPARE(TestEnvironment::wait(env.db().run([](Connection& c) {
                      c.close();
                      c.ensureOpen();
-                     return c.periods().salesByDate().isChecked() || c.periods().salesByDate().orderedStretches() > 0;
+                     return c.periods().salesByDate().isChecked() ||
+                            c.periods().salesByDate().orderedStretches() > 0;
                  })),
                  false);
     }

@@ -28,14 +28,18 @@ const QDateTime now = at(2025, 3, 12, 15, 20, 33).addMSecs(250);
 
 // Amounts in quarters of a shilling add up exactly in any order, so the database's sums and the
 // row-by-row sums must be equal to the last bit.
-double quarters(QRandomGenerator& random, int max) { return random.bounded(4 * max) / 4.0; }
+double quarters(QRandomGenerator& random, int max)
+{
+    return random.bounded(4 * max) / 4.0;
+}
 
 void insertSale(Connection& c, const QDateTime& when, double amount, bool cancelled = false)
 {
     static int receipt = 0;
-    c.execute("INSERT INTO sales (receipt_number, total_amount, discount, final_amount, payment_method, "
-              "customer_name, cashier_id, sale_date, is_cancelled) VALUES (?, ?, 0, ?, 'Cash', NULL, 2, ?, ?)",
-              {QStringLiteral("R%1").arg(++receipt), amount, amount, toEpochSeconds(when), cancelled ? 1 : 0});
+    c.execute(
+        "INSERT INTO sales (receipt_number, total_amount, discount, final_amount, payment_method, "
+        "customer_name, cashier_id, sale_date, is_cancelled) VALUES (?, ?, 0, ?, 'Cash', NULL, 2, ?, ?)",
+        {QStringLiteral("R%1").arg(++receipt), amount, amount, toEpochSeconds(when), cancelled ? 1 : 0});
 }
 
 // A pharmacy's few months: drugs with repeated names, some deleted; sales in nearly (not quite)
@@ -46,11 +50,12 @@ void fillDatabase(Connection& c)
     QRandomGenerator random(20250312);
     const QStringList names{"Amoxil 250mg", "Panadol 500mg", "Insulin", "Coartem", "Zinc", "ORS", "Cipro"};
     for (int i = 1; i <= 40; ++i) {
-        c.execute("INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
-                  "reorder_level, expiry_date, supplier) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Acme')",
-                  {names[i % names.size()], i % 7 == 0 ? 99 : 1 + i % 10, QStringLiteral("B%1").arg(i),
-                   quarters(random, 5000), quarters(random, 9000), random.bounded(30), random.bounded(20),
-                   toEpochSeconds(now.addSecs(random.bounded(200 * 24 * 3600) - 100 * 24 * 3600))});
+        c.execute(
+            "INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
+            "reorder_level, expiry_date, supplier) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Acme')",
+            {names[i % names.size()], i % 7 == 0 ? 99 : 1 + i % 10, QStringLiteral("B%1").arg(i),
+             quarters(random, 5000), quarters(random, 9000), random.bounded(30), random.bounded(20),
+             toEpochSeconds(now.addSecs(random.bounded(200 * 24 * 3600) - 100 * 24 * 3600))});
     }
     QDateTime when = now.addDays(-75);
     for (int i = 1; i <= 400; ++i) {
@@ -61,16 +66,18 @@ void fillDatabase(Connection& c)
         for (int line = 0, lines = 1 + random.bounded(4); line < lines; ++line) {
             const int drugId = 1 + random.bounded(45); // 41 to 45 never existed
             const qint64 quantity = 1 + random.bounded(5);
-            c.execute("INSERT INTO sale_items (sale_id, drug_id, drug_name, batch_number, quantity, unit_price, "
-                      "total_price) VALUES (?, ?, ?, 'B', ?, 0, ?)",
-                      {saleId, drugId, names[drugId % names.size()], quantity, quarters(random, 20000)});
+            c.execute(
+                "INSERT INTO sale_items (sale_id, drug_id, drug_name, batch_number, quantity, unit_price, "
+                "total_price) VALUES (?, ?, ?, 'B', ?, 0, ?)",
+                {saleId, drugId, names[drugId % names.size()], quantity, quarters(random, 20000)});
         }
         if (when > now.addDays(2))
             when = now.addDays(-70 + i % 60); // a few runs that start again further back
     }
     // The edges of days and months: the last and first second.
-    for (const QDateTime& edge : {at(2025, 2, 28, 23, 59, 59), at(2025, 3, 1), at(2025, 3, 11), at(2025, 3, 12),
-                                  at(2025, 3, 13), at(2025, 3, 9, 23, 59, 59), at(2025, 3, 10)})
+    for (const QDateTime& edge :
+         {at(2025, 2, 28, 23, 59, 59), at(2025, 3, 1), at(2025, 3, 11), at(2025, 3, 12), at(2025, 3, 13),
+          at(2025, 3, 9, 23, 59, 59), at(2025, 3, 10)})
         insertSale(c, edge, 1000);
     c.execute("DELETE FROM drugs WHERE id IN (3, 8, 21)");
     for (int i = 1; i <= 120; ++i)
@@ -79,14 +86,12 @@ void fillDatabase(Connection& c)
                   {1 + random.bounded(5), toEpochSeconds(now.addSecs(-60 * random.bounded(90)))});
 }
 
-template <class T>
-struct Latest {
+template <class T> struct Latest {
     int deliveries = 0;
     QList<T> rows;
 };
 
-template <class T>
-void follow(const LiveQuery<T>& query, QObject* owner, Latest<T>& latest)
+template <class T> void follow(const LiveQuery<T>& query, QObject* owner, Latest<T>& latest)
 {
     query.listen(owner, [&latest](const QList<T>& rows) {
         ++latest.deliveries;
@@ -102,7 +107,8 @@ qint64 addDrug(TestEnvironment& env, const QString& name, qint64 stock, double b
     return env.scalar("SELECT MAX(id) FROM drugs").toLongLong();
 }
 
-SaleDraft draftOf(qint64 drugId, const QString& name, qint64 quantity, double lineTotal, const QString& receipt)
+SaleDraft draftOf(qint64 drugId, const QString& name, qint64 quantity, double lineTotal,
+                  const QString& receipt)
 {
     SaleDraft draft;
     draft.sale.receiptNumber = receipt;
@@ -225,7 +231,8 @@ private Q_SLOTS:
         const auto thisMonth = *ReportPeriods::forPreset("This Month", now);
         const auto dates = [&](const ReportPeriod& p) {
             QList<QDateTime> out;
-            for (const Sale& s : TestEnvironment::wait(ReportQueries(m_env->db()).getSalesBetween(p.start, p.end)))
+            for (const Sale& s :
+                 TestEnvironment::wait(ReportQueries(m_env->db()).getSalesBetween(p.start, p.end)))
                 out << s.saleDate;
             return out;
         };
@@ -242,7 +249,8 @@ private Q_SLOTS:
         QVERIFY(stock.lowStockCount > 0 && stock.expiringCount > 0 && stock.drugsPerCategory.contains(99));
         QCOMPARE(activity, ReportReference::activityRows(m_logs, m_users));
         QCOMPARE(activity.size(), 50);
-        QVERIFY(std::any_of(activity.begin(), activity.end(), [](const ActivityRow& r) { return !r.username; }));
+        QVERIFY(
+            std::any_of(activity.begin(), activity.end(), [](const ActivityRow& r) { return !r.username; }));
     }
 
     void dashboardCountsAreTheSizesOfTheLists()
@@ -278,13 +286,13 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         TestEnvironment::wait(env.db().run([](Connection& c) {
-            insertSale(c, at(2025, 3, 9, 23, 59, 59), 700);  // last week's Sunday
-            insertSale(c, at(2025, 3, 10, 9), 1000);         // Monday
-            insertSale(c, at(2025, 3, 11, 9), 1000);         // yesterday
-            insertSale(c, at(2025, 3, 11, 18), 1500, true);  // cancelled
-            insertSale(c, at(2025, 3, 12), 120);             // today's first second: today's only
+            insertSale(c, at(2025, 3, 9, 23, 59, 59), 700); // last week's Sunday
+            insertSale(c, at(2025, 3, 10, 9), 1000);        // Monday
+            insertSale(c, at(2025, 3, 11, 9), 1000);        // yesterday
+            insertSale(c, at(2025, 3, 11, 18), 1500, true); // cancelled
+            insertSale(c, at(2025, 3, 12), 120);            // today's first second: today's only
             insertSale(c, at(2025, 3, 12, 10), 1000);
-            insertSale(c, at(2025, 3, 14, 10), 5000);        // Friday, still ahead
+            insertSale(c, at(2025, 3, 14, 10), 5000); // Friday, still ahead
         }));
         const DashboardSales figures =
             TestEnvironment::wait(env.db().run([](Connection& c) { return Ops::dashboardSales(c, now); }));

@@ -35,7 +35,8 @@ qint64 stockOf(TestEnvironment& env, qint64 drugId)
 template <class Record>
 QList<Record> rows(TestEnvironment& env, const QString& sql, const QVariantList& args = {})
 {
-    return TestEnvironment::wait(env.db().run([sql, args](Connection& c) { return c.select<Record>(sql, args); }));
+    return TestEnvironment::wait(
+        env.db().run([sql, args](Connection& c) { return c.select<Record>(sql, args); }));
 }
 
 Sale saleRow(TestEnvironment& env, qint64 id)
@@ -51,14 +52,16 @@ ActivityLog lastActivity(TestEnvironment& env)
 // Counts of every table a void or return writes to, to show that a refused one wrote nothing.
 QList<qint64> footprint(TestEnvironment& env)
 {
-    return {env.count("sales"), env.count("sale_items"), env.count("stock_movements"), env.count("activity_logs"),
+    return {env.count("sales"),
+            env.count("sale_items"),
+            env.count("stock_movements"),
+            env.count("activity_logs"),
             env.scalar("SELECT COALESCE(SUM(is_cancelled), 0) FROM sales").toLongLong(),
             env.scalar("SELECT COALESCE(SUM(quantity), 0) FROM drugs").toLongLong()};
 }
 
 // The error text a future fails with; empty when it succeeds.
-template <class T>
-QString failureOf(QFuture<T> future)
+template <class T> QString failureOf(QFuture<T> future)
 {
     try {
         TestEnvironment::wait(std::move(future));
@@ -136,11 +139,12 @@ private Q_SLOTS:
         QTest::newRow("discount rounded") << Quantities{3} << Prices{1000} << 100.0 << Quantities{1}
                                           << Quantities{2} << 2000.0 << 67.0 << 967.0;
         // 5 x 1250 / 2500 = 2.5: halves go up.
-        QTest::newRow("half rounded up") << Quantities{2} << Prices{1250} << 5.0 << Quantities{1} << Quantities{1}
-                                         << 1250.0 << 3.0 << 1248.0;
+        QTest::newRow("half rounded up") << Quantities{2} << Prices{1250} << 5.0 << Quantities{1}
+                                         << Quantities{1} << 1250.0 << 3.0 << 1248.0;
         // 1 x 0.6 / 1 rounds to 1, above what is kept: the discount stops at the new subtotal.
-        QTest::newRow("never above the new subtotal") << Quantities{1, 1} << Prices{0.6, 0.4} << 1.0
-                                                      << Quantities{0, 1} << Quantities{1} << 0.6 << 0.6 << 0.0;
+        QTest::newRow("never above the new subtotal")
+            << Quantities{1, 1} << Prices{0.6, 0.4} << 1.0 << Quantities{0, 1} << Quantities{1} << 0.6 << 0.6
+            << 0.0;
     }
 
     void returnPlan()
@@ -184,9 +188,11 @@ private Q_SLOTS:
         QTest::addColumn<QList<ReturnedLine>>("returned");
         QTest::addColumn<QString>("message");
         QTest::newRow("more than sold") << QList<ReturnedLine>{{1, 3}} << "Only 2 of Drug 1 were sold";
-        QTest::newRow("another sale's line") << QList<ReturnedLine>{{9, 1}} << "Item #9 is not part of Sale #1";
+        QTest::newRow("another sale's line")
+            << QList<ReturnedLine>{{9, 1}} << "Item #9 is not part of Sale #1";
         QTest::newRow("negative") << QList<ReturnedLine>{{1, -1}} << "A returned quantity cannot be negative";
-        QTest::newRow("named twice") << QList<ReturnedLine>{{1, 1}, {1, 1}} << "Drug 1 is named twice in the return";
+        QTest::newRow("named twice") << QList<ReturnedLine>{{1, 1}, {1, 1}}
+                                     << "Drug 1 is named twice in the return";
         QTest::newRow("nothing") << QList<ReturnedLine>{{1, 0}} << "Choose at least one item to return";
     }
 
@@ -214,8 +220,7 @@ private Q_SLOTS:
         const qint64 b = addDrug(env, "Panadol", 5, 500);
         const qint64 cashier = userId(env, "cashier");
         const qint64 admin = userId(env, "admin");
-        const Sale sale =
-            recordSale(env, {.lines = {{a, 2, 1000}, {b, 1, 500}}, .cashierId = cashier});
+        const Sale sale = recordSale(env, {.lines = {{a, 2, 1000}, {b, 1, 500}}, .cashierId = cashier});
         const qint64 movementsBefore = env.count("stock_movements");
         const QDateTime at = QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26));
         Clock::setFixed(at);
@@ -227,8 +232,8 @@ private Q_SLOTS:
         QVERIFY(saleRow(env, sale.id).isCancelled);
         QCOMPARE(stockOf(env, a), qint64(10));
         QCOMPARE(stockOf(env, b), qint64(5));
-        const QList<StockMovement> in =
-            rows<StockMovement>(env, "SELECT * FROM stock_movements WHERE id > ? ORDER BY id", {movementsBefore});
+        const QList<StockMovement> in = rows<StockMovement>(
+            env, "SELECT * FROM stock_movements WHERE id > ? ORDER BY id", {movementsBefore});
         QCOMPARE(in.size(), 2);
         const QString reason = QStringLiteral("Void of Sale #%1").arg(sale.id);
         const QList<std::tuple<qint64, qint64, qint64, qint64>> expected{{a, 2, 8, 10}, {b, 1, 4, 5}};
@@ -248,8 +253,10 @@ private Q_SLOTS:
         QCOMPARE(log.userId, admin);
         QCOMPARE(log.action, QStringLiteral("Void Sale"));
         QCOMPARE(log.module, QStringLiteral("Sales"));
-        QCOMPARE(log.details,
-                 std::optional(QStringLiteral("Sale #%1 (%2) voided: Wrong drug").arg(sale.id).arg(sale.receiptNumber)));
+        QCOMPARE(
+            log.details,
+            std::optional(
+                QStringLiteral("Sale #%1 (%2) voided: Wrong drug").arg(sale.id).arg(sale.receiptNumber)));
         QCOMPARE(log.timestamp, at);
         // Nothing else: the sale's own rows stay as they were.
         QCOMPARE(env.count("sales"), qint64(1));
@@ -257,11 +264,13 @@ private Q_SLOTS:
 
         // A second void, as from another window that had the sale open: refused, nothing written.
         const QList<qint64> before = footprint(env);
-        QCOMPARE(failureOf(SaleCorrections::voidSale(env.db(), sale.id, "Again", asAdmin(env))),
-                 QStringLiteral("Sale #%1 (%2) has already been voided").arg(sale.id).arg(sale.receiptNumber));
+        QCOMPARE(
+            failureOf(SaleCorrections::voidSale(env.db(), sale.id, "Again", asAdmin(env))),
+            QStringLiteral("Sale #%1 (%2) has already been voided").arg(sale.id).arg(sale.receiptNumber));
         QCOMPARE(footprint(env), before);
-        QCOMPARE(failureOf(SaleCorrections::returnItems(env.db(), sale.id, {{1, 1}}, asAdmin(env))),
-                 QStringLiteral("Sale #%1 (%2) has already been voided").arg(sale.id).arg(sale.receiptNumber));
+        QCOMPARE(
+            failureOf(SaleCorrections::returnItems(env.db(), sale.id, {{1, 1}}, asAdmin(env))),
+            QStringLiteral("Sale #%1 (%2) has already been voided").arg(sale.id).arg(sale.receiptNumber));
         QCOMPARE(footprint(env), before);
     }
 
@@ -292,16 +301,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password"); // "<admin>" stands for the administrator's password
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("error");
-        QTest::newRow("administrator") << "admin" << "<admin>" << "Damaged box" << "";
-        QTest::newRow("wrong password") << "admin" << "not-it" << "Damaged box" << "Wrong user name or password";
-        QTest::newRow("password of another case") << "Admin" << "<admin>" << "Damaged box"
+        QTest::newRow("administrator") << "admin"
+                                       << "<admin>"
+                                       << "Damaged box"
+                                       << "";
+        QTest::newRow("wrong password") << "admin"
+                                        << "not-it"
+                                        << "Damaged box"
+                                        << "Wrong user name or password";
+        QTest::newRow("password of another case") << "Admin"
+                                                  << "<admin>"
+                                                  << "Damaged box"
                                                   << "Wrong user name or password";
-        QTest::newRow("unknown user") << "nobody" << "<admin>" << "Damaged box" << "Wrong user name or password";
-        QTest::newRow("deactivated administrator") << "boss" << "boss-pass" << "Damaged box"
+        QTest::newRow("unknown user") << "nobody"
+                                      << "<admin>"
+                                      << "Damaged box"
+                                      << "Wrong user name or password";
+        QTest::newRow("deactivated administrator") << "boss"
+                                                   << "boss-pass"
+                                                   << "Damaged box"
                                                    << "Wrong user name or password";
         QTest::newRow("a cashier") << "cashier" << InitialPasswords::defaults().cashier << "Damaged box"
                                    << "cashier may not approve voids and returns";
-        QTest::newRow("blank reason") << "admin" << "<admin>" << "   " << "A reason is required";
+        QTest::newRow("blank reason") << "admin"
+                                      << "<admin>"
+                                      << "   "
+                                      << "A reason is required";
     }
 
     void approval()
@@ -363,7 +388,8 @@ private Q_SLOTS:
                                            .paymentMethod = "Mobile Money",
                                            .customerName = QStringLiteral("Jane"),
                                            .customerPhone = QStringLiteral("0772000111")});
-        const QList<SaleItem> items = rows<SaleItem>(env, "SELECT * FROM sale_items WHERE sale_id = ?", {sale.id});
+        const QList<SaleItem> items =
+            rows<SaleItem>(env, "SELECT * FROM sale_items WHERE sale_id = ?", {sale.id});
         // Whole seconds: that is what the file keeps of a date.
         const QDateTime at = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 60);
         Clock::setFixed(at);
@@ -400,13 +426,15 @@ private Q_SLOTS:
         // Stock: all of the sale back in, then the kept units out again.
         QCOMPARE(stockOf(env, a), qint64(8));
         QCOMPARE(stockOf(env, b), qint64(4));
-        const QList<StockMovement> voidMoves = rows<StockMovement>(
-            env, "SELECT * FROM stock_movements WHERE reason = ? ORDER BY id", {QStringLiteral("Void of Sale #%1").arg(sale.id)});
+        const QList<StockMovement> voidMoves =
+            rows<StockMovement>(env, "SELECT * FROM stock_movements WHERE reason = ? ORDER BY id",
+                                {QStringLiteral("Void of Sale #%1").arg(sale.id)});
         QCOMPARE(voidMoves.size(), 2);
         QCOMPARE(voidMoves[0].quantity, qint64(3));
         QCOMPARE(voidMoves[0].userId, admin);
-        const QList<StockMovement> keptMoves = rows<StockMovement>(
-            env, "SELECT * FROM stock_movements WHERE reason = ? ORDER BY id", {QStringLiteral("Sale #%1").arg(kept.id)});
+        const QList<StockMovement> keptMoves =
+            rows<StockMovement>(env, "SELECT * FROM stock_movements WHERE reason = ? ORDER BY id",
+                                {QStringLiteral("Sale #%1").arg(kept.id)});
         QCOMPARE(keptMoves.size(), 2);
         QCOMPARE(keptMoves[0].movementType, QStringLiteral("OUT"));
         QCOMPARE(keptMoves[0].previousStock, qint64(10));
@@ -416,12 +444,14 @@ private Q_SLOTS:
         QCOMPARE(log.userId, admin);
         QCOMPARE(log.action, QStringLiteral("Return Sale"));
         QCOMPARE(log.module, QStringLiteral("Sales"));
-        QCOMPARE(log.details, std::optional(QStringLiteral("Sale #%1 (%2) voided: Return; kept items in Sale #%3 (%4)")
-                                                .arg(sale.id)
-                                                .arg(sale.receiptNumber)
-                                                .arg(kept.id)
-                                                .arg(kept.receiptNumber)));
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM activity_logs WHERE module = 'Sales'").toLongLong(), qint64(1));
+        QCOMPARE(log.details,
+                 std::optional(QStringLiteral("Sale #%1 (%2) voided: Return; kept items in Sale #%3 (%4)")
+                                   .arg(sale.id)
+                                   .arg(sale.receiptNumber)
+                                   .arg(kept.id)
+                                   .arg(kept.receiptNumber)));
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM activity_logs WHERE module = 'Sales'").toLongLong(),
+                 qint64(1));
     }
 
     void returningEverythingIsAVoidWithReasonReturn()
@@ -429,18 +459,21 @@ private Q_SLOTS:
         TestEnvironment& env = *m_env;
         const qint64 a = addDrug(env, "Amoxil", 10);
         const Sale sale = recordSale(env, {.lines = {{a, 2, 1000}}, .discount = 100});
-        const qint64 itemId = env.scalar("SELECT id FROM sale_items WHERE sale_id = ?", {sale.id}).toLongLong();
+        const qint64 itemId =
+            env.scalar("SELECT id FROM sale_items WHERE sale_id = ?", {sale.id}).toLongLong();
         const qint64 salesBefore = env.count("sales");
 
-        const ReturnOutcome outcome =
-            TestEnvironment::wait(SaleCorrections::returnItems(env.db(), sale.id, {{itemId, 2}}, asAdmin(env)));
+        const ReturnOutcome outcome = TestEnvironment::wait(
+            SaleCorrections::returnItems(env.db(), sale.id, {{itemId, 2}}, asAdmin(env)));
 
         QVERIFY(!outcome.kept);
         QCOMPARE(outcome.plan.refund, 1900.0);
         QCOMPARE(env.count("sales"), salesBefore);
         QCOMPARE(stockOf(env, a), qint64(10));
         QCOMPARE(lastActivity(env).details,
-                 std::optional(QStringLiteral("Sale #%1 (%2) voided: Return; all items returned").arg(sale.id).arg(sale.receiptNumber)));
+                 std::optional(QStringLiteral("Sale #%1 (%2) voided: Return; all items returned")
+                                   .arg(sale.id)
+                                   .arg(sale.receiptNumber)));
     }
 
     void correctionTextsReadBack_data()
@@ -450,15 +483,16 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("saleId");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<qint64>("keptSaleId"); // 0: none
-        QTest::newRow("void") << "Void Sale" << SalesActivity::voidDetails(12, "RCP1", "Wrong drug") << qint64(12)
-                              << "Wrong drug" << qint64(0);
-        QTest::newRow("reason that looks like a void") << "Void Sale"
-                                                       << SalesActivity::voidDetails(7, "RCP2", "see Sale #9 (X) voided: no")
-                                                       << qint64(7) << "see Sale #9 (X) voided: no" << qint64(0);
-        QTest::newRow("return") << "Return Sale" << SalesActivity::returnDetails(3, "RCP3", 4, "RCP4") << qint64(3)
-                                << "Return" << qint64(4);
-        QTest::newRow("return of all") << "Return Sale" << SalesActivity::returnDetails(3, "RCP3", std::nullopt, {})
-                                       << qint64(3) << "Return" << qint64(0);
+        QTest::newRow("void") << "Void Sale" << SalesActivity::voidDetails(12, "RCP1", "Wrong drug")
+                              << qint64(12) << "Wrong drug" << qint64(0);
+        QTest::newRow("reason that looks like a void")
+            << "Void Sale" << SalesActivity::voidDetails(7, "RCP2", "see Sale #9 (X) voided: no") << qint64(7)
+            << "see Sale #9 (X) voided: no" << qint64(0);
+        QTest::newRow("return") << "Return Sale" << SalesActivity::returnDetails(3, "RCP3", 4, "RCP4")
+                                << qint64(3) << "Return" << qint64(4);
+        QTest::newRow("return of all")
+            << "Return Sale" << SalesActivity::returnDetails(3, "RCP3", std::nullopt, {}) << qint64(3)
+            << "Return" << qint64(0);
     }
 
     void correctionTextsReadBack()
@@ -492,8 +526,12 @@ private Q_SLOTS:
         QList<BestSeller> best;
         DashboardSales dashboard;
         env.db().watchTodaySales().listen(&owner, [&](const QList<Sale>& r) { today = r; });
-        reports.watchSalesSummary(start, end).listen(&owner, [&](const QList<SalesSummary>& r) { summary = r.value(0); });
-        reports.watchProfitBase(start, end).listen(&owner, [&](const QList<ProfitBase>& r) { profit = r.value(0); });
+        reports.watchSalesSummary(start, end).listen(&owner, [&](const QList<SalesSummary>& r) {
+            summary = r.value(0);
+        });
+        reports.watchProfitBase(start, end).listen(&owner, [&](const QList<ProfitBase>& r) {
+            profit = r.value(0);
+        });
         reports.watchBestSellers(start, end).listen(&owner, [&](const QList<BestSeller>& r) { best = r; });
         reports.watchDashboardSales(QDateTime::currentDateTime())
             .listen(&owner, [&](const QList<DashboardSales>& r) { dashboard = r.value(0); });
@@ -530,10 +568,11 @@ private Q_SLOTS:
             {"Jane Nakato", 3000}, {"", 1000}, {"JANET Obbo", 5000}, {"Peter 100%", 2000}, {"Moses", 4000}};
         for (int i = 0; i < customers.size(); ++i) {
             const auto& [name, amount] = customers[i];
-            sales.append(recordSale(env, {.lines = {{a, 1, amount}},
-                                          .customerName = name.isEmpty() ? std::nullopt : std::optional(name),
-                                          .customerPhone = i == 4 ? std::optional<QString>("0772JAN") : std::nullopt,
-                                          .saleDate = day.addSecs(600 * i)}));
+            sales.append(
+                recordSale(env, {.lines = {{a, 1, amount}},
+                                 .customerName = name.isEmpty() ? std::nullopt : std::optional(name),
+                                 .customerPhone = i == 4 ? std::optional<QString>("0772JAN") : std::nullopt,
+                                 .saleDate = day.addSecs(600 * i)}));
         }
         recordSale(env, {.lines = {{a, 1, 9999}}, .saleDate = day.addDays(1)}); // outside the period
         TestEnvironment::wait(SaleCorrections::voidSale(env.db(), sales[2].id, "Mistake", asAdmin(env)));
@@ -565,7 +604,8 @@ private Q_SLOTS:
                  (QList<qint64>{sales[4].id, sales[2].id, sales[0].id}));
         QCOMPARE(ids(read({all.start, all.end, "100%"}, {}, 0, 10)), QList<qint64>{sales[3].id});
         QCOMPARE(ids(read({all.start, all.end, "_"}, {}, 0, 10)), QList<qint64>{});
-        QCOMPARE(ids(read({all.start, all.end, sales[1].receiptNumber.mid(5)}, {}, 0, 10)), QList<qint64>{sales[1].id});
+        QCOMPARE(ids(read({all.start, all.end, sales[1].receiptNumber.mid(5)}, {}, 0, 10)),
+                 QList<qint64>{sales[1].id});
 
         const SaleHistoryTotals totals = TestEnvironment::wait(
             env.db().run([=](Connection& c) { return Ops::saleHistoryTotals(c, all); }));
@@ -582,9 +622,10 @@ private Q_SLOTS:
         const Sale voided = recordSale(env, {.lines = {{a, 1, 1000}}, .cashierId = userId(env, "cashier")});
         const Sale returned = recordSale(env, {.lines = {{a, 3, 1000}}});
         TestEnvironment::wait(SaleCorrections::voidSale(env.db(), voided.id, "Wrong drug", asAdmin(env)));
-        const qint64 itemId = env.scalar("SELECT id FROM sale_items WHERE sale_id = ?", {returned.id}).toLongLong();
-        const ReturnOutcome outcome =
-            TestEnvironment::wait(SaleCorrections::returnItems(env.db(), returned.id, {{itemId, 1}}, asAdmin(env)));
+        const qint64 itemId =
+            env.scalar("SELECT id FROM sale_items WHERE sale_id = ?", {returned.id}).toLongLong();
+        const ReturnOutcome outcome = TestEnvironment::wait(
+            SaleCorrections::returnItems(env.db(), returned.id, {{itemId, 1}}, asAdmin(env)));
         auto details = [&](qint64 id) {
             return *TestEnvironment::wait(
                 env.db().run([id](Connection& c) { return Ops::saleDetails(c, id); }));
@@ -622,33 +663,43 @@ private Q_SLOTS:
         auto at = [](const QDate& d, int h, int m = 0) { return QDateTime(d, QTime(h, m)); };
 
         // The day before: one sale, voided on the day.
-        const Sale yesterday = recordSale(env, {.lines = {{a, 2, 1000}}, .cashierId = cashier, .saleDate = at(day.addDays(-1), 18)});
+        const Sale yesterday = recordSale(
+            env, {.lines = {{a, 2, 1000}}, .cashierId = cashier, .saleDate = at(day.addDays(-1), 18)});
         recordSale(env, {.lines = {{a, 1, 1000}}, .cashierId = cashier, .saleDate = at(day.addDays(-1), 19)});
         // The day: sales by two users in three methods, discounts, a void and a return.
-        recordSale(env, {.lines = {{a, 3, 1000}}, .discount = 200, .cashierId = cashier, .saleDate = at(day, 8, 5)});
-        const Sale toVoid = recordSale(env, {.lines = {{b, 2, 500}}, .cashierId = cashier, .saleDate = at(day, 9)});
+        recordSale(
+            env, {.lines = {{a, 3, 1000}}, .discount = 200, .cashierId = cashier, .saleDate = at(day, 8, 5)});
+        const Sale toVoid =
+            recordSale(env, {.lines = {{b, 2, 500}}, .cashierId = cashier, .saleDate = at(day, 9)});
         const Sale toReturn = recordSale(env, {.lines = {{a, 4, 1000}, {b, 2, 500}},
                                                .discount = 500,
                                                .cashierId = cashier,
                                                .paymentMethod = "Mobile Money",
                                                .saleDate = at(day, 10)});
-        recordSale(env, {.lines = {{b, 1, 500}}, .cashierId = admin, .paymentMethod = "Card", .saleDate = at(day, 11)});
+        recordSale(
+            env,
+            {.lines = {{b, 1, 500}}, .cashierId = admin, .paymentMethod = "Card", .saleDate = at(day, 11)});
         recordSale(env, {.lines = {{a, 1, 1000}}, .cashierId = admin, .saleDate = at(day, 23, 59)});
         // Exactly midnight after the day belongs to the next day.
-        recordSale(env, {.lines = {{a, 1, 1000}}, .cashierId = cashier, .saleDate = day.addDays(1).startOfDay()});
+        recordSale(env,
+                   {.lines = {{a, 1, 1000}}, .cashierId = cashier, .saleDate = day.addDays(1).startOfDay()});
 
         Clock::setFixed(at(day, 12));
         TestEnvironment::wait(SaleCorrections::voidSale(env.db(), yesterday.id, "Late void", asAdmin(env)));
         Clock::setFixed(at(day, 13));
         TestEnvironment::wait(SaleCorrections::voidSale(env.db(), toVoid.id, "Wrong drug", asAdmin(env)));
         Clock::setFixed(at(day, 14));
-        const qint64 itemA = env.scalar("SELECT id FROM sale_items WHERE sale_id = ? AND drug_id = ?", {toReturn.id, a}).toLongLong();
-        TestEnvironment::wait(SaleCorrections::returnItems(env.db(), toReturn.id, {{itemA, 1}}, asAdmin(env)));
+        const qint64 itemA =
+            env.scalar("SELECT id FROM sale_items WHERE sale_id = ? AND drug_id = ?", {toReturn.id, a})
+                .toLongLong();
+        TestEnvironment::wait(
+            SaleCorrections::returnItems(env.db(), toReturn.id, {{itemA, 1}}, asAdmin(env)));
         // A sale of the day voided the next day: a sale of this day, a void of the next.
         const Sale voidedTomorrow =
             recordSale(env, {.lines = {{a, 1, 1000}}, .cashierId = cashier, .saleDate = at(day, 15)});
         Clock::setFixed(day.addDays(1).startOfDay().addSecs(3600));
-        TestEnvironment::wait(SaleCorrections::voidSale(env.db(), voidedTomorrow.id, "Tomorrow", asAdmin(env)));
+        TestEnvironment::wait(
+            SaleCorrections::voidSale(env.db(), voidedTomorrow.id, "Tomorrow", asAdmin(env)));
 
         // The same figures by plain SQL, written without the code under test.
         const qint64 from = day.startOfDay().toSecsSinceEpoch();
@@ -708,8 +759,8 @@ private Q_SLOTS:
         double expectedCash = 0;
         for (const CashUpLine& line : all.lines) {
             actual.insert({line.cashierId, line.paymentMethod},
-                          {double(line.salesCount), line.gross, line.discounts, double(line.voidCount), line.voids,
-                           double(line.returnCount), line.returns});
+                          {double(line.salesCount), line.gross, line.discounts, double(line.voidCount),
+                           line.voids, double(line.returnCount), line.returns});
             if (line.paymentMethod == QLatin1String("Cash"))
                 expectedCash += line.net();
         }

@@ -16,7 +16,10 @@ qint64 addDrug(TestEnvironment& env, const QString& name, qint64 stock, double p
     return env.scalar("SELECT MAX(id) FROM drugs").toLongLong();
 }
 
-Drug drugRow(TestEnvironment& env, qint64 id) { return *TestEnvironment::wait(env.db().getDrugById(id)); }
+Drug drugRow(TestEnvironment& env, qint64 id)
+{
+    return *TestEnvironment::wait(env.db().getDrugById(id));
+}
 
 qint64 userId(TestEnvironment& env, const QString& username)
 {
@@ -33,8 +36,7 @@ struct Counter {
     int deliveries = 0;
 };
 
-template <class T>
-void count(const LiveQuery<T>& query, QObject* owner, Counter& counter)
+template <class T> void count(const LiveQuery<T>& query, QObject* owner, Counter& counter)
 {
     query.listen(owner, [&counter](const QList<T>&) { ++counter.deliveries; });
 }
@@ -46,7 +48,11 @@ void count(const LiveQuery<T>& query, QObject* owner, Counter& counter)
 class SaleRecordingTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { m_env = std::make_unique<TestEnvironment>(); m_env->seed(); }
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->seed();
+    }
     void cleanup() { m_env.reset(); }
 
     void storesTheSaleItsItemsStockAndMovements()
@@ -252,7 +258,8 @@ private Q_SLOTS:
         QObject owner;
         Counter drugs, sales, items;
         count(env.db().watchAllDrugs(), &owner, drugs);
-        count(env.db().watchSalesBetween(QDateTime::fromSecsSinceEpoch(0), QDateTime::currentDateTime().addDays(1)),
+        count(env.db().watchSalesBetween(QDateTime::fromSecsSinceEpoch(0),
+                                         QDateTime::currentDateTime().addDays(1)),
               &owner, sales);
         count(env.db().watchAllSaleItems(), &owner, items);
         QTRY_VERIFY(drugs.deliveries == 1 && sales.deliveries == 1 && items.deliveries == 1);

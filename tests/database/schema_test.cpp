@@ -17,7 +17,7 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("PRAGMA user_version").toInt(), 1);
         QVERIFY(QFile::exists(env.databaseFile()));
 
-        const QStringList expected{"users",     "drug_categories", "drugs",         "sales",
+        const QStringList expected{"users",      "drug_categories", "drugs",         "sales",
                                    "sale_items", "stock_movements", "activity_logs", "settings"};
         const auto names = TestEnvironment::wait(env.db().run([](Connection& c) {
             QStringList out;
@@ -40,9 +40,11 @@ private Q_SLOTS:
         for (const TableInfo* table : Schema::allTables()) {
             const auto info = TestEnvironment::wait(env.db().run([name = table->name](Connection& c) {
                 QList<QVariantList> rows;
-                c.forEachRow(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"),
-                             {name}, nullptr,
-                             [&](const Row& r) { rows.append({r.value(0), r.value(1), r.value(2), r.value(3), r.value(4)}); });
+                c.forEachRow(QStringLiteral(
+                                 "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"),
+                             {name}, nullptr, [&](const Row& r) {
+                                 rows.append({r.value(0), r.value(1), r.value(2), r.value(3), r.value(4)});
+                             });
                 return rows;
             }));
             QCOMPARE(info.size(), table->columns.size());
@@ -61,12 +63,13 @@ private Q_SLOTS:
         }
         const QString usersSql = env.scalar("SELECT sql FROM sqlite_master WHERE name = 'users'").toString();
         QCOMPARE(usersSql,
-                 QStringLiteral("CREATE TABLE \"users\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
-                                "\"username\" TEXT NOT NULL UNIQUE, \"password\" TEXT NOT NULL, \"full_name\" TEXT NOT "
-                                "NULL, \"email\" TEXT NOT NULL, \"phone\" TEXT NOT NULL, \"role\" TEXT NOT NULL, "
-                                "\"is_active\" INTEGER NOT NULL DEFAULT 1 CHECK (\"is_active\" IN (0, 1)), "
-                                "\"created_at\" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS "
-                                "INTEGER)), \"last_login\" INTEGER NULL)"));
+                 QStringLiteral(
+                     "CREATE TABLE \"users\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+                     "\"username\" TEXT NOT NULL UNIQUE, \"password\" TEXT NOT NULL, \"full_name\" TEXT NOT "
+                     "NULL, \"email\" TEXT NOT NULL, \"phone\" TEXT NOT NULL, \"role\" TEXT NOT NULL, "
+                     "\"is_active\" INTEGER NOT NULL DEFAULT 1 CHECK (\"is_active\" IN (0, 1)), "
+                     "\"created_at\" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS "
+                     "INTEGER)), \"last_login\" INTEGER NULL)"));
         const QString drugsSql = env.scalar("SELECT sql FROM sqlite_master WHERE name = 'drugs'").toString();
         QVERIFY(drugsSql.contains("\"category_id\" INTEGER NOT NULL REFERENCES drug_categories (id)"));
         QVERIFY(drugsSql.contains("\"unit\" TEXT NOT NULL DEFAULT 'piece'"));
@@ -105,8 +108,9 @@ private Q_SLOTS:
         const QString sale = "INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, "
                              "cashier_id%1) VALUES ('RCP1', 1, 1, 'Cash', 1%2)";
         QTest::newRow("duplicate receipt") << sale.arg("", "") << sale.arg("", "");
-        QTest::newRow("duplicate setting key") << "INSERT INTO settings (key, value, type) VALUES ('k', 'v', 't')"
-                                               << "INSERT INTO settings (key, value, type) VALUES ('k', 'w', 't')";
+        QTest::newRow("duplicate setting key")
+            << "INSERT INTO settings (key, value, type) VALUES ('k', 'v', 't')"
+            << "INSERT INTO settings (key, value, type) VALUES ('k', 'w', 't')";
         QTest::newRow("is_active 2") << "SELECT 1" << user.arg(", is_active", "kim", ", 2");
         QTest::newRow("is_cancelled 2") << "SELECT 1" << sale.arg(", is_cancelled", ", 2");
     }
@@ -129,15 +133,15 @@ private Q_SLOTS:
     void defaultsFillAbsentColumns()
     {
         TestEnvironment env;
-        const Drug drug = TestEnvironment::wait(env.db().createDrug(DrugsCompanion{
-            .name = QStringLiteral("Panadol"),
-            .categoryId = 1,
-            .batchNumber = QStringLiteral("B1"),
-            .buyingPrice = 100.0,
-            .sellingPrice = 150.0,
-            .quantity = 5,
-            .expiryDate = QDateTime(QDate(2030, 1, 1), QTime(0, 0)),
-            .supplier = QStringLiteral("Acme")}));
+        const Drug drug = TestEnvironment::wait(
+            env.db().createDrug(DrugsCompanion{.name = QStringLiteral("Panadol"),
+                                               .categoryId = 1,
+                                               .batchNumber = QStringLiteral("B1"),
+                                               .buyingPrice = 100.0,
+                                               .sellingPrice = 150.0,
+                                               .quantity = 5,
+                                               .expiryDate = QDateTime(QDate(2030, 1, 1), QTime(0, 0)),
+                                               .supplier = QStringLiteral("Acme")}));
         QCOMPARE(drug.unit, QStringLiteral("piece"));
         QCOMPARE(drug.reorderLevel, 10);
         QVERIFY(!drug.genericName.has_value());
@@ -164,7 +168,8 @@ private Q_SLOTS:
         env.exec("INSERT INTO sale_items (sale_id, drug_id, drug_name, batch_number, quantity, unit_price, "
                  "total_price) VALUES (1, 1, 'Amoxil', 'B7', 1, 2, 2)");
         QCOMPARE(TestEnvironment::wait(env.db().deleteDrug(1)), 1);
-        QCOMPARE(env.scalar("SELECT drug_name || '/' || batch_number || '/' || drug_id FROM sale_items").toString(),
+        QCOMPARE(env.scalar("SELECT drug_name || '/' || batch_number || '/' || drug_id FROM sale_items")
+                     .toString(),
                  QStringLiteral("Amoxil/B7/1"));
         QVERIFY(!TestEnvironment::wait(env.db().getDrugById(1)).has_value());
     }

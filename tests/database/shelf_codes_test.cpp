@@ -14,7 +14,9 @@ namespace {
 // Every drug's barcode (or "-") in id order, and the activity rows: what a refusal must leave alone.
 QString barcodes(TestEnvironment& env)
 {
-    return env.scalar("SELECT group_concat(COALESCE(barcode, '-'), ',') FROM (SELECT barcode FROM drugs ORDER BY id)")
+    return env
+        .scalar(
+            "SELECT group_concat(COALESCE(barcode, '-'), ',') FROM (SELECT barcode FROM drugs ORDER BY id)")
         .toString();
 }
 
@@ -78,7 +80,8 @@ private Q_SLOTS:
 
         // A second run finds nothing to do and logs nothing.
         QVERIFY(TestEnvironment::wait(assignShelfCodes(env.db(), {blank.id, maker.id}, 1)).changed.isEmpty());
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Assign Shelf Codes'").toInt(), 1);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Assign Shelf Codes'").toInt(),
+                 1);
     }
 
     void aRefusedAssignmentStoresNothing_data()

@@ -46,7 +46,8 @@ QList<Moved> moved(const QList<StockMovement>& rows)
 {
     QList<Moved> out;
     for (const StockMovement& m : rows)
-        out.append({m.drugId, m.movementType, m.quantity, m.previousStock, m.newStock, m.reason.value_or("-"), m.userId});
+        out.append({m.drugId, m.movementType, m.quantity, m.previousStock, m.newStock, m.reason.value_or("-"),
+                    m.userId});
     return out;
 }
 
@@ -124,8 +125,8 @@ private Q_SLOTS:
 
         const QString reason = StockRules::Reason::delivery("INV-2207");
         QCOMPARE(moved(movements(env)), (QList<Moved>{{amoxil.id, "IN", 20, 40, 60, reason, m_user},
-                                                       {panadol.id, "IN", 100, 0, 100, reason, m_user},
-                                                       {created.id, "IN", 60, 0, 60, reason, m_user}}));
+                                                      {panadol.id, "IN", 100, 0, 100, reason, m_user},
+                                                      {created.id, "IN", 60, 0, 60, reason, m_user}}));
     }
 
     void aFailingLineUndoesTheWholeDelivery_data()
@@ -134,9 +135,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("empty reference") << Fault::EmptyReference << "Enter the delivery's reference";
         QTest::newRow("zero quantity") << Fault::ZeroQuantity << "Line 3: the quantity must be more than 0";
-        QTest::newRow("batch deleted meanwhile") << Fault::DeletedBatch << "Line 3: the batch was deleted meanwhile";
-        QTest::newRow("new batch number taken") << Fault::DuplicateNewBatch << "Line 3: Amoxil already has a batch B-Amoxil";
-        QTest::newRow("new batch without number") << Fault::NewBatchWithoutNumber << "Line 3: enter the new batch's number";
+        QTest::newRow("batch deleted meanwhile")
+            << Fault::DeletedBatch << "Line 3: the batch was deleted meanwhile";
+        QTest::newRow("new batch number taken")
+            << Fault::DuplicateNewBatch << "Line 3: Amoxil already has a batch B-Amoxil";
+        QTest::newRow("new batch without number")
+            << Fault::NewBatchWithoutNumber << "Line 3: enter the new batch's number";
     }
 
     void aFailingLineUndoesTheWholeDelivery()
@@ -187,11 +191,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<qint64>("newStock");
         QTest::addColumn<qint64>("change");
-        QTest::newRow("damaged") << StockAdjustment::Mode::Subtract << qint64(5) << "Damaged" << qint64(45) << qint64(-5);
-        QTest::newRow("all returned") << StockAdjustment::Mode::Subtract << qint64(50) << "Returned to supplier"
-                                      << qint64(0) << qint64(-50);
-        QTest::newRow("set higher") << StockAdjustment::Mode::SetTo << qint64(62) << "Count correction" << qint64(62)
-                                    << qint64(12);
+        QTest::newRow("damaged") << StockAdjustment::Mode::Subtract << qint64(5) << "Damaged" << qint64(45)
+                                 << qint64(-5);
+        QTest::newRow("all returned") << StockAdjustment::Mode::Subtract << qint64(50)
+                                      << "Returned to supplier" << qint64(0) << qint64(-50);
+        QTest::newRow("set higher") << StockAdjustment::Mode::SetTo << qint64(62) << "Count correction"
+                                    << qint64(62) << qint64(12);
         QTest::newRow("set to zero") << StockAdjustment::Mode::SetTo << qint64(0) << "Found a leaking crate"
                                      << qint64(0) << qint64(-50);
     }
@@ -210,7 +215,8 @@ private Q_SLOTS:
             TestEnvironment::wait(adjustStock(env.db(), {drug.id, mode, quantity, reason}, m_user));
 
         QCOMPARE(drugRow(env, drug.id).quantity, newStock);
-        QCOMPARE(moved(movements(env)), (QList<Moved>{{drug.id, "ADJUSTMENT", change, 50, newStock, reason, m_user}}));
+        QCOMPARE(moved(movements(env)),
+                 (QList<Moved>{{drug.id, "ADJUSTMENT", change, 50, newStock, reason, m_user}}));
         QCOMPARE(stored, movements(env).first());
     }
 
@@ -221,20 +227,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<bool>("deleted");
         QTest::addColumn<QString>("message");
-        QTest::newRow("negative stock") << StockAdjustment::Mode::Subtract << qint64(51) << "Damaged" << false
-                                        << "Only 50 units are in stock: taking 51 away would leave negative stock";
+        QTest::newRow("negative stock")
+            << StockAdjustment::Mode::Subtract << qint64(51) << "Damaged" << false
+            << "Only 50 units are in stock: taking 51 away would leave negative stock";
         QTest::newRow("nothing taken") << StockAdjustment::Mode::Subtract << qint64(0) << "Damaged" << false
                                        << "The quantity must be more than 0";
         QTest::newRow("negative taken") << StockAdjustment::Mode::Subtract << qint64(-3) << "Damaged" << false
                                         << "The quantity must be more than 0";
-        QTest::newRow("set below zero") << StockAdjustment::Mode::SetTo << qint64(-1) << "Count correction" << false
-                                        << "The stock cannot be set below 0";
-        QTest::newRow("set to the same") << StockAdjustment::Mode::SetTo << qint64(50) << "Count correction" << false
-                                         << "The stock is already 50: there is nothing to adjust";
+        QTest::newRow("set below zero") << StockAdjustment::Mode::SetTo << qint64(-1) << "Count correction"
+                                        << false << "The stock cannot be set below 0";
+        QTest::newRow("set to the same") << StockAdjustment::Mode::SetTo << qint64(50) << "Count correction"
+                                         << false << "The stock is already 50: there is nothing to adjust";
         QTest::newRow("blank reason") << StockAdjustment::Mode::Subtract << qint64(2) << "  " << false
                                       << "Enter the reason for the adjustment";
-        QTest::newRow("deleted meanwhile") << StockAdjustment::Mode::Subtract << qint64(2) << "Damaged" << true
-                                           << "This batch was deleted meanwhile";
+        QTest::newRow("deleted meanwhile") << StockAdjustment::Mode::Subtract << qint64(2) << "Damaged"
+                                           << true << "This batch was deleted meanwhile";
     }
 
     void refusedAdjustmentsStoreNothing()
@@ -279,13 +286,14 @@ private Q_SLOTS:
         QCOMPARE(drugRow(env, a.id).quantity, 0);
         QCOMPARE(drugRow(env, b.id).quantity, 0);
         QCOMPARE(moved(movements(env)), (QList<Moved>{{a.id, "ADJUSTMENT", -12, 12, 0, "Expired", m_user},
-                                                       {b.id, "ADJUSTMENT", -5, 5, 0, "Expired", m_user}}));
+                                                      {b.id, "ADJUSTMENT", -5, 5, 0, "Expired", m_user}}));
 
         // A batch that has not expired refuses the whole step.
         const Drug c =
             DrugFixtures::addDrug(env, {.name = "Augmentin", .quantity = 4, .expiry = now.addDays(-1)});
         const Snapshot before = snapshot(env);
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, TestEnvironment::wait(writeOffExpired(env.db(), {c.id, fresh.id}, m_user)));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 TestEnvironment::wait(writeOffExpired(env.db(), {c.id, fresh.id}, m_user)));
         QCOMPARE(snapshot(env), before);
     }
 
@@ -297,16 +305,24 @@ private Q_SLOTS:
         const Drug fewer = DrugFixtures::addDrug(env, {.name = "Cipro", .quantity = 20, .buyingPrice = 500});
         const Drug more = DrugFixtures::addDrug(env, {.name = "Flagyl", .quantity = 8, .buyingPrice = 100});
         const Drug uncounted = DrugFixtures::addDrug(env, {.name = "Zinnat", .quantity = 5});
-        for (const StockCount& count : {StockCount{same.id, 30, 30}, StockCount{fewer.id, 17, 20}, StockCount{more.id, 11, 8}})
+        for (const StockCount& count :
+             {StockCount{same.id, 30, 30}, StockCount{fewer.id, 17, 20}, StockCount{more.id, 11, 8}})
             TestEnvironment::wait(saveStockTakeCount(env.db(), count));
         // A correction of a count replaces it.
         TestEnvironment::wait(saveStockTakeCount(env.db(), {fewer.id, 16, 20}));
         // Two of the counted units are sold before the counts are posted: they stay sold.
         SaleDraft sale;
-        sale.sale = SalesCompanion{.receiptNumber = "RCP1", .totalAmount = 1500.0, .finalAmount = 1500.0,
-                                   .paymentMethod = "Cash", .cashierId = m_user};
-        sale.items = {SaleItemsCompanion{.drugId = fewer.id, .drugName = fewer.name, .batchNumber = fewer.batchNumber,
-                                         .quantity = 2, .unitPrice = 750.0, .totalPrice = 1500.0}};
+        sale.sale = SalesCompanion{.receiptNumber = "RCP1",
+                                   .totalAmount = 1500.0,
+                                   .finalAmount = 1500.0,
+                                   .paymentMethod = "Cash",
+                                   .cashierId = m_user};
+        sale.items = {SaleItemsCompanion{.drugId = fewer.id,
+                                         .drugName = fewer.name,
+                                         .batchNumber = fewer.batchNumber,
+                                         .quantity = 2,
+                                         .unitPrice = 750.0,
+                                         .totalPrice = 1500.0}};
         TestEnvironment::wait(recordSale(env.db(), sale));
         const qint64 before = env.count("stock_movements");
 
@@ -335,15 +351,18 @@ private Q_SLOTS:
     {
         TestEnvironment& env = *m_env;
         TestEnvironment::wait(saveStockTakeCount(env.db(), {12, 40, 38}));
-        QCOMPARE(env.scalar("SELECT value FROM settings WHERE \"key\" = 'stock_take_count_12'").toString(), "40;38");
+        QCOMPARE(env.scalar("SELECT value FROM settings WHERE \"key\" = 'stock_take_count_12'").toString(),
+                 "40;38");
         // A key that only looks like the prefix is not a count, and a damaged value is passed over.
-        env.exec("INSERT INTO settings (\"key\", value, type) VALUES ('stockXtakeXcountX9', '1;1', 'stock_count'), "
+        env.exec("INSERT INTO settings (\"key\", value, type) VALUES ('stockXtakeXcountX9', '1;1', "
+                 "'stock_count'), "
                  "('stock_take_count_13', 'lots', 'stock_count')");
         QCOMPARE(
             TestEnvironment::wait(env.db().run([](Connection& c) { return Ops::getStockTakeCounts(c); })),
             (QList<StockCount>{{12, 40, 38}}));
         TestEnvironment::wait(removeStockTakeCount(env.db(), 12));
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM settings WHERE \"key\" = 'stock_take_count_12'").toInt(), 0);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM settings WHERE \"key\" = 'stock_take_count_12'").toInt(),
+                 0);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, TestEnvironment::wait(postStockTake(env.db(), m_user)));
     }
 
@@ -369,7 +388,8 @@ private Q_SLOTS:
         int drugDeliveries = 0, movementDeliveries = 0;
         QObject owner;
         env.db().watchAllDrugs().listen(&owner, [&](const QList<Drug>&) { ++drugDeliveries; });
-        LiveQuery<StockMovement>(env.db().liveQueries(), "SELECT * FROM stock_movements", {}, {"stock_movements"})
+        LiveQuery<StockMovement>(env.db().liveQueries(), "SELECT * FROM stock_movements", {},
+                                 {"stock_movements"})
             .listen(&owner, [&](const QList<StockMovement>&) { ++movementDeliveries; });
         QTRY_VERIFY(drugDeliveries == 1 && movementDeliveries == 1);
 
@@ -377,7 +397,8 @@ private Q_SLOTS:
         edit.quantity = 55;
         QVERIFY(TestEnvironment::wait(editDrug(env.db(), edit, drug.id, m_user)));
         QCOMPARE(drugRow(env, drug.id).quantity, 55);
-        QCOMPARE(moved(movements(env)).last(), (Moved{drug.id, "ADJUSTMENT", 15, 40, 55, "Edited in drug editor", m_user}));
+        QCOMPARE(moved(movements(env)).last(),
+                 (Moved{drug.id, "ADJUSTMENT", 15, 40, 55, "Edited in drug editor", m_user}));
         // One commit, one announcement of both tables.
         QTRY_VERIFY(drugDeliveries == 2 && movementDeliveries == 2);
 
@@ -390,7 +411,8 @@ private Q_SLOTS:
         const Snapshot before = snapshot(env);
         edit.quantity = 70;
         edit.supplier = "A"; // shorter than the validation layer allows
-        QVERIFY_THROWS_EXCEPTION(ValidationError, TestEnvironment::wait(editDrug(env.db(), edit, drug.id, m_user)));
+        QVERIFY_THROWS_EXCEPTION(ValidationError,
+                                 TestEnvironment::wait(editDrug(env.db(), edit, drug.id, m_user)));
         QCOMPARE(snapshot(env).movements, before.movements);
         QCOMPARE(drugRow(env, drug.id).quantity, 55);
         QCOMPARE(movements(env).size(), 2);
@@ -402,11 +424,16 @@ private Q_SLOTS:
         QTest::addColumn<StockAgreement::Kind>("kind");
         QTest::addColumn<qint64>("difference");
         QTest::addColumn<QList<int>>("gaps");
-        QTest::newRow("no movements, no stock") << "none-0" << StockAgreement::Kind::Agrees << qint64(0) << QList<int>{};
-        QTest::newRow("no movements, stock") << "none-7" << StockAgreement::Kind::NoMovements << qint64(7) << QList<int>{};
-        QTest::newRow("movements explain it") << "moved" << StockAgreement::Kind::Agrees << qint64(0) << QList<int>{};
-        QTest::newRow("changed after the last") << "changed" << StockAgreement::Kind::Differs << qint64(-4) << QList<int>{};
-        QTest::newRow("changed between two") << "gap" << StockAgreement::Kind::Agrees << qint64(0) << QList<int>{1};
+        QTest::newRow("no movements, no stock")
+            << "none-0" << StockAgreement::Kind::Agrees << qint64(0) << QList<int>{};
+        QTest::newRow("no movements, stock")
+            << "none-7" << StockAgreement::Kind::NoMovements << qint64(7) << QList<int>{};
+        QTest::newRow("movements explain it")
+            << "moved" << StockAgreement::Kind::Agrees << qint64(0) << QList<int>{};
+        QTest::newRow("changed after the last")
+            << "changed" << StockAgreement::Kind::Differs << qint64(-4) << QList<int>{};
+        QTest::newRow("changed between two")
+            << "gap" << StockAgreement::Kind::Agrees << qint64(0) << QList<int>{1};
     }
 
     void theStockCardSaysWhetherTheQuantityAgrees()
@@ -419,12 +446,14 @@ private Q_SLOTS:
         const qint64 opening = setUp == "none-7" ? 7 : setUp == "none-0" ? 0 : 30;
         const Drug drug = DrugFixtures::addDrug(env, {.name = "Amoxil", .quantity = opening});
         if (setUp == "moved" || setUp == "changed" || setUp == "gap") {
-            env.exec("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, new_stock, reason, "
+            env.exec("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, "
+                     "new_stock, reason, "
                      "user_id, movement_date) VALUES (?, 'IN', 30, 0, 30, 'Opening stock', ?, 1700000000)",
                      {drug.id, m_user});
             if (setUp == "gap")
                 env.exec("UPDATE drugs SET quantity = 25 WHERE id = ?", {drug.id});
-            TestEnvironment::wait(adjustStock(env.db(), {drug.id, StockAdjustment::Mode::Subtract, 5, "Damaged"}, m_user));
+            TestEnvironment::wait(
+                adjustStock(env.db(), {drug.id, StockAdjustment::Mode::Subtract, 5, "Damaged"}, m_user));
             if (setUp == "changed")
                 env.exec("UPDATE drugs SET quantity = 21 WHERE id = ?", {drug.id});
         }
@@ -447,7 +476,8 @@ private Q_SLOTS:
         QTest::addColumn<MovementFilter>("filter");
         QTest::addColumn<QString>("where"); // the same filter written by hand
         QTest::newRow("everything") << MovementFilter{} << "";
-        QTest::newRow("adjustments") << MovementFilter{.type = "ADJUSTMENT"} << "AND m.movement_type = 'ADJUSTMENT'";
+        QTest::newRow("adjustments") << MovementFilter{.type = "ADJUSTMENT"}
+                                     << "AND m.movement_type = 'ADJUSTMENT'";
         QTest::newRow("second category") << MovementFilter{.categoryId = 2} << "AND d.category_id = 2";
         QTest::newRow("admin's") << MovementFilter{.userId = 1} << "AND m.user_id = 1";
     }
@@ -469,9 +499,10 @@ private Q_SLOTS:
             const Drug& drug = i % 3 == 0 ? a : i % 3 == 1 ? b : gone;
             const QString type = i % 4 == 0 ? "OUT" : i % 4 == 3 ? "ADJUSTMENT" : "IN";
             const qint64 quantity = type == "ADJUSTMENT" ? (i % 2 ? -3 : 2) : 1 + i % 7;
-            env.exec("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, new_stock, "
-                     "user_id, movement_date) VALUES (?, ?, ?, 0, 0, ?, ?)",
-                     {drug.id, type, quantity, i % 5 ? m_user : admin, qint64(1700000000) + i * 7 * 86400});
+            env.exec(
+                "INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, new_stock, "
+                "user_id, movement_date) VALUES (?, ?, ?, 0, 0, ?, ?)",
+                {drug.id, type, quantity, i % 5 ? m_user : admin, qint64(1700000000) + i * 7 * 86400});
         }
         TestEnvironment::wait(env.db().deleteDrug(gone.id));
         const QDateTime start = QDateTime::fromSecsSinceEpoch(1700000000 + 30 * 86400);
@@ -481,10 +512,12 @@ private Q_SLOTS:
             env.db().run([=](Connection& c) { return Ops::movementsReport(c, start, end, filter, 5); }));
 
         auto sum = [&](const QString& expression, const QString& type) {
-            return env.scalar("SELECT COALESCE(" + expression + ", 0) FROM stock_movements m LEFT JOIN drugs d ON "
-                              "d.id = m.drug_id WHERE m.movement_date BETWEEN ? AND ? AND m.movement_type = '" + type +
-                                  "' " + where,
-                              {start.toSecsSinceEpoch(), end.toSecsSinceEpoch()});
+            return env.scalar(
+                "SELECT COALESCE(" + expression +
+                    ", 0) FROM stock_movements m LEFT JOIN drugs d ON "
+                    "d.id = m.drug_id WHERE m.movement_date BETWEEN ? AND ? AND m.movement_type = '" +
+                    type + "' " + where,
+                {start.toSecsSinceEpoch(), end.toSecsSinceEpoch()});
         };
         const QString value = "SUM(m.quantity * COALESCE(d.buying_price, 0))";
         QCOMPARE(report.totals.unitsIn, sum("SUM(m.quantity)", "IN").toLongLong());
@@ -500,7 +533,8 @@ private Q_SLOTS:
 
         // The newest five, newest first; the export's list is the whole period in date order.
         QCOMPARE(report.latest.size(), 5);
-        const QList<MovementLine> all = TestEnvironment::wait(StockQueries(env.db()).getMovementsBetween(start, end, filter));
+        const QList<MovementLine> all =
+            TestEnvironment::wait(StockQueries(env.db()).getMovementsBetween(start, end, filter));
         QCOMPARE(all.size(), count);
         for (int i = 0; i < 5; ++i)
             QCOMPARE(report.latest[i], all[all.size() - 1 - i]);

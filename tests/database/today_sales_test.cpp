@@ -10,7 +10,8 @@ namespace {
 void addSale(TestEnvironment& env, const QDateTime& at, double amount, bool cancelled = false)
 {
     static int next = 0;
-    env.exec("INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id, sale_date, "
+    env.exec("INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id, "
+             "sale_date, "
              "is_cancelled) VALUES (?, ?, ?, 'Cash', 1, ?, ?)",
              {QStringLiteral("RCP%1").arg(++next), amount, amount, at.toSecsSinceEpoch(), cancelled ? 1 : 0});
 }
@@ -25,10 +26,10 @@ private Q_SLOTS:
         m_env = std::make_unique<TestEnvironment>();
         m_env->seed();
         const QDate day(2025, 3, 10);
-        addSale(*m_env, QDateTime(day.addDays(-1), QTime(23, 59, 59)), 1);  // yesterday
-        addSale(*m_env, QDateTime(day, QTime(0, 0, 0)), 10);                // today only
+        addSale(*m_env, QDateTime(day.addDays(-1), QTime(23, 59, 59)), 1); // yesterday
+        addSale(*m_env, QDateTime(day, QTime(0, 0, 0)), 10);               // today only
         addSale(*m_env, QDateTime(day, QTime(12, 0)), 100);
-        addSale(*m_env, QDateTime(day, QTime(13, 0)), 5000, true);          // cancelled
+        addSale(*m_env, QDateTime(day, QTime(13, 0)), 5000, true); // cancelled
         addSale(*m_env, QDateTime(day, QTime(23, 59, 59)), 1000);
         addSale(*m_env, QDateTime(day.addDays(1), QTime(0, 0, 0)), 10000);  // tomorrow only
         addSale(*m_env, QDateTime(day.addDays(1), QTime(0, 0, 1)), 100000); // tomorrow

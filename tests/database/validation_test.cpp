@@ -69,8 +69,10 @@ private Q_SLOTS:
         const FieldValues values{std::nullopt, QVariant(), std::nullopt, std::nullopt};
         const QString text =
             refusal([&] { Validation::check(Schema::drugCategories(), values, false, "C()"); });
-        QCOMPARE(text, QStringLiteral("Sorry, C() cannot be used for that because: \n• name: This column is not "
-                                      "nullable and doesn't have a default value. Null fields thus can't be inserted.\n"));
+        QCOMPARE(text,
+                 QStringLiteral(
+                     "Sorry, C() cannot be used for that because: \n• name: This column is not "
+                     "nullable and doesn't have a default value. Null fields thus can't be inserted.\n"));
         // A nullable column takes null.
         QVERIFY(refusal([] {
                     Validation::check(DrugCategoriesCompanion{.description = std::optional<QString>()},
@@ -125,7 +127,8 @@ private Q_SLOTS:
         const QString text = refusal([&] { Validation::check(user, true); });
         QVERIFY(text.contains("• fullName: Must at most be 100 characters long."));
         QVERIFY2(text.size() < 1000, qPrintable(QString::number(text.size())));
-        QVERIFY(text.contains("fullName: Value(" + QString(50, 'a') + QString(30, 'b') + "… (100000 characters))"));
+        QVERIFY(text.contains("fullName: Value(" + QString(50, 'a') + QString(30, 'b') +
+                              "… (100000 characters))"));
         // A character made of two code units is kept whole or left out.
         user.fullName = QString(79, 'c') + QStringLiteral("😀") + QString(200, 'd');
         QVERIFY(user.toString().contains("Value(" + QString(79, 'c') + "… (281 characters))"));

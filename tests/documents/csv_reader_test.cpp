@@ -7,7 +7,8 @@
 
 namespace {
 
-QList<QStringList> readAll(const QString& path, SpreadsheetInfo* info = nullptr, QList<qint64>* numbers = nullptr)
+QList<QStringList> readAll(const QString& path, SpreadsheetInfo* info = nullptr,
+                           QList<qint64>* numbers = nullptr)
 {
     CsvReader reader(path);
     if (info)
@@ -60,10 +61,9 @@ private Q_SLOTS:
             << QByteArray("\"Price, UGX\";Qty\n1;2\n") << ';'
             << QList<QStringList>{{"Price, UGX", "Qty"}, {"1", "2"}};
         QTest::newRow("spaces kept, empty fields, no final line break")
-            << QByteArray(" a ,,\"\"\nb,c") << ','
-            << QList<QStringList>{{" a ", "", ""}, {"b", "c"}};
-        QTest::newRow("old Mac line ends") << QByteArray("a,b\rc,d\r") << ','
-                                           << QList<QStringList>{{"a", "b"}, {"c", "d"}};
+            << QByteArray(" a ,,\"\"\nb,c") << ',' << QList<QStringList>{{" a ", "", ""}, {"b", "c"}};
+        QTest::newRow("old Mac line ends")
+            << QByteArray("a,b\rc,d\r") << ',' << QList<QStringList>{{"a", "b"}, {"c", "d"}};
     }
     void delimitersAndQuoting()
     {
@@ -95,10 +95,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBFName\nCaf\xC3\xA9 \xE2\x82\xAC") << "UTF-8"
                                         << QString::fromUtf8("Café €");
-        QTest::newRow("UTF-8 without BOM") << QByteArray("Name\n\xD0\x90\xD1\x81\xD0\xBF\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBD")
-                                           << "UTF-8" << QString::fromUtf8("Аспирин");
-        QTest::newRow("Windows-1252") << QByteArray("Name\nCaf\xE9 \x80 \x93" "dash\x94 \x81") << "Windows-1252"
-                                      << QString::fromUtf8("Café € “dash” \u0081");
+        QTest::newRow("UTF-8 without BOM")
+            << QByteArray("Name\n\xD0\x90\xD1\x81\xD0\xBF\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBD") << "UTF-8"
+            << QString::fromUtf8("Аспирин");
+        QTest::newRow("Windows-1252") << QByteArray("Name\nCaf\xE9 \x80 \x93"
+                                                    "dash\x94 \x81")
+                                      << "Windows-1252" << QString::fromUtf8("Café € “dash” \u0081");
     }
     void encodings()
     {

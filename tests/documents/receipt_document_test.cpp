@@ -201,10 +201,12 @@ private Q_SLOTS:
         QFETCH(int, paper);
         QFETCH(double, widthPt);
         ReceiptData data = cartOfThreeAt1500();
-        data.sale = ReceiptData::StoredSale{QStringLiteral("RCP1736500000000"), QDateTime(QDate(2025, 1, 10), QTime(9, 5))};
+        data.sale = ReceiptData::StoredSale{QStringLiteral("RCP1736500000000"),
+                                            QDateTime(QDate(2025, 1, 10), QTime(9, 5))};
         data.customerName = QStringLiteral("Jane Namuli");
         data.cashierName = QStringLiteral("John Okello");
-        data.lines.append({QStringLiteral("Amoxicillin 250mg capsules, box of 100 (blister packs)"), 12, 1250.5, 15006});
+        data.lines.append(
+            {QStringLiteral("Amoxicillin 250mg capsules, box of 100 (blister packs)"), 12, 1250.5, 15006});
         data.subtotal = 19506;
         data.discount = 6;
         data.total = 19500;
@@ -221,7 +223,8 @@ private Q_SLOTS:
         QCOMPARE(Readers::pdfPageCount(pdf), 1);
         const QSizeF size = Readers::pdfPageSize(pdf);
         QVERIFY2(qAbs(size.width() - widthPt) < 1, qPrintable(QString::number(size.width())));
-        QVERIFY2(size.height() > 1.2 * widthPt && size.height() < 3 * widthPt, qPrintable(QString::number(size.height())));
+        QVERIFY2(size.height() > 1.2 * widthPt && size.height() < 3 * widthPt,
+                 qPrintable(QString::number(size.height())));
 
         const QString text = Readers::pdfText(pdf);
         QString missing;
@@ -254,7 +257,8 @@ private Q_SLOTS:
                                   &missing),
                  qPrintable(missing + "\n" + text));
         // One form of amount throughout: no ungrouped figures with ".0" as on the A4 table.
-        QVERIFY2(!text.contains(QLatin1String(".0 ")) && !text.contains(QLatin1String("1500.0")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String(".0 ")) && !text.contains(QLatin1String("1500.0")),
+                 qPrintable(text));
     }
 
     void aLongCartMakesALongerRoll()
@@ -284,7 +288,8 @@ private Q_SLOTS:
     {
         QFETCH(int, paper);
         ReceiptData data = cartOfThreeAt1500();
-        data.sale = ReceiptData::StoredSale{QStringLiteral("RCP42"), QDateTime(QDate(2025, 1, 10), QTime(9, 5))};
+        data.sale =
+            ReceiptData::StoredSale{QStringLiteral("RCP42"), QDateTime(QDate(2025, 1, 10), QTime(9, 5))};
         data.title = QStringLiteral("REFUND SLIP");
         data.marks = {QStringLiteral("COPY"), QStringLiteral("Reprinted 14/01/2025 10:30")};
         data.extraAmounts = {{QStringLiteral("Refunded"), 1500}};

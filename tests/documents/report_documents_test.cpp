@@ -1,8 +1,8 @@
 #include "documents/export_names.h"
 #include "documents/page_metrics.h"
-#include "documents/work_progress.h"
 #include "documents/profit_loss_document.h"
 #include "documents/table_report_document.h"
+#include "documents/work_progress.h"
 #include "support/document_readers.h"
 
 #include <QBuffer>
@@ -98,10 +98,9 @@ private Q_SLOTS:
 
     void noRecordsKeepsTheHeaderRowAndLine()
     {
-        TableReportDocument report(QStringLiteral("Stock Analysis Report"),
-                                   QStringLiteral("Generated: 14/01/2025 10:30"),
-                                   {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"},
-                                   QList<QStringList>{});
+        TableReportDocument report(
+            QStringLiteral("Stock Analysis Report"), QStringLiteral("Generated: 14/01/2025 10:30"),
+            {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}, QList<QStringList>{});
         const QByteArray pdf = report.pdfBytes();
         QCOMPARE(Readers::pdfPageCount(pdf), 1);
         QVERIFY(Readers::inOrder(Readers::pdfText(pdf),

@@ -98,8 +98,9 @@ private Q_SLOTS:
 
     void labelPrinterPrintsOneLabelAPage()
     {
-        const ShelfLabelDocument document({label(QStringLiteral("Amoxil 500mg"), QStringLiteral("5012345678900"))},
-                                          LabelLayout::LabelPrinter, 2);
+        const ShelfLabelDocument document(
+            {label(QStringLiteral("Amoxil 500mg"), QStringLiteral("5012345678900"))},
+            LabelLayout::LabelPrinter, 2);
         const QByteArray pdf = document.pdfBytes();
         const QSizeF size = Readers::pdfPageSize(pdf);
         QCOMPARE(qRound(size.width() * 25.4 / 72), 50);

@@ -18,7 +18,8 @@ private Q_SLOTS:
         QTest::newRow("after it") << 61.0 << false << at(1900, 3, 1);
         QTest::newRow("modern date") << 46022.0 << false << at(2025, 12, 31);
         QTest::newRow("with a time") << 46022.75 << false << at(2025, 12, 31, 18);
-        QTest::newRow("rounded to the second") << 46022.0 + 59.9999 / 86400 << false << at(2025, 12, 31, 0, 1);
+        QTest::newRow("rounded to the second")
+            << 46022.0 + 59.9999 / 86400 << false << at(2025, 12, 31, 0, 1);
         QTest::newRow("1904 system") << 0.0 << true << at(1904, 1, 1);
         QTest::newRow("zero in 1900") << 0.0 << false << QDateTime();
         QTest::newRow("negative") << -3.0 << false << QDateTime();

@@ -22,8 +22,8 @@ SaleDetails storedSale(bool voided)
     details.sale.isCancelled = voided;
     if (voided)
         details.voided = SaleVoidNote{QStringLiteral("Void Sale"), QStringLiteral("Wrong drug given"),
-                                      QDateTime(QDate(2025, 1, 10), QTime(9, 40)), QStringLiteral("System Administrator"),
-                                      std::nullopt};
+                                      QDateTime(QDate(2025, 1, 10), QTime(9, 40)),
+                                      QStringLiteral("System Administrator"), std::nullopt};
     details.cashierName = QStringLiteral("Kelmo Cashier");
     SaleItem line;
     line.drugName = QStringLiteral("Amoxicillin 250mg");
@@ -70,9 +70,16 @@ private Q_SLOTS:
         if (voided)
             expected << "VOID";
         // The sale as it was: its number, its date (not the reprint's), its cashier, lines, totals.
-        expected << "Receipt #: RCP1736839800000" << "Payment: Mobile Money" << "Date: 10/01/2025 09:15"
-                 << "Served by: Kelmo Cashier" << "Customer: Jane Nakato" << "Amoxicillin 250mg" << "Paracetamol 500mg"
-                 << "Subtotal: UGX 4,000" << "Discount: UGX 250" << "Total: UGX 3,750";
+        expected << "Receipt #: RCP1736839800000"
+                 << "Payment: Mobile Money"
+                 << "Date: 10/01/2025 09:15"
+                 << "Served by: Kelmo Cashier"
+                 << "Customer: Jane Nakato"
+                 << "Amoxicillin 250mg"
+                 << "Paracetamol 500mg"
+                 << "Subtotal: UGX 4,000"
+                 << "Discount: UGX 250"
+                 << "Total: UGX 3,750";
         if (voided)
             expected << "Reason: Wrong drug given";
         checkInOrder(text, expected);
@@ -100,16 +107,17 @@ private Q_SLOTS:
         kept.receiptNumber = QStringLiteral("RCP1736854200000");
         outcome.kept = kept;
         const SaleDetails details = storedSale(false);
-        outcome.plan = planReturn(details.sale, {[&] {
-                                      SaleItem first = details.items[0];
-                                      first.id = 1;
-                                      return first;
-                                  }(),
-                                                 [&] {
-                                                     SaleItem second = details.items[1];
-                                                     second.id = 2;
-                                                     return second;
-                                                 }()},
+        outcome.plan = planReturn(details.sale,
+                                  {[&] {
+                                       SaleItem first = details.items[0];
+                                       first.id = 1;
+                                       return first;
+                                   }(),
+                                   [&] {
+                                       SaleItem second = details.items[1];
+                                       second.id = 2;
+                                       return second;
+                                   }()},
                                   {{1, 1}});
 
         const ReceiptDocument slip(
@@ -118,9 +126,10 @@ private Q_SLOTS:
         const QString text = Readers::pdfText(slip.pdfBytes());
         // Kept: 1 x 1500 + 1000 = 2500, discount 250 x 2500 / 4000 = 156; back: 3750 - 2344 = 1406.
         // (The long name wraps in the narrow right-hand block, as on every receipt.)
-        checkInOrder(text, {"REFUND SLIP", "Receipt #: RCP1736839800000", "Date: 14/01/2025 10:30",
-                            "Served by: System", "Amoxicillin 250mg", "Subtotal: UGX 1,500", "Discount: UGX 94",
-                            "Total: UGX 1,406", "Refund: UGX 1,406", "Kept items: Receipt #RCP1736854200000"});
+        checkInOrder(text,
+                     {"REFUND SLIP", "Receipt #: RCP1736839800000", "Date: 14/01/2025 10:30",
+                      "Served by: System", "Amoxicillin 250mg", "Subtotal: UGX 1,500", "Discount: UGX 94",
+                      "Total: UGX 1,406", "Refund: UGX 1,406", "Kept items: Receipt #RCP1736854200000"});
         QVERIFY(!text.contains(QStringLiteral("SALES RECEIPT")));
         QVERIFY(!text.contains(QStringLiteral("Paracetamol")));
     }
@@ -129,20 +138,46 @@ private Q_SLOTS:
     {
         CashUp cashUp;
         cashUp.day = QDate(2025, 1, 13);
-        CashUpLine cash{.cashierId = 2, .cashierName = "Kelmo Cashier", .paymentMethod = "Cash", .salesCount = 12,
-                        .gross = 150000, .discounts = 2000, .voidCount = 1, .voids = 5000, .returnCount = 1,
+        CashUpLine cash{.cashierId = 2,
+                        .cashierName = "Kelmo Cashier",
+                        .paymentMethod = "Cash",
+                        .salesCount = 12,
+                        .gross = 150000,
+                        .discounts = 2000,
+                        .voidCount = 1,
+                        .voids = 5000,
+                        .returnCount = 1,
                         .returns = 1500};
-        CashUpLine card{.cashierId = 2, .cashierName = "Kelmo Cashier", .paymentMethod = "Card", .salesCount = 2,
+        CashUpLine card{.cashierId = 2,
+                        .cashierName = "Kelmo Cashier",
+                        .paymentMethod = "Card",
+                        .salesCount = 2,
                         .gross = 30000};
         cashUp.lines = {cash, card};
-        const CashUpDocument document(cashUp, 141000,
-                                      {"Quorvel Pharmacy Ltd", "Kelmo Cashier", Clock::now(), "Kelmo Cashier"});
+        const CashUpDocument document(
+            cashUp, 141000, {"Quorvel Pharmacy Ltd", "Kelmo Cashier", Clock::now(), "Kelmo Cashier"});
         QCOMPARE(document.jobName(), QStringLiteral("CashUp_20250113"));
         const QString text = Readers::pdfText(document.pdfBytes());
-        checkInOrder(text, {"Quorvel Pharmacy Ltd", "CASH UP", "Day: 13/01/2025", "Cashier: Kelmo Cashier",
-                            "Printed: 14/01/2025 10:30 by Kelmo Cashier", "Cashier", "Payment", "Net", "Cash", "12",
-                            "UGX 150,000", "UGX 141,500", "Card", "UGX 30,000", "Total", "14", "UGX 171,500",
-                            "Expected cash: UGX 141,500", "Counted cash: UGX 141,000", "Difference: UGX -500"});
+        checkInOrder(text, {"Quorvel Pharmacy Ltd",
+                            "CASH UP",
+                            "Day: 13/01/2025",
+                            "Cashier: Kelmo Cashier",
+                            "Printed: 14/01/2025 10:30 by Kelmo Cashier",
+                            "Cashier",
+                            "Payment",
+                            "Net",
+                            "Cash",
+                            "12",
+                            "UGX 150,000",
+                            "UGX 141,500",
+                            "Card",
+                            "UGX 30,000",
+                            "Total",
+                            "14",
+                            "UGX 171,500",
+                            "Expected cash: UGX 141,500",
+                            "Counted cash: UGX 141,000",
+                            "Difference: UGX -500"});
     }
 
     // On a receipt roll the cash-up is one page of the roll's width, as tall as its content, each
@@ -161,9 +196,13 @@ private Q_SLOTS:
         CashUp cashUp;
         cashUp.day = QDate(2025, 1, 13);
         for (int i = 0; i < 6; ++i)
-            cashUp.lines.append(CashUpLine{.cashierId = 2 + i, .cashierName = QStringLiteral("Cashier %1").arg(i),
-                                           .paymentMethod = "Cash", .salesCount = 3, .gross = 9000});
-        const CashUpDocument document(cashUp, 54000, {"Quorvel Pharmacy Ltd", "All cashiers", Clock::now(), "Admin"},
+            cashUp.lines.append(CashUpLine{.cashierId = 2 + i,
+                                           .cashierName = QStringLiteral("Cashier %1").arg(i),
+                                           .paymentMethod = "Cash",
+                                           .salesCount = 3,
+                                           .gross = 9000});
+        const CashUpDocument document(cashUp, 54000,
+                                      {"Quorvel Pharmacy Ltd", "All cashiers", Clock::now(), "Admin"},
                                       ReceiptPaper(paper));
         const QByteArray pdf = document.pdfBytes();
         QCOMPARE(Readers::pdfPageCount(pdf), 1);
@@ -171,10 +210,27 @@ private Q_SLOTS:
         QVERIFY2(qAbs(size.width() - widthPt) < 1, qPrintable(QString::number(size.width())));
         QVERIFY(size.height() > size.width());
         const QString text = Readers::pdfText(pdf);
-        checkInOrder(text, {"Quorvel Pharmacy Ltd", "CASH UP", "Day: 13/01/2025", "Cashier: All cashiers",
-                            "Cashier 0 - Cash", "Sales", "3", "Gross", "UGX 9,000", "Net", "UGX 9,000", "Cashier 5 - Cash",
-                            "Total", "18", "UGX 54,000", "Expected cash:", "UGX 54,000", "Counted cash:", "UGX 54,000",
-                            "Difference:", "UGX 0"});
+        checkInOrder(text, {"Quorvel Pharmacy Ltd",
+                            "CASH UP",
+                            "Day: 13/01/2025",
+                            "Cashier: All cashiers",
+                            "Cashier 0 - Cash",
+                            "Sales",
+                            "3",
+                            "Gross",
+                            "UGX 9,000",
+                            "Net",
+                            "UGX 9,000",
+                            "Cashier 5 - Cash",
+                            "Total",
+                            "18",
+                            "UGX 54,000",
+                            "Expected cash:",
+                            "UGX 54,000",
+                            "Counted cash:",
+                            "UGX 54,000",
+                            "Difference:",
+                            "UGX 0"});
     }
 };
 

@@ -40,9 +40,10 @@ private Q_SLOTS:
     void cellKinds()
     {
         Options o;
-        o.sharedStrings = {"Name", "1500",
-                           "<si><r><t>Para</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\">cetamol </t></r>"
-                           "<rPh><t>ignored</t></rPh></si>"};
+        o.sharedStrings = {
+            "Name", "1500",
+            "<si><r><t>Para</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\">cetamol </t></r>"
+            "<rPh><t>ignored</t></rPh></si>"};
         o.sheets = {{"Stock", R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>
 <row r="3"><c r="A3" t="s"><v>2</v></c><c r="C3" t="s"><v>1</v></c><c r="D3"><v>12.5</v></c>
   <c r="E3"><f>D3*2</f><v>25</v></c><c r="F3" t="str"><f>A3&amp;"!"</f><v>Paracetamol !</v></c>
@@ -54,9 +55,9 @@ private Q_SLOTS:
         QCOMPARE(rows[0].number, 1);
         QCOMPARE(rows[1].number, 3);
         const SheetRow& r = rows[1];
-        QCOMPARE(r.texts(), (QStringList{"Paracetamol ", "", "1500", "12.5", "25", "Paracetamol !", "", "TRUE",
-                                         "#DIV/0!", "inline", "7"}));
-        QVERIFY(!r.cell(2).number);  // a number stored as text stays text here
+        QCOMPARE(r.texts(), (QStringList{"Paracetamol ", "", "1500", "12.5", "25", "Paracetamol !", "",
+                                         "TRUE", "#DIV/0!", "inline", "7"}));
+        QVERIFY(!r.cell(2).number); // a number stored as text stays text here
         QCOMPARE(r.cell(3).number, std::optional<double>(12.5));
         QCOMPARE(r.cell(4).number, std::optional<double>(25));
         QVERIFY(r.cell(6).isEmpty());
@@ -65,19 +66,25 @@ private Q_SLOTS:
 
     void dates_data()
     {
-        QTest::addColumn<QString>("format");       // cellXfs entry of style 1
+        QTest::addColumn<QString>("format"); // cellXfs entry of style 1
         QTest::addColumn<QString>("customFormats");
         QTest::addColumn<bool>("date1904");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("built-in date") << "<xf numFmtId=\"14\"/>" << "" << false << "46022" << "2025-12-31";
-        QTest::newRow("custom dd/mm/yyyy hh:mm") << "<xf numFmtId=\"164\"/>"
-                                                 << "<numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy hh:mm\"/>"
-                                                 << false << "46022.5" << "2025-12-31 12:00:00";
-        QTest::newRow("1904 system") << "<xf numFmtId=\"14\"/>" << "" << true << "44560" << "2025-12-31";
-        QTest::newRow("not a date format") << "<xf numFmtId=\"164\"/>"
-                                           << "<numFmt numFmtId=\"164\" formatCode=\"#,##0.00&quot;d&quot;\"/>"
-                                           << false << "46022" << "46022";
+        QTest::newRow("built-in date") << "<xf numFmtId=\"14\"/>"
+                                       << "" << false << "46022"
+                                       << "2025-12-31";
+        QTest::newRow("custom dd/mm/yyyy hh:mm")
+            << "<xf numFmtId=\"164\"/>"
+            << "<numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy hh:mm\"/>" << false << "46022.5"
+            << "2025-12-31 12:00:00";
+        QTest::newRow("1904 system") << "<xf numFmtId=\"14\"/>"
+                                     << "" << true << "44560"
+                                     << "2025-12-31";
+        QTest::newRow("not a date format")
+            << "<xf numFmtId=\"164\"/>"
+            << "<numFmt numFmtId=\"164\" formatCode=\"#,##0.00&quot;d&quot;\"/>" << false << "46022"
+            << "46022";
     }
     void dates()
     {
@@ -110,7 +117,8 @@ private Q_SLOTS:
         const auto rows = readAll(*reader);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].texts(), (QStringList{"", "1"}));
-        QVERIFY_THROWS_EXCEPTION(ImportError, SpreadsheetReader::open(path, {.sheet = QStringLiteral("Nope")}));
+        QVERIFY_THROWS_EXCEPTION(ImportError,
+                                 SpreadsheetReader::open(path, {.sheet = QStringLiteral("Nope")}));
     }
 
     // The application's own workbooks read back as written.

@@ -44,8 +44,9 @@ bool isNamed(QWidget* widget, const QString& name)
     if (face->text(QAccessible::Name) == name)
         return true;
     const auto labels = face->relations(QAccessible::Label);
-    return std::any_of(labels.cbegin(), labels.cend(),
-                       [&](const auto& label) { return label.first && label.first->text(QAccessible::Name) == name; });
+    return std::any_of(labels.cbegin(), labels.cend(), [&](const auto& label) {
+        return label.first && label.first->text(QAccessible::Name) == name;
+    });
 }
 
 QString descriptionOf(QWidget* widget)
@@ -91,7 +92,8 @@ bool hasRowWith(const TableText& table, const QStringList& texts)
 {
     for (qsizetype row = 1; row < table.size(); ++row) {
         const QString line = table[row].join(QLatin1Char('|'));
-        if (std::all_of(texts.cbegin(), texts.cend(), [&](const QString& text) { return line.contains(text); }))
+        if (std::all_of(texts.cbegin(), texts.cend(),
+                        [&](const QString& text) { return line.contains(text); }))
             return true;
     }
     return false;
@@ -119,8 +121,7 @@ public:
         return &m_app;
     }
 
-    template <class T = QWidget>
-    QList<T*> shown(const QString& name, QWidget* within = nullptr) const
+    template <class T = QWidget> QList<T*> shown(const QString& name, QWidget* within = nullptr) const
     {
         QList<T*> out;
         for (T* widget : (within ? within : scope())->template findChildren<T*>()) {
@@ -257,7 +258,8 @@ public:
 
     bool signOut()
     {
-        if (!go(QStringLiteral("Dashboard"), QStringLiteral("Sign Out")) || !click(QStringLiteral("Sign Out")))
+        if (!go(QStringLiteral("Dashboard"), QStringLiteral("Sign Out")) ||
+            !click(QStringLiteral("Sign Out")))
             return false;
         return find<QLineEdit>(QStringLiteral("Username")) != nullptr;
     }
@@ -325,14 +327,16 @@ private:
     QString describeScope() const
     {
         QWidget* where = scope();
-        return where == &m_app ? QStringLiteral("the window") : QStringLiteral("the dialog \"%1\"").arg(where->windowTitle());
+        return where == &m_app ? QStringLiteral("the window")
+                               : QStringLiteral("the dialog \"%1\"").arg(where->windowTitle());
     }
 
     MyApp& m_app;
 };
 
 // The pharmacy's catalogue before the day begins.
-Drug stock(TestEnvironment& env, const QString& name, qint64 categoryId, qint64 quantity, double buying, double selling)
+Drug stock(TestEnvironment& env, const QString& name, qint64 categoryId, qint64 quantity, double buying,
+           double selling)
 {
     DrugsCompanion drug;
     drug.name = name;
@@ -354,8 +358,9 @@ const QString newCashier = QStringLiteral("Grace Namuli");
 
 } // namespace
 
-#define DAY_VERIFY(condition, what) \
-    QVERIFY2(condition, qPrintable(QStringLiteral("%1: %2%3").arg(m_step, QStringLiteral(what), m_day->missing)))
+#define DAY_VERIFY(condition, what)                                                                          \
+    QVERIFY2(condition,                                                                                      \
+             qPrintable(QStringLiteral("%1: %2%3").arg(m_step, QStringLiteral(what), m_day->missing)))
 
 class PharmacyDayTest : public QObject {
     Q_OBJECT
@@ -417,23 +422,29 @@ private Q_SLOTS:
                                  QStringLiteral("System Administrator")),
                    "the dashboard greets the administrator");
         DAY_VERIFY(m_day->find(QStringLiteral("Today's Sales")), "the dashboard shows today's sales");
-        QCOMPARE(m_day->sidebarEntries(),
-                 (QStringList{"Dashboard", "Inventory", "Deliveries", "Stock Take", "Sales", "Reports", "Users", "Settings"}));
+        QCOMPARE(m_day->sidebarEntries(), (QStringList{"Dashboard", "Inventory", "Deliveries", "Stock Take",
+                                                       "Sales", "Reports", "Users", "Settings"}));
 
         step(QStringLiteral("1. administrator adds a drug"));
-        DAY_VERIFY(m_day->go(QStringLiteral("Inventory"), QStringLiteral("Inventory Management")), "inventory opens");
+        DAY_VERIFY(m_day->go(QStringLiteral("Inventory"), QStringLiteral("Inventory Management")),
+                   "inventory opens");
         DAY_VERIFY(m_day->click(QStringLiteral("Add Drug")), "the drug editor opens");
         const QPointer<QWidget> editor = m_day->scope();
         QCOMPARE(editor->windowTitle(), QStringLiteral("Add New Drug"));
         DAY_VERIFY(m_day->type(QStringLiteral("Drug Name *"), cetirizine), "drug name typed");
-        DAY_VERIFY(m_day->type(QStringLiteral("Generic Name"), QStringLiteral("Cetirizine hydrochloride")), "generic name typed");
-        DAY_VERIFY(m_day->choose(QStringLiteral("Category *"), QStringLiteral("Respiratory")), "category chosen");
+        DAY_VERIFY(m_day->type(QStringLiteral("Generic Name"), QStringLiteral("Cetirizine hydrochloride")),
+                   "generic name typed");
+        DAY_VERIFY(m_day->choose(QStringLiteral("Category *"), QStringLiteral("Respiratory")),
+                   "category chosen");
         DAY_VERIFY(m_day->type(QStringLiteral("Batch Number *"), QStringLiteral("CET-2401")), "batch typed");
         DAY_VERIFY(m_day->type(QStringLiteral("Quantity *"), QStringLiteral("60")), "quantity typed");
         DAY_VERIFY(m_day->choose(QStringLiteral("Unit"), QStringLiteral("strip")), "unit chosen");
-        DAY_VERIFY(m_day->type(QStringLiteral("Buying Price (UGX) *"), QStringLiteral("800")), "buying price typed");
-        DAY_VERIFY(m_day->type(QStringLiteral("Selling Price (UGX) *"), QStringLiteral("1500")), "selling price typed");
-        DAY_VERIFY(m_day->type(QStringLiteral("Supplier *"), QStringLiteral("Medipharm Ltd")), "supplier typed");
+        DAY_VERIFY(m_day->type(QStringLiteral("Buying Price (UGX) *"), QStringLiteral("800")),
+                   "buying price typed");
+        DAY_VERIFY(m_day->type(QStringLiteral("Selling Price (UGX) *"), QStringLiteral("1500")),
+                   "selling price typed");
+        DAY_VERIFY(m_day->type(QStringLiteral("Supplier *"), QStringLiteral("Medipharm Ltd")),
+                   "supplier typed");
         // The calendar proposes a date a year ahead; the administrator takes it.
         DAY_VERIFY(m_day->click(QStringLiteral("Expiry Date *")), "the expiry calendar opens");
         const QPointer<QWidget> picker = m_day->scope();
@@ -441,13 +452,17 @@ private Q_SLOTS:
         DAY_VERIFY(m_day->click(QStringLiteral("OK")), "the proposed expiry date taken");
         DAY_VERIFY(m_day->dialogClosed(picker), "the calendar closes");
         const QString expiry = Fmt::date(Clock::today().addDays(365).startOfDay(), Fmt::Pattern::Date);
-        DAY_VERIFY(m_day->described(QStringLiteral("Expiry Date *"), expiry), "the editor shows the chosen expiry date");
+        DAY_VERIFY(m_day->described(QStringLiteral("Expiry Date *"), expiry),
+                   "the editor shows the chosen expiry date");
         DAY_VERIFY(m_day->click(QStringLiteral("Add Drug")), "the drug saved");
-        DAY_VERIFY(m_day->messageShown(QStringLiteral("Drug added successfully")), "the addition is confirmed");
+        DAY_VERIFY(m_day->messageShown(QStringLiteral("Drug added successfully")),
+                   "the addition is confirmed");
         DAY_VERIFY(m_day->dialogClosed(editor), "the editor closes");
-        const TableText drugs = m_day->table(QStringLiteral("Drugs"), [](const TableText& t) { return hasRowWith(t, {cetirizine}); });
-        DAY_VERIFY(hasRowWith(drugs, {cetirizine, QStringLiteral("CET-2401"), QStringLiteral("60"), QStringLiteral("strip"),
-                                      QStringLiteral("UGX 1,500"), expiry, QStringLiteral("Medipharm Ltd")}),
+        const TableText drugs = m_day->table(QStringLiteral("Drugs"),
+                                             [](const TableText& t) { return hasRowWith(t, {cetirizine}); });
+        DAY_VERIFY(hasRowWith(drugs, {cetirizine, QStringLiteral("CET-2401"), QStringLiteral("60"),
+                                      QStringLiteral("strip"), QStringLiteral("UGX 1,500"), expiry,
+                                      QStringLiteral("Medipharm Ltd")}),
                    "the new drug is listed with its entries");
 
         step(QStringLiteral("1. administrator adds a user"));
@@ -456,15 +471,18 @@ private Q_SLOTS:
         const QPointer<QWidget> userDialog = m_day->scope();
         QCOMPARE(nameOf(userDialog), QStringLiteral("Add New User"));
         DAY_VERIFY(m_day->type(QStringLiteral("Username *"), QStringLiteral("grace")), "username typed");
-        DAY_VERIFY(m_day->type(QStringLiteral("Password *"), QStringLiteral("counter-2024")), "password typed");
+        DAY_VERIFY(m_day->type(QStringLiteral("Password *"), QStringLiteral("counter-2024")),
+                   "password typed");
         DAY_VERIFY(m_day->type(QStringLiteral("Full Name *"), newCashier), "full name typed");
         DAY_VERIFY(m_day->type(QStringLiteral("Email *"), QStringLiteral("grace@quorvel.ug")), "email typed");
         DAY_VERIFY(m_day->type(QStringLiteral("Phone *"), QStringLiteral("+256 700 123456")), "phone typed");
         DAY_VERIFY(m_day->choose(QStringLiteral("Role *"), QStringLiteral("Cashier")), "role chosen");
         DAY_VERIFY(m_day->click(QStringLiteral("Add User")), "the user saved");
-        DAY_VERIFY(m_day->messageShown(QStringLiteral("User created successfully")), "the new account is confirmed");
+        DAY_VERIFY(m_day->messageShown(QStringLiteral("User created successfully")),
+                   "the new account is confirmed");
         DAY_VERIFY(m_day->dialogClosed(userDialog), "the user dialog closes");
-        const TableText users = m_day->table(QStringLiteral("Active Users"), [](const TableText& t) { return hasRowWith(t, {newCashier}); });
+        const TableText users = m_day->table(QStringLiteral("Active Users"),
+                                             [](const TableText& t) { return hasRowWith(t, {newCashier}); });
         DAY_VERIFY(hasRowWith(users, {newCashier}), "the new cashier is listed");
 
         step(QStringLiteral("1. administrator signs out"));
@@ -477,7 +495,8 @@ private Q_SLOTS:
         DAY_VERIFY(m_day->signIn(QStringLiteral("grace"), QStringLiteral("counter-2024"), newCashier),
                    "the dashboard greets the new cashier");
         QCOMPARE(m_day->sidebarEntries(), (QStringList{"Dashboard", "Sales", "Reports"}));
-        DAY_VERIFY(m_day->go(QStringLiteral("Sales"), QStringLiteral("Point of Sale")), "the point of sale opens");
+        DAY_VERIFY(m_day->go(QStringLiteral("Sales"), QStringLiteral("Point of Sale")),
+                   "the point of sale opens");
 
         step(QStringLiteral("2. cashier fills the cart"));
         const QString search = QStringLiteral("Search drugs by name, barcode, or batch...");
@@ -512,9 +531,11 @@ private Q_SLOTS:
 
         // Three strips of Cetirizine, two boxes of Paracetamol.
         for (int i = 0; i < 2; ++i) {
-            DAY_VERIFY(m_day->click(QStringLiteral("Increase quantity"), m_day->find(cetirizine)), "Cetirizine raised");
+            DAY_VERIFY(m_day->click(QStringLiteral("Increase quantity"), m_day->find(cetirizine)),
+                       "Cetirizine raised");
         }
-        DAY_VERIFY(m_day->click(QStringLiteral("Increase quantity"), m_day->find(paracetamol)), "Paracetamol raised");
+        DAY_VERIFY(m_day->click(QStringLiteral("Increase quantity"), m_day->find(paracetamol)),
+                   "Paracetamol raised");
         auto quantityOf = [&](const QString& drug) {
             QWidget* line = m_day->find(drug);
             QWidget* quantity = line ? m_day->find(QStringLiteral("Quantity"), line) : nullptr;
@@ -526,7 +547,8 @@ private Q_SLOTS:
         QCOMPARE(quantityOf(paracetamol), QStringLiteral("2"));
         DAY_VERIFY(m_day->find(QStringLiteral("Subtotal: UGX 5,500")), "the subtotal is 3 x 1,500 + 2 x 500");
         DAY_VERIFY(m_day->type(QStringLiteral("Discount (UGX)"), QStringLiteral("500")), "discount typed");
-        DAY_VERIFY(m_day->find(QStringLiteral("Total Amount: UGX 5,000")), "the total takes the discount off");
+        DAY_VERIFY(m_day->find(QStringLiteral("Total Amount: UGX 5,000")),
+                   "the total takes the discount off");
 
         step(QStringLiteral("2. cashier completes the sale"));
         DAY_VERIFY(m_day->click(QStringLiteral("Complete Sale")), "sale completed");
@@ -543,8 +565,10 @@ private Q_SLOTS:
                                    "Discount: UGX 500", "Total: UGX 5,000"},
                                   &missing),
                  qPrintable(m_step + ": the receipt lacks " + missing + "\n" + text));
-        DAY_VERIFY(m_day->messageShown(QStringLiteral("Sale completed successfully!")), "the sale is confirmed");
-        DAY_VERIFY(m_day->find(QStringLiteral("Cart Items (0)")), "the cart is emptied for the next customer");
+        DAY_VERIFY(m_day->messageShown(QStringLiteral("Sale completed successfully!")),
+                   "the sale is confirmed");
+        DAY_VERIFY(m_day->find(QStringLiteral("Cart Items (0)")),
+                   "the cart is emptied for the next customer");
 
         step(QStringLiteral("2. cashier signs out"));
         DAY_VERIFY(m_day->signOut(), "the sign-in screen returns");
@@ -556,15 +580,18 @@ private Q_SLOTS:
         DAY_VERIFY(m_day->signIn(QStringLiteral("stockmanager"), InitialPasswords::defaults().stockManager,
                                  QStringLiteral("Ravia Stock Manager")),
                    "the dashboard greets the stock manager");
-        QCOMPARE(m_day->sidebarEntries(), (QStringList{"Dashboard", "Inventory", "Deliveries", "Stock Take", "Reports"}));
-        DAY_VERIFY(m_day->go(QStringLiteral("Inventory"), QStringLiteral("Inventory Management")), "inventory opens");
+        QCOMPARE(m_day->sidebarEntries(),
+                 (QStringList{"Dashboard", "Inventory", "Deliveries", "Stock Take", "Reports"}));
+        DAY_VERIFY(m_day->go(QStringLiteral("Inventory"), QStringLiteral("Inventory Management")),
+                   "inventory opens");
         const TableText drugs = m_day->table(QStringLiteral("Drugs"), [](const TableText& t) {
             return cell(t, cetirizine, QStringLiteral("Quantity")) == QLatin1String("57") &&
                    cell(t, paracetamol, QStringLiteral("Quantity")) == QLatin1String("98");
         });
         DAY_VERIFY(cell(drugs, cetirizine, QStringLiteral("Quantity")) == QLatin1String("57") &&
                        cell(drugs, paracetamol, QStringLiteral("Quantity")) == QLatin1String("98") &&
-                       cell(drugs, QStringLiteral("Amoxicillin 250mg"), QStringLiteral("Quantity")) == QLatin1String("40"),
+                       cell(drugs, QStringLiteral("Amoxicillin 250mg"), QStringLiteral("Quantity")) ==
+                           QLatin1String("40"),
                    "the sold units are off the shelf");
         DAY_VERIFY(m_day->signOut(), "the sign-in screen returns");
     }
@@ -575,28 +602,35 @@ private Q_SLOTS:
         DAY_VERIFY(m_day->signIn(QStringLiteral("admin"), InitialPasswords::defaults().admin,
                                  QStringLiteral("System Administrator")),
                    "the dashboard greets the administrator");
-        DAY_VERIFY(m_day->described(QStringLiteral("Today's Sales"), QStringLiteral("UGX 5,000")), "today's sales figure");
+        DAY_VERIFY(m_day->described(QStringLiteral("Today's Sales"), QStringLiteral("UGX 5,000")),
+                   "today's sales figure");
         DAY_VERIFY(m_day->described(QStringLiteral("Total Drugs"), QStringLiteral("3")), "the drug count");
 
         step(QStringLiteral("4. sales overview"));
-        DAY_VERIFY(m_day->go(QStringLiteral("Reports"), QStringLiteral("Reports & Analytics")), "reports open");
+        DAY_VERIFY(m_day->go(QStringLiteral("Reports"), QStringLiteral("Reports & Analytics")),
+                   "reports open");
         DAY_VERIFY(m_day->chooseTab(QStringLiteral("Sales Overview")), "sales overview chosen");
-        DAY_VERIFY(m_day->described(QStringLiteral("Total Sales"), QStringLiteral("UGX 5,000")), "total sales");
+        DAY_VERIFY(m_day->described(QStringLiteral("Total Sales"), QStringLiteral("UGX 5,000")),
+                   "total sales");
         DAY_VERIFY(m_day->described(QStringLiteral("Transactions"), QStringLiteral("1")), "one transaction");
-        const TableText recent = m_day->table(QStringLiteral("Recent Transactions"),
-                                              [&](const TableText& t) { return hasRowWith(t, {m_receiptNumber}); });
-        DAY_VERIFY(hasRowWith(recent, {m_receiptNumber, QStringLiteral("UGX 5,000")}), "the sale is among the recent transactions");
+        const TableText recent = m_day->table(QStringLiteral("Recent Transactions"), [&](const TableText& t) {
+            return hasRowWith(t, {m_receiptNumber});
+        });
+        DAY_VERIFY(hasRowWith(recent, {m_receiptNumber, QStringLiteral("UGX 5,000")}),
+                   "the sale is among the recent transactions");
 
         step(QStringLiteral("4. sales workbook"));
         const QString workbook = QDir(m_env->documentsDir()).filePath(QStringLiteral("sales-today.xlsx"));
         m_env->dialogs().setNextFileName(workbook);
         DAY_VERIFY(m_day->click(QStringLiteral("Export Excel")), "workbook export started");
-        DAY_VERIFY(m_day->messageShown(QStringLiteral("Report saved to ") + workbook), "the workbook is saved");
+        DAY_VERIFY(m_day->messageShown(QStringLiteral("Report saved to ") + workbook),
+                   "the workbook is saved");
         QString error;
         const QList<Readers::XlsxSheet> sheets = Readers::readXlsx(workbook, &error);
         QVERIFY2(error.isEmpty(), qPrintable(m_step + ": " + error));
         const QString today = Fmt::date(Clock::today().startOfDay(), Fmt::Pattern::FileDate);
-        QCOMPARE(m_env->dialogs().calls.last().proposedName, QStringLiteral("Sales Report_%1.xlsx").arg(today));
+        QCOMPARE(m_env->dialogs().calls.last().proposedName,
+                 QStringLiteral("Sales Report_%1.xlsx").arg(today));
         // An empty "Sheet1" comes first, as in a fresh workbook.
         QCOMPARE(sheets.size(), 2);
         QCOMPARE(sheets.last().name, QStringLiteral("Sales Report"));
@@ -611,23 +645,27 @@ private Q_SLOTS:
         // The line totals of 5,500 less the discount of 500 on the whole sale.
         DAY_VERIFY(m_day->described(QStringLiteral("Net Revenue"), QStringLiteral("UGX 5,000")),
                    "net revenue");
-        DAY_VERIFY(m_day->described(QStringLiteral("Total Cost"), QStringLiteral("UGX 3,000")), "cost: 3 x 800 + 2 x 300");
+        DAY_VERIFY(m_day->described(QStringLiteral("Total Cost"), QStringLiteral("UGX 3,000")),
+                   "cost: 3 x 800 + 2 x 300");
         DAY_VERIFY(m_day->described(QStringLiteral("Net Profit"), QStringLiteral("UGX 2,000")), "net profit");
         DAY_VERIFY(m_day->described(QStringLiteral("Profit Margin"), QStringLiteral("40.0%")),
                    "profit margin");
 
         step(QStringLiteral("4. stock analysis"));
         DAY_VERIFY(m_day->chooseTab(QStringLiteral("Stock Analysis")), "stock analysis chosen");
-        DAY_VERIFY(m_day->described(QStringLiteral("Total Items"), QStringLiteral("3")), "three drugs in stock");
+        DAY_VERIFY(m_day->described(QStringLiteral("Total Items"), QStringLiteral("3")),
+                   "three drugs in stock");
         // At selling prices: 57 x 1,500 + 98 x 500 + 40 x 2,000.
-        DAY_VERIFY(m_day->described(QStringLiteral("Stock Value"), QStringLiteral("UGX 214,500")), "the stock value");
+        DAY_VERIFY(m_day->described(QStringLiteral("Stock Value"), QStringLiteral("UGX 214,500")),
+                   "the stock value");
 
         step(QStringLiteral("4. best sellers"));
         DAY_VERIFY(m_day->chooseTab(QStringLiteral("Best Sellers")), "best sellers chosen");
         const TableText best = m_day->table(QStringLiteral("Best Selling Drugs"),
                                             [](const TableText& t) { return t.size() == 3; });
-        DAY_VERIFY(best.size() == 3 && best[1].contains(cetirizine) && best[1].contains(QStringLiteral("3")) &&
-                       best[2].contains(paracetamol) && best[2].contains(QStringLiteral("2")),
+        DAY_VERIFY(best.size() == 3 && best[1].contains(cetirizine) &&
+                       best[1].contains(QStringLiteral("3")) && best[2].contains(paracetamol) &&
+                       best[2].contains(QStringLiteral("2")),
                    "Cetirizine leads Paracetamol");
         DAY_VERIFY(m_day->click(QStringLiteral("Export PDF")), "best sellers PDF started");
         DAY_VERIFY(QTest::qWaitFor([&] { return m_env->printer().jobs.size() == 2; }),
@@ -656,16 +694,19 @@ private Q_SLOTS:
     void administratorRestoresABackup()
     {
         step(QStringLiteral("4. administrator makes a backup"));
-        DAY_VERIFY(m_day->go(QStringLiteral("Settings"), QStringLiteral("Save All Settings")), "settings open");
+        DAY_VERIFY(m_day->go(QStringLiteral("Settings"), QStringLiteral("Save All Settings")),
+                   "settings open");
         DAY_VERIFY(m_day->chooseTab(QStringLiteral("Backup & Restore")), "backup tab chosen");
         DAY_VERIFY(m_day->click(QStringLiteral("Create Backup")), "backup started");
         const QString made = QStringLiteral("Backup created successfully at: ");
-        DAY_VERIFY(m_day->messageShown([&](const QString& text) { return text.startsWith(made); }), "the backup is confirmed");
+        DAY_VERIFY(m_day->messageShown([&](const QString& text) { return text.startsWith(made); }),
+                   "the backup is confirmed");
         m_backupPath = MessageBar::shownText(m_app.get()).mid(made.size());
         QVERIFY2(QFile::exists(m_backupPath), qPrintable(m_step + ": no file at " + m_backupPath));
 
         step(QStringLiteral("4. administrator deletes the new drug"));
-        DAY_VERIFY(m_day->go(QStringLiteral("Inventory"), QStringLiteral("Inventory Management")), "inventory opens");
+        DAY_VERIFY(m_day->go(QStringLiteral("Inventory"), QStringLiteral("Inventory Management")),
+                   "inventory opens");
         auto* drugs = m_day->find<QAbstractItemView>(QStringLiteral("Drugs"));
         DAY_VERIFY(drugs, "the drug table is shown");
         DAY_VERIFY(QTest::qWaitFor([&] { return hasRowWith(textOf(drugs), {cetirizine}); }),
@@ -681,37 +722,46 @@ private Q_SLOTS:
         DAY_VERIFY(m_day->find(QStringLiteral("Drug: ") + cetirizine), "the deletion asks about Cetirizine");
         const QPointer<QWidget> confirm = m_day->scope();
         DAY_VERIFY(m_day->click(QStringLiteral("Delete")), "deletion confirmed");
-        DAY_VERIFY(m_day->messageShown(QStringLiteral("Drug deleted successfully")), "the deletion is confirmed");
+        DAY_VERIFY(m_day->messageShown(QStringLiteral("Drug deleted successfully")),
+                   "the deletion is confirmed");
         DAY_VERIFY(m_day->dialogClosed(confirm), "the question closes");
         DAY_VERIFY(QTest::qWaitFor([&] { return !hasRowWith(textOf(drugs), {cetirizine}); }),
                    "Cetirizine leaves the list");
         QCOMPARE(m_env->count(QStringLiteral("drugs")), 2);
 
         step(QStringLiteral("4. administrator restores the backup"));
-        DAY_VERIFY(m_day->go(QStringLiteral("Settings"), QStringLiteral("Save All Settings")), "settings open");
+        DAY_VERIFY(m_day->go(QStringLiteral("Settings"), QStringLiteral("Save All Settings")),
+                   "settings open");
         DAY_VERIFY(m_day->chooseTab(QStringLiteral("Backup & Restore")), "backup tab chosen");
         DAY_VERIFY(m_day->click(QStringLiteral("Restore from Backup")), "restore started");
         const QPointer<QWidget> question = m_day->scope();
         QCOMPARE(question->windowTitle(), QStringLiteral("Restore Database"));
-        DAY_VERIFY(m_day->find(QStringLiteral("WARNING: This will replace all current data!")), "the warning is shown");
+        DAY_VERIFY(m_day->find(QStringLiteral("WARNING: This will replace all current data!")),
+                   "the warning is shown");
         m_env->dialogs().setNextFileName(m_backupPath);
         DAY_VERIFY(m_day->click(QStringLiteral("Restore")), "restore confirmed");
-        DAY_VERIFY(m_day->messageShown(QStringLiteral("Database restored successfully")), "the restore is confirmed");
+        DAY_VERIFY(m_day->messageShown(QStringLiteral("Database restored successfully")),
+                   "the restore is confirmed");
         QCOMPARE(m_env->dialogs().calls.last().title, QStringLiteral("Select Backup File"));
 
         step(QStringLiteral("4. the morning's state is back"));
-        DAY_VERIFY(m_day->go(QStringLiteral("Inventory"), QStringLiteral("Inventory Management")), "inventory opens");
+        DAY_VERIFY(m_day->go(QStringLiteral("Inventory"), QStringLiteral("Inventory Management")),
+                   "inventory opens");
         const TableText restored = m_day->table(QStringLiteral("Drugs"), [](const TableText& t) {
             return cell(t, cetirizine, QStringLiteral("Quantity")) == QLatin1String("57");
         });
-        DAY_VERIFY(cell(restored, cetirizine, QStringLiteral("Quantity")) == QLatin1String("57"), "Cetirizine is back with its stock");
+        DAY_VERIFY(cell(restored, cetirizine, QStringLiteral("Quantity")) == QLatin1String("57"),
+                   "Cetirizine is back with its stock");
         QCOMPARE(m_env->count(QStringLiteral("drugs")), 3);
         QCOMPARE(m_env->count(QStringLiteral("sales")), 1);
-        QCOMPARE(m_env->scalar(QStringLiteral("SELECT action FROM activity_logs ORDER BY id DESC LIMIT 1")).toString(),
+        QCOMPARE(m_env->scalar(QStringLiteral("SELECT action FROM activity_logs ORDER BY id DESC LIMIT 1"))
+                     .toString(),
                  QStringLiteral("Restore Backup"));
         DAY_VERIFY(m_day->go(QStringLiteral("Dashboard"), QStringLiteral("Sign Out")), "the dashboard opens");
-        DAY_VERIFY(m_day->described(QStringLiteral("Today's Sales"), QStringLiteral("UGX 5,000")), "the sale survives the restore");
-        DAY_VERIFY(m_day->described(QStringLiteral("Total Drugs"), QStringLiteral("3")), "the drug count is back");
+        DAY_VERIFY(m_day->described(QStringLiteral("Today's Sales"), QStringLiteral("UGX 5,000")),
+                   "the sale survives the restore");
+        DAY_VERIFY(m_day->described(QStringLiteral("Total Drugs"), QStringLiteral("3")),
+                   "the drug count is back");
     }
 };
 

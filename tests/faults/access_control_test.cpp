@@ -26,8 +26,8 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
-#include <QSet>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -80,9 +80,7 @@ Expectation expectationFor(const QString& route, const QString& role)
             shown << "New Sale";
         if (admin || stock)
             shown << "Add Drug";
-        shown << (admin     ? "Welcome back, System Administrator!"
-                  : nobody ? "Welcome back, User!"
-                           : QString());
+        shown << (admin ? "Welcome back, System Administrator!" : nobody ? "Welcome back, User!" : QString());
         shown.removeAll(QString());
         return {shown, sidebar};
     }
@@ -95,7 +93,8 @@ Expectation expectationFor(const QString& route, const QString& role)
     }
     if (route == Routes::deliveries) {
         if (admin || stock)
-            return {{"Receive Delivery", "Supplier Document", "Add Line (disabled)", "Receive Delivery (disabled)"},
+            return {{"Receive Delivery", "Supplier Document", "Add Line (disabled)",
+                     "Receive Delivery (disabled)"},
                     sidebar};
         return {denied + QStringList{"You do not have permission to receive deliveries"}, {}};
     }
@@ -106,24 +105,27 @@ Expectation expectationFor(const QString& route, const QString& role)
     }
     if (route == Routes::sales) {
         if (admin || cashier)
-            return {{"Point of Sale", "Search", "Sales History", "Complete Sale (disabled)", "New Sale"}, sidebar};
+            return {{"Point of Sale", "Search", "Sales History", "Complete Sale (disabled)", "New Sale"},
+                    sidebar};
         return {denied + QStringList{"You do not have permission to make sales"}, {}};
     }
     if (route == Routes::reports) {
         if (nobody)
             return {denied + QStringList{"You do not have permission to view reports"}, {}};
-        QStringList shown{"Reports & Analytics", "Export PDF", "Export Excel", "tab:Sales Overview",
-                          "tab:Stock Analysis", "tab:Best Sellers", "tab:Activity Logs", "tab:Stock Movements"};
+        QStringList shown{"Reports & Analytics", "Export PDF",         "Export Excel",
+                          "tab:Sales Overview",  "tab:Stock Analysis", "tab:Best Sellers",
+                          "tab:Activity Logs",   "tab:Stock Movements"};
         if (admin)
-            shown << "tab:Profit & Loss" << "System Activity Logs";
+            shown << "tab:Profit & Loss"
+                  << "System Activity Logs";
         else
             shown << "This section is restricted to administrators only";
         return {shown, sidebar};
     }
     if (route == Routes::users) {
         if (admin)
-            return {{"User Management", "Add User", "Edit", "Reset Password", "Deactivate", "tab:Active Users",
-                     "tab:Inactive Users", "tab:Roles & Permissions"},
+            return {{"User Management", "Add User", "Edit", "Reset Password", "Deactivate",
+                     "tab:Active Users", "tab:Inactive Users", "tab:Roles & Permissions"},
                     sidebar};
         return {{"Admin Access Only", "User management is restricted to administrators"}, {}};
     }
@@ -159,8 +161,10 @@ void probeRowActions(QWidget* screen, QSet<QString>& shown)
             continue;
         table->setCurrentIndex(table->model()->index(0, 0));
         const QList<std::tuple<Qt::Key, QString, std::function<QDialog*()>>> probes{
-            {Qt::Key_Return, QStringLiteral("Edit drug"), [&] { return screen->window()->findChild<DrugEditorDialog*>(); }},
-            {Qt::Key_Delete, QStringLiteral("Delete drug"), [&] { return screen->window()->findChild<DeleteDrugDialog*>(); }},
+            {Qt::Key_Return, QStringLiteral("Edit drug"),
+             [&] { return screen->window()->findChild<DrugEditorDialog*>(); }},
+            {Qt::Key_Delete, QStringLiteral("Delete drug"),
+             [&] { return screen->window()->findChild<DeleteDrugDialog*>(); }},
         };
         for (const auto& [key, name, find] : probes) {
             QTest::keyClick(table, key);
@@ -188,7 +192,8 @@ QSet<QString> shownNow(QWidget* screen)
         if (!bar->isVisibleTo(screen->window()))
             continue;
         for (int i = 0; i < bar->count(); ++i)
-            shown.insert(QStringLiteral("tab:") + QString(bar->tabText(i)).replace(QStringLiteral("&&"), QStringLiteral("&")));
+            shown.insert(QStringLiteral("tab:") +
+                         QString(bar->tabText(i)).replace(QStringLiteral("&&"), QStringLiteral("&")));
     }
     for (QLabel* label : screen->findChildren<QLabel*>()) {
         if (label->isVisibleTo(screen->window()) && !label->text().isEmpty())
@@ -208,7 +213,8 @@ QSet<QString> shownOnEveryTab(QWidget* screen, const QStringList& expected)
         probeRowActions(screen, all);
     };
     auto complete = [&] {
-        return std::all_of(expected.begin(), expected.end(), [&](const QString& e) { return all.contains(e); });
+        return std::all_of(expected.begin(), expected.end(),
+                           [&](const QString& e) { return all.contains(e); });
     };
     QDeadlineTimer deadline(5000);
     do {
@@ -232,7 +238,8 @@ QStringList openDialogs()
     QStringList open;
     for (QWidget* widget : QApplication::allWidgets()) {
         if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
-            open << (dialog->windowTitle().isEmpty() ? dialog->metaObject()->className() : dialog->windowTitle());
+            open << (dialog->windowTitle().isEmpty() ? dialog->metaObject()->className()
+                                                     : dialog->windowTitle());
     }
     return open;
 }
@@ -290,7 +297,8 @@ private Q_SLOTS:
             if (route == Routes::root || route == Routes::login)
                 continue;
             for (const auto& [situation, role] : situations)
-                QTest::addRow("%s %s", qPrintable(route), qPrintable(situation)) << route << situation << role;
+                QTest::addRow("%s %s", qPrintable(route), qPrintable(situation))
+                    << route << situation << role;
         }
     }
     void whoSeesWhat()
@@ -362,17 +370,20 @@ private Q_SLOTS:
         Console::setSink([&console](const QString& line) { console << line; });
         auto restoreSink = qScopeGuard([] { Console::setSink({}); });
 
-        m_env->exec("INSERT INTO users (username, password, full_name, email, phone, role, is_active, created_at) "
-                    "VALUES ('temp.clerk', ?, 'Temp Clerk', 'temp@pharmacy.ug', '+256700000009', 'Cashier', 1, 0)",
-                    {QString(64, QLatin1Char('a'))});
-        const qint64 userId = m_env->scalar("SELECT id FROM users WHERE username = 'temp.clerk'").toLongLong();
+        m_env->exec(
+            "INSERT INTO users (username, password, full_name, email, phone, role, is_active, created_at) "
+            "VALUES ('temp.clerk', ?, 'Temp Clerk', 'temp@pharmacy.ug', '+256700000009', 'Cashier', 1, 0)",
+            {QString(64, QLatin1Char('a'))});
+        const qint64 userId =
+            m_env->scalar("SELECT id FROM users WHERE username = 'temp.clerk'").toLongLong();
         const User clerk = *TestEnvironment::wait(m_env->db().getUserById(userId));
         if (account == QLatin1String("deactivated"))
             m_env->exec("UPDATE users SET is_active = 0 WHERE id = ?", {userId});
         else if (account == QLatin1String("deleted"))
             m_env->exec("DELETE FROM users WHERE id = ?", {userId});
         else if (account == QLatin1String("password reset"))
-            m_env->exec("UPDATE users SET password = ? WHERE id = ?", {QString(64, QLatin1Char('b')), userId});
+            m_env->exec("UPDATE users SET password = ? WHERE id = ?",
+                        {QString(64, QLatin1Char('b')), userId});
         // What the earlier run's sign-in left in the preference store.
         m_env->preferences().writeInt(QStringLiteral("userId"), userId);
         m_env->preferences().writeString(QStringLiteral("username"), QStringLiteral("temp.clerk"));
@@ -458,10 +469,9 @@ private Q_SLOTS:
         QAbstractButton* action = nullptr;
         QVERIFY(QTest::qWaitFor([&] {
             for (QAbstractButton* b : screen->findChildren<QAbstractButton*>()) {
-                if (b->isVisibleTo(screen->window()) && b->isEnabled() && nameOf(b) == button
-                    && !insideSidebar(b)) {
+                if (b->isVisibleTo(screen->window()) && b->isEnabled() && nameOf(b) == button &&
+                    !insideSidebar(b)) {
                     action = b; // on the users list the last row's: not the administrator's own
-
                 }
             }
             return action != nullptr;

@@ -84,13 +84,14 @@ int runSeller(const QString& documents, const QString& downloads)
                                 .totalPrice = quantity * price});
             total += quantity * price;
         }
-        draft.sale = SalesCompanion{.receiptNumber = QStringLiteral("RCP-%1-%2").arg(QCoreApplication::applicationPid()).arg(n),
-                                    .totalAmount = total,
-                                    .discount = 0.0,
-                                    .finalAmount = total,
-                                    .paymentMethod = QStringLiteral("Cash"),
-                                    .customerName = std::optional(QStringLiteral("lines=%1").arg(lines)),
-                                    .cashierId = 2};
+        draft.sale = SalesCompanion{
+            .receiptNumber = QStringLiteral("RCP-%1-%2").arg(QCoreApplication::applicationPid()).arg(n),
+            .totalAmount = total,
+            .discount = 0.0,
+            .finalAmount = total,
+            .paymentMethod = QStringLiteral("Cash"),
+            .customerName = std::optional(QStringLiteral("lines=%1").arg(lines)),
+            .cashierId = 2};
         const Sale sale = Futures::waitFor(recordSale(*db, draft));
         say("sale " + QByteArray::number(sale.id));
     }
@@ -168,18 +169,24 @@ QString brokenSaleRule(const Inspector& db)
         // Every stored sale has exactly the lines it was recorded with, the totals agree, and it has
         // one movement per line.
         {"whole sales",
-         "WITH items AS (SELECT sale_id, COUNT(*) AS n, SUM(total_price) AS total FROM sale_items GROUP BY sale_id), "
+         "WITH items AS (SELECT sale_id, COUNT(*) AS n, SUM(total_price) AS total FROM sale_items GROUP BY "
+         "sale_id), "
          "moves AS (SELECT reason, COUNT(*) AS n FROM stock_movements GROUP BY reason) "
          "SELECT COUNT(*) FROM sales s LEFT JOIN items i ON i.sale_id = s.id "
-         "LEFT JOIN moves m ON m.reason = '" + StockRules::Reason::sale(0).chopped(1) + "' || s.id "
-         "WHERE COALESCE(i.n, 0) <> CAST(substr(s.customer_name, 7) AS INTEGER) "
-         "OR COALESCE(i.total, 0) <> s.total_amount OR COALESCE(m.n, 0) <> COALESCE(i.n, 0)"},
-        {"orphan items", "SELECT COUNT(*) FROM sale_items i LEFT JOIN sales s ON s.id = i.sale_id WHERE s.id IS NULL"},
-        {"one movement per item", "SELECT (SELECT COUNT(*) FROM sale_items) - (SELECT COUNT(*) FROM stock_movements)"},
+         "LEFT JOIN moves m ON m.reason = '" +
+             StockRules::Reason::sale(0).chopped(1) +
+             "' || s.id "
+             "WHERE COALESCE(i.n, 0) <> CAST(substr(s.customer_name, 7) AS INTEGER) "
+             "OR COALESCE(i.total, 0) <> s.total_amount OR COALESCE(m.n, 0) <> COALESCE(i.n, 0)"},
+        {"orphan items",
+         "SELECT COUNT(*) FROM sale_items i LEFT JOIN sales s ON s.id = i.sale_id WHERE s.id IS NULL"},
+        {"one movement per item",
+         "SELECT (SELECT COUNT(*) FROM sale_items) - (SELECT COUNT(*) FROM stock_movements)"},
         // Every drug's stock is its start less what was sold.
         {"stock",
-         QStringLiteral("SELECT COUNT(*) FROM drugs d LEFT JOIN (SELECT drug_id, SUM(quantity) AS sold FROM sale_items "
-                        "GROUP BY drug_id) s ON s.drug_id = d.id WHERE d.quantity <> %1 - COALESCE(s.sold, 0)")
+         QStringLiteral(
+             "SELECT COUNT(*) FROM drugs d LEFT JOIN (SELECT drug_id, SUM(quantity) AS sold FROM sale_items "
+             "GROUP BY drug_id) s ON s.drug_id = d.id WHERE d.quantity <> %1 - COALESCE(s.sold, 0)")
              .arg(initialStock)},
     };
     for (const auto& [name, sql] : rules)
@@ -208,7 +215,8 @@ qint64 missingSales(const Inspector& db, const QList<qint64>& ids)
         values << QStringLiteral("(%1)").arg(id);
     for (qsizetype at = 0; at < values.size(); at += 500)
         db.exec("INSERT OR IGNORE INTO temp.reported VALUES " + values.mid(at, 500).join(','));
-    return db.value("SELECT COUNT(*) FROM temp.reported r LEFT JOIN sales s ON s.id = r.id WHERE s.id IS NULL")
+    return db
+        .value("SELECT COUNT(*) FROM temp.reported r LEFT JOIN sales s ON s.id = r.id WHERE s.id IS NULL")
         .toLongLong();
 }
 
@@ -319,7 +327,8 @@ private Q_SLOTS:
         qint64 restores = 0;
         int cleared = 0;
         for (int cycle = 0; cycle < cycles(); ++cycle) {
-            const QByteArray output = runAndKill(QStringList{"--restore", documents, downloads} + sources, random, 300);
+            const QByteArray output =
+                runAndKill(QStringList{"--restore", documents, downloads} + sources, random, 300);
             QVERIFY2(output.startsWith("ready"), output.constData());
             restores += output.count("restored");
 
@@ -332,7 +341,8 @@ private Q_SLOTS:
             }
             Console::setSink({});
             cleared += lines.filter("unfinished restore").isEmpty() ? 0 : 1;
-            QCOMPARE(QDir(documents).entryList(QDir::Files | QDir::Hidden), QStringList{AppDatabase::fileName});
+            QCOMPARE(QDir(documents).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{AppDatabase::fileName});
             const Inspector db(file);
             QCOMPARE(db.value("PRAGMA integrity_check"), QStringLiteral("ok"));
             const QString found = marker(db);
@@ -340,8 +350,8 @@ private Q_SLOTS:
             QCOMPARE(db.value("PRAGMA journal_mode"), QStringLiteral("delete"));
             QDir(QDir(downloads).filePath(BackupService::backupFolderName())).removeRecursively();
         }
-        qInfo("%d kills, %lld restores completed, %d unfinished restore copies cleared at the next start", cycles(),
-              restores, cleared);
+        qInfo("%d kills, %lld restores completed, %d unfinished restore copies cleared at the next start",
+              cycles(), restores, cleared);
     }
 
     // Seeding a new file is one transaction: a kill leaves everything or nothing.

@@ -41,8 +41,8 @@ private:
     bool m_ok = false;
 };
 
-#define REQUIRE_MOUNT(m)                                                                                           \
-    if (!(m).ok())                                                                                                 \
+#define REQUIRE_MOUNT(m)                                                                                     \
+    if (!(m).ok())                                                                                           \
     QSKIP("tmpfs mounts are not allowed here")
 
 } // namespace
@@ -56,8 +56,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("read-only folder") << "read-only" << "the database file or its folder cannot be written";
-        QTest::newRow("full disk") << "full" << "the disk is full";
+        QTest::newRow("read-only folder") << "read-only"
+                                          << "the database file or its folder cannot be written";
+        QTest::newRow("full disk") << "full"
+                                   << "the disk is full";
     }
     void unwritableDatabaseStartsReadOnly()
     {
@@ -112,7 +114,8 @@ private Q_SLOTS:
         TestEnvironment::wait(env.db().withConnectionClosed([](const QString&) {}));
         sqlite3* holder = nullptr;
         QCOMPARE(sqlite3_open(env.databaseFile().toUtf8().constData(), &holder), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE; DELETE FROM settings;", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE; DELETE FROM settings;", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
         const StartupOutcome outcome = startDatabase(env.db(), InitialPasswords::defaults());
         sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(holder);
@@ -207,8 +210,9 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(env.databaseFile(), big));
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(big.toUtf8().constData(), &db), SQLITE_OK);
-        sqlite3_exec(db, "INSERT INTO activity_logs (user_id, action, module, details) "
-                         "VALUES (1, 'Padding', 'Test', hex(zeroblob(300000)))",
+        sqlite3_exec(db,
+                     "INSERT INTO activity_logs (user_id, action, module, details) "
+                     "VALUES (1, 'Padding', 'Test', hex(zeroblob(300000)))",
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
         env.exec("INSERT INTO drug_categories (name) VALUES ('Current')");
@@ -218,7 +222,8 @@ private Q_SLOTS:
         QVERIFY2(error.startsWith("Failed to restore backup: "), qPrintable(error));
         QCOMPARE(bytesOf(env.databaseFile()), before);
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name = 'Current'").toInt(), 1);
-        QCOMPARE(QDir(env.documentsDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"quorvel_pharmacy.db"});
+        QCOMPARE(QDir(env.documentsDir()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"quorvel_pharmacy.db"});
     }
 };
 

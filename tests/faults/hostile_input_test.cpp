@@ -10,8 +10,8 @@
 #include "support/test_environment.h"
 #include "util/formatting.h"
 
-#include <QRandomGenerator>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,10 +29,35 @@ int runs()
 // SQL, very long runs, lone surrogates.
 QString hostileText(QRandomGenerator& random)
 {
-    static const QStringList pieces{
-        "=SUM(A1:A9)", "+1", "-2", "@cmd", "'; DROP TABLE users; --", "\"quoted\"", "\u202Eevil\u202C",
-        "مرحبا", "שלום", "😀", "👩‍⚕️", "\t", "\n", "\r\n", QString(QChar(0)), "%s%n", "../../etc/passwd",
-        "1,000", "1.2.3", "1e309", "NaN", "-0", "  ", "", QString(QChar(0xD800)), "é", "ﬁ", "0x1F", "∞"};
+    static const QStringList pieces{"=SUM(A1:A9)",
+                                    "+1",
+                                    "-2",
+                                    "@cmd",
+                                    "'; DROP TABLE users; --",
+                                    "\"quoted\"",
+                                    "\u202Eevil\u202C",
+                                    "مرحبا",
+                                    "שלום",
+                                    "😀",
+                                    "👩‍⚕️",
+                                    "\t",
+                                    "\n",
+                                    "\r\n",
+                                    QString(QChar(0)),
+                                    "%s%n",
+                                    "../../etc/passwd",
+                                    "1,000",
+                                    "1.2.3",
+                                    "1e309",
+                                    "NaN",
+                                    "-0",
+                                    "  ",
+                                    "",
+                                    QString(QChar(0xD800)),
+                                    "é",
+                                    "ﬁ",
+                                    "0x1F",
+                                    "∞"};
     QString out;
     const int parts = random.bounded(6);
     for (int i = 0; i < parts; ++i)
@@ -61,7 +86,8 @@ QString asReadBack(const QString& text)
     QString out;
     for (QChar ch : QString::fromUtf8(utf8)) {
         if (ch.unicode() < 0x20 && ch != QLatin1Char('\t') && ch != QLatin1Char('\n'))
-            out += QStringLiteral("_x%1_").arg(QString::number(ch.unicode(), 16).toUpper().rightJustified(4, '0'));
+            out += QStringLiteral("_x%1_").arg(
+                QString::number(ch.unicode(), 16).toUpper().rightJustified(4, '0'));
         else
             out += ch;
     }
@@ -201,7 +227,8 @@ private Q_SLOTS:
                 if (isCsv) // what a spreadsheet sees first in the field
                     QVERIFY2(!QRegularExpression("^[=+\\-@\t\r]").match(raw).hasMatch(), qPrintable(raw));
                 const QString text = isCsv ? CsvFile::unguard(raw) : raw;
-                // A workbook cannot hold a NUL: the writer drops it and keeps the rest; long texts stop at the cell limit.
+                // A workbook cannot hold a NUL: the writer drops it and keeps the rest; long texts stop at
+                // the cell limit.
                 const QString want = isCsv ? expected[i] : QString(expected[i]).remove(QChar(0));
                 if (!isCsv && want.toUtf8().size() > XlsxReport::MaxTextBytes)
                     continue;

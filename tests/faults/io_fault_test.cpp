@@ -33,9 +33,17 @@ struct Action {
 SaleDraft sale(int attempt)
 {
     SaleDraft draft;
-    draft.items = {{.drugId = 1, .drugName = "Amoxicillin", .batchNumber = "B1", .quantity = 2, .unitPrice = 500.0,
+    draft.items = {{.drugId = 1,
+                    .drugName = "Amoxicillin",
+                    .batchNumber = "B1",
+                    .quantity = 2,
+                    .unitPrice = 500.0,
                     .totalPrice = 1000.0},
-                   {.drugId = 2, .drugName = "Panadol", .batchNumber = "B2", .quantity = 1, .unitPrice = 300.0,
+                   {.drugId = 2,
+                    .drugName = "Panadol",
+                    .batchNumber = "B2",
+                    .quantity = 1,
+                    .unitPrice = 300.0,
                     .totalPrice = 300.0}};
     draft.sale = SalesCompanion{.receiptNumber = QStringLiteral("RCP-IO-%1").arg(attempt),
                                 .totalAmount = 1300.0,
@@ -55,7 +63,8 @@ DeliveryDraft delivery(int attempt)
              {.drugId = 2, .quantity = 12},
              {.drugId = 1,
               .quantity = 5,
-              .newBatch = DeliveryLine::NewBatch{reference, QDateTime::fromSecsSinceEpoch(2000000000), 100, 500}}}};
+              .newBatch =
+                  DeliveryLine::NewBatch{reference, QDateTime::fromSecsSinceEpoch(2000000000), 100, 500}}}};
 }
 
 QString backupFolder(TestEnvironment& env)
@@ -67,7 +76,9 @@ Action action(const QString& name)
 {
     if (name == "sale")
         return {AppDatabase::fileName,
-                [](TestEnvironment& env, int attempt) { TestEnvironment::wait(recordSale(env.db(), sale(attempt))); },
+                [](TestEnvironment& env, int attempt) {
+                    TestEnvironment::wait(recordSale(env.db(), sale(attempt)));
+                },
                 [](TestEnvironment& env, int attempt) {
                     return env.scalar("SELECT COUNT(*) FROM sales WHERE receipt_number = ?",
                                       {QStringLiteral("RCP-IO-%1").arg(attempt)})
@@ -90,10 +101,12 @@ Action action(const QString& name)
                 [](TestEnvironment& env, int attempt) {
                     BackupService service(env.db(), env.context().folders());
                     const QString path = TestEnvironment::wait(service.createBackup());
-                    QFile::rename(path, QDir(backupFolder(env)).filePath(QStringLiteral("attempt_%1.db").arg(attempt)));
+                    QFile::rename(
+                        path, QDir(backupFolder(env)).filePath(QStringLiteral("attempt_%1.db").arg(attempt)));
                 },
                 [](TestEnvironment& env, int attempt) {
-                    const QString path = QDir(backupFolder(env)).filePath(QStringLiteral("attempt_%1.db").arg(attempt));
+                    const QString path =
+                        QDir(backupFolder(env)).filePath(QStringLiteral("attempt_%1.db").arg(attempt));
                     return QFile::exists(path) && BackupService::checkBackupFile(path).isEmpty();
                 },
                 "Failed to create backup: "};
@@ -110,10 +123,12 @@ QString inconsistency(TestEnvironment& env)
             .toInt() != 0)
         return "items and movements differ";
     // The two batches the test starts with hold 1000 units; batches a delivery made start empty.
-    if (env.scalar("SELECT COUNT(*) FROM drugs d WHERE quantity <> CASE WHEN batch_number IN ('B1', 'B2') THEN 1000 "
-                   "ELSE 0 END - (SELECT COALESCE(SUM(quantity), 0) FROM sale_items i WHERE i.drug_id = d.id) + "
-                   "(SELECT COALESCE(SUM(quantity), 0) FROM stock_movements m WHERE m.drug_id = d.id AND "
-                   "m.movement_type = 'IN')")
+    if (env.scalar(
+               "SELECT COUNT(*) FROM drugs d WHERE quantity <> CASE WHEN batch_number IN ('B1', 'B2') THEN "
+               "1000 "
+               "ELSE 0 END - (SELECT COALESCE(SUM(quantity), 0) FROM sale_items i WHERE i.drug_id = d.id) + "
+               "(SELECT COALESCE(SUM(quantity), 0) FROM stock_movements m WHERE m.drug_id = d.id AND "
+               "m.movement_type = 'IN')")
             .toInt() != 0)
         return "stock and movements differ";
     // A refused backup leaves no file behind, finished or not.
@@ -156,9 +171,10 @@ private Q_SLOTS:
         TestEnvironment env;
         env.seed();
         for (int id = 1; id <= 2; ++id)
-            env.exec("INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
-                     "expiry_date, supplier) VALUES (?, 1, ?, 100, 500, 1000, 2000000000, 'Acme')",
-                     {QStringLiteral("Drug %1").arg(id), QStringLiteral("B%1").arg(id)});
+            env.exec(
+                "INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
+                "expiry_date, supplier) VALUES (?, 1, ?, 100, 500, 1000, 2000000000, 'Acme')",
+                {QStringLiteral("Drug %1").arg(id), QStringLiteral("B%1").arg(id)});
         int refusals = 0;
         for (int n = 1;; ++n) {
             QVERIFY2(n < 200, "the action never got through");
@@ -181,7 +197,8 @@ private Q_SLOTS:
             }
             ++refusals;
             QVERIFY2(error.startsWith(subject.refusal), qPrintable(error));
-            QVERIFY2(!subject.isDone(env, attempt), qPrintable(QStringLiteral("refused but done at %1").arg(n)));
+            QVERIFY2(!subject.isDone(env, attempt),
+                     qPrintable(QStringLiteral("refused but done at %1").arg(n)));
             // And the application goes on working.
             subject.run(env, attempt + 1);
             QVERIFY(subject.isDone(env, attempt + 1));

@@ -26,10 +26,11 @@ int runWriter(const QString& file)
     if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK)
         return 2;
     sqlite3_busy_timeout(db, 30000);
-    const QByteArray sql = QStringLiteral("BEGIN IMMEDIATE; UPDATE drugs SET quantity = quantity + 1 WHERE id IN "
-                                          "(1, %1); COMMIT;")
-                               .arg(drugCount)
-                               .toUtf8();
+    const QByteArray sql =
+        QStringLiteral("BEGIN IMMEDIATE; UPDATE drugs SET quantity = quantity + 1 WHERE id IN "
+                       "(1, %1); COMMIT;")
+            .arg(drugCount)
+            .toUtf8();
     for (int n = 0;; ++n) {
         if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -67,7 +68,8 @@ QString queryText(const QString& file, const char* sql)
     if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 10000);
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
             out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
         sqlite3_finalize(statement);
     }
@@ -91,12 +93,13 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         env.seed();
-        env.exec(QStringLiteral(
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                     "INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
-                     "expiry_date, supplier) SELECT 'Drug ' || i || ' ' || hex(randomblob(60)), 1, 'B' || i, 100, "
-                     "250, 1000, 2000000000, 'Acme' FROM n")
-                     .arg(drugCount));
+        env.exec(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
+                "expiry_date, supplier) SELECT 'Drug ' || i || ' ' || hex(randomblob(60)), 1, 'B' || i, 100, "
+                "250, 1000, 2000000000, 'Acme' FROM n")
+                .arg(drugCount));
         QProcess writer;
         writer.start(QCoreApplication::applicationFilePath(), {"--writer", env.databaseFile()});
         QVERIFY(writer.waitForStarted());
@@ -113,7 +116,8 @@ private Q_SLOTS:
                 torn << QStringLiteral("backup %1: spread %2, integrity %3").arg(i).arg(spread, integrity);
             QTest::qWait(5);
         }
-        const int written = queryText(env.databaseFile(), "SELECT quantity FROM drugs WHERE id = 1").toInt() - 1000;
+        const int written =
+            queryText(env.databaseFile(), "SELECT quantity FROM drugs WHERE id = 1").toInt() - 1000;
         stop(writer);
         QVERIFY2(torn.isEmpty(), qPrintable(torn.join("; ")));
         QVERIFY2(written > 20, "the other process hardly wrote");

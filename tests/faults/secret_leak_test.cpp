@@ -51,8 +51,8 @@ const QString newUserPassword = QStringLiteral("Zq9!secret-NEWUSER");
 const QString resetPassword = QStringLiteral("Zq9!secret-RESET");
 const QString shortPassword = QStringLiteral("Zq9!s");
 
-const QStringList passwords{adminPassword, cashierPassword, stockPassword, wrongPassword,
-                            newUserPassword, resetPassword, shortPassword};
+const QStringList passwords{adminPassword,   cashierPassword, stockPassword, wrongPassword,
+                            newUserPassword, resetPassword,   shortPassword};
 
 // Standard output and error (console lines, anything printed) and every Qt message, from start()
 // until finish(). Should a test stop half-way, the destructor hands what was caught to the real
@@ -69,9 +69,8 @@ public:
         ::dup2(m_file.handle(), 1);
         ::dup2(m_file.handle(), 2);
         messages().clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            messages() << text;
-        });
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { messages() << text; });
     }
     QString finish()
     {
@@ -193,7 +192,8 @@ class SecretLeakTest : public QObject {
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    void signInThroughTheScreen(LoginScreen* login, const QString& username, const QString& password, bool succeeds)
+    void signInThroughTheScreen(LoginScreen* login, const QString& username, const QString& password,
+                                bool succeeds)
     {
         login->findChild<QLineEdit*>(QStringLiteral("usernameField"))->setText(username);
         login->findChild<QLineEdit*>(QStringLiteral("passwordField"))->setText(password);
@@ -256,7 +256,9 @@ class SecretLeakTest : public QObject {
         click(buttonNamed(screen, QStringLiteral("Add User")));
         QWidget* add = userDialog(QStringLiteral("addUserDialog"));
         QVERIFY(add);
-        fill(add, {{"fullNameField", "Pat New"}, {"emailField", "pat@pharmacy.ug"}, {"phoneField", "+256700111222"}});
+        fill(add, {{"fullNameField", "Pat New"},
+                   {"emailField", "pat@pharmacy.ug"},
+                   {"phoneField", "+256700111222"}});
         for (const auto& attempt : attempts) {
             MessageBar::clearLast();
             fill(add, attempt);
@@ -267,7 +269,8 @@ class SecretLeakTest : public QObject {
         }
         QTRY_VERIFY(m_env->count("users") == 4);
 
-        const QList<QPair<QString, QString>> resets{{resetPassword, wrongPassword}, {resetPassword, resetPassword}};
+        const QList<QPair<QString, QString>> resets{{resetPassword, wrongPassword},
+                                                    {resetPassword, resetPassword}};
         for (const auto& [first, second] : resets) {
             QAbstractButton* action = nullptr;
             QTRY_VERIFY((action = buttonNamed(screen, QStringLiteral("Reset Password"))) != nullptr);
@@ -345,7 +348,8 @@ class SecretLeakTest : public QObject {
     {
         const Drug stored = DrugFixtures::addDrug(
             *m_env, {.name = QStringLiteral("Amoxicillin"), .quantity = 40, .buyingPrice = 100});
-        const qint64 cashierId = m_env->scalar("SELECT id FROM users WHERE username = 'cashier'").toLongLong();
+        const qint64 cashierId =
+            m_env->scalar("SELECT id FROM users WHERE username = 'cashier'").toLongLong();
         SaleDraft draft;
         draft.sale = SalesCompanion{.receiptNumber = QStringLiteral("RCP1700000000000"),
                                     .totalAmount = 300,
@@ -373,8 +377,9 @@ class SecretLeakTest : public QObject {
         screen->searchField()->setText(QStringLiteral("Amox"));
         QListView* view = screen->resultsView();
         QTRY_VERIFY(view->visualRect(screen->searchModel()->index(0)).height() > 0);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          TileDelegate::buttonRect(view->visualRect(screen->searchModel()->index(0))).center());
+        QTest::mouseClick(
+            view->viewport(), Qt::LeftButton, {},
+            TileDelegate::buttonRect(view->visualRect(screen->searchModel()->index(0))).center());
         look();
         click(screen->findChild<CheckoutPanel*>()->completeButton());
         QTRY_VERIFY(!m_env->printer().jobs.isEmpty());
@@ -422,7 +427,8 @@ private Q_SLOTS:
         // evidence: texts the flow must have produced, so that a flow cut short cannot pass.
         QTest::addColumn<QString>("flow");
         QTest::addColumn<QStringList>("evidence");
-        QTest::newRow("sign-in") << "sign-in" << QStringList{"Invalid username or password", "User admin logged in"};
+        QTest::newRow("sign-in") << "sign-in"
+                                 << QStringList{"Invalid username or password", "User admin logged in"};
         QTest::newRow("user administration") << "user administration"
                                              << QStringList{"Password must be at least 6 characters",
                                                             "Username already exists",
@@ -431,10 +437,12 @@ private Q_SLOTS:
                                                             "Passwords do not match",
                                                             "Reset password for user: "};
         QTest::newRow("reports") << "reports"
-                                 << QStringList{"Reset password for user: pat.new", "Sales Report", "Amoxicillin"};
+                                 << QStringList{"Reset password for user: pat.new", "Sales Report",
+                                                "Amoxicillin"};
         QTest::newRow("receipt") << "receipt" << QStringList{"Sale completed successfully!", "Amoxicillin"};
         QTest::newRow("settings") << "settings"
-                                  << QStringList{"Settings saved successfully", "Created database backup at: "};
+                                  << QStringList{"Settings saved successfully",
+                                                 "Created database backup at: "};
     }
     void noFlowLeaksAPassword()
     {
@@ -475,9 +483,10 @@ private Q_SLOTS:
         secrets << stored.toString().split(QLatin1Char(' '));
         QVERIFY(secrets.contains(Ops::hashPassword(adminPassword))); // seeded from the environment
 
-        const QString activity = m_env->scalar("SELECT group_concat(action || ' ' || module || ' ' || "
-                                               "IFNULL(details, '') || ' ' || IFNULL(ip_address, ''), '\n') "
-                                               "FROM activity_logs")
+        const QString activity = m_env
+                                     ->scalar("SELECT group_concat(action || ' ' || module || ' ' || "
+                                              "IFNULL(details, '') || ' ' || IFNULL(ip_address, ''), '\n') "
+                                              "FROM activity_logs")
                                      .toString();
         const QList<std::pair<const char*, QString>> places{
             {"console", console},

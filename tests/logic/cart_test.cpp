@@ -5,7 +5,8 @@
 
 namespace {
 
-Drug drug(qint64 id, const QString& name, double price, qint64 stock, const QString& batch = QStringLiteral("B1"))
+Drug drug(qint64 id, const QString& name, double price, qint64 stock,
+          const QString& batch = QStringLiteral("B1"))
 {
     Drug d;
     d.id = id;

@@ -67,7 +67,8 @@ DrugCategory category(qint64 id, const QString& name)
     return c;
 }
 
-ActivityLog log(qint64 id, qint64 userId, const QDateTime& when, const QString& module = QStringLiteral("Users"),
+ActivityLog log(qint64 id, qint64 userId, const QDateTime& when,
+                const QString& module = QStringLiteral("Users"),
                 std::optional<QString> details = QStringLiteral("Done"))
 {
     ActivityLog l;
@@ -89,7 +90,10 @@ User user(qint64 id, const QString& name, bool active = true)
     return u;
 }
 
-QString text(const ReportCell& cell) { return std::get<QString>(cell); }
+QString text(const ReportCell& cell)
+{
+    return std::get<QString>(cell);
+}
 
 } // namespace
 
@@ -103,13 +107,20 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("rounded");
         QTest::addColumn<QString>("wholePart");
-        QTest::newRow("zero") << 0.0 << "0k" << "0k";
-        QTest::newRow("half up") << 12500.0 << "13k" << "12k";
-        QTest::newRow("below half") << 499.0 << "0k" << "0k";
-        QTest::newRow("whole") << 50000.0 << "50k" << "50k";
-        QTest::newRow("no separator") << 1500000.0 << "1500k" << "1500k";
-        QTest::newRow("negative") << -12500.0 << "-13k" << "-12k";
-        QTest::newRow("small negative") << -400.0 << "0k" << "0k";
+        QTest::newRow("zero") << 0.0 << "0k"
+                              << "0k";
+        QTest::newRow("half up") << 12500.0 << "13k"
+                                 << "12k";
+        QTest::newRow("below half") << 499.0 << "0k"
+                                    << "0k";
+        QTest::newRow("whole") << 50000.0 << "50k"
+                               << "50k";
+        QTest::newRow("no separator") << 1500000.0 << "1500k"
+                                      << "1500k";
+        QTest::newRow("negative") << -12500.0 << "-13k"
+                                  << "-12k";
+        QTest::newRow("small negative") << -400.0 << "0k"
+                                        << "0k";
     }
     void axisLabels()
     {
@@ -243,8 +254,8 @@ private Q_SLOTS:
     {
         QList<Sale> sales;
         for (int i = 1; i <= 25; ++i)
-            sales.append(sale(i, at(2025, 3, 1, 8).addSecs(60 * i), 1000, i == 2 ? std::optional<QString>("Amina")
-                                                                                 : std::nullopt));
+            sales.append(sale(i, at(2025, 3, 1, 8).addSecs(60 * i), 1000,
+                              i == 2 ? std::optional<QString>("Amina") : std::nullopt));
         const SalesSummary summary = ReportReference::salesSummary(sales);
         QList<Sale> latest = sales.mid(15);
         std::reverse(latest.begin(), latest.end());
@@ -257,13 +268,15 @@ private Q_SLOTS:
 
         const ReportTable workbook = Figures::salesWorkbook(sales);
         QCOMPARE(workbook.rows.size(), 25);
-        QCOMPARE(workbook.rows[0], (ReportRow{QStringLiteral("RCP1736848800001"), QStringLiteral("01/03/2025"),
-                                              QStringLiteral("Walk-in"), QStringLiteral("Cash"), 1000.0}));
+        QCOMPARE(workbook.rows[0],
+                 (ReportRow{QStringLiteral("RCP1736848800001"), QStringLiteral("01/03/2025"),
+                            QStringLiteral("Walk-in"), QStringLiteral("Cash"), 1000.0}));
         QCOMPARE(text(workbook.rows[1][2]), QStringLiteral("Amina"));
         const ReportTable pdf = Figures::salesPdf(sales);
         QCOMPARE(pdf.rows.size(), 25);
-        QCOMPARE(pdf.rows[24], (ReportRow{QStringLiteral("RCP1736848800025"), QStringLiteral("01/03/2025"),
-                                          QStringLiteral("Walk-in"), QStringLiteral("Cash"), QStringLiteral("UGX 1,000")}));
+        QCOMPARE(pdf.rows[24],
+                 (ReportRow{QStringLiteral("RCP1736848800025"), QStringLiteral("01/03/2025"),
+                            QStringLiteral("Walk-in"), QStringLiteral("Cash"), QStringLiteral("UGX 1,000")}));
     }
 
     void largeCountsHaveNoSeparatorWhileAmountsDo()
@@ -377,17 +390,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<qint64>("daysLeft");
         const qint64 day = 24 * 3600;
-        QTest::newRow("at the reorder level") << qint64(10) << qint64(10) << 90 * day << "Low Stock" << qint64(90);
+        QTest::newRow("at the reorder level")
+            << qint64(10) << qint64(10) << 90 * day << "Low Stock" << qint64(90);
         QTest::newRow("one above") << qint64(11) << qint64(10) << 90 * day << "OK" << qint64(90);
         QTest::newRow("out of stock") << qint64(0) << qint64(10) << 90 * day << "Out of Stock" << qint64(90);
-        QTest::newRow("out of stock, reorder 0") << qint64(0) << qint64(0) << 90 * day << "Out of Stock" << qint64(90);
-        QTest::newRow("expired yesterday") << qint64(0) << qint64(10) << -day << "Out of Stock | Expiring" << qint64(-1);
-        QTest::newRow("30 days 20 hours") << qint64(50) << qint64(10) << 30 * day + 20 * 3600 << "OK | Expiring"
-                                          << qint64(30);
+        QTest::newRow("out of stock, reorder 0")
+            << qint64(0) << qint64(0) << 90 * day << "Out of Stock" << qint64(90);
+        QTest::newRow("expired yesterday")
+            << qint64(0) << qint64(10) << -day << "Out of Stock | Expiring" << qint64(-1);
+        QTest::newRow("30 days 20 hours")
+            << qint64(50) << qint64(10) << 30 * day + 20 * 3600 << "OK | Expiring" << qint64(30);
         QTest::newRow("exactly 31 days") << qint64(50) << qint64(10) << 31 * day << "OK" << qint64(31);
-        QTest::newRow("36 hours ahead") << qint64(5) << qint64(10) << 36 * 3600LL << "Low Stock | Expiring" << qint64(1);
-        QTest::newRow("12 hours ago") << qint64(50) << qint64(10) << -12 * 3600LL << "OK | Expiring" << qint64(0);
-        QTest::newRow("36 hours ago") << qint64(50) << qint64(10) << -36 * 3600LL << "OK | Expiring" << qint64(-1);
+        QTest::newRow("36 hours ahead")
+            << qint64(5) << qint64(10) << 36 * 3600LL << "Low Stock | Expiring" << qint64(1);
+        QTest::newRow("12 hours ago")
+            << qint64(50) << qint64(10) << -12 * 3600LL << "OK | Expiring" << qint64(0);
+        QTest::newRow("36 hours ago")
+            << qint64(50) << qint64(10) << -36 * 3600LL << "OK | Expiring" << qint64(-1);
     }
     void stockStatus()
     {
@@ -434,14 +453,15 @@ private Q_SLOTS:
                                              category(3, "Vitamins"), category(4, "Empty")};
         const auto slices = Figures::categorySlices(overview, categories);
         QCOMPARE(slices.size(), 4);
-        QCOMPARE(slices[0].count, 5);   // ids 3, 6, 9, 12, 15
+        QCOMPARE(slices[0].count, 5);                       // ids 3, 6, 9, 12, 15
         QCOMPARE(slices[0].label, QStringLiteral("31.3%")); // of all 16 rows, the orphan included
         QCOMPARE(slices[3].count, 0);
         QCOMPARE(slices[3].label, QStringLiteral("0.0%"));
         QCOMPARE(slices[3].name, QStringLiteral("Empty"));
 
         const ReportTable workbook = Figures::stockWorkbook(drugs, now);
-        QCOMPARE(workbook.header, QStringList({"Drug Name", "Batch", "Quantity", "Value (UGX)", "Expiry Date", "Status"}));
+        QCOMPARE(workbook.header,
+                 QStringList({"Drug Name", "Batch", "Quantity", "Value (UGX)", "Expiry Date", "Status"}));
         QCOMPARE(workbook.rows.size(), 16); // every drug, the OK ones too
         QCOMPARE(workbook.rows[14], (ReportRow{QStringLiteral("Drug 15"), QStringLiteral("B15"), qint64(100),
                                                25050.0, QStringLiteral("02/08/2025"), QStringLiteral("OK")}));
@@ -570,18 +590,26 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("details"); // null: none
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<QColor>("color");
-        QTest::newRow("settings, grey") << "Settings" << QVariant("Saved") << QStringList{"05/01 14:32", "admin",
-                                        "Update User", "Settings", "Saved"} << QColor::fromRgba(0xFF9E9E9E);
-        QTest::newRow("no details") << "Users" << QVariant() << QStringList{"05/01 14:32", "admin", "Update User",
-                                    "Users", "-"} << QColor::fromRgba(0xFF2196F3);
-        QTest::newRow("empty details") << "Authentication" << QVariant("") << QStringList{"05/01 14:32", "admin",
-                                       "Update User", "Authentication", ""} << QColor::fromRgba(0xFFFF9800);
-        QTest::newRow("lower case is another module") << "users" << QVariant("x") << QStringList{"05/01 14:32",
-                                                      "admin", "Update User", "users", "x"} << QColor::fromRgba(0xFF9E9E9E);
-        QTest::newRow("sales") << "Sales" << QVariant("x") << QStringList{"05/01 14:32", "admin", "Update User",
-                               "Sales", "x"} << QColor::fromRgba(0xFF4CAF50);
-        QTest::newRow("inventory") << "Inventory" << QVariant("x") << QStringList{"05/01 14:32", "admin",
-                                   "Update User", "Inventory", "x"} << QColor::fromRgba(0xFF1976D2);
+        QTest::newRow("settings, grey")
+            << "Settings" << QVariant("Saved")
+            << QStringList{"05/01 14:32", "admin", "Update User", "Settings", "Saved"}
+            << QColor::fromRgba(0xFF9E9E9E);
+        QTest::newRow("no details") << "Users" << QVariant()
+                                    << QStringList{"05/01 14:32", "admin", "Update User", "Users", "-"}
+                                    << QColor::fromRgba(0xFF2196F3);
+        QTest::newRow("empty details")
+            << "Authentication" << QVariant("")
+            << QStringList{"05/01 14:32", "admin", "Update User", "Authentication", ""}
+            << QColor::fromRgba(0xFFFF9800);
+        QTest::newRow("lower case is another module")
+            << "users" << QVariant("x") << QStringList{"05/01 14:32", "admin", "Update User", "users", "x"}
+            << QColor::fromRgba(0xFF9E9E9E);
+        QTest::newRow("sales") << "Sales" << QVariant("x")
+                               << QStringList{"05/01 14:32", "admin", "Update User", "Sales", "x"}
+                               << QColor::fromRgba(0xFF4CAF50);
+        QTest::newRow("inventory") << "Inventory" << QVariant("x")
+                                   << QStringList{"05/01 14:32", "admin", "Update User", "Inventory", "x"}
+                                   << QColor::fromRgba(0xFF1976D2);
     }
     void activityCells()
     {

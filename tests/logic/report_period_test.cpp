@@ -77,8 +77,10 @@ private Q_SLOTS:
             labels << entry.label;
             values << entry.value;
         }
-        QCOMPARE(labels, QStringList({"Today", "This Week", "This Month", "Last Month", "This Year", "Custom Range"}));
-        QCOMPARE(values, QStringList({"Today", "This Week", "This Month", "Last Month", "This Year", "Custom"}));
+        QCOMPARE(labels, QStringList({"Today", "This Week", "This Month", "Last Month", "This Year",
+                                      "Custom Range"}));
+        QCOMPARE(values,
+                 QStringList({"Today", "This Week", "This Month", "Last Month", "This Year", "Custom"}));
     }
 
     void initialPeriodIsTheLastThirtyDays()
@@ -108,12 +110,14 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("end");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("pdfLine");
-        QTest::newRow("across a year end") << at(2024, 12, 15, 10) << at(2025, 1, 14, 10) << "15 Dec - 14 Jan 2025"
-                                          << "Period: 15/12/2024 - 14/01/2025";
-        QTest::newRow("short year end") << at(2024, 12, 20) << at(2025, 1, 10, 23, 59, 59) << "20 Dec - 10 Jan 2025"
-                                       << "Period: 20/12/2024 - 10/01/2025";
+        QTest::newRow("across a year end")
+            << at(2024, 12, 15, 10) << at(2025, 1, 14, 10) << "15 Dec - 14 Jan 2025"
+            << "Period: 15/12/2024 - 14/01/2025";
+        QTest::newRow("short year end")
+            << at(2024, 12, 20) << at(2025, 1, 10, 23, 59, 59) << "20 Dec - 10 Jan 2025"
+            << "Period: 20/12/2024 - 10/01/2025";
         QTest::newRow("within a month") << at(2025, 3, 1) << at(2025, 3, 9) << "01 Mar - 09 Mar 2025"
-                                       << "Period: 01/03/2025 - 09/03/2025";
+                                        << "Period: 01/03/2025 - 09/03/2025";
     }
     void label()
     {

@@ -23,9 +23,9 @@ std::shared_ptr<const TableReportDocument> report(int rows)
     for (int i = 1; i <= rows; ++i)
         cells.append({QStringLiteral("RCP%1").arg(i), QStringLiteral("01/02/2025"), QStringLiteral("Walk-in"),
                       QStringLiteral("Cash"), QStringLiteral("UGX %1").arg(i * 100)});
-    return std::make_shared<const TableReportDocument>(QStringLiteral("Sales Report"), QStringLiteral("Period: x"),
-                                                       QStringList{"Receipt #", "Date", "Customer", "Payment", "Amount"},
-                                                       cells);
+    return std::make_shared<const TableReportDocument>(
+        QStringLiteral("Sales Report"), QStringLiteral("Period: x"),
+        QStringList{"Receipt #", "Date", "Customer", "Payment", "Amount"}, cells);
 }
 
 DocumentPreviewDialog* shownPreview()
@@ -48,11 +48,12 @@ private Q_SLOTS:
         const auto document = report(1500);
         QFuture<void> done = service.printAndPreview(QStringLiteral("Sales Report_20250201"), document);
         DocumentPreviewDialog* preview = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (preview = shownPreview()) && !preview->currentImage().isNull(); }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (preview = shownPreview()) && !preview->currentImage().isNull(); }, 20000));
         QCOMPARE(preview->windowTitle(), QStringLiteral("Sales Report_20250201"));
         QCOMPARE(preview->pageCount(), Readers::pdfPageCount(document->pdfBytes()));
         QVERIFY(preview->pageCount() > 20);
-        QTRY_VERIFY(!preview->isPainting()); // everything asked for is delivered
+        QTRY_VERIFY(!preview->isPainting());  // everything asked for is delivered
         QCOMPARE(preview->paintedPages(), 2); // the page shown and the one after it
         preview->showPage(preview->pageCount() - 1);
         QVERIFY(QTest::qWaitFor([&] { return !preview->currentImage().isNull(); }, 20000));
@@ -68,7 +69,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         FakeFileDialogs dialogs;
         QString offered;
-        QtPrintService service(dialogs, [&](QWidget*, const QString& path) { offered = path; }, 5);
+        QtPrintService service(
+            dialogs, [&](QWidget*, const QString& path) { offered = path; }, 5);
         const QString path = dir.filePath(QStringLiteral("report.pdf"));
         dialogs.setNextFileName(path);
         const auto document = report(600); // more than five pages
@@ -91,7 +93,8 @@ private Q_SLOTS:
     {
         FakeFileDialogs dialogs;
         bool offered = false;
-        QtPrintService service(dialogs, [&](QWidget*, const QString&) { offered = true; }, 5);
+        QtPrintService service(
+            dialogs, [&](QWidget*, const QString&) { offered = true; }, 5);
         dialogs.setNextCancel();
         QFuture<void> done = service.printAndPreview(QStringLiteral("Long"), report(600));
         QVERIFY(QTest::qWaitFor([&] { return done.isFinished(); }, 30000));
@@ -108,8 +111,10 @@ private Q_SLOTS:
         QTest::newRow("Enter") << QKeyCombination(Qt::Key_Return) << false << 1;
         QTest::newRow("keypad Enter") << QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter) << false << 1;
         QTest::newRow("Ctrl+P") << QKeyCombination(Qt::ControlModifier, Qt::Key_P) << false << 1;
-        QTest::newRow("Ctrl+P in the page field") << QKeyCombination(Qt::ControlModifier, Qt::Key_P) << true << 1;
-        QTest::newRow("Enter in the page field turns the page") << QKeyCombination(Qt::Key_Return) << true << 0;
+        QTest::newRow("Ctrl+P in the page field")
+            << QKeyCombination(Qt::ControlModifier, Qt::Key_P) << true << 1;
+        QTest::newRow("Enter in the page field turns the page")
+            << QKeyCombination(Qt::Key_Return) << true << 0;
     }
     void enterAndCtrlPPrint()
     {

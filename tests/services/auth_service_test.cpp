@@ -20,7 +20,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("deactivate");
-        QTest::newRow("wrong password") << "admin" << "nope" << false;
+        QTest::newRow("wrong password") << "admin"
+                                        << "nope" << false;
         QTest::newRow("unknown user") << "ghost" << adminPassword << false;
         QTest::newRow("inactive account") << "admin" << adminPassword << true;
         QTest::newRow("case differs") << "ADMIN" << adminPassword << false;
@@ -59,17 +60,19 @@ private Q_SLOTS:
         QCOMPARE(env.preferences().readInt("userId"), std::optional<qint64>(1));
         QCOMPARE(env.preferences().readString("username"), std::optional<QString>("admin"));
         QCOMPARE(env.preferences().readString("role"), std::optional<QString>("Admin"));
-        QCOMPARE(env.scalar("SELECT user_id || '|' || action || '|' || module || '|' || details FROM activity_logs")
-                     .toString(),
-                 QStringLiteral("1|Login|Authentication|User admin logged in"));
+        QCOMPARE(
+            env.scalar(
+                   "SELECT user_id || '|' || action || '|' || module || '|' || details FROM activity_logs")
+                .toString(),
+            QStringLiteral("1|Login|Authentication|User admin logged in"));
     }
 
     void signOutClearsOnlyTheSession()
     {
         TestEnvironment env;
         env.seed();
-        TestEnvironment::wait(SettingsService::saveCompanySettings(env.preferences(), "Shop", "Addr", "Phone", "e@x.ug",
-                                                                   "TIN", "REG", ""));
+        TestEnvironment::wait(SettingsService::saveCompanySettings(env.preferences(), "Shop", "Addr", "Phone",
+                                                                   "e@x.ug", "TIN", "REG", ""));
         env.signInAs("cashier");
         int announcements = 0;
         connect(&env.auth(), &AuthService::changed, this, [&] { ++announcements; });
@@ -98,8 +101,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("active user") << "" << true << "";
         QTest::newRow("deactivated since") << "UPDATE users SET is_active = 0 WHERE id = 3" << false << "";
-        QTest::newRow("deleted from the file") << "DELETE FROM users WHERE id = 3" << false << "User not found";
-        QTest::newRow("password reset since") << "UPDATE users SET password = 'x' WHERE id = 3" << false << "";
+        QTest::newRow("deleted from the file")
+            << "DELETE FROM users WHERE id = 3" << false << "User not found";
+        QTest::newRow("password reset since")
+            << "UPDATE users SET password = 'x' WHERE id = 3" << false << "";
         QTest::newRow("forged user id") << "prefs:userId=1" << false << "";
         QTest::newRow("forged seal") << "prefs:sessionSeal=00" << false << "";
         QTest::newRow("no seal") << "prefs:sessionSeal=" << false << "";
@@ -219,10 +224,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("role");
         QTest::addColumn<QStringList>("granted");
-        const QStringList all{"sales", "view_sales", "inventory", "view_inventory", "view_reports", "anything"};
+        const QStringList all{"sales",          "view_sales",   "inventory",
+                              "view_inventory", "view_reports", "anything"};
         QTest::newRow("Admin") << "Admin" << all;
         QTest::newRow("Cashier") << "Cashier" << QStringList{"sales", "view_inventory", "view_reports"};
-        QTest::newRow("Stock Manager") << "Stock Manager" << QStringList{"inventory", "view_sales", "view_reports"};
+        QTest::newRow("Stock Manager")
+            << "Stock Manager" << QStringList{"inventory", "view_sales", "view_reports"};
         QTest::newRow("lower-case admin") << "admin" << QStringList{};
         QTest::newRow("signed out") << "" << QStringList{};
     }

@@ -1,7 +1,7 @@
 // A backup holds one committed state of every row; a restore either puts a proven backup in place or
 // changes nothing.
-#include "platform/folders.h"
 #include "database/schema.h"
+#include "platform/folders.h"
 #include "services/backup_service.h"
 #include "support/test_environment.h"
 #include "util/clock.h"
@@ -22,7 +22,8 @@ QStringList contentOf(const QString& path)
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         for (const TableInfo* table : Schema::allTables()) {
             sqlite3_stmt* statement = nullptr;
-            const QByteArray sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(table->name).toUtf8();
+            const QByteArray sql =
+                QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(table->name).toUtf8();
             if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
                 out << "no table " + table->name;
                 continue;
@@ -30,7 +31,8 @@ QStringList contentOf(const QString& path)
             while (sqlite3_step(statement) == SQLITE_ROW) {
                 QStringList row{table->name};
                 for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                    row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
+                    row << QString::fromUtf8(
+                        reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
                 out << row.join('|');
             }
             sqlite3_finalize(statement);
@@ -53,7 +55,9 @@ private Q_SLOTS:
         BackupService service(env.db(), env.context().folders());
         const QString path = TestEnvironment::wait(service.createBackup());
         Clock::setFixed(std::nullopt);
-        QCOMPARE(path, QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups/pharmacy_backup_20250902_143000.db"));
+        QCOMPARE(
+            path,
+            QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups/pharmacy_backup_20250902_143000.db"));
         QCOMPARE(contentOf(path), contentOf(env.databaseFile()));
         QCOMPARE(contentOf(path).size(), 20); // 3 users, 10 categories, 7 settings rows
         QCOMPARE(BackupService::checkBackupFile(path), QString());
@@ -73,7 +77,8 @@ private Q_SLOTS:
         const QString second = TestEnvironment::wait(service.createBackup());
         Clock::setFixed(std::nullopt);
         QCOMPARE(second, first);
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"pharmacy_backup_20250902_143000.db"});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"pharmacy_backup_20250902_143000.db"});
         QCOMPARE(contentOf(second), contentOf(env.databaseFile()));
     }
 
@@ -102,8 +107,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("noDownloads");
         QTest::addColumn<bool>("noDatabase");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no downloads folder") << true << false << "Failed to create backup: Could not access backup directory";
-        QTest::newRow("no database file") << false << true << "Failed to create backup: Database file not found";
+        QTest::newRow("no downloads folder")
+            << true << false << "Failed to create backup: Could not access backup directory";
+        QTest::newRow("no database file")
+            << false << true << "Failed to create backup: Database file not found";
     }
     void backupFailures()
     {
@@ -127,7 +134,8 @@ private Q_SLOTS:
         env.exec("DELETE FROM drug_categories WHERE id > 5");
         QObject owner;
         qsizetype seen = -1;
-        env.db().watchAllCategories().listen(&owner, [&](const QList<DrugCategory>& rows) { seen = rows.size(); });
+        env.db().watchAllCategories().listen(&owner,
+                                             [&](const QList<DrugCategory>& rows) { seen = rows.size(); });
         QTRY_VERIFY(seen == 5);
 
         TestEnvironment::wait(service.restoreBackup(backup));
@@ -163,7 +171,8 @@ private Q_SLOTS:
         if (content == "other-db") {
             sqlite3* other = nullptr;
             QCOMPARE(sqlite3_open(chosen.toUtf8().constData(), &other), SQLITE_OK);
-            sqlite3_exec(other, "CREATE TABLE notes (x); PRAGMA user_version = 7;", nullptr, nullptr, nullptr);
+            sqlite3_exec(other, "CREATE TABLE notes (x); PRAGMA user_version = 7;", nullptr, nullptr,
+                         nullptr);
             sqlite3_close(other);
         } else if (content == "newer") {
             QVERIFY(QFile::copy(TestEnvironment::wait(service.createBackup()), chosen));
@@ -197,8 +206,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("trigger on sales") << "CREATE TRIGGER wipe AFTER INSERT ON sales BEGIN DELETE FROM drugs; END"
-                                          << "The file holds an object this system does not make: trigger wipe";
+        QTest::newRow("trigger on sales")
+            << "CREATE TRIGGER wipe AFTER INSERT ON sales BEGIN DELETE FROM drugs; END"
+            << "The file holds an object this system does not make: trigger wipe";
         QTest::newRow("view") << "CREATE VIEW everything AS SELECT * FROM users"
                               << "The file holds an object this system does not make: view everything";
         QTest::newRow("foreign index") << "CREATE INDEX by_name ON drugs (name)"
@@ -213,7 +223,8 @@ private Q_SLOTS:
                                        << "The column drugs.quantity holds values that are not integers";
         QTest::newRow("text price") << "UPDATE sales SET total_amount = 'lots'"
                                     << "The column sales.total_amount holds values that are not numbers";
-        QTest::newRow("no users") << "DELETE FROM users" << "The file has no active administrator";
+        QTest::newRow("no users") << "DELETE FROM users"
+                                  << "The file has no active administrator";
         QTest::newRow("administrator inactive") << "UPDATE users SET is_active = 0 WHERE role = 'Admin'"
                                                 << "The file has no active administrator";
     }
@@ -285,15 +296,20 @@ private Q_SLOTS:
         Clock::setFixed(QDateTime(QDate(2025, 9, 3), QTime(9, 5, 7)));
         TestEnvironment::wait(service.restoreBackup(backup));
         Clock::setFixed(std::nullopt);
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name = 'Only before the restore'").toInt(), 0);
+        QCOMPARE(
+            env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name = 'Only before the restore'").toInt(),
+            0);
         const QString kept =
-            QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups/pharmacy_before_restore_20250903_090507.db");
+            QDir(env.downloadsDir())
+                .filePath("QuorvelPharmacyBackups/pharmacy_before_restore_20250903_090507.db");
         QVERIFY(QFile::exists(kept));
         QCOMPARE(BackupService::checkBackupFile(kept), QString());
 
         // ... and restoring it brings the former data back.
         TestEnvironment::wait(service.restoreBackup(kept));
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name = 'Only before the restore'").toInt(), 1);
+        QCOMPARE(
+            env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name = 'Only before the restore'").toInt(),
+            1);
     }
 
     // A copy that fails part-way (a full disk) leaves the current database in place.

@@ -25,14 +25,11 @@ namespace {
 // A row in the export's column order, with the values of a valid batch unless overridden.
 SheetRow validRow(const QMap<DrugField, QString>& overrides = {})
 {
-    QMap<DrugField, QString> values{{DrugField::Name, "Paracetamol 500mg"},
-                                    {DrugField::Category, "Analgesics"},
-                                    {DrugField::BatchNumber, "PC-001"},
-                                    {DrugField::Quantity, "120"},
-                                    {DrugField::BuyingPrice, "150"},
-                                    {DrugField::SellingPrice, "250.5"},
-                                    {DrugField::ExpiryDate, "31/12/2027"},
-                                    {DrugField::Supplier, "Kampala Pharma"}};
+    QMap<DrugField, QString> values{
+        {DrugField::Name, "Paracetamol 500mg"}, {DrugField::Category, "Analgesics"},
+        {DrugField::BatchNumber, "PC-001"},     {DrugField::Quantity, "120"},
+        {DrugField::BuyingPrice, "150"},        {DrugField::SellingPrice, "250.5"},
+        {DrugField::ExpiryDate, "31/12/2027"},  {DrugField::Supplier, "Kampala Pharma"}};
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
         values[it.key()] = it.value();
     SheetRow row;
@@ -97,15 +94,15 @@ char* describe(const CatalogueEntry& e)
 // "Amoxil 500mg", batch "AX-1", 50 units, in the seeded "Antibiotics".
 qint64 addStoredBatch(TestEnvironment& env)
 {
-    const DrugsCompanion drug{.name = QStringLiteral("Amoxil 500mg"),
-                              .categoryId = env.scalar("SELECT id FROM drug_categories WHERE name = 'Antibiotics'")
-                                                .toLongLong(),
-                              .batchNumber = QStringLiteral("AX-1"),
-                              .buyingPrice = 300,
-                              .sellingPrice = 500,
-                              .quantity = 50,
-                              .expiryDate = QDate(2027, 12, 31).startOfDay(),
-                              .supplier = QStringLiteral("MedSup")};
+    const DrugsCompanion drug{
+        .name = QStringLiteral("Amoxil 500mg"),
+        .categoryId = env.scalar("SELECT id FROM drug_categories WHERE name = 'Antibiotics'").toLongLong(),
+        .batchNumber = QStringLiteral("AX-1"),
+        .buyingPrice = 300,
+        .sellingPrice = 500,
+        .quantity = 50,
+        .expiryDate = QDate(2027, 12, 31).startOfDay(),
+        .supplier = QStringLiteral("MedSup")};
     return TestEnvironment::wait(env.db().createDrug(drug)).id;
 }
 
@@ -133,8 +130,7 @@ ImportRun importFile(TestEnvironment& env, const QString& path, bool createCateg
 } // namespace
 
 namespace QTest {
-template <>
-char* toString(const CatalogueEntry& e)
+template <> char* toString(const CatalogueEntry& e)
 {
     return describe(e);
 }
@@ -148,14 +144,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("headers");
         QTest::addColumn<QList<int>>("columns"); // per field in export order, -1 for none
         QTest::newRow("the issue's short names")
-            << QStringList{"Name", "Batch", "Expiry", "Qty", "Cost", "Price", "Barcode", "Supplier", "Category",
-                           "Unit", "Reorder"}
+            << QStringList{"Name",    "Batch",    "Expiry",   "Qty",  "Cost",   "Price",
+                           "Barcode", "Supplier", "Category", "Unit", "Reorder"}
             << QList<int>{0, -1, 8, 1, 3, 9, 10, 4, 5, 2, 7, -1, 6};
         QTest::newRow("the export's own headers")
             << CatalogueColumns::headers() << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
         QTest::newRow("case, punctuation, notes, first column wins, unknown ignored")
-            << QStringList{"DRUG NAME", "buying_price (UGX)", "Selling Price [UGX]", "Notes", "Drug", "expiry-date",
-                           "Batch No.", "Qty on hand"}
+            << QStringList{"DRUG NAME", "buying_price (UGX)", "Selling Price [UGX]", "Notes",
+                           "Drug",      "expiry-date",        "Batch No.",           "Qty on hand"}
             << QList<int>{0, -1, -1, 6, 7, -1, -1, 1, 2, 5, -1, -1, -1};
     }
     void guessesColumnsFromHeaders()
@@ -176,11 +172,12 @@ private Q_SLOTS:
         using M = Cells;
         QTest::newRow("valid") << M{} << QStringList{};
         QTest::newRow("all required cells empty")
-            << M{{DrugField::Name, ""}, {DrugField::Category, ""}, {DrugField::BatchNumber, ""},
-                 {DrugField::Quantity, ""}, {DrugField::BuyingPrice, ""}, {DrugField::SellingPrice, ""},
+            << M{{DrugField::Name, ""},       {DrugField::Category, ""},    {DrugField::BatchNumber, ""},
+                 {DrugField::Quantity, ""},   {DrugField::BuyingPrice, ""}, {DrugField::SellingPrice, ""},
                  {DrugField::ExpiryDate, ""}, {DrugField::Supplier, ""}}
-            << QStringList{"Please enter drug name", "Please select a category", "Please enter batch number",
-                           "Please enter quantity", "Please enter buying price", "Please enter selling price",
+            << QStringList{"Please enter drug name",     "Please select a category",
+                           "Please enter batch number",  "Please enter quantity",
+                           "Please enter buying price",  "Please enter selling price",
                            "Please enter supplier name", "Please select expiry date"};
         QTest::newRow("negative and fractional stock, misplaced comma, negative price, impossible date")
             << M{{DrugField::Quantity, "-3"},
@@ -194,16 +191,20 @@ private Q_SLOTS:
                            "Cannot read selling price \"-500\" (a price of 0 or more)",
                            "Cannot read expiry date \"31/02/2027\" (a date such as 31/12/2026)"};
         QTest::newRow("lengths of the validation layer")
-            << M{{DrugField::Name, "P"}, {DrugField::Supplier, " "}, {DrugField::BatchNumber, QString(51, 'B')}}
+            << M{{DrugField::Name, "P"},
+                 {DrugField::Supplier, " "},
+                 {DrugField::BatchNumber, QString(51, 'B')}}
             << QStringList{"name: Must at least be 2 characters long.",
                            "batchNumber: Must at most be 50 characters long.",
                            "supplier: Must at least be 2 characters long."};
         QTest::newRow("a 100,000-character name")
-            << M{{DrugField::Name, QString(100000, 'x')}} << QStringList{"name: Must at most be 200 characters long."};
+            << M{{DrugField::Name, QString(100000, 'x')}}
+            << QStringList{"name: Must at most be 200 characters long."};
         QTest::newRow("a new category too short to create")
             << M{{DrugField::Category, "X"}}
             << QStringList{"New category \"X\": name: Must at least be 2 characters long."};
-        QTest::newRow("a formula is only text") << M{{DrugField::Name, "=cmd|' /C calc'!A0"}} << QStringList{};
+        QTest::newRow("a formula is only text")
+            << M{{DrugField::Name, "=cmd|' /C calc'!A0"}} << QStringList{};
     }
     void checksRowsByTheEditorsRules()
     {
@@ -229,7 +230,8 @@ private Q_SLOTS:
         QCOMPARE(d.quantity, std::optional<qint64>(0));
         QCOMPARE(d.reorderLevel, std::optional<qint64>(10));
         QCOMPARE(d.unit, std::optional<QString>("piece"));
-        QCOMPARE(d.genericName, std::optional<std::optional<QString>>(std::in_place, std::nullopt)); // present, null
+        QCOMPARE(d.genericName,
+                 std::optional<std::optional<QString>>(std::in_place, std::nullopt)); // present, null
         QCOMPARE(d.sellingPrice, std::optional<double>(250.5));
         QCOMPARE(d.expiryDate, std::optional(QDateTime(QDate(2027, 3, 1), QTime(10, 30))));
 
@@ -253,16 +255,16 @@ private Q_SLOTS:
         TestEnvironment env;
         env.seed();
         addStoredBatch(env);
-        const QString path = writeFile(
-            env.root() + "/stock.csv",
-            "Name;Batch;Category;Qty;Cost;Price;Expiry;Supplier\r\n"
-            "\r\n"
-            "Amoxil 500mg;AX-1;Antibiotics;10;300;500;31/12/2027;MedSup\r\n"       // row 3: stored batch
-            "Zinc 20mg;Z-1;Minerals;5;50;80;01/01/2028;MedSup\r\n"                 // row 4: new category
-            ";;;;;;;\r\n"                                                          // row 5: empty
-            "Zinc 20mg;Z-1;minerals ;7;50;80;01/01/2028;MedSup\r\n"                // row 6: repeats row 4
-            "Bad;B;Antibiotics;lots;1;2;31/12/2027;MedSup\r\n"                     // row 7: refused
-            "\"=cmd|' /C calc'!A0\";H-1;Antibiotics;1;1;2;31/12/2027;MedSup\r\n"); // row 8
+        const QString path =
+            writeFile(env.root() + "/stock.csv",
+                      "Name;Batch;Category;Qty;Cost;Price;Expiry;Supplier\r\n"
+                      "\r\n"
+                      "Amoxil 500mg;AX-1;Antibiotics;10;300;500;31/12/2027;MedSup\r\n" // row 3: stored batch
+                      "Zinc 20mg;Z-1;Minerals;5;50;80;01/01/2028;MedSup\r\n"           // row 4: new category
+                      ";;;;;;;\r\n"                                                    // row 5: empty
+                      "Zinc 20mg;Z-1;minerals ;7;50;80;01/01/2028;MedSup\r\n"          // row 6: repeats row 4
+                      "Bad;B;Antibiotics;lots;1;2;31/12/2027;MedSup\r\n"               // row 7: refused
+                      "\"=cmd|' /C calc'!A0\";H-1;Antibiotics;1;1;2;31/12/2027;MedSup\r\n"); // row 8
         const auto catalogue = TestEnvironment::wait(CatalogueImport::loadCatalogue(env.db()));
         const auto head = CatalogueImport::readHead(path);
         QCOMPARE(head.info.delimiter, ';');
@@ -279,7 +281,8 @@ private Q_SLOTS:
         QCOMPARE(review.newCategoryRows(), 2);
         QCOMPARE(review.rejected.size(), 1);
         QCOMPARE(review.rejected[0].rowNumber, 7);
-        QCOMPARE(review.rejected[0].reason, QStringLiteral("Cannot read quantity \"lots\" (a whole number of 0 or more)"));
+        QCOMPARE(review.rejected[0].reason,
+                 QStringLiteral("Cannot read quantity \"lots\" (a whole number of 0 or more)"));
 
         const auto refused = review.rejectedRows(false);
         QCOMPARE(refused.size(), 3);
@@ -309,10 +312,13 @@ private Q_SLOTS:
         TestEnvironment env;
         env.seed();
         WorkbookFixture::Options o;
-        o.sharedStrings = {"Name", "Batch", "Category", "Qty", "Cost", "Price", "Expiry", "Supplier", "Amoxil 500mg",
-                           "AX-9", "Antibiotics", "MedSup", "1500", "31/12/2027"};
+        o.sharedStrings = {"Name",        "Batch",  "Category", "Qty",          "Cost",
+                           "Price",       "Expiry", "Supplier", "Amoxil 500mg", "AX-9",
+                           "Antibiotics", "MedSup", "1500",     "31/12/2027"};
         o.cellFormats << "<xf numFmtId=\"14\"/>";
-        o.sheets = {{"Stock", R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c>
+        o.sheets = {
+            {"Stock",
+             R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c>
 <c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>4</v></c><c r="F1" t="s"><v>5</v></c><c r="G1" t="s"><v>6</v></c><c r="H1" t="s"><v>7</v></c></row>
 <row r="2"><c r="A2" t="s"><v>8</v></c><c r="B2" t="s"><v>9</v></c><c r="C2" t="s"><v>10</v></c><c r="D2"><v>40</v></c>
 <c r="E2" t="s"><v>12</v></c><c r="F2"><f>E2*1.5</f><v>2250</v></c><c r="G2" s="1"><v>46387</v></c><c r="H2" t="s"><v>11</v></c></row>
@@ -370,7 +376,8 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("SELECT quantity FROM drugs WHERE name = 'Zinc 20mg'").toLongLong(),
                  addToExisting ? 12 : 5);
         QCOMPARE(env.scalar("SELECT c.name FROM drugs d JOIN drug_categories c ON c.id = d.category_id "
-                            "WHERE d.name = 'Zinc 20mg'").toString(),
+                            "WHERE d.name = 'Zinc 20mg'")
+                     .toString(),
                  QStringLiteral("Minerals"));
 
         // One "IN" movement per new batch ("Opening stock", from nothing) and per addition.
@@ -403,18 +410,20 @@ private Q_SLOTS:
         plan.newCategories = {"Minerals"};
         CatalogueRowCheck check({}, {.mapping = exportMapping()});
         for (int i = 0; i < 500; ++i) {
-            CheckedRow row = check.check(validRow({{DrugField::Category, "Minerals"},
-                                                   {DrugField::BatchNumber, QString::number(i)}}));
+            CheckedRow row = check.check(
+                validRow({{DrugField::Category, "Minerals"}, {DrugField::BatchNumber, QString::number(i)}}));
             QVERIFY(row.isAccepted());
             plan.rows.append({row.drug, row.categoryName, row.newCategory});
         }
         CatalogueImportPlan broken = plan;
         broken.rows[400].drug.supplier = QStringLiteral("S");
-        QVERIFY_THROWS_EXCEPTION(ValidationError, TestEnvironment::wait(importCatalogue(env.db(), broken, 1)));
+        QVERIFY_THROWS_EXCEPTION(ValidationError,
+                                 TestEnvironment::wait(importCatalogue(env.db(), broken, 1)));
 
         auto progress = std::make_shared<TaskProgress>();
         progress->requestCancel();
-        QVERIFY_THROWS_EXCEPTION(TaskCancelled, TestEnvironment::wait(importCatalogue(env.db(), plan, 1, progress)));
+        QVERIFY_THROWS_EXCEPTION(TaskCancelled,
+                                 TestEnvironment::wait(importCatalogue(env.db(), plan, 1, progress)));
 
         QCOMPARE(env.count("drugs"), drugs);
         QCOMPARE(env.count("drug_categories"), categories);
@@ -441,8 +450,10 @@ private Q_SLOTS:
         Demo::fill(source.db());
         // Texts that must survive as they are: a formula, a leading apostrophe, quotes, a line break.
         source.exec("UPDATE drugs SET name = '=cmd|'' /C calc''!A0' WHERE id = 1");
-        source.exec("UPDATE drugs SET generic_name = '''quoted'' \"twice\"', barcode = '0012345' WHERE id = 2");
-        source.exec("UPDATE drugs SET supplier = 'Line one' || char(10) || 'line two; or, three' WHERE id = 3");
+        source.exec(
+            "UPDATE drugs SET generic_name = '''quoted'' \"twice\"', barcode = '0012345' WHERE id = 2");
+        source.exec(
+            "UPDATE drugs SET supplier = 'Line one' || char(10) || 'line two; or, three' WHERE id = 3");
         const QList<CatalogueEntry> before = catalogueOf(source);
         QVERIFY(before.size() > 100);
 

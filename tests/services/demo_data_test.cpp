@@ -1,8 +1,8 @@
 // The demo pharmacy: believable and self-consistent on any day and hour, the same for the same day,
 // and never written over a pharmacy's real business.
-#include "services/demo_data.h"
 #include "database/stock_queries.h"
 #include "services/auth_service.h"
+#include "services/demo_data.h"
 #include "services/demo_installation.h"
 #include "services/startup.h"
 #include "support/test_environment.h"
@@ -72,14 +72,16 @@ private Q_SLOTS:
         QCOMPARE(s.drugs, env.count("drugs"));
         QCOMPARE(s.sales, env.count("sales"));
         QCOMPARE(s.saleItems, env.count("sale_items"));
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM stock_movements WHERE reason LIKE 'Sale #%'").toLongLong(), s.saleItems);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM stock_movements WHERE reason LIKE 'Sale #%'").toLongLong(),
+                 s.saleItems);
         QVERIFY(s.deliveries >= 5 && s.deliveryLines > s.deliveries && s.adjustments > 0);
         // Besides those, one movement back in per line of a voided sale whose drug is there.
-        QCOMPARE(s.stockMovements, s.saleItems + s.deliveryLines + s.adjustments +
-                                       env.scalar("SELECT COUNT(*) FROM stock_movements WHERE reason = 'Opening stock'")
-                                           .toLongLong() +
-                                       env.scalar("SELECT COUNT(*) FROM stock_movements WHERE reason LIKE 'Void of Sale #%'")
-                                           .toLongLong());
+        QCOMPARE(s.stockMovements,
+                 s.saleItems + s.deliveryLines + s.adjustments +
+                     env.scalar("SELECT COUNT(*) FROM stock_movements WHERE reason = 'Opening stock'")
+                         .toLongLong() +
+                     env.scalar("SELECT COUNT(*) FROM stock_movements WHERE reason LIKE 'Void of Sale #%'")
+                         .toLongLong());
         QVERIFY2(s.drugs >= 200 && s.drugs <= 500, qPrintable(QString::number(s.drugs)));
         QVERIFY2(s.sales >= 1000 && s.sales <= 5000, qPrintable(QString::number(s.sales)));
         QVERIFY(s.saleItems > s.sales);
@@ -89,14 +91,19 @@ private Q_SLOTS:
         QVERIFY(s.expired >= 1);
         QVERIFY(s.activityRows > 0);
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM activity_logs WHERE timestamp > ?", {now}).toInt(), 0);
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM users WHERE username = 'grace' AND is_active = 1").toInt(), 1);
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM users WHERE username = 'peter' AND is_active = 0").toInt(), 1);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM users WHERE username = 'grace' AND is_active = 1").toInt(),
+                 1);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM users WHERE username = 'peter' AND is_active = 0").toInt(),
+                 1);
 
         // About three months up to now, today included, all by the seeded cashier.
         const QDateTime firstDay = now.date().addDays(1 - Demo::salesDays).startOfDay();
         QCOMPARE(s.firstSaleDay, firstDay.date());
         QCOMPARE(s.lastSaleDay, now.date());
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM sales WHERE sale_date < ? OR sale_date > ?", {firstDay, now}).toInt(), 0);
+        QCOMPARE(
+            env.scalar("SELECT COUNT(*) FROM sales WHERE sale_date < ? OR sale_date > ?", {firstDay, now})
+                .toInt(),
+            0);
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM sales WHERE cashier_id <> "
                             "(SELECT id FROM users WHERE username = 'cashier')")
                      .toInt(),
@@ -104,61 +111,80 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("SELECT COUNT(DISTINCT receipt_number) FROM sales").toLongLong(), s.sales);
 
         // Money: lines add up to the sale, the discount comes off it.
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM sale_items WHERE abs(total_price - quantity * unit_price) > 0.001 "
-                            "OR quantity <= 0")
-                     .toInt(),
-                 0);
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM sales s WHERE abs(s.total_amount - (SELECT SUM(i.total_price) "
-                            "FROM sale_items i WHERE i.sale_id = s.id)) > 0.001 "
-                            "OR abs(s.final_amount - (s.total_amount - s.discount)) > 0.001 "
-                            "OR s.discount < 0 OR s.discount >= s.total_amount")
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            env.scalar(
+                   "SELECT COUNT(*) FROM sale_items WHERE abs(total_price - quantity * unit_price) > 0.001 "
+                   "OR quantity <= 0")
+                .toInt(),
+            0);
+        QCOMPARE(
+            env.scalar("SELECT COUNT(*) FROM sales s WHERE abs(s.total_amount - (SELECT SUM(i.total_price) "
+                       "FROM sale_items i WHERE i.sale_id = s.id)) > 0.001 "
+                       "OR abs(s.final_amount - (s.total_amount - s.discount)) > 0.001 "
+                       "OR s.discount < 0 OR s.discount >= s.total_amount")
+                .toInt(),
+            0);
         QVERIFY(env.scalar("SELECT COUNT(*) FROM sales WHERE discount > 0").toInt() > 0);
 
         // Stock: one movement per line, at the sale's moment, by its cashier; nothing sold after
         // its expiry; each drug's movements walk down without a gap to today's quantity.
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM sale_items i JOIN sales s ON s.id = i.sale_id "
-                            "JOIN drugs d ON d.id = i.drug_id "
-                            "WHERE i.created_at <> s.sale_date OR s.sale_date >= d.expiry_date "
-                            "OR i.drug_name <> d.name OR i.batch_number <> d.batch_number OR i.unit_price <> "
-                            "d.selling_price OR 1 <> (SELECT COUNT(*) FROM stock_movements m WHERE m.drug_id = "
-                            "i.drug_id AND m.reason = 'Sale #' || s.id AND m.movement_type = 'OUT' AND m.quantity = "
-                            "i.quantity AND m.movement_date = s.sale_date AND m.user_id = s.cashier_id)")
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            env.scalar(
+                   "SELECT COUNT(*) FROM sale_items i JOIN sales s ON s.id = i.sale_id "
+                   "JOIN drugs d ON d.id = i.drug_id "
+                   "WHERE i.created_at <> s.sale_date OR s.sale_date >= d.expiry_date "
+                   "OR i.drug_name <> d.name OR i.batch_number <> d.batch_number OR i.unit_price <> "
+                   "d.selling_price OR 1 <> (SELECT COUNT(*) FROM stock_movements m WHERE m.drug_id = "
+                   "i.drug_id AND m.reason = 'Sale #' || s.id AND m.movement_type = 'OUT' AND m.quantity = "
+                   "i.quantity AND m.movement_date = s.sale_date AND m.user_id = s.cashier_id)")
+                .toInt(),
+            0);
         // Every movement moves the stock by its own figure, by the stock manager unless it is a sale
         // or a void's stock coming back (by the approving administrator), and nothing happens after now.
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM stock_movements WHERE new_stock < 0 OR movement_date > ? OR "
-                            "new_stock <> previous_stock + CASE movement_type WHEN 'OUT' THEN -quantity ELSE quantity "
-                            "END OR (movement_type <> 'OUT' AND user_id <> CASE WHEN reason LIKE 'Void of Sale #%' "
-                            "THEN (SELECT id FROM users WHERE username = 'admin') ELSE 3 END)",
-                            {now})
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            env.scalar(
+                   "SELECT COUNT(*) FROM stock_movements WHERE new_stock < 0 OR movement_date > ? OR "
+                   "new_stock <> previous_stock + CASE movement_type WHEN 'OUT' THEN -quantity ELSE quantity "
+                   "END OR (movement_type <> 'OUT' AND user_id <> CASE WHEN reason LIKE 'Void of Sale #%' "
+                   "THEN (SELECT id FROM users WHERE username = 'admin') ELSE 3 END)",
+                   {now})
+                .toInt(),
+            0);
         // Each batch's card, in date order, starts from nothing, has no gap and ends on today's stock.
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM stock_movements m WHERE m.previous_stock <> COALESCE("
                             "(SELECT p.new_stock FROM stock_movements p WHERE p.drug_id = m.drug_id AND "
-                            "(p.movement_date < m.movement_date OR (p.movement_date = m.movement_date AND p.id < m.id)) "
+                            "(p.movement_date < m.movement_date OR (p.movement_date = m.movement_date AND "
+                            "p.id < m.id)) "
                             "ORDER BY p.movement_date DESC, p.id DESC LIMIT 1), 0)")
                      .toInt(),
                  0);
 
         // A few voids and returns of the last two weeks, each with its activity row and stock back in.
-        const qint64 voids = env.scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Void Sale'").toLongLong();
-        const qint64 returns = env.scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Return Sale'").toLongLong();
-        QVERIFY2(voids >= 2 && returns >= 2, qPrintable(QStringLiteral("%1 voids, %2 returns").arg(voids).arg(returns)));
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM sales WHERE is_cancelled = 1").toLongLong(), voids + returns);
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM sales s WHERE s.is_cancelled = 1 AND 1 <> (SELECT COUNT(*) FROM "
-                            "activity_logs a WHERE a.module = 'Sales' AND a.details LIKE 'Sale #' || s.id || ' (%')")
-                     .toInt(),
-                 0);
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM stock_movements m WHERE m.reason LIKE 'Void of Sale #%' AND NOT EXISTS "
-                            "(SELECT 1 FROM sales s WHERE s.is_cancelled = 1 AND m.reason = 'Void of Sale #' || s.id)")
-                     .toInt(),
-                 0);
+        const qint64 voids =
+            env.scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Void Sale'").toLongLong();
+        const qint64 returns =
+            env.scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Return Sale'").toLongLong();
+        QVERIFY2(voids >= 2 && returns >= 2,
+                 qPrintable(QStringLiteral("%1 voids, %2 returns").arg(voids).arg(returns)));
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM sales WHERE is_cancelled = 1").toLongLong(),
+                 voids + returns);
+        QCOMPARE(
+            env.scalar(
+                   "SELECT COUNT(*) FROM sales s WHERE s.is_cancelled = 1 AND 1 <> (SELECT COUNT(*) FROM "
+                   "activity_logs a WHERE a.module = 'Sales' AND a.details LIKE 'Sale #' || s.id || ' (%')")
+                .toInt(),
+            0);
+        QCOMPARE(
+            env.scalar(
+                   "SELECT COUNT(*) FROM stock_movements m WHERE m.reason LIKE 'Void of Sale #%' AND NOT "
+                   "EXISTS "
+                   "(SELECT 1 FROM sales s WHERE s.is_cancelled = 1 AND m.reason = 'Void of Sale #' || s.id)")
+                .toInt(),
+            0);
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM sales WHERE sale_date < ? AND is_cancelled = 1",
-                            {now.addDays(-15)}).toInt(), 0);
+                            {now.addDays(-15)})
+                     .toInt(),
+                 0);
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM drugs d WHERE d.quantity < 0 OR d.quantity <> COALESCE("
                             "(SELECT m.new_stock FROM stock_movements m WHERE m.drug_id = d.id "
                             "ORDER BY m.movement_date DESC, m.id DESC LIMIT 1), 0)")
@@ -180,7 +206,8 @@ private Q_SLOTS:
     void sameDaySamePharmacy()
     {
         const QString digest = QStringLiteral(
-            "SELECT (SELECT group_concat(name || batch_number || quantity || expiry_date, '|') FROM drugs) || "
+            "SELECT (SELECT group_concat(name || batch_number || quantity || expiry_date, '|') FROM drugs) "
+            "|| "
             "(SELECT group_concat(receipt_number || final_amount || payment_method, '|') FROM sales)");
         FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(16, 0)));
         QStringList digests;
@@ -218,15 +245,18 @@ private Q_SLOTS:
         // finds the sales made under that account.
         env.seed();
         env.signInAs(QStringLiteral("cashier"));
-        QVERIFY(env.scalar("SELECT COUNT(*) FROM sales WHERE cashier_id = ?", {env.auth().currentUser()->id}).toInt() > 0);
+        QVERIFY(env.scalar("SELECT COUNT(*) FROM sales WHERE cashier_id = ?", {env.auth().currentUser()->id})
+                    .toInt() > 0);
     }
 
     void refusesAndLeavesTheFileAlone_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("one sale") << "sale" << "already holds sales";
-        QTest::newRow("not a database") << "garbage" << "No demo data was written";
+        QTest::newRow("one sale") << "sale"
+                                  << "already holds sales";
+        QTest::newRow("not a database") << "garbage"
+                                        << "No demo data was written";
     }
 
     void refusesAndLeavesTheFileAlone()
@@ -236,8 +266,9 @@ private Q_SLOTS:
         TestEnvironment env;
         if (kind == QLatin1String("sale")) {
             env.seed();
-            env.exec("INSERT INTO sales (receipt_number, total_amount, discount, final_amount, payment_method, "
-                     "cashier_id, sale_date) VALUES ('RCP1', 500, 0, 500, 'Cash', 2, 1)");
+            env.exec(
+                "INSERT INTO sales (receipt_number, total_amount, discount, final_amount, payment_method, "
+                "cashier_id, sale_date) VALUES ('RCP1', 500, 0, 500, 'Cash', 2, 1)");
             QVERIFY_THROWS_EXCEPTION(Demo::AlreadyInUse, Demo::fill(env.db()));
             QCOMPARE(env.count("drugs"), 0);
         } else {

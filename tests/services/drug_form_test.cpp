@@ -37,7 +37,7 @@ private Q_SLOTS:
         QVERIFY(errors);
         using F = DrugForm::Field;
         const QList<DrugForm::FieldMessage> expected{
-            {F::Name, "Please enter drug name"},         {F::Category, "Please select a category"},
+            {F::Name, "Please enter drug name"},           {F::Category, "Please select a category"},
             {F::BatchNumber, "Please enter batch number"}, {F::Quantity, "Please enter quantity"},
             {F::BuyingPrice, "Please enter buying price"}, {F::SellingPrice, "Please enter selling price"},
             {F::Supplier, "Please enter supplier name"}};

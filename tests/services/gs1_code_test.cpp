@@ -27,58 +27,105 @@ private Q_SLOTS:
         const QString gtin = QStringLiteral("09506000134352");
 
         // DataMatrix with its symbology identifier: batch ended by GS before the serial.
-        QTest::newRow("datamatrix with GS") << QStringLiteral("]d2" "0109506000134352" "17261231" "10AB-12") + GS + "21SN0001"
-                                            << code << gtin << "AB-12" << "SN0001" << QDate(2026, 12, 31) << false;
-        QTest::newRow("GS1-128, batch last") << QStringLiteral("]C1" "0109506000134352" "17270430" "10L7")
-                                             << code << gtin << "L7" << "" << QDate(2027, 4, 30) << false;
+        QTest::newRow("datamatrix with GS") << QStringLiteral("]d2"
+                                                              "0109506000134352"
+                                                              "17261231"
+                                                              "10AB-12") +
+                                                   GS + "21SN0001"
+                                            << code << gtin << "AB-12"
+                                            << "SN0001" << QDate(2026, 12, 31) << false;
+        QTest::newRow("GS1-128, batch last") << QStringLiteral("]C1"
+                                                               "0109506000134352"
+                                                               "17270430"
+                                                               "10L7")
+                                             << code << gtin << "L7"
+                                             << "" << QDate(2027, 4, 30) << false;
         // No identifier, no GS at all: the fixed-length fields need none.
-        QTest::newRow("raw digits") << "01095060001343521727063010X1" << code << gtin << "X1" << "" << QDate(2027, 6, 30)
-                                    << false;
-        QTest::newRow("batch before expiry, day 00") << "0109506000134352" "10LOT7" + GS + "17260200"
-                                                     << code << gtin << "LOT7" << "" << QDate(2026, 2, 28) << false;
+        QTest::newRow("raw digits") << "01095060001343521727063010X1" << code << gtin << "X1"
+                                    << "" << QDate(2027, 6, 30) << false;
+        QTest::newRow("batch before expiry, day 00") << "0109506000134352"
+                                                        "10LOT7" +
+                                                            GS + "17260200"
+                                                     << code << gtin << "LOT7"
+                                                     << "" << QDate(2026, 2, 28) << false;
         QTest::newRow("GS typed as its symbol") << QStringLiteral("]d2"
                                                                   "0109506000134352"
                                                                   "10AB") +
                                                        Gs1::separatorSymbol + "21S9"
                                                 << code << gtin << "AB"
                                                 << "S9" << QDate() << false;
-        QTest::newRow("leading and trailing GS") << GS + "010950600013435210B1" + GS << code << gtin << "B1" << ""
-                                                 << QDate() << false;
-        QTest::newRow("bracketed") << "(01)09506000134352(17)261231(10)ABC123(21)XYZ" << code << gtin << "ABC123"
+        QTest::newRow("leading and trailing GS") << GS + "010950600013435210B1" + GS << code << gtin << "B1"
+                                                 << "" << QDate() << false;
+        QTest::newRow("bracketed") << "(01)09506000134352(17)261231(10)ABC123(21)XYZ" << code << gtin
+                                   << "ABC123"
                                    << "XYZ" << QDate(2026, 12, 31) << false;
-        QTest::newRow("bracketed, other AIs kept") << "(01)09506000134352(11)250101(99)SHELF4(10)B9" << code << gtin
-                                                   << "B9" << "" << QDate() << false;
-        QTest::newRow("GTIN only") << "(01)09506000134352" << code << gtin << "" << "" << QDate() << false;
-        QTest::newRow("GTIN-14 without leading 0") << "(01)19506000134359(10)C" << code << "19506000134359" << "C" << ""
-                                                   << QDate() << false;
+        QTest::newRow("bracketed, other AIs kept")
+            << "(01)09506000134352(11)250101(99)SHELF4(10)B9" << code << gtin << "B9"
+            << "" << QDate() << false;
+        QTest::newRow("GTIN only") << "(01)09506000134352" << code << gtin << ""
+                                   << "" << QDate() << false;
+        QTest::newRow("GTIN-14 without leading 0") << "(01)19506000134359(10)C" << code << "19506000134359"
+                                                   << "C"
+                                                   << "" << QDate() << false;
         // Two-digit years: GS1 places them at most 49 years back and 50 ahead of today.
-        QTest::newRow("year 76 is 2076") << "(01)09506000134352(17)760101" << code << gtin << "" << "" << QDate(2076, 1, 1)
-                                         << false;
-        QTest::newRow("year 77 is 1977") << "(01)09506000134352(17)770101" << code << gtin << "" << "" << QDate(1977, 1, 1)
-                                         << false;
+        QTest::newRow("year 76 is 2076") << "(01)09506000134352(17)760101" << code << gtin << ""
+                                         << "" << QDate(2076, 1, 1) << false;
+        QTest::newRow("year 77 is 1977") << "(01)09506000134352(17)770101" << code << gtin << ""
+                                         << "" << QDate(1977, 1, 1) << false;
         // Bad dates: the pack still reads, the expiry is reported.
-        QTest::newRow("month 13") << "(01)09506000134352(17)261301(10)B" << code << gtin << "B" << "" << QDate() << true;
-        QTest::newRow("30 February") << "0109506000134352" "17260230" "10B" << code << gtin << "B" << "" << QDate() << true;
-        QTest::newRow("expiry with letters") << "(01)09506000134352(17)26AB01" << code << gtin << "" << "" << QDate() << true;
+        QTest::newRow("month 13") << "(01)09506000134352(17)261301(10)B" << code << gtin << "B"
+                                  << "" << QDate() << true;
+        QTest::newRow("30 February") << "0109506000134352"
+                                        "17260230"
+                                        "10B"
+                                     << code << gtin << "B"
+                                     << "" << QDate() << true;
+        QTest::newRow("expiry with letters") << "(01)09506000134352(17)26AB01" << code << gtin << ""
+                                             << "" << QDate() << true;
 
         // Missing or broken identifiers.
-        QTest::newRow("no GTIN") << "(17)261231(10)ABC" << unreadable << "" << "" << "" << QDate() << false;
-        QTest::newRow("no GTIN, raw") << "]d2" "17261231" "10ABC" << unreadable << "" << "" << ""
-                                      << QDate() << false;
-        QTest::newRow("wrong check digit") << "(01)09506000134353(10)A" << unreadable << "" << "" << "" << QDate() << false;
-        QTest::newRow("GTIN cut short") << "]d201095060001343" << unreadable << "" << "" << "" << QDate() << false;
-        QTest::newRow("bracketed GTIN too short") << "(01)950600013435(10)A" << unreadable << "" << "" << "" << QDate()
-                                                  << false;
-        QTest::newRow("unknown identifier") << "]d20109506000134352" "55ABC" << unreadable << "" << "" << "" << QDate()
-                                            << false;
-        QTest::newRow("text in brackets") << "(01)09506000134352 (10)A" << code << gtin << "A" << "" << QDate() << false;
+        QTest::newRow("no GTIN") << "(17)261231(10)ABC" << unreadable << ""
+                                 << ""
+                                 << "" << QDate() << false;
+        QTest::newRow("no GTIN, raw") << "]d2"
+                                         "17261231"
+                                         "10ABC"
+                                      << unreadable << ""
+                                      << ""
+                                      << "" << QDate() << false;
+        QTest::newRow("wrong check digit") << "(01)09506000134353(10)A" << unreadable << ""
+                                           << ""
+                                           << "" << QDate() << false;
+        QTest::newRow("GTIN cut short") << "]d201095060001343" << unreadable << ""
+                                        << ""
+                                        << "" << QDate() << false;
+        QTest::newRow("bracketed GTIN too short") << "(01)950600013435(10)A" << unreadable << ""
+                                                  << ""
+                                                  << "" << QDate() << false;
+        QTest::newRow("unknown identifier") << "]d20109506000134352"
+                                               "55ABC"
+                                            << unreadable << ""
+                                            << ""
+                                            << "" << QDate() << false;
+        QTest::newRow("text in brackets") << "(01)09506000134352 (10)A" << code << gtin << "A"
+                                          << "" << QDate() << false;
 
         // Not GS1: searched as typed.
-        QTest::newRow("EAN-13") << "6001234500011" << notGs1 << "" << "" << "" << QDate() << false;
-        QTest::newRow("EAN-13 starting 01") << "0123456789012" << notGs1 << "" << "" << "" << QDate() << false;
-        QTest::newRow("16 digits, bad check digit") << "0100000000000018" << notGs1 << "" << "" << "" << QDate() << false;
-        QTest::newRow("a drug name") << "paracetamol" << notGs1 << "" << "" << "" << QDate() << false;
-        QTest::newRow("empty") << "" << notGs1 << "" << "" << "" << QDate() << false;
+        QTest::newRow("EAN-13") << "6001234500011" << notGs1 << ""
+                                << ""
+                                << "" << QDate() << false;
+        QTest::newRow("EAN-13 starting 01") << "0123456789012" << notGs1 << ""
+                                            << ""
+                                            << "" << QDate() << false;
+        QTest::newRow("16 digits, bad check digit") << "0100000000000018" << notGs1 << ""
+                                                    << ""
+                                                    << "" << QDate() << false;
+        QTest::newRow("a drug name") << "paracetamol" << notGs1 << ""
+                                     << ""
+                                     << "" << QDate() << false;
+        QTest::newRow("empty") << "" << notGs1 << ""
+                               << ""
+                               << "" << QDate() << false;
     }
     void read()
     {
@@ -115,11 +162,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("gtin");
         QTest::addColumn<QString>("barcode");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("GTIN-14 as stored") << "09506000134352" << "09506000134352" << true;
-        QTest::newRow("its EAN-13") << "09506000134352" << "9506000134352" << true;
-        QTest::newRow("another EAN-13") << "09506000134352" << "9506000134353" << false;
-        QTest::newRow("no leading 0: no short form") << "19506000134359" << "9506000134359" << false;
-        QTest::newRow("empty barcode") << "09506000134352" << "" << false;
+        QTest::newRow("GTIN-14 as stored") << "09506000134352"
+                                           << "09506000134352" << true;
+        QTest::newRow("its EAN-13") << "09506000134352"
+                                    << "9506000134352" << true;
+        QTest::newRow("another EAN-13") << "09506000134352"
+                                        << "9506000134353" << false;
+        QTest::newRow("no leading 0: no short form") << "19506000134359"
+                                                     << "9506000134359" << false;
+        QTest::newRow("empty barcode") << "09506000134352"
+                                       << "" << false;
     }
     void barcodeForms()
     {

@@ -13,18 +13,21 @@ private Q_SLOTS:
     void defaultsOnAFreshInstallation()
     {
         TestEnvironment env;
-        const QVariantMap system = TestEnvironment::wait(SettingsService::getSystemSettings(env.preferences()));
+        const QVariantMap system =
+            TestEnvironment::wait(SettingsService::getSystemSettings(env.preferences()));
         QCOMPARE(system, (QVariantMap{{"currency", "UGX"},
                                       {"dateFormat", "DD/MM/YYYY"},
                                       {"theme", "Light"},
                                       {"notifications", true},
                                       {"autoBackup", false},
                                       {"backupFrequency", qint64(7)}}));
-        const QVariantMap company = TestEnvironment::wait(SettingsService::getCompanySettings(env.preferences()));
+        const QVariantMap company =
+            TestEnvironment::wait(SettingsService::getCompanySettings(env.preferences()));
         QCOMPARE(company.size(), 7);
         QCOMPARE(company["companyName"], QVariant("Quorvel Pharmacy"));
         QCOMPARE(company["slogan"], QVariant("Your Health, Our Priority"));
-        const QVariantMap receipt = TestEnvironment::wait(SettingsService::getReceiptSettings(env.preferences()));
+        const QVariantMap receipt =
+            TestEnvironment::wait(SettingsService::getReceiptSettings(env.preferences()));
         QCOMPARE(receipt, (QVariantMap{{"printLogo", true},
                                        {"printSlogan", true},
                                        {"printTin", false},
@@ -35,8 +38,10 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         auto& store = env.preferences();
-        TestEnvironment::wait(SettingsService::saveCompanySettings(store, "Shop", "Addr", "+256", "a@b.ug", "T", "R", ""));
-        TestEnvironment::wait(SettingsService::saveSystemSettings(store, "KES", "MM/DD/YYYY", "Light", false, false, 30));
+        TestEnvironment::wait(
+            SettingsService::saveCompanySettings(store, "Shop", "Addr", "+256", "a@b.ug", "T", "R", ""));
+        TestEnvironment::wait(
+            SettingsService::saveSystemSettings(store, "KES", "MM/DD/YYYY", "Light", false, false, 30));
         TestEnvironment::wait(SettingsService::saveReceiptSettings(store, false, true, true, ""));
 
         // A new store over the same file: what a restart reads.
@@ -57,12 +62,13 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         env.seed();
-        TestEnvironment::wait(SettingsService::saveSystemSettings(env.preferences(), "USD", "YYYY-MM-DD", "Light", true,
-                                                                  true, 1));
+        TestEnvironment::wait(SettingsService::saveSystemSettings(env.preferences(), "USD", "YYYY-MM-DD",
+                                                                  "Light", true, true, 1));
         env.signInAs("admin");
         TestEnvironment::wait(env.auth().logout());
         env.signInAs("admin");
-        const QVariantMap system = TestEnvironment::wait(SettingsService::getSystemSettings(env.preferences()));
+        const QVariantMap system =
+            TestEnvironment::wait(SettingsService::getSystemSettings(env.preferences()));
         QCOMPARE(system["currency"], QVariant("USD"));
         QCOMPARE(system["autoBackup"].toBool(), true);
     }

@@ -46,22 +46,27 @@ private Q_SLOTS:
         env.seed();
         QVERIFY(QFile::exists(env.databaseFile()));
         const InitialPasswords p = InitialPasswords::defaults();
-        QCOMPARE(column(env, "SELECT id || ':' || username || ':' || role || ':' || is_active FROM users ORDER BY id"),
-                 (QStringList{"1:admin:Admin:1", "2:cashier:Cashier:1", "3:stockmanager:Stock Manager:1"}));
+        QCOMPARE(
+            column(env,
+                   "SELECT id || ':' || username || ':' || role || ':' || is_active FROM users ORDER BY id"),
+            (QStringList{"1:admin:Admin:1", "2:cashier:Cashier:1", "3:stockmanager:Stock Manager:1"}));
         QCOMPARE(column(env, "SELECT password FROM users ORDER BY id"),
                  (QStringList{AppDatabase::hashPassword(p.admin), AppDatabase::hashPassword(p.cashier),
                               AppDatabase::hashPassword(p.stockManager)}));
         QCOMPARE(column(env, "SELECT full_name || '|' || phone FROM users ORDER BY id"),
                  (QStringList{"System Administrator|+256700000000", "Kelmo Cashier|+233240000002",
                               "Ravia Stock Manager|+233240000003"}));
-        QVERIFY(env.scalar("SELECT COUNT(*) FROM users WHERE last_login IS NULL AND length(email) BETWEEN 5 AND 100")
-                    .toInt() == 3);
+        QVERIFY(
+            env.scalar(
+                   "SELECT COUNT(*) FROM users WHERE last_login IS NULL AND length(email) BETWEEN 5 AND 100")
+                .toInt() == 3);
         QStringList categories;
         for (int i = 0; i < Seeding::defaultCategoryNames().size(); ++i)
             categories
                 << QStringLiteral("%1:%2:%2 medicines").arg(i + 1).arg(Seeding::defaultCategoryNames()[i]);
-        QCOMPARE(column(env, "SELECT id || ':' || name || ':' || description FROM drug_categories ORDER BY id"),
-                 categories);
+        QCOMPARE(
+            column(env, "SELECT id || ':' || name || ':' || description FROM drug_categories ORDER BY id"),
+            categories);
         QCOMPARE(column(env, "SELECT key || '=' || value || ':' || type FROM settings ORDER BY id"),
                  (QStringList{"currency=UGX:string", "lowStockThreshold=10:int", "expiryWarningDays=30:int",
                               "companyName=Quorvel Pharmacy Ltd:string",
@@ -85,8 +90,11 @@ private Q_SLOTS:
         QCOMPARE(env.count("users"), 3);
         QCOMPARE(env.count("drug_categories"), 10);
         QCOMPARE(env.count("settings"), 7);
-        QCOMPARE(env.scalar("SELECT value FROM settings WHERE key = 'currency'").toString(), QStringLiteral("UGX"));
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM settings WHERE updated_at = ?", {later.toSecsSinceEpoch()}).toInt(), 7);
+        QCOMPARE(env.scalar("SELECT value FROM settings WHERE key = 'currency'").toString(),
+                 QStringLiteral("UGX"));
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM settings WHERE updated_at = ?", {later.toSecsSinceEpoch()})
+                     .toInt(),
+                 7);
     }
 
     void missingPiecesAreCreatedAgain()
@@ -101,7 +109,8 @@ private Q_SLOTS:
         QCOMPARE(console.lines, QStringList{"✅ Cashier user created: cashier"});
         QCOMPARE(env.scalar("SELECT id FROM users WHERE username = 'cashier'").toInt(), 4);
         QCOMPARE(env.scalar("SELECT id FROM drug_categories WHERE name = 'First Aid'").toInt(), 11);
-        QCOMPARE(env.scalar("SELECT full_name FROM users WHERE username = 'admin'").toString(), QStringLiteral("Kept"));
+        QCOMPARE(env.scalar("SELECT full_name FROM users WHERE username = 'admin'").toString(),
+                 QStringLiteral("Kept"));
     }
 
     void inactiveAccountsCount()
@@ -153,7 +162,8 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("SELECT password FROM users WHERE username = 'admin'").toString(),
                  AppDatabase::hashPassword("from-env"));
         for (const QString& line : console.lines)
-            for (const QString& secret : {p.admin, p.cashier, p.stockManager, AppDatabase::hashPassword(p.cashier)})
+            for (const QString& secret :
+                 {p.admin, p.cashier, p.stockManager, AppDatabase::hashPassword(p.cashier)})
                 QVERIFY(!line.contains(secret));
     }
 
@@ -184,7 +194,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("leftover");
         QTest::addColumn<bool>("databaseMissing");
         QTest::addColumn<QString>("consoleLine");
-        QTest::newRow("unfinished restore copy") << ".temp_restore" << false << "Removed the unfinished restore copy ";
+        QTest::newRow("unfinished restore copy")
+            << ".temp_restore" << false << "Removed the unfinished restore copy ";
         QTest::newRow("safety copy beside the file") << ".temp_backup" << false << "Removed the safety copy ";
         QTest::newRow("safety copy, file gone") << ".temp_backup" << true << "Put the database back from ";
     }
@@ -211,7 +222,8 @@ private Q_SLOTS:
         QCOMPARE(console.lines.size(), 1);
         QVERIFY2(console.lines[0].startsWith(consoleLine), qPrintable(console.lines[0]));
         QVERIFY(!QFile::exists(env.databaseFile() + leftover));
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name = 'Other'").toInt(), databaseMissing ? 1 : 0);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name = 'Other'").toInt(),
+                 databaseMissing ? 1 : 0);
         QCOMPARE(env.count("users"), 3);
     }
 

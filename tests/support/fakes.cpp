@@ -7,7 +7,8 @@
 #include <QPromise>
 #include <QTest>
 
-QFuture<void> FakePrintService::print(const QString& jobName, std::shared_ptr<const PrintableDocument> document,
+QFuture<void> FakePrintService::print(const QString& jobName,
+                                      std::shared_ptr<const PrintableDocument> document,
                                       const QString& printerName)
 {
     const qsizetype before = jobs.size();
@@ -19,7 +20,8 @@ QFuture<void> FakePrintService::print(const QString& jobName, std::shared_ptr<co
     return done;
 }
 
-QFuture<void> FakePrintService::printAndPreview(const QString& jobName, std::shared_ptr<const PrintableDocument> document)
+QFuture<void> FakePrintService::printAndPreview(const QString& jobName,
+                                                std::shared_ptr<const PrintableDocument> document)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();

@@ -20,7 +20,8 @@ public:
     void setNextFileName(const QString& path) { m_answers.enqueue(path); }
     void setNextCancel() { m_answers.enqueue(QString()); }
 
-    std::optional<QString> saveFile(const QString& title, const QString& proposedName, const QString& filter) override
+    std::optional<QString> saveFile(const QString& title, const QString& proposedName,
+                                    const QString& filter) override
     {
         calls.append({QStringLiteral("save"), title, proposedName, filter});
         return next();
@@ -59,7 +60,8 @@ public:
         bool previewed = true;
         QString printer; // the printer asked for, when printed without the preview
     };
-    QFuture<void> printAndPreview(const QString& jobName, std::shared_ptr<const PrintableDocument> document) override;
+    QFuture<void> printAndPreview(const QString& jobName,
+                                  std::shared_ptr<const PrintableDocument> document) override;
     QFuture<void> print(const QString& jobName, std::shared_ptr<const PrintableDocument> document,
                         const QString& printerName) override;
     QStringList printerNames() const override { return printers; }

@@ -39,7 +39,10 @@ QString TestEnvironment::databaseFile() const
     return QDir(documentsDir()).filePath(QString::fromLatin1(AppDatabase::fileName));
 }
 
-void TestEnvironment::seed() { seedDatabase(db(), InitialPasswords::defaults()); }
+void TestEnvironment::seed()
+{
+    seedDatabase(db(), InitialPasswords::defaults());
+}
 
 void TestEnvironment::signInAs(const QString& username)
 {

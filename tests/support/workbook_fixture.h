@@ -17,8 +17,8 @@ struct Sheet {
 
 struct Options {
     QList<Sheet> sheets;
-    QStringList sharedStrings;  // <si><t>..</t></si> each; raw XML when it starts with "<"
-    QString customFormats;      // <numFmt .../> elements
+    QStringList sharedStrings; // <si><t>..</t></si> each; raw XML when it starts with "<"
+    QString customFormats;     // <numFmt .../> elements
     QStringList cellFormats{"<xf numFmtId=\"0\"/>"}; // the cellXfs, style index = position
     bool date1904 = false;
 };

@@ -11,16 +11,26 @@ private Q_SLOTS:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("whole");
         QTest::addColumn<QString>("twoDecimals");
-        QTest::newRow("zero") << 0.0 << "0" << "0";
-        QTest::newRow("half up") << 2.5 << "3" << "2.5";
-        QTest::newRow("below half") << 2.4 << "2" << "2.4";
-        QTest::newRow("thousands") << 3000.0 << "3,000" << "3,000";
-        QTest::newRow("million and a half") << 1500000.0 << "1,500,000" << "1,500,000";
-        QTest::newRow("fraction") << 12.5 << "13" << "12.5";
-        QTest::newRow("two decimals") << 1234.567 << "1,235" << "1,234.57";
-        QTest::newRow("binary half") << 2.675 << "3" << "2.68";
-        QTest::newRow("negative") << -1500.25 << "-1,500" << "-1,500.25";
-        QTest::newRow("tiny negative") << -0.001 << "0" << "0";
+        QTest::newRow("zero") << 0.0 << "0"
+                              << "0";
+        QTest::newRow("half up") << 2.5 << "3"
+                                 << "2.5";
+        QTest::newRow("below half") << 2.4 << "2"
+                                    << "2.4";
+        QTest::newRow("thousands") << 3000.0 << "3,000"
+                                   << "3,000";
+        QTest::newRow("million and a half") << 1500000.0 << "1,500,000"
+                                            << "1,500,000";
+        QTest::newRow("fraction") << 12.5 << "13"
+                                  << "12.5";
+        QTest::newRow("two decimals") << 1234.567 << "1,235"
+                                      << "1,234.57";
+        QTest::newRow("binary half") << 2.675 << "3"
+                                     << "2.68";
+        QTest::newRow("negative") << -1500.25 << "-1,500"
+                                  << "-1,500.25";
+        QTest::newRow("tiny negative") << -0.001 << "0"
+                                       << "0";
     }
     void money()
     {

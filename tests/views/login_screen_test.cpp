@@ -45,7 +45,8 @@ Ui ui(LoginScreen* screen)
 
 qint64 loginRows(TestEnvironment& env)
 {
-    return env.scalar(QStringLiteral("SELECT COUNT(*) FROM activity_logs WHERE action = 'Login'")).toLongLong();
+    return env.scalar(QStringLiteral("SELECT COUNT(*) FROM activity_logs WHERE action = 'Login'"))
+        .toLongLong();
 }
 
 } // namespace
@@ -149,8 +150,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("passwordSuffix");
         QTest::addColumn<bool>("signsIn");
         QTest::newRow("blanks around the user name") << QStringLiteral(" admin ") << QString() << true;
-        QTest::newRow("trailing blank in the password") << QStringLiteral("admin") << QStringLiteral(" ") << false;
-        QTest::newRow("user name of blanks passes the field check") << QStringLiteral("   ") << QString() << false;
+        QTest::newRow("trailing blank in the password")
+            << QStringLiteral("admin") << QStringLiteral(" ") << false;
+        QTest::newRow("user name of blanks passes the field check")
+            << QStringLiteral("   ") << QString() << false;
     }
 
     void userNameIsTrimmedButPasswordIsNot()
@@ -168,7 +171,8 @@ private Q_SLOTS:
             QCOMPARE(m_env->auth().currentUser()->username, QStringLiteral("admin"));
         } else {
             QCOMPARE(m_app->navigator()->currentRoute(), Routes::login);
-            QCOMPARE(screen()->errorMessage().value_or(QString()), QStringLiteral("Invalid username or password"));
+            QCOMPARE(screen()->errorMessage().value_or(QString()),
+                     QStringLiteral("Invalid username or password"));
         }
     }
 
@@ -241,7 +245,8 @@ private Q_SLOTS:
         QVERIFY(screen()->isPasswordHidden());
         QToolButton* toggle = nullptr;
         for (QToolButton* b : u.password->findChildren<QToolButton*>()) {
-            if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String("passwordVisibilityAction"))
+            if (b->defaultAction() &&
+                b->defaultAction()->objectName() == QLatin1String("passwordVisibilityAction"))
                 toggle = b;
         }
         QVERIFY(toggle);

@@ -80,7 +80,8 @@ private Q_SLOTS:
         QVERIFY(banner->isVisible());
         QCOMPARE(banner->text(), QStringLiteral("Read only: the disk is full"));
         QCOMPARE(banner->accessibleName(), banner->text());
-        QVERIFY(banner->mapTo(&app, QPoint(0, banner->height())).y() <= app.navigator()->mapTo(&app, QPoint(0, 0)).y());
+        QVERIFY(banner->mapTo(&app, QPoint(0, banner->height())).y() <=
+                app.navigator()->mapTo(&app, QPoint(0, 0)).y());
     }
 
     // A previous run signed the administrator in and never signed out: the window opens locked,
@@ -97,7 +98,9 @@ private Q_SLOTS:
         QTRY_VERIFY(app.isShowingLock());
         QVERIFY(!m_env->auth().isAuthenticated());
         LockScreen* lock = app.lockScreen();
-        QVERIFY(lock->findChild<QLabel*>(QStringLiteral("lockedUser"))->text().contains("System Administrator (admin)"));
+        QVERIFY(lock->findChild<QLabel*>(QStringLiteral("lockedUser"))
+                    ->text()
+                    .contains("System Administrator (admin)"));
 
         auto* password = lock->findChild<QLineEdit*>(QStringLiteral("lockPasswordField"));
         QCOMPARE(password->accessibleName(), QStringLiteral("Password"));
@@ -144,7 +147,8 @@ private Q_SLOTS:
         QVERIFY(!sales->isVisible());
         QTest::keyClicks(app.lockScreen()->findChild<QLineEdit*>(QStringLiteral("lockPasswordField")),
                          InitialPasswords::defaults().cashier);
-        QTest::mouseClick(app.lockScreen()->findChild<QPushButton*>(QStringLiteral("unlockButton")), Qt::LeftButton);
+        QTest::mouseClick(app.lockScreen()->findChild<QPushButton*>(QStringLiteral("unlockButton")),
+                          Qt::LeftButton);
         QTRY_VERIFY(!app.isShowingLock());
         QCOMPARE(app.navigator()->currentScreen(), sales);
         QVERIFY(sales->isVisible());
@@ -196,7 +200,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         auto* login = qobject_cast<LoginScreen*>(wrapper(app)->currentScreen());
         login->findChild<QLineEdit*>(QStringLiteral("usernameField"))->setText(QStringLiteral("cashier"));
-        login->findChild<QLineEdit*>(QStringLiteral("passwordField"))->setText(InitialPasswords::defaults().cashier);
+        login->findChild<QLineEdit*>(QStringLiteral("passwordField"))
+            ->setText(InitialPasswords::defaults().cashier);
         QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
         QTRY_VERIFY(app.navigator()->currentRoute() == Routes::dashboard);
         answerPendingWork();

@@ -61,7 +61,8 @@ private Q_SLOTS:
         QVERIFY(bar->geometry().bottom() < m_window->height());
         QVERIFY(bar->geometry().bottom() > m_window->height() - 80);
         QVERIFY(qAbs(bar->geometry().center().x() - m_window->width() / 2) <= 1);
-        QVERIFY(QTest::qWaitFor([&] { return !MessageBar::isShowing(m_screen); }, MessageBar::durationMs + 2000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return !MessageBar::isShowing(m_screen); }, MessageBar::durationMs + 2000));
         QVERIFY(QTest::qWaitFor([&] { return !bar->isVisible(); }, 1000));
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Drug added successfully"));
     }
@@ -69,7 +70,8 @@ private Q_SLOTS:
     void aNewMessageReplacesTheShownOne()
     {
         MessageBar::show(m_screen, QStringLiteral("First"));
-        MessageBar::show(m_screen, QStringLiteral("Error processing sale: disk full"), MessageBar::Kind::Error);
+        MessageBar::show(m_screen, QStringLiteral("Error processing sale: disk full"),
+                         MessageBar::Kind::Error);
         QCOMPARE(MessageBar::shownText(m_screen), QStringLiteral("Error processing sale: disk full"));
         QCOMPARE(m_window->findChildren<QWidget*>(QStringLiteral("messageBar")).size(), 1);
         m_window->resize(700, 600);

@@ -21,7 +21,10 @@ QAbstractButton* entry(SidebarNavigation* sidebar, const QString& route)
     return nullptr;
 }
 
-ScreenScaffold* scaffoldOf(QWidget* screen) { return screen ? screen->findChild<ScreenScaffold*>() : nullptr; }
+ScreenScaffold* scaffoldOf(QWidget* screen)
+{
+    return screen ? screen->findChild<ScreenScaffold*>() : nullptr;
+}
 } // namespace
 
 class ScreenScaffoldTest : public QObject {
@@ -117,7 +120,8 @@ private Q_SLOTS:
         ScreenScaffold scaffold(QStringLiteral("Point of Sale"), QStringLiteral("/sales"), &m_env->auth());
         QCOMPARE(scaffold.menuButton()->accessibleName(), scaffold.menuButton()->toolTip());
         QVERIFY(!scaffold.menuButton()->toolTip().isEmpty());
-        QCOMPARE(scaffold.findChild<QLabel*>(QStringLiteral("headerTitle"))->text(), QStringLiteral("Point of Sale"));
+        QCOMPARE(scaffold.findChild<QLabel*>(QStringLiteral("headerTitle"))->text(),
+                 QStringLiteral("Point of Sale"));
         auto* button = new QPushButton(QStringLiteral("New Sale"));
         scaffold.addHeaderWidget(button);
         QVERIFY(scaffold.headerBar()->isAncestorOf(button));

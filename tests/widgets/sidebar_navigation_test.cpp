@@ -37,27 +37,34 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("routes");
         QTest::addColumn<bool>("divider");
         QTest::newRow("admin") << QStringLiteral("admin")
-                               << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Inventory"),
+                               << QStringList{QStringLiteral("Dashboard"),  QStringLiteral("Inventory"),
                                               QStringLiteral("Deliveries"), QStringLiteral("Stock Take"),
-                                              QStringLiteral("Sales"), QStringLiteral("Reports"), QStringLiteral("Users"),
-                                              QStringLiteral("Settings")}
-                               << QStringList{QStringLiteral("/dashboard"), QStringLiteral("/inventory"),
+                                              QStringLiteral("Sales"),      QStringLiteral("Reports"),
+                                              QStringLiteral("Users"),      QStringLiteral("Settings")}
+                               << QStringList{QStringLiteral("/dashboard"),  QStringLiteral("/inventory"),
                                               QStringLiteral("/deliveries"), QStringLiteral("/stock-take"),
-                                              QStringLiteral("/sales"), QStringLiteral("/reports"), QStringLiteral("/users"),
-                                              QStringLiteral("/settings")}
+                                              QStringLiteral("/sales"),      QStringLiteral("/reports"),
+                                              QStringLiteral("/users"),      QStringLiteral("/settings")}
                                << true;
         QTest::newRow("cashier") << QStringLiteral("cashier")
-                                 << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Sales"), QStringLiteral("Reports")}
-                                 << QStringList{QStringLiteral("/dashboard"), QStringLiteral("/sales"), QStringLiteral("/reports")}
+                                 << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Sales"),
+                                                QStringLiteral("Reports")}
+                                 << QStringList{QStringLiteral("/dashboard"), QStringLiteral("/sales"),
+                                                QStringLiteral("/reports")}
                                  << false;
         QTest::newRow("stock manager")
             << QStringLiteral("stockmanager")
-            << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Inventory"), QStringLiteral("Deliveries"),
-                           QStringLiteral("Stock Take"), QStringLiteral("Reports")}
-            << QStringList{QStringLiteral("/dashboard"), QStringLiteral("/inventory"), QStringLiteral("/deliveries"),
-                           QStringLiteral("/stock-take"), QStringLiteral("/reports")} << false;
-        QTest::newRow("nobody") << QString() << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Reports")}
-                                << QStringList{QStringLiteral("/dashboard"), QStringLiteral("/reports")} << false;
+            << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Inventory"),
+                           QStringLiteral("Deliveries"), QStringLiteral("Stock Take"),
+                           QStringLiteral("Reports")}
+            << QStringList{QStringLiteral("/dashboard"), QStringLiteral("/inventory"),
+                           QStringLiteral("/deliveries"), QStringLiteral("/stock-take"),
+                           QStringLiteral("/reports")}
+            << false;
+        QTest::newRow("nobody") << QString()
+                                << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Reports")}
+                                << QStringList{QStringLiteral("/dashboard"), QStringLiteral("/reports")}
+                                << false;
     }
 
     void entriesFollowTheRole()
@@ -145,7 +152,8 @@ private Q_SLOTS:
         user.phone = QStringLiteral("0700000000");
         user.role = QStringLiteral("Cashier");
         TestEnvironment::wait(m_env->db().createUser(user));
-        QVERIFY(TestEnvironment::wait(m_env->auth().login(QStringLiteral("longname"), QStringLiteral("pw-for-test"))));
+        QVERIFY(TestEnvironment::wait(
+            m_env->auth().login(QStringLiteral("longname"), QStringLiteral("pw-for-test"))));
 
         SidebarNavigation sidebar(QStringLiteral("/dashboard"), &m_env->auth());
         sidebar.resize(260, 700);

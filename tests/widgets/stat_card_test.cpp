@@ -42,15 +42,16 @@ private Q_SLOTS:
 
     void settersUpdateTheTileLive()
     {
-        StatCard card(QStringLiteral("Today's Sales"), QStringLiteral("UGX 0"), QStringLiteral("attach_money"),
-                      QColor(AppTheme::primary));
+        StatCard card(QStringLiteral("Today's Sales"), QStringLiteral("UGX 0"),
+                      QStringLiteral("attach_money"), QColor(AppTheme::primary));
         card.resize(280, card.sizeHint().height());
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
         card.setValue(QStringLiteral("UGX 1,500"));
         card.setTrend(QStringLiteral("+8%"));
         card.setAlert(true);
-        QCOMPARE(card.findChild<ElidedLabel*>(QStringLiteral("statCardValue"))->fullText(), QStringLiteral("UGX 1,500"));
+        QCOMPARE(card.findChild<ElidedLabel*>(QStringLiteral("statCardValue"))->fullText(),
+                 QStringLiteral("UGX 1,500"));
         QVERIFY(card.isTrendBadgeShown());
         QVERIFY(card.findChild<QWidget*>(QStringLiteral("alertBadge"))->isVisible());
         QVERIFY(card.accessibleDescription().startsWith(QStringLiteral("UGX 1,500")));
@@ -63,8 +64,9 @@ private Q_SLOTS:
     // The figure first shrinks to fit; a value too long even then is cut with an ellipsis.
     void longValuesAreCutOnOneLine()
     {
-        StatCard card(QStringLiteral("Total Inventory Value of Every Batch in Stock"), QStringLiteral("UGX 1,234,567,890,123,456,789,012,345"),
-                      QStringLiteral("inventory_2"), QColor(AppTheme::secondary));
+        StatCard card(QStringLiteral("Total Inventory Value of Every Batch in Stock"),
+                      QStringLiteral("UGX 1,234,567,890,123,456,789,012,345"), QStringLiteral("inventory_2"),
+                      QColor(AppTheme::secondary));
         card.resize(180, card.sizeHint().height());
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -79,7 +81,8 @@ private Q_SLOTS:
     // off-screen pixmap for ever.
     void entranceEndsWithoutAnEffect()
     {
-        StatCard card(QStringLiteral("Expiring Soon"), QStringLiteral("2"), QStringLiteral("event_busy"), QColor(AppTheme::error));
+        StatCard card(QStringLiteral("Expiring Soon"), QStringLiteral("2"), QStringLiteral("event_busy"),
+                      QColor(AppTheme::error));
         card.resize(280, card.sizeHint().height());
         card.show();
         QVERIFY(card.graphicsEffect());

@@ -51,13 +51,15 @@ QWidget* createThemeGallery()
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
     tiles->addWidget(new StatCard(QStringLiteral("Today's Sales"), QStringLiteral("UGX 1,250,000"),
-                                  QStringLiteral("attach_money"), QColor(AppTheme::primary), QStringLiteral("+12.5%")));
-    tiles->addWidget(new StatCard(QStringLiteral("Total Drugs"), QStringLiteral("248"), QStringLiteral("medication"),
-                                  QColor(AppTheme::secondary)));
+                                  QStringLiteral("attach_money"), QColor(AppTheme::primary),
+                                  QStringLiteral("+12.5%")));
+    tiles->addWidget(new StatCard(QStringLiteral("Total Drugs"), QStringLiteral("248"),
+                                  QStringLiteral("medication"), QColor(AppTheme::secondary)));
     tiles->addWidget(new StatCard(QStringLiteral("Low Stock"), QStringLiteral("7"), QStringLiteral("warning"),
                                   QColor(AppTheme::warning), std::nullopt, true));
-    tiles->addWidget(new StatCard(QStringLiteral("Expiring Soon"), QStringLiteral("3"), QStringLiteral("event_busy"),
-                                  QColor(AppTheme::error), QStringLiteral("+2"), true));
+    tiles->addWidget(new StatCard(QStringLiteral("Expiring Soon"), QStringLiteral("3"),
+                                  QStringLiteral("event_busy"), QColor(AppTheme::error), QStringLiteral("+2"),
+                                  true));
     column->addLayout(tiles);
 
     auto* card = new QFrame;
@@ -70,10 +72,13 @@ QWidget* createThemeGallery()
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addWidget(button(QStringLiteral("Save"), {}, QStringLiteral("save")));
-    buttons->addWidget(button(QStringLiteral("New Sale"), QStringLiteral("secondary"), QStringLiteral("add_shopping_cart")));
+    buttons->addWidget(
+        button(QStringLiteral("New Sale"), QStringLiteral("secondary"), QStringLiteral("add_shopping_cart")));
     buttons->addWidget(button(QStringLiteral("Delete"), QStringLiteral("danger"), QStringLiteral("delete")));
-    buttons->addWidget(button(QStringLiteral("Restore"), QStringLiteral("warning"), QStringLiteral("restore")));
-    buttons->addWidget(button(QStringLiteral("Sales History"), QStringLiteral("outlined"), QStringLiteral("history")));
+    buttons->addWidget(
+        button(QStringLiteral("Restore"), QStringLiteral("warning"), QStringLiteral("restore")));
+    buttons->addWidget(
+        button(QStringLiteral("Sales History"), QStringLiteral("outlined"), QStringLiteral("history")));
     buttons->addWidget(button(QStringLiteral("Cancel"), QStringLiteral("text")));
     auto* disabled = button(QStringLiteral("Disabled"), {});
     disabled->setEnabled(false);
@@ -90,14 +95,16 @@ QWidget* createThemeGallery()
 
     auto* plain = new QLineEdit;
     plain->setPlaceholderText(QStringLiteral("Search drugs by name, batch number..."));
-    plain->addAction(AppTheme::icon(QStringLiteral("search"), QColor(AppTheme::textHint)), QLineEdit::LeadingPosition);
+    plain->addAction(AppTheme::icon(QStringLiteral("search"), QColor(AppTheme::textHint)),
+                     QLineEdit::LeadingPosition);
     auto* focused = new QLineEdit(QStringLiteral("Paracetamol 500mg"));
     auto* failing = new QLineEdit;
     AppTheme::setError(failing, true);
     auto* failingNote = new QLabel(QStringLiteral("Please enter drug name"));
     AppTheme::setStyleProperty(failingNote, "textStyle", QStringLiteral("error"));
     auto* combo = new QComboBox;
-    combo->addItems({QStringLiteral("Analgesics"), QStringLiteral("Antibiotics"), QStringLiteral("Antimalarials")});
+    combo->addItems(
+        {QStringLiteral("Analgesics"), QStringLiteral("Antibiotics"), QStringLiteral("Antimalarials")});
     auto* spin = new QDoubleSpinBox;
     spin->setRange(0, 1e9);
     spin->setValue(1500);
@@ -158,8 +165,9 @@ QWidget* createThemeGallery()
     column->addWidget(tabs);
 
     auto* model = new QStandardItemModel(4, 5, content);
-    model->setHorizontalHeaderLabels({QStringLiteral("Drug Name"), QStringLiteral("Batch"), QStringLiteral("Quantity"),
-                                      QStringLiteral("Price"), QStringLiteral("Expiry")});
+    model->setHorizontalHeaderLabels({QStringLiteral("Drug Name"), QStringLiteral("Batch"),
+                                      QStringLiteral("Quantity"), QStringLiteral("Price"),
+                                      QStringLiteral("Expiry")});
     const char* rows[4][5] = {{"Paracetamol 500mg", "PCM-2291", "120", "UGX 500", "31/12/2026"},
                               {"Amoxicillin 250mg", "AMX-1102", "8", "UGX 1,200", "15/08/2026"},
                               {"Coartem 20/120", "COA-7781", "45", "UGX 8,500", "02/01/2026"},

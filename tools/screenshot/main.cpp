@@ -34,13 +34,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
-#include <QPainter>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -51,7 +51,10 @@ namespace {
 // Screenshots never open native dialogs or print.
 class NoDialogs final : public FileDialogs {
 public:
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> saveFile(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
     std::optional<QString> openFile(const QString&, const QString&) override { return std::nullopt; }
     std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
 };
@@ -121,46 +124,56 @@ int main(int argc, char* argv[])
     const QCommandLineOption roleOption(QStringLiteral("role"),
                                         QStringLiteral("Sign in as admin, cashier, stockmanager or none."),
                                         QStringLiteral("role"), QStringLiteral("admin"));
-    const QCommandLineOption routeOption(QStringLiteral("route"), QStringLiteral("The route to open (default /)."),
+    const QCommandLineOption routeOption(QStringLiteral("route"),
+                                         QStringLiteral("The route to open (default /)."),
                                          QStringLiteral("route"), QStringLiteral("/"));
-    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("Window size WxH (default 1280x800)."),
+    const QCommandLineOption sizeOption(QStringLiteral("size"),
+                                        QStringLiteral("Window size WxH (default 1280x800)."),
                                         QStringLiteral("size"), QStringLiteral("1280x800"));
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("The PNG file to write."),
                                        QStringLiteral("file"), QStringLiteral("screenshot.png"));
-    const QCommandLineOption waitOption(QStringLiteral("wait"),
-                                        QStringLiteral("Milliseconds to let the screen settle (default 1500)."),
-                                        QStringLiteral("ms"), QStringLiteral("1500"));
-    const QCommandLineOption pushOption(QStringLiteral("push"),
-                                        QStringLiteral("Open the route on top of the dashboard instead of alone."));
+    const QCommandLineOption waitOption(
+        QStringLiteral("wait"), QStringLiteral("Milliseconds to let the screen settle (default 1500)."),
+        QStringLiteral("ms"), QStringLiteral("1500"));
+    const QCommandLineOption pushOption(
+        QStringLiteral("push"), QStringLiteral("Open the route on top of the dashboard instead of alone."));
     const QCommandLineOption drawerOption(QStringLiteral("open-drawer"),
                                           QStringLiteral("Open the navigation drawer (narrow windows)."));
-    const QCommandLineOption scaleOption(QStringLiteral("scale"), QStringLiteral("Device pixel ratio of the PNG (default 1)."),
+    const QCommandLineOption scaleOption(QStringLiteral("scale"),
+                                         QStringLiteral("Device pixel ratio of the PNG (default 1)."),
                                          QStringLiteral("ratio"), QStringLiteral("1"));
-    const QCommandLineOption galleryOption(QStringLiteral("gallery"),
-                                           QStringLiteral("Render the theme gallery (every styled control) instead of a route."));
-    const QCommandLineOption setOption(QStringLiteral("set"),
-                                       QStringLiteral("Type text into the line edit with that object name (repeatable)."),
-                                       QStringLiteral("objectName=text"));
-    const QCommandLineOption clickOption(QStringLiteral("click"),
-                                         QStringLiteral("Click the button with that object name (repeatable, after --set)."),
-                                         QStringLiteral("objectName"));
-    const QCommandLineOption tabOption(QStringLiteral("tab"),
-                                       QStringLiteral("Select a tab: by its text in every tab bar (before --set), or "
-                                                      "by its 0-based index in the screen's first tab bar (at the end)."),
-                                       QStringLiteral("text|index"));
-    const QCommandLineOption enterOption(QStringLiteral("enter"),
-                                         QStringLiteral("Type text into the line edit with that object name and press "
-                                                        "Enter (repeatable, in order, before --set)."),
-                                         QStringLiteral("objectName=text"));
-    const QCommandLineOption keysOption(QStringLiteral("keys"),
-                                        QStringLiteral("Type into the widget with that object name key by key; \"|\" "
-                                                       "presses Enter (repeatable, after --enter)."),
-                                        QStringLiteral("objectName=keys"));
-    const QCommandLineOption stockCardOption(QStringLiteral("stock-card"),
-                                             QStringLiteral("Open the stock card of the batch with that number."),
-                                             QStringLiteral("batch"));
-    parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption, scaleOption,
-                       galleryOption, setOption, clickOption, tabOption, enterOption, keysOption, stockCardOption});
+    const QCommandLineOption galleryOption(
+        QStringLiteral("gallery"),
+        QStringLiteral("Render the theme gallery (every styled control) instead of a route."));
+    const QCommandLineOption setOption(
+        QStringLiteral("set"),
+        QStringLiteral("Type text into the line edit with that object name (repeatable)."),
+        QStringLiteral("objectName=text"));
+    const QCommandLineOption clickOption(
+        QStringLiteral("click"),
+        QStringLiteral("Click the button with that object name (repeatable, after --set)."),
+        QStringLiteral("objectName"));
+    const QCommandLineOption tabOption(
+        QStringLiteral("tab"),
+        QStringLiteral("Select a tab: by its text in every tab bar (before --set), or "
+                       "by its 0-based index in the screen's first tab bar (at the end)."),
+        QStringLiteral("text|index"));
+    const QCommandLineOption enterOption(
+        QStringLiteral("enter"),
+        QStringLiteral("Type text into the line edit with that object name and press "
+                       "Enter (repeatable, in order, before --set)."),
+        QStringLiteral("objectName=text"));
+    const QCommandLineOption keysOption(
+        QStringLiteral("keys"),
+        QStringLiteral("Type into the widget with that object name key by key; \"|\" "
+                       "presses Enter (repeatable, after --enter)."),
+        QStringLiteral("objectName=keys"));
+    const QCommandLineOption stockCardOption(
+        QStringLiteral("stock-card"), QStringLiteral("Open the stock card of the batch with that number."),
+        QStringLiteral("batch"));
+    parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption,
+                       scaleOption, galleryOption, setOption, clickOption, tabOption, enterOption, keysOption,
+                       stockCardOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
@@ -237,7 +250,8 @@ int main(int argc, char* argv[])
     if (parser.isSet(stockCardOption)) {
         const QString batch = parser.value(stockCardOption);
         const auto id = Futures::waitFor(context.database().run([batch](Connection& c) {
-            return c.scalar(QStringLiteral("SELECT id FROM drugs WHERE batch_number = ? ORDER BY id LIMIT 1"), {batch});
+            return c.scalar(QStringLiteral("SELECT id FROM drugs WHERE batch_number = ? ORDER BY id LIMIT 1"),
+                            {batch});
         }));
         if (id.isNull())
             return fail(QStringLiteral("No batch ") + batch);
@@ -304,7 +318,7 @@ int main(int argc, char* argv[])
     if (!shot.save(parser.value(outOption)))
         return fail(QStringLiteral("Cannot write ") + parser.value(outOption));
     std::printf("%s: %s as %s, %dx%d\n", qPrintable(parser.value(outOption)),
-                qPrintable(parser.isSet(galleryOption) ? QStringLiteral("gallery") : route),
-                qPrintable(role), window.width(), window.height());
+                qPrintable(parser.isSet(galleryOption) ? QStringLiteral("gallery") : route), qPrintable(role),
+                window.width(), window.height());
     return 0;
 }

@@ -29,9 +29,10 @@ QPushButton* button(const QString& text, const QString& name, QWidget* parent)
 
 } // namespace
 
-DocumentPreviewDialog::DocumentPreviewDialog(const QString& jobName, std::shared_ptr<const PrintableDocument> document,
-                                             std::shared_ptr<const DocumentPages> pages, const PageMetrics& metrics,
-                                             Actions actions, QWidget* parent)
+DocumentPreviewDialog::DocumentPreviewDialog(const QString& jobName,
+                                             std::shared_ptr<const PrintableDocument> document,
+                                             std::shared_ptr<const DocumentPages> pages,
+                                             const PageMetrics& metrics, Actions actions, QWidget* parent)
     : QDialog(parent), m_document(std::move(document)), m_pages(std::move(pages)), m_metrics(metrics),
       m_layout(m_document->pageLayout()), m_actions(std::move(actions))
 {
@@ -117,12 +118,19 @@ DocumentPreviewDialog::~DocumentPreviewDialog()
     m_painter.waitForDone();
 }
 
-int DocumentPreviewDialog::pageCount() const { return m_pages->pageCount(); }
+int DocumentPreviewDialog::pageCount() const
+{
+    return m_pages->pageCount();
+}
 
-QImage DocumentPreviewDialog::currentImage() const { return m_images.value(m_current); }
+QImage DocumentPreviewDialog::currentImage() const
+{
+    return m_images.value(m_current);
+}
 
 QImage DocumentPreviewDialog::paintPage(const DocumentPages& pages, const PageMetrics& metrics,
-                                        const QPageLayout& layout, int index, int widthPx, qreal devicePixelRatio)
+                                        const QPageLayout& layout, int index, int widthPx,
+                                        qreal devicePixelRatio)
 {
     const QRect full = layout.fullRectPixels(metrics.dpi());
     const QRect printable = layout.paintRectPixels(metrics.dpi());

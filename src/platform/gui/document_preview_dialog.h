@@ -31,8 +31,8 @@ public:
 
     // `pages` is the document laid out with `metrics` (at the PDF writer's resolution).
     DocumentPreviewDialog(const QString& jobName, std::shared_ptr<const PrintableDocument> document,
-                          std::shared_ptr<const DocumentPages> pages, const PageMetrics& metrics, Actions actions,
-                          QWidget* parent = nullptr);
+                          std::shared_ptr<const DocumentPages> pages, const PageMetrics& metrics,
+                          Actions actions, QWidget* parent = nullptr);
     ~DocumentPreviewDialog() override;
 
     int pageCount() const;
@@ -64,9 +64,9 @@ private:
     PageMetrics m_metrics;
     QPageLayout m_layout;
     Actions m_actions;
-    QThreadPool m_painter; // one thread: pages are painted one at a time
+    QThreadPool m_painter;       // one thread: pages are painted one at a time
     QHash<int, QImage> m_images; // a few pages around the current one
-    QSet<quint64> m_pending; // page and width of the images being painted
+    QSet<quint64> m_pending;     // page and width of the images being painted
     int m_current = 0;
     QSet<int> m_paintedPages;
     int m_imageWidth = 0;

@@ -11,7 +11,8 @@
 #include <QTimer>
 
 ProgressTask::ProgressTask(QWidget* parent, const QString& title, const QString& label)
-    : QObject(parent), m_parent(parent), m_hadParent(parent != nullptr), m_progress(std::make_shared<WorkProgress>()), m_label(label)
+    : QObject(parent), m_parent(parent), m_hadParent(parent != nullptr),
+      m_progress(std::make_shared<WorkProgress>()), m_label(label)
 {
     m_dialog = new QProgressDialog(parent);
     m_dialog->setObjectName(QStringLiteral("progressTaskDialog"));
@@ -22,7 +23,8 @@ ProgressTask::ProgressTask(QWidget* parent, const QString& title, const QString&
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     m_dialog->setRange(0, 0);
-    m_dialog->setLabelText(QString(label).replace(QStringLiteral("%1"), QString()).replace(QStringLiteral("%2"), QString()));
+    m_dialog->setLabelText(
+        QString(label).replace(QStringLiteral("%1"), QString()).replace(QStringLiteral("%2"), QString()));
     m_dialog->setValue(0);
     connect(m_dialog, &QProgressDialog::canceled, this, [this] { m_progress->cancel(); });
     m_timer = new QTimer(this);
@@ -37,22 +39,24 @@ ProgressTask* ProgressTask::start(QWidget* parent, const QString& title, const Q
     auto* task = new ProgressTask(parent, title, label);
     task->m_finished = std::move(finished);
     const QPointer<ProgressTask> guard(task);
-    QThreadPool::globalInstance()->start([guard, progress = task->m_progress, work = std::move(work), errorPrefix] {
-        bool completed = false;
-        try {
-            work(*progress);
-            completed = !progress->isCancelled();
-        } catch (const WorkCancelled&) {
-        } catch (const std::exception& e) {
-            Console::line(errorPrefix + errorText(e));
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [guard, completed] {
-                if (guard)
-                    guard->end(completed);
-            },
-            Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [guard, progress = task->m_progress, work = std::move(work), errorPrefix] {
+            bool completed = false;
+            try {
+                work(*progress);
+                completed = !progress->isCancelled();
+            } catch (const WorkCancelled&) {
+            } catch (const std::exception& e) {
+                Console::line(errorPrefix + errorText(e));
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [guard, completed] {
+                    if (guard)
+                        guard->end(completed);
+                },
+                Qt::QueuedConnection);
+        });
     return task;
 }
 

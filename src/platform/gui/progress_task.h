@@ -26,8 +26,8 @@ public:
     static constexpr int showAfterMs = 400;
 
     // The label may hold "%1" and "%2": the figures done and in all, when known.
-    static ProgressTask* start(QWidget* parent, const QString& title, const QString& label, Work work, Finished finished,
-                               const QString& errorPrefix = {});
+    static ProgressTask* start(QWidget* parent, const QString& title, const QString& label, Work work,
+                               Finished finished, const QString& errorPrefix = {});
 
     WorkProgress& progress() { return *m_progress; }
     QProgressDialog* dialog() const { return m_dialog; }

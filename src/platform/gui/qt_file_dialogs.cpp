@@ -10,7 +10,8 @@ std::optional<QString> chosen(const QString& path)
 }
 } // namespace
 
-std::optional<QString> QtFileDialogs::saveFile(const QString& title, const QString& proposedName, const QString& filter)
+std::optional<QString> QtFileDialogs::saveFile(const QString& title, const QString& proposedName,
+                                               const QString& filter)
 {
     // QFileDialog asks before replacing an existing file.
     return chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), title, proposedName, filter));

@@ -25,8 +25,8 @@ const QString pdfErrorPrefix = QStringLiteral("Error exporting PDF: ");
 void askToOpen(QWidget* parent, const QString& path)
 {
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("PDF saved"),
-                                QStringLiteral("The PDF was saved to %1. Open it now?").arg(path), QMessageBox::NoButton,
-                                parent);
+                                QStringLiteral("The PDF was saved to %1. Open it now?").arg(path),
+                                QMessageBox::NoButton, parent);
     box->setObjectName(QStringLiteral("pdfSavedBox"));
     QPushButton* open = box->addButton(QStringLiteral("Open"), QMessageBox::AcceptRole);
     box->addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
@@ -44,7 +44,8 @@ void writePdfFile(const PrintableDocument& document, const DocumentPages& pages,
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
     try {
         document.writePdf(pages, file, title, &progress);
         progress.throwIfCancelled();
@@ -53,7 +54,8 @@ void writePdfFile(const PrintableDocument& document, const DocumentPages& pages,
         throw;
     }
     if (!file.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
 }
 
 } // namespace
@@ -66,7 +68,8 @@ QtPrintService::QtPrintService(FileDialogs& dialogs, OfferToOpen offerToOpen, in
 {
 }
 
-QFuture<void> QtPrintService::printAndPreview(const QString& jobName, std::shared_ptr<const PrintableDocument> document)
+QFuture<void> QtPrintService::printAndPreview(const QString& jobName,
+                                              std::shared_ptr<const PrintableDocument> document)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -78,7 +81,9 @@ QFuture<void> QtPrintService::printAndPreview(const QString& jobName, std::share
         auto laidOut = std::make_shared<std::shared_ptr<const DocumentPages>>();
         ProgressTask::start(
             parent, jobName, QStringLiteral("Preparing the document..."),
-            [document, metrics, laidOut](WorkProgress& progress) { *laidOut = document->layOut(metrics, &progress); },
+            [document, metrics, laidOut](WorkProgress& progress) {
+                *laidOut = document->layOut(metrics, &progress);
+            },
             [this, parent, jobName, document, metrics, laidOut, promise](bool completed) {
                 if (!completed) {
                     promise->finish();
@@ -122,8 +127,8 @@ QFuture<void> QtPrintService::printAndPreview(const QString& jobName, std::share
                         {}, pdfErrorPrefix);
                 };
                 actions.savePdf = [this, jobName, document, metrics](QWidget* dialog) {
-                    const std::optional<QString> path =
-                        m_dialogs.saveFile(QStringLiteral("Save PDF"), jobName + QStringLiteral(".pdf"), pdfFilter);
+                    const std::optional<QString> path = m_dialogs.saveFile(
+                        QStringLiteral("Save PDF"), jobName + QStringLiteral(".pdf"), pdfFilter);
                     if (!path)
                         return;
                     // The preview keeps painting its pages: the file gets a layout of its own.

@@ -24,7 +24,8 @@ public:
     explicit QtPrintService(FileDialogs& dialogs, OfferToOpen offerToOpen = {},
                             int previewPageLimit = defaultPreviewPageLimit);
 
-    QFuture<void> printAndPreview(const QString& jobName, std::shared_ptr<const PrintableDocument> document) override;
+    QFuture<void> printAndPreview(const QString& jobName,
+                                  std::shared_ptr<const PrintableDocument> document) override;
     QFuture<void> print(const QString& jobName, std::shared_ptr<const PrintableDocument> document,
                         const QString& printerName) override;
     QStringList printerNames() const override;

@@ -56,7 +56,8 @@ void AuthWrapper::showForSession()
         next = Routes::createScreen(Routes::dashboard);
     } else {
         auto* screen = new LoginScreen;
-        connect(screen, &LoginScreen::loadingChanged, this, &AuthWrapper::showForSession, Qt::QueuedConnection);
+        connect(screen, &LoginScreen::loadingChanged, this, &AuthWrapper::showForSession,
+                Qt::QueuedConnection);
         next = screen;
     }
     m_stack->addWidget(next);

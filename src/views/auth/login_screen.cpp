@@ -25,7 +25,10 @@ namespace {
 
 const QString invalidCredentials = QStringLiteral("Invalid username or password");
 
-QString colorName(QRgb rgb) { return QColor::fromRgba(rgb).name(); }
+QString colorName(QRgb rgb)
+{
+    return QColor::fromRgba(rgb).name();
+}
 
 QLabel* iconLabel(const QString& name, const QColor& color, int size, QWidget* parent)
 {
@@ -38,7 +41,10 @@ QLabel* iconLabel(const QString& name, const QColor& color, int size, QWidget* p
 // Keeps the card's width in step with the scroll area's visible width.
 class ViewportWatcher final : public QObject {
 public:
-    ViewportWatcher(QObject* parent, std::function<void()> onResize) : QObject(parent), m_onResize(std::move(onResize)) {}
+    ViewportWatcher(QObject* parent, std::function<void()> onResize)
+        : QObject(parent), m_onResize(std::move(onResize))
+    {
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -66,7 +72,8 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     root->addWidget(m_scroll);
 
@@ -102,7 +109,8 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     logo->setAlignment(Qt::AlignCenter);
     logo->setStyleSheet(QStringLiteral("background: %1; border-radius: 44px;")
                             .arg(AppTheme::css(AppTheme::tint(AppTheme::primary, 0.10))));
-    logo->setPixmap(AppTheme::pixmap(QStringLiteral("local_pharmacy"), QColor::fromRgb(AppTheme::primary), 48));
+    logo->setPixmap(
+        AppTheme::pixmap(QStringLiteral("local_pharmacy"), QColor::fromRgb(AppTheme::primary), 48));
     logo->setAccessibleName(QStringLiteral("Quorvel Pharmacy logo"));
     logoLayout->addStretch();
     logoLayout->addWidget(logo);
@@ -132,11 +140,12 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
                                  m_usernameMessage, QStringLiteral("username"));
     card->addWidget(m_usernameGroup);
     card->addSpacing(16);
-    m_passwordGroup = buildField(QStringLiteral("Password"), QStringLiteral("lock"), m_password, m_passwordMessage,
-                                 QStringLiteral("password"));
+    m_passwordGroup = buildField(QStringLiteral("Password"), QStringLiteral("lock"), m_password,
+                                 m_passwordMessage, QStringLiteral("password"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_visibilityAction = m_password->addAction(AppTheme::icon(QStringLiteral("visibility"), QColor::fromRgb(AppTheme::textHint)),
-                                               QLineEdit::TrailingPosition);
+    m_visibilityAction = m_password->addAction(
+        AppTheme::icon(QStringLiteral("visibility"), QColor::fromRgb(AppTheme::textHint)),
+        QLineEdit::TrailingPosition);
     m_visibilityAction->setObjectName(QStringLiteral("passwordVisibilityAction"));
     m_visibilityAction->setText(QStringLiteral("Show password"));
     m_visibilityAction->setToolTip(QStringLiteral("Show password"));
@@ -145,7 +154,8 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     card->addSpacing(20);
     // Only the two fields and the button take focus in turn; the show/hide button is reached by
     // the mouse or by its accessible action.
-    connect(m_username, &QLineEdit::returnPressed, this, [this] { m_password->setFocus(Qt::TabFocusReason); });
+    connect(m_username, &QLineEdit::returnPressed, this,
+            [this] { m_password->setFocus(Qt::TabFocusReason); });
     connect(m_password, &QLineEdit::returnPressed, this, &LoginScreen::handleLogin);
 
     // 6. Error box.
@@ -153,7 +163,8 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     card->addWidget(m_errorBox);
 
     // 7. Sign-in button.
-    m_signInButton = new QPushButton(AppTheme::icon(QStringLiteral("login"), Qt::white, 20), QStringLiteral("Sign In"), m_card);
+    m_signInButton = new QPushButton(AppTheme::icon(QStringLiteral("login"), Qt::white, 20),
+                                     QStringLiteral("Sign In"), m_card);
     m_signInButton->setObjectName(QStringLiteral("signInButton"));
     m_signInButton->setAccessibleName(QStringLiteral("Sign In"));
     m_signInButton->setIconSize(QSize(20, 20));
@@ -181,8 +192,8 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     setFocusProxy(m_username);
 }
 
-QWidget* LoginScreen::buildField(const QString& label, const QString& iconName, QLineEdit*& field, QLabel*& message,
-                                 const QString& name)
+QWidget* LoginScreen::buildField(const QString& label, const QString& iconName, QLineEdit*& field,
+                                 QLabel*& message, const QString& name)
 {
     auto* group = new QWidget(m_card);
     group->setObjectName(name + QStringLiteral("Group"));
@@ -200,7 +211,8 @@ QWidget* LoginScreen::buildField(const QString& label, const QString& iconName, 
     field->setAccessibleName(label);
     field->setMinimumHeight(48);
     field->setFont(AppTheme::font(15));
-    field->addAction(AppTheme::icon(iconName, QColor::fromRgb(AppTheme::textHint)), QLineEdit::LeadingPosition);
+    field->addAction(AppTheme::icon(iconName, QColor::fromRgb(AppTheme::textHint)),
+                     QLineEdit::LeadingPosition);
     caption->setBuddy(field);
     layout->addWidget(field);
 
@@ -226,7 +238,8 @@ QWidget* LoginScreen::buildErrorBox()
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
-    row->addWidget(iconLabel(QStringLiteral("warning"), QColor::fromRgb(AppTheme::error), 20, box), 0, Qt::AlignTop);
+    row->addWidget(iconLabel(QStringLiteral("warning"), QColor::fromRgb(AppTheme::error), 20, box), 0,
+                   Qt::AlignTop);
     m_errorText = new QLabel(box);
     m_errorText->setObjectName(QStringLiteral("loginErrorText"));
     m_errorText->setWordWrap(true);
@@ -242,9 +255,10 @@ QWidget* LoginScreen::buildHintBox()
 {
     auto* box = new QFrame(m_card);
     box->setObjectName(QStringLiteral("loginHintBox"));
-    box->setStyleSheet(QStringLiteral("#loginHintBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                           .arg(AppTheme::css(AppTheme::tint(AppTheme::info, 0.10)),
-                                AppTheme::css(AppTheme::tint(AppTheme::info, 0.30))));
+    box->setStyleSheet(
+        QStringLiteral("#loginHintBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(AppTheme::css(AppTheme::tint(AppTheme::info, 0.10)),
+                 AppTheme::css(AppTheme::tint(AppTheme::info, 0.30))));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
@@ -254,7 +268,8 @@ QWidget* LoginScreen::buildHintBox()
     texts->setSpacing(2);
     auto* heading = new QLabel(QStringLiteral("Default Admin Credentials:"), box);
     heading->setFont(AppTheme::font(12, 600));
-    heading->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(blue.name()));
+    heading->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(blue.name()));
     auto* line = new QLabel(QStringLiteral("Username: admin"), box);
     line->setFont(AppTheme::font(12));
     line->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(blue.name()));
@@ -324,8 +339,10 @@ bool LoginScreen::validateFields()
     // Only an empty field fails; a text of spaces is left for the sign-in to judge.
     const bool usernameEmpty = m_username->text().isEmpty();
     const bool passwordEmpty = m_password->text().isEmpty();
-    setFieldMessage(m_username, m_usernameMessage, usernameEmpty ? QStringLiteral("Please enter your username") : QString());
-    setFieldMessage(m_password, m_passwordMessage, passwordEmpty ? QStringLiteral("Please enter your password") : QString());
+    setFieldMessage(m_username, m_usernameMessage,
+                    usernameEmpty ? QStringLiteral("Please enter your username") : QString());
+    setFieldMessage(m_password, m_passwordMessage,
+                    passwordEmpty ? QStringLiteral("Please enter your password") : QString());
     if (usernameEmpty)
         m_username->setFocus(Qt::OtherFocusReason);
     else if (passwordEmpty)
@@ -387,8 +404,9 @@ void LoginScreen::togglePasswordVisibility()
     m_passwordHidden = !m_passwordHidden;
     m_password->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
     const QString tip = m_passwordHidden ? QStringLiteral("Show password") : QStringLiteral("Hide password");
-    m_visibilityAction->setIcon(AppTheme::icon(m_passwordHidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
-                                               QColor::fromRgb(AppTheme::textHint)));
+    m_visibilityAction->setIcon(
+        AppTheme::icon(m_passwordHidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+                       QColor::fromRgb(AppTheme::textHint)));
     m_visibilityAction->setText(tip);
     m_visibilityAction->setToolTip(tip);
 }

@@ -33,8 +33,9 @@ QFrame* card(const QString& objectName, const QString& title, QVBoxLayout*& body
 {
     auto* frame = new QFrame;
     frame->setObjectName(objectName);
-    frame->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 16px; }")
-                             .arg(objectName, QColor::fromRgb(AppTheme::border).name()));
+    frame->setStyleSheet(
+        QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 16px; }")
+            .arg(objectName, QColor::fromRgb(AppTheme::border).name()));
     body = new QVBoxLayout(frame);
     body->setContentsMargins(20, 16, 20, 16);
     body->setSpacing(12);
@@ -79,9 +80,11 @@ DeliveriesPage::DeliveriesPage(QWidget* parent) : QWidget(parent)
         m_table->scrollToBottom();
     });
     connect(m_lines, &DeliveryLinesModel::totalsChanged, this, &DeliveriesPage::updateTotals);
-    connect(m_reference, &QLineEdit::returnPressed, this, [this] { m_editor->picker()->searchField()->setFocus(); });
+    connect(m_reference, &QLineEdit::returnPressed, this,
+            [this] { m_editor->picker()->searchField()->setFocus(); });
     // Ctrl+Enter receives the delivery from anywhere on the page.
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, &DeliveriesPage::receive);
@@ -212,7 +215,8 @@ void DeliveriesPage::receive()
     }
     m_referenceField->setMessage({});
     if (m_lines->entries().isEmpty()) {
-        MessageBar::show(this, QStringLiteral("Add at least one line to the delivery"), MessageBar::Kind::Warning);
+        MessageBar::show(this, QStringLiteral("Add at least one line to the delivery"),
+                         MessageBar::Kind::Warning);
         return;
     }
     const std::optional<User>& user = AppContext::instance().auth().currentUser();
@@ -241,6 +245,7 @@ void DeliveriesPage::receive()
         [this](const QString& error) {
             m_receiving = false;
             updateTotals();
-            MessageBar::show(this, QStringLiteral("Error receiving delivery: ") + error, MessageBar::Kind::Error);
+            MessageBar::show(this, QStringLiteral("Error receiving delivery: ") + error,
+                             MessageBar::Kind::Error);
         });
 }

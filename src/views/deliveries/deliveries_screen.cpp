@@ -11,9 +11,10 @@ DeliveriesScreen::DeliveriesScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("deliveriesScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_gate = new AccessGate(AppContext::instance().auth(), Permission::Inventory,
-                            {QStringLiteral("You do not have permission to receive deliveries")},
-                            [] { return new DeliveriesPage; }, AccessGate::Renewal::OnAccessChange, this);
+    m_gate = new AccessGate(
+        AppContext::instance().auth(), Permission::Inventory,
+        {QStringLiteral("You do not have permission to receive deliveries")},
+        [] { return new DeliveriesPage; }, AccessGate::Renewal::OnAccessChange, this);
     layout->addWidget(m_gate);
     setFocusProxy(m_gate);
 }

@@ -54,7 +54,8 @@ DeliveryLineEditor::DeliveryLineEditor(const DeliveryLinesModel* lines, QWidget*
     m_batch->setObjectName(QStringLiteral("deliveryBatch"));
     m_quantity = entry(QStringLiteral("deliveryQuantity"), QStringLiteral("Units received"), m_lineRow);
     m_quantityField = new FormField(QStringLiteral("Quantity *"), m_quantity, m_lineRow);
-    m_add = new QPushButton(AppTheme::icon(QStringLiteral("add"), Qt::white, 18), QStringLiteral("Add Line"), m_lineRow);
+    m_add = new QPushButton(AppTheme::icon(QStringLiteral("add"), Qt::white, 18), QStringLiteral("Add Line"),
+                            m_lineRow);
     m_add->setObjectName(QStringLiteral("addLineButton"));
     m_add->setAccessibleName(QStringLiteral("Add Line"));
     m_add->setAutoDefault(false);
@@ -67,7 +68,8 @@ DeliveryLineEditor::DeliveryLineEditor(const DeliveryLinesModel* lines, QWidget*
     auto* newLayout = new QHBoxLayout(m_newBatchRow);
     newLayout->setContentsMargins(0, 0, 0, 0);
     newLayout->setSpacing(12);
-    m_batchNumber = entry(QStringLiteral("deliveryBatchNumber"), QStringLiteral("As printed on the pack"), m_newBatchRow);
+    m_batchNumber =
+        entry(QStringLiteral("deliveryBatchNumber"), QStringLiteral("As printed on the pack"), m_newBatchRow);
     m_batchNumber->setMaxLength(50);
     m_expiry = entry(QStringLiteral("deliveryExpiry"), QStringLiteral("dd/MM/yyyy"), m_newBatchRow);
     m_buyingPrice = entry(QStringLiteral("deliveryBuyingPrice"), QStringLiteral("0.0"), m_newBatchRow);
@@ -109,8 +111,9 @@ void DeliveryLineEditor::chooseDrug(const Drug& drug)
 {
     m_drug = drug;
     m_drugField->setMessage({});
-    m_chosen->setText(drug.genericName ? drug.name + QStringLiteral(" (") + *drug.genericName + QLatin1Char(')')
-                                       : drug.name);
+    m_chosen->setText(drug.genericName
+                          ? drug.name + QStringLiteral(" (") + *drug.genericName + QLatin1Char(')')
+                          : drug.name);
     m_chosen->show();
     m_lineRow->setEnabled(true);
     fillBatches();
@@ -214,7 +217,8 @@ void DeliveryLineEditor::addLine()
     if (m_drug)
         taken += m_lines->newBatchNumbers(m_drug->name);
 
-    for (FormField* field : {m_drugField, m_quantityField, m_batchNumberField, m_expiryField, m_buyingField, m_sellingField})
+    for (FormField* field :
+         {m_drugField, m_quantityField, m_batchNumberField, m_expiryField, m_buyingField, m_sellingField})
         field->setMessage({});
     const auto checked = StockEntry::checkDeliveryLine(entries, taken, Clock::today());
     if (const auto* messages = std::get_if<StockEntry::FieldMessages>(&checked)) {
@@ -223,7 +227,8 @@ void DeliveryLineEditor::addLine()
             if (FormField* field = fieldOf(message.field)) {
                 field->setMessage(message.text);
                 if (!first)
-                    first = message.field == FieldMessage::Field::Drug ? m_picker->searchField() : field->field();
+                    first =
+                        message.field == FieldMessage::Field::Drug ? m_picker->searchField() : field->field();
             }
         }
         if (first)
@@ -258,7 +263,8 @@ void DeliveryLineEditor::reset()
     }
     for (QLineEdit* edit : {m_quantity, m_batchNumber, m_expiry, m_buyingPrice, m_sellingPrice})
         edit->clear();
-    for (FormField* field : {m_drugField, m_quantityField, m_batchNumberField, m_expiryField, m_buyingField, m_sellingField})
+    for (FormField* field :
+         {m_drugField, m_quantityField, m_batchNumberField, m_expiryField, m_buyingField, m_sellingField})
         field->setMessage({});
     m_newBatchRow->hide();
     m_lineRow->setEnabled(false);

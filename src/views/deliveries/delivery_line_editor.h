@@ -56,8 +56,8 @@ private:
 
     const DeliveryLinesModel* m_lines;
     QList<DrugListRow> m_catalogue;
-    std::optional<Drug> m_drug;       // the drug as searched
-    QList<Drug> m_batches;            // its batches of the same name, in the drop-down's order
+    std::optional<Drug> m_drug; // the drug as searched
+    QList<Drug> m_batches;      // its batches of the same name, in the drop-down's order
     DrugPicker* m_picker = nullptr;
     QLabel* m_chosen = nullptr;
     QWidget* m_lineRow = nullptr;

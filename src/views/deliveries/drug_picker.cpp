@@ -19,8 +19,9 @@ DrugPicker::DrugPicker(QWidget* parent) : QWidget(parent)
     m_search->setPlaceholderText(hint);
     m_search->setAccessibleName(hint);
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(AppTheme::icon(QStringLiteral("qr_code_scanner"), QColor::fromRgb(AppTheme::textHint), 20),
-                        QLineEdit::LeadingPosition);
+    m_search->addAction(
+        AppTheme::icon(QStringLiteral("qr_code_scanner"), QColor::fromRgb(AppTheme::textHint), 20),
+        QLineEdit::LeadingPosition);
     m_search->installEventFilter(this);
     column->addWidget(m_search);
 
@@ -103,7 +104,8 @@ void DrugPicker::choose(int row)
 
 bool DrugPicker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_search && event->type() == QEvent::KeyPress && m_matches->isVisible() && !m_found.isEmpty()) {
+    if (watched == m_search && event->type() == QEvent::KeyPress && m_matches->isVisible() &&
+        !m_found.isEmpty()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Down || key == Qt::Key_Up) {
             const int step = key == Qt::Key_Down ? 1 : -1;

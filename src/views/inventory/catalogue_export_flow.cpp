@@ -51,7 +51,8 @@ void start(QWidget* from, Format format, const std::optional<DrugFilter>& filter
             Futures::observe(
                 build, from,
                 [from, format](const QByteArray& bytes) {
-                    const QString suffix = format == Format::Csv ? QStringLiteral("csv") : QStringLiteral("xlsx");
+                    const QString suffix =
+                        format == Format::Csv ? QStringLiteral("csv") : QStringLiteral("xlsx");
                     const QString filterText = format == Format::Csv ? QStringLiteral("CSV File (*.csv)")
                                                                      : ExportNames::xlsxFilter();
                     const auto path = AppContext::instance().fileDialogs().saveFile(
@@ -62,10 +63,12 @@ void start(QWidget* from, Format format, const std::optional<DrugFilter>& filter
                     try {
                         ReportExport::writeFile(*path, bytes);
                     } catch (const std::exception& e) {
-                        MessageBar::show(from, errorPrefix + QString::fromStdString(e.what()), MessageBar::Kind::Error);
+                        MessageBar::show(from, errorPrefix + QString::fromStdString(e.what()),
+                                         MessageBar::Kind::Error);
                         return;
                     }
-                    MessageBar::show(from, QStringLiteral("Drugs exported to ") + *path, MessageBar::Kind::Success);
+                    MessageBar::show(from, QStringLiteral("Drugs exported to ") + *path,
+                                     MessageBar::Kind::Success);
                 },
                 [from](const QString& error) {
                     MessageBar::show(from, errorPrefix + error, MessageBar::Kind::Error);

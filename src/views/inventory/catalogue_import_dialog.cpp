@@ -42,7 +42,8 @@ QPushButton* button(const QString& text, const char* name, const QString& kind, 
 
 } // namespace
 
-CatalogueImportDialog::CatalogueImportDialog(const QString& path, QWidget* parent) : QDialog(parent), m_path(path)
+CatalogueImportDialog::CatalogueImportDialog(const QString& path, QWidget* parent)
+    : QDialog(parent), m_path(path)
 {
     setObjectName(QStringLiteral("catalogueImportDialog"));
     setWindowTitle(QStringLiteral("Import Drugs"));
@@ -126,7 +127,8 @@ CatalogueImportDialog::CatalogueImportDialog(const QString& path, QWidget* paren
         readFile(options);
     });
     connect(m_review, &ImportReviewPage::choicesChanged, this, &CatalogueImportDialog::updateButtons);
-    connect(m_review, &ImportReviewPage::exportRejectedRequested, this, &CatalogueImportDialog::exportRejected);
+    connect(m_review, &ImportReviewPage::exportRejectedRequested, this,
+            &CatalogueImportDialog::exportRejected);
 
     m_poll = new QTimer(this);
     m_poll->setInterval(100);
@@ -134,8 +136,9 @@ CatalogueImportDialog::CatalogueImportDialog(const QString& path, QWidget* paren
 
     // The dialog takes most of the window: the preview and the rejected rows are wide.
     const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
-    const QSize available = host ? host->size() - QSize(48, 48)
-                                 : (screen() ? screen()->availableGeometry().size() - QSize(80, 80) : QSize(1100, 760));
+    const QSize available =
+        host ? host->size() - QSize(48, 48)
+             : (screen() ? screen()->availableGeometry().size() - QSize(80, 80) : QSize(1100, 760));
     resize(qBound(560, available.width(), 1100), qBound(420, available.height(), 760));
 
     // Reading starts once the dialog is open, so that a file failing at once can still close it.
@@ -153,7 +156,8 @@ void CatalogueImportDialog::start()
                 showStep(Step::Columns);
         },
         [this](const QString& error) {
-            MessageBar::show(this, QStringLiteral("Error reading the catalogue: ") + error, MessageBar::Kind::Error);
+            MessageBar::show(this, QStringLiteral("Error reading the catalogue: ") + error,
+                             MessageBar::Kind::Error);
             QDialog::reject();
         });
     readFile({});
@@ -200,7 +204,7 @@ void CatalogueImportDialog::readFile(const SpreadsheetOptions& options)
 
 void CatalogueImportDialog::showStep(Step step)
 {
-    m_pages->setCurrentWidget(step == Step::Columns ? static_cast<QWidget*>(m_columns)
+    m_pages->setCurrentWidget(step == Step::Columns  ? static_cast<QWidget*>(m_columns)
                               : step == Step::Review ? static_cast<QWidget*>(m_review)
                                                      : m_loadingPage);
     m_stepLabel->setText(step == Step::Columns  ? QStringLiteral("Step 1 of 2: Columns")
@@ -261,7 +265,8 @@ void CatalogueImportDialog::checkRows()
         [this, progress](const QString& error) {
             endBusy();
             if (!progress->cancelRequested())
-                MessageBar::show(this, QStringLiteral("Error reading file: ") + error, MessageBar::Kind::Error);
+                MessageBar::show(this, QStringLiteral("Error reading file: ") + error,
+                                 MessageBar::Kind::Error);
         });
 }
 
@@ -292,17 +297,19 @@ void CatalogueImportDialog::importRows()
         [this, progress](const QString& error) {
             endBusy();
             if (progress->cancelRequested())
-                MessageBar::show(this, QStringLiteral("Import cancelled: nothing was stored"), MessageBar::Kind::Warning);
+                MessageBar::show(this, QStringLiteral("Import cancelled: nothing was stored"),
+                                 MessageBar::Kind::Warning);
             else
-                MessageBar::show(this, QStringLiteral("Error importing drugs: ") + error, MessageBar::Kind::Error);
+                MessageBar::show(this, QStringLiteral("Error importing drugs: ") + error,
+                                 MessageBar::Kind::Error);
         });
 }
 
 void CatalogueImportDialog::exportRejected()
 {
     const QString proposed = QFileInfo(m_path).completeBaseName() + QStringLiteral("_rejected.csv");
-    const auto path = AppContext::instance().fileDialogs().saveFile(QStringLiteral("Export Rejected Rows"), proposed,
-                                                                     QStringLiteral("CSV File (*.csv)"));
+    const auto path = AppContext::instance().fileDialogs().saveFile(
+        QStringLiteral("Export Rejected Rows"), proposed, QStringLiteral("CSV File (*.csv)"));
     if (!path)
         return;
     // Tens of thousands of rejected rows are written off the interface thread.
@@ -314,10 +321,12 @@ void CatalogueImportDialog::exportRejected()
             }),
         this,
         [this](const QString& saved) {
-            MessageBar::show(this, QStringLiteral("Rejected rows saved to ") + saved, MessageBar::Kind::Success);
+            MessageBar::show(this, QStringLiteral("Rejected rows saved to ") + saved,
+                             MessageBar::Kind::Success);
         },
         [this](const QString& error) {
-            MessageBar::show(this, QStringLiteral("Error saving rejected rows: ") + error, MessageBar::Kind::Error);
+            MessageBar::show(this, QStringLiteral("Error saving rejected rows: ") + error,
+                             MessageBar::Kind::Error);
         });
 }
 

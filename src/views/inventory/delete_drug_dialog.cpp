@@ -35,9 +35,10 @@ DeleteDrugDialog::DeleteDrugDialog(const Drug& drug, QWidget* parent) : QDialog(
 
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("deleteDetails"));
-    box->setStyleSheet(QStringLiteral("#deleteDetails { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(AppTheme::css(AppTheme::tint(AppTheme::error, 0.06)),
-                                AppTheme::css(AppTheme::tint(AppTheme::error, 0.25))));
+    box->setStyleSheet(
+        QStringLiteral("#deleteDetails { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(AppTheme::css(AppTheme::tint(AppTheme::error, 0.06)),
+                 AppTheme::css(AppTheme::tint(AppTheme::error, 0.25))));
     auto* details = new QVBoxLayout(box);
     details->setContentsMargins(14, 12, 14, 12);
     details->setSpacing(4);

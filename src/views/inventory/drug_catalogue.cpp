@@ -12,8 +12,10 @@ void DrugCatalogue::listen(const LiveQuery<DrugListRow>& query, qint64 expiringB
     delete m_subscription;
     m_expiringBound = expiringBoundSecs;
     // Errors are not shown: a list that never delivered keeps its progress indicator.
-    m_subscription = query.listenChanges(
-        this, [this](const QList<DrugListRow>& rows, const RowChanges& changes) { onDelivery(rows, changes); });
+    m_subscription =
+        query.listenChanges(this, [this](const QList<DrugListRow>& rows, const RowChanges& changes) {
+            onDelivery(rows, changes);
+        });
 }
 
 void DrugCatalogue::setDrugs(const QList<Drug>& drugs, qint64 expiringBoundSecs)
@@ -113,8 +115,9 @@ void DrugCatalogue::append(qsizetype from)
 qsizetype DrugCatalogue::positionOf(qint64 id) const
 {
     const QList<DrugListRow>& list = rows();
-    const auto it = std::lower_bound(list.cbegin(), list.cend(), id,
-                                     [](const DrugListRow& row, qint64 value) { return row.drug.id < value; });
+    const auto it =
+        std::lower_bound(list.cbegin(), list.cend(), id,
+                         [](const DrugListRow& row, qint64 value) { return row.drug.id < value; });
     return it != list.cend() && it->drug.id == id ? it - list.cbegin() : -1;
 }
 

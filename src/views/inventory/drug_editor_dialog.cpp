@@ -19,8 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,7 +33,8 @@ const QString expiryFieldStyle = QStringLiteral(
 
 } // namespace
 
-DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent) : QDialog(parent), m_drug(std::move(drug))
+DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
+    : QDialog(parent), m_drug(std::move(drug))
 {
     setObjectName(QStringLiteral("drugEditorDialog"));
     const QString title = isEditing() ? QStringLiteral("Edit Drug") : QStringLiteral("Add New Drug");
@@ -66,13 +67,15 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent) : 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(24, 0, 24, 0);
     if (isEditing()) {
-        m_stockCard = new QPushButton(AppTheme::icon(QStringLiteral("history"), QColor::fromRgb(AppTheme::primary), 18),
-                                      QStringLiteral("Stock Card"), this);
+        m_stockCard =
+            new QPushButton(AppTheme::icon(QStringLiteral("history"), QColor::fromRgb(AppTheme::primary), 18),
+                            QStringLiteral("Stock Card"), this);
         m_stockCard->setObjectName(QStringLiteral("stockCardButton"));
         m_stockCard->setAccessibleName(QStringLiteral("Stock Card"));
         m_stockCard->setProperty("kind", QStringLiteral("text"));
         m_stockCard->setAutoDefault(false);
-        connect(m_stockCard, &QPushButton::clicked, this, [this] { StockCardDialog::open(m_drug->id, this); });
+        connect(m_stockCard, &QPushButton::clicked, this,
+                [this] { StockCardDialog::open(m_drug->id, this); });
         buttons->addWidget(m_stockCard);
     }
     buttons->addStretch(1);
@@ -116,7 +119,8 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent) : 
 
     // Tall forms scroll inside a dialog that fits the window.
     const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
-    const int available = host ? host->height() - 48 : (screen() ? screen()->availableGeometry().height() - 80 : 800);
+    const int available =
+        host ? host->height() - 48 : (screen() ? screen()->availableGeometry().height() - 80 : 800);
     const int wanted = m_scroll->widget()->sizeHint().height() + 140;
     resize(dialogWidth, qMax(320, qMin(wanted, available)));
     m_name->setFocus();
@@ -130,7 +134,8 @@ QLineEdit* DrugEditorDialog::lineEdit(const QString& objectName, const QString& 
     return edit;
 }
 
-QWidget* DrugEditorDialog::fieldGroup(const QString& label, QWidget* field, std::optional<DrugForm::Field> checked)
+QWidget* DrugEditorDialog::fieldGroup(const QString& label, QWidget* field,
+                                      std::optional<DrugForm::Field> checked)
 {
     auto* group = new QWidget;
     auto* column = new QVBoxLayout(group);
@@ -208,18 +213,22 @@ QWidget* DrugEditorDialog::buildForm()
     m_buyingPrice->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_sellingPrice = lineEdit(QStringLiteral("sellingPriceField"), QString());
     m_sellingPrice->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    addRow({{fieldGroup(QStringLiteral("Buying Price (UGX) *"), m_buyingPrice, DrugForm::Field::BuyingPrice), 1},
-            {fieldGroup(QStringLiteral("Selling Price (UGX) *"), m_sellingPrice, DrugForm::Field::SellingPrice), 1}});
+    addRow(
+        {{fieldGroup(QStringLiteral("Buying Price (UGX) *"), m_buyingPrice, DrugForm::Field::BuyingPrice), 1},
+         {fieldGroup(QStringLiteral("Selling Price (UGX) *"), m_sellingPrice, DrugForm::Field::SellingPrice),
+          1}});
 
     m_expiry = new QPushButton;
     m_expiry->setObjectName(QStringLiteral("expiryField"));
     m_expiry->setAutoDefault(false);
     m_expiry->setCursor(Qt::PointingHandCursor);
-    m_expiry->setIcon(AppTheme::icon(QStringLiteral("calendar_today"), QColor::fromRgb(AppTheme::textSecondary), 18));
+    m_expiry->setIcon(
+        AppTheme::icon(QStringLiteral("calendar_today"), QColor::fromRgb(AppTheme::textSecondary), 18));
     m_expiry->setLayoutDirection(Qt::RightToLeft); // icon at the right end, like a field's trailing icon
     connect(m_expiry, &QPushButton::clicked, this, &DrugEditorDialog::openDatePicker);
     m_barcode = lineEdit(QStringLiteral("barcodeField"), QString());
-    addRow({{fieldGroup(QStringLiteral("Expiry Date *"), m_expiry), 1}, {fieldGroup(QStringLiteral("Barcode"), m_barcode), 1}});
+    addRow({{fieldGroup(QStringLiteral("Expiry Date *"), m_expiry), 1},
+            {fieldGroup(QStringLiteral("Barcode"), m_barcode), 1}});
 
     m_supplier = lineEdit(QStringLiteral("supplierField"), QString());
     m_supplierContact = lineEdit(QStringLiteral("supplierContactField"), QString());
@@ -244,14 +253,15 @@ void DrugEditorDialog::setExpiryDate(const QDateTime& day)
     // The button is named by its caption; its text is the value, which a screen reader would
     // otherwise never announce.
     m_expiry->setAccessibleDescription(m_expiry->text());
-    m_expiry->setStyleSheet(expiryFieldStyle.arg(QColor::fromRgb(chosen ? AppTheme::textPrimary : AppTheme::textHint).name(),
-                                                 QColor::fromRgb(AppTheme::textSecondary).name(),
-                                                 QColor::fromRgb(AppTheme::primary).name()));
+    m_expiry->setStyleSheet(expiryFieldStyle.arg(
+        QColor::fromRgb(chosen ? AppTheme::textPrimary : AppTheme::textHint).name(),
+        QColor::fromRgb(AppTheme::textSecondary).name(), QColor::fromRgb(AppTheme::primary).name()));
 }
 
 void DrugEditorDialog::openDatePicker()
 {
-    const QDate initial = m_expiryDate ? m_expiryDate->date() : Clock::today().addDays(ExpiryDatePicker::defaultDaysAhead);
+    const QDate initial =
+        m_expiryDate ? m_expiryDate->date() : Clock::today().addDays(ExpiryDatePicker::defaultDaysAhead);
     auto* picker = new ExpiryDatePicker(initial, this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(picker, &ExpiryDatePicker::dateChosen, this, [this](const QDate& day) {
@@ -354,7 +364,8 @@ void DrugEditorDialog::save()
         Futures::observe(
             editDrug(database, companion, m_drug->id, userId), this,
             [this](bool) {
-                MessageBar::show(this, QStringLiteral("Drug updated successfully"), MessageBar::Kind::Success);
+                MessageBar::show(this, QStringLiteral("Drug updated successfully"),
+                                 MessageBar::Kind::Success);
                 Q_EMIT drugSaved(m_drug->id);
                 accept();
             },

@@ -45,7 +45,8 @@ protected:
 
 private:
     QWidget* buildForm();
-    QWidget* fieldGroup(const QString& label, QWidget* field, std::optional<DrugForm::Field> checked = std::nullopt);
+    QWidget* fieldGroup(const QString& label, QWidget* field,
+                        std::optional<DrugForm::Field> checked = std::nullopt);
     QLineEdit* lineEdit(const QString& objectName, const QString& placeholder);
     void fillCategories(const QList<DrugCategory>& categories);
     void openDatePicker();
@@ -74,6 +75,6 @@ private:
     QPushButton* m_stockCard = nullptr;
     QString m_openedQuantity;
     QScrollArea* m_scroll = nullptr;
-    QHash<int, QLabel*> m_messages;      // by DrugForm::Field
+    QHash<int, QLabel*> m_messages;       // by DrugForm::Field
     QHash<int, QWidget*> m_checkedFields; // by DrugForm::Field
 };

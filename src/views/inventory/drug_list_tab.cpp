@@ -22,7 +22,8 @@
 namespace {
 
 // Smallest comfortable width of each column (Name stays the widest); spare room goes to Name and Supplier.
-constexpr std::array<int, DrugTableModel::ColumnCount> minimumWidths{200, 92, 80, 62, 104, 104, 100, 100, 120};
+constexpr std::array<int, DrugTableModel::ColumnCount> minimumWidths{200, 92,  80,  62, 104,
+                                                                     104, 100, 100, 120};
 
 } // namespace
 
@@ -51,23 +52,24 @@ DrugTableView::DrugTableView(QWidget* parent) : QTableView(parent)
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setFixedHeight(48);
-    header->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; font-weight: 600; "
-                                         "border: none; border-bottom: 1px solid %3; padding: 0 6px; }"
-                                         "QHeaderView::section:first { padding-left: 12px; }")
-                              .arg(QColor::fromRgb(AppTheme::background).name(),
-                                   QColor::fromRgb(AppTheme::textPrimary).name(),
-                                   QColor::fromRgb(AppTheme::border).name()));
+    header->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: %1; color: %2; font-weight: 600; "
+                       "border: none; border-bottom: 1px solid %3; padding: 0 6px; }"
+                       "QHeaderView::section:first { padding-left: 12px; }")
+            .arg(QColor::fromRgb(AppTheme::background).name(), QColor::fromRgb(AppTheme::textPrimary).name(),
+                 QColor::fromRgb(AppTheme::border).name()));
     setAccessibleName(QStringLiteral("Drugs"));
     ItemViewAccessible::attach(this);
     HeaderSorting::enable(this, {DrugTableModel::Actions});
-    connect(m_delegate, &DrugTableDelegate::actionTriggered, this, [this](int row, DrugTableDelegate::Action action) {
-        if (action == DrugTableDelegate::Action::Edit)
-            Q_EMIT editRequested(row);
-        else if (action == DrugTableDelegate::Action::Delete)
-            Q_EMIT deleteRequested(row);
-        else if (action == DrugTableDelegate::Action::StockCard)
-            Q_EMIT stockCardRequested(row);
-    });
+    connect(m_delegate, &DrugTableDelegate::actionTriggered, this,
+            [this](int row, DrugTableDelegate::Action action) {
+                if (action == DrugTableDelegate::Action::Edit)
+                    Q_EMIT editRequested(row);
+                else if (action == DrugTableDelegate::Action::Delete)
+                    Q_EMIT deleteRequested(row);
+                else if (action == DrugTableDelegate::Action::StockCard)
+                    Q_EMIT stockCardRequested(row);
+            });
 }
 
 QRect DrugTableView::actionRect(int row, int action) const
@@ -99,17 +101,20 @@ void DrugTableView::contextMenuEvent(QContextMenuEvent* event)
     if (!selectionModel()->isRowSelected(row, QModelIndex()))
         selectRow(row);
     QMenu menu(this);
-    QAction* card = menu.addAction(AppTheme::icon(QStringLiteral("history"), QColor::fromRgb(AppTheme::primary)),
-                                   QStringLiteral("Stock Card"));
-    QAction* adjust = menu.addAction(AppTheme::icon(QStringLiteral("sync"), QColor::fromRgb(AppTheme::warning)),
-                                     QStringLiteral("Adjust Stock…"));
-    QAction* labels = menu.addAction(AppTheme::icon(QStringLiteral("print"), QColor::fromRgb(AppTheme::primary)),
-                                     QStringLiteral("Print Shelf Labels…"));
+    QAction* card =
+        menu.addAction(AppTheme::icon(QStringLiteral("history"), QColor::fromRgb(AppTheme::primary)),
+                       QStringLiteral("Stock Card"));
+    QAction* adjust =
+        menu.addAction(AppTheme::icon(QStringLiteral("sync"), QColor::fromRgb(AppTheme::warning)),
+                       QStringLiteral("Adjust Stock…"));
+    QAction* labels =
+        menu.addAction(AppTheme::icon(QStringLiteral("print"), QColor::fromRgb(AppTheme::primary)),
+                       QStringLiteral("Print Shelf Labels…"));
     menu.addSeparator();
-    QAction* edit = menu.addAction(AppTheme::icon(QStringLiteral("edit"), QColor::fromRgb(AppTheme::secondary)),
-                                   QStringLiteral("Edit"));
-    QAction* remove = menu.addAction(AppTheme::icon(QStringLiteral("delete"), QColor::fromRgb(AppTheme::error)),
-                                     QStringLiteral("Delete"));
+    QAction* edit = menu.addAction(
+        AppTheme::icon(QStringLiteral("edit"), QColor::fromRgb(AppTheme::secondary)), QStringLiteral("Edit"));
+    QAction* remove = menu.addAction(
+        AppTheme::icon(QStringLiteral("delete"), QColor::fromRgb(AppTheme::error)), QStringLiteral("Delete"));
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == card)
         Q_EMIT stockCardRequested(row);
@@ -177,8 +182,9 @@ DrugListTab::DrugListTab(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, const
 
     auto* card = new QFrame(m_pages);
     card->setObjectName(QStringLiteral("drugTableCard"));
-    card->setStyleSheet(QStringLiteral("#drugTableCard { background: white; border: 1px solid %1; border-radius: 16px; }")
-                            .arg(QColor::fromRgb(AppTheme::border).name()));
+    card->setStyleSheet(
+        QStringLiteral("#drugTableCard { background: white; border: 1px solid %1; border-radius: 16px; }")
+            .arg(QColor::fromRgb(AppTheme::border).name()));
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(1, 8, 1, 8);
     m_table = new DrugTableView(card);
@@ -220,11 +226,14 @@ DrugListTab::DrugListTab(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, const
         if (m_revealId)
             revealNow();
     });
-    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (!m_resetting)
-            m_currentId = current.isValid() ? std::optional(m_model->drugAt(current.row()).id) : std::nullopt;
-    });
-    connect(m_table, &DrugTableView::editRequested, this, [this](int row) { Q_EMIT editRequested(m_model->drugAt(row)); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!m_resetting)
+                    m_currentId =
+                        current.isValid() ? std::optional(m_model->drugAt(current.row()).id) : std::nullopt;
+            });
+    connect(m_table, &DrugTableView::editRequested, this,
+            [this](int row) { Q_EMIT editRequested(m_model->drugAt(row)); });
     connect(m_table, &DrugTableView::deleteRequested, this,
             [this](int row) { Q_EMIT deleteRequested(m_model->drugAt(row)); });
     connect(m_table, &DrugTableView::stockCardRequested, this,
@@ -241,14 +250,16 @@ DrugListTab::DrugListTab(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, const
         for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
             m_chosenIds.insert(m_model->drugAt(index.row()).id);
     });
-    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DrugListTab::selectionChanged);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &DrugListTab::selectionChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DrugListTab::selectionChanged);
     updatePage();
 }
 
 void DrugListTab::setMultiSelection(bool multiple)
 {
-    m_table->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    m_table->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
+                                       : QAbstractItemView::SingleSelection);
 }
 
 QList<Drug> DrugListTab::selectedDrugs() const
@@ -316,7 +327,10 @@ DrugListTab::Page DrugListTab::page() const
     return m_pages->currentWidget() == m_emptyPage ? Page::Empty : Page::Table;
 }
 
-QString DrugListTab::emptyText() const { return m_emptyLabel->text(); }
+QString DrugListTab::emptyText() const
+{
+    return m_emptyLabel->text();
+}
 
 void DrugListTab::updatePage()
 {

@@ -56,8 +56,8 @@ class DrugListTab final : public QWidget {
 public:
     enum class Page { Loading, Table, Empty };
 
-    DrugListTab(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, const QString& emptyIcon, const QString& emptyText,
-                QWidget* parent = nullptr);
+    DrugListTab(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, const QString& emptyIcon,
+                const QString& emptyText, QWidget* parent = nullptr);
 
     // Sets the catalogue's filter, which every tab sharing it follows.
     void setFilter(const DrugFilter& filter);

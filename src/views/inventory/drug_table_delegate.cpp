@@ -97,7 +97,8 @@ QSize DrugTableDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     return size;
 }
 
-void DrugTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void DrugTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const
 {
     painter->save();
     const QRect cell = option.rect;
@@ -123,7 +124,8 @@ void DrugTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QString second = index.data(DrugTableModel::SecondLineRole).toString();
     const QFont font = index.data(Qt::FontRole).value<QFont>();
     const QColor color = index.data(Qt::ForegroundRole).value<QColor>();
-    const bool lowQuantity = index.column() == DrugTableModel::Quantity && index.data(DrugTableModel::LowRole).toBool();
+    const bool lowQuantity =
+        index.column() == DrugTableModel::Quantity && index.data(DrugTableModel::LowRole).toBool();
 
     QRect firstLine = inner;
     QRect secondLine;
@@ -152,7 +154,8 @@ void DrugTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (lowQuantity) {
         const int x = firstLine.left() + metrics.horizontalAdvance(shown) + 6;
         const int y = firstLine.center().y() - 8;
-        painter->drawPixmap(x, y, AppTheme::pixmap(QStringLiteral("warning"), QColor::fromRgb(AppTheme::warning), 16));
+        painter->drawPixmap(
+            x, y, AppTheme::pixmap(QStringLiteral("warning"), QColor::fromRgb(AppTheme::warning), 16));
     }
     if (!second.isEmpty()) {
         painter->setFont(secondFont);
@@ -163,7 +166,8 @@ void DrugTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
-void DrugTableDelegate::paintActions(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void DrugTableDelegate::paintActions(QPainter* painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const
 {
     painter->setRenderHint(QPainter::Antialiasing);
     for (Action action : shownActions) {
@@ -171,7 +175,8 @@ void DrugTableDelegate::paintActions(QPainter* painter, const QStyleOptionViewIt
         const QColor color = actionColor(action);
         if (m_hovered == index && m_hoveredAction == action) {
             painter->setPen(Qt::NoPen);
-            painter->setBrush(AppTheme::tint(color, m_pressed == index && m_pressedAction == action ? 0.2 : 0.1));
+            painter->setBrush(
+                AppTheme::tint(color, m_pressed == index && m_pressedAction == action ? 0.2 : 0.1));
             painter->drawEllipse(button);
         }
         const int icon = 20;
@@ -180,8 +185,8 @@ void DrugTableDelegate::paintActions(QPainter* painter, const QStyleOptionViewIt
     }
 }
 
-bool DrugTableDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                    const QModelIndex& index)
+bool DrugTableDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                    const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     if (index.column() != DrugTableModel::Actions)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
@@ -214,8 +219,8 @@ bool DrugTableDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const Action released = actionAt(option.rect, mouse->position().toPoint());
-        const bool fire = mouse->button() == Qt::LeftButton && m_pressed == index && released != Action::None &&
-                          released == m_pressedAction;
+        const bool fire = mouse->button() == Qt::LeftButton && m_pressed == index &&
+                          released != Action::None && released == m_pressedAction;
         m_pressed = QPersistentModelIndex();
         m_pressedAction = Action::None;
         if (view)
@@ -231,8 +236,8 @@ bool DrugTableDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
     }
 }
 
-bool DrugTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index)
+bool DrugTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     if (event->type() == QEvent::ToolTip && index.column() == DrugTableModel::Actions) {
         const Action over = actionAt(option.rect, event->pos());

@@ -26,13 +26,16 @@ DrugTableModel::DrugTableModel(DrugCatalogue* catalogue, DrugCatalogue::Tab tab,
         endResetModel();
     });
     connect(m_catalogue, &DrugCatalogue::rowsUpdated, this, &DrugTableModel::onRowsUpdated);
-    connect(m_catalogue, &DrugCatalogue::aboutToAppend, this, [this](qsizetype all, qsizetype low, qsizetype expiring) {
-        const qsizetype count = m_tab == DrugCatalogue::Tab::All ? all : m_tab == DrugCatalogue::Tab::LowStock ? low : expiring;
-        // Sorted rows do not arrive at the end: the model is reset once they are in.
-        m_appending = count > 0 && m_sortColumn < 0;
-        if (m_appending)
-            beginInsertRows({}, rowCount(), rowCount() + int(count) - 1);
-    });
+    connect(m_catalogue, &DrugCatalogue::aboutToAppend, this,
+            [this](qsizetype all, qsizetype low, qsizetype expiring) {
+                const qsizetype count = m_tab == DrugCatalogue::Tab::All        ? all
+                                        : m_tab == DrugCatalogue::Tab::LowStock ? low
+                                                                                : expiring;
+                // Sorted rows do not arrive at the end: the model is reset once they are in.
+                m_appending = count > 0 && m_sortColumn < 0;
+                if (m_appending)
+                    beginInsertRows({}, rowCount(), rowCount() + int(count) - 1);
+            });
     connect(m_catalogue, &DrugCatalogue::appended, this, [this] {
         if (std::exchange(m_appending, false)) {
             endInsertRows();
@@ -46,10 +49,14 @@ DrugTableModel::DrugTableModel(DrugCatalogue* catalogue, DrugCatalogue::Tab tab,
 
 void DrugTableModel::setDrugs(const QList<Drug>& drugs)
 {
-    m_catalogue->setDrugs(drugs, Clock::now().toSecsSinceEpoch() + qint64(StockRules::expiringSoonDays) * 24 * 3600);
+    m_catalogue->setDrugs(drugs,
+                          Clock::now().toSecsSinceEpoch() + qint64(StockRules::expiringSoonDays) * 24 * 3600);
 }
 
-void DrugTableModel::setFilter(const DrugFilter& filter) { m_catalogue->setFilter(filter); }
+void DrugTableModel::setFilter(const DrugFilter& filter)
+{
+    m_catalogue->setFilter(filter);
+}
 
 void DrugTableModel::onRowsUpdated(const QList<qsizetype>& positions)
 {
@@ -168,7 +175,10 @@ int DrugTableModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(visible().size());
 }
 
-int DrugTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int DrugTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QString DrugTableModel::columnTitle(int column)
 {

@@ -18,13 +18,24 @@ class DrugTableModel final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrugTableModel)
 public:
-    enum Column { Name, BatchNumber, Quantity, Unit, BuyingPrice, SellingPrice, ExpiryDate, Supplier, Actions, ColumnCount };
+    enum Column {
+        Name,
+        BatchNumber,
+        Quantity,
+        Unit,
+        BuyingPrice,
+        SellingPrice,
+        ExpiryDate,
+        Supplier,
+        Actions,
+        ColumnCount
+    };
     enum Role {
-        LowRole = Qt::UserRole + 1,  // bool
-        ExpiringRole,                // bool
-        DaysLeftRole,                // qint64
-        SecondLineRole,              // QString: the generic name under Name, "12 days" under Expiry Date
-        DrugIdRole,                  // qint64
+        LowRole = Qt::UserRole + 1, // bool
+        ExpiringRole,               // bool
+        DaysLeftRole,               // qint64
+        SecondLineRole,             // QString: the generic name under Name, "12 days" under Expiry Date
+        DrugIdRole,                 // qint64
     };
 
     // A model of its own catalogue's whole list (fill it with setDrugs).

@@ -69,13 +69,15 @@ ImportColumnsPage::ImportColumnsPage(QWidget* parent) : QWidget(parent)
     m_delimiter->addItem(QStringLiteral("Tab"), int('\t'));
     source->addWidget(labelled(QStringLiteral("Delimiter"), m_delimiter, &m_delimiterLabel));
     layout->addLayout(source);
-    connect(m_sheet, &QComboBox::activated, this, [this](int index) { Q_EMIT sheetChosen(m_sheet->itemText(index)); });
+    connect(m_sheet, &QComboBox::activated, this,
+            [this](int index) { Q_EMIT sheetChosen(m_sheet->itemText(index)); });
     connect(m_delimiter, &QComboBox::activated, this,
             [this](int index) { Q_EMIT delimiterChosen(char(m_delimiter->itemData(index).toInt())); });
 
-    auto* hint = new QLabel(QStringLiteral("Choose the column of the file that holds each field. Fields marked * "
-                                           "are required, as in the drug editor."),
-                            this);
+    auto* hint =
+        new QLabel(QStringLiteral("Choose the column of the file that holds each field. Fields marked * "
+                                  "are required, as in the drug editor."),
+                   this);
     hint->setWordWrap(true);
     AppTheme::setStyleProperty(hint, "textStyle", QStringLiteral("secondary"));
     layout->addWidget(hint);
@@ -99,8 +101,8 @@ ImportColumnsPage::ImportColumnsPage(QWidget* parent) : QWidget(parent)
     m_fallback->setObjectName(QStringLiteral("importFallbackCategory"));
     m_fallback->addItem(noFallback);
     connect(m_fallback, &QComboBox::currentIndexChanged, this, &ImportColumnsPage::refreshPreview);
-    grid->addWidget(labelled(QStringLiteral("Category for rows without one"), m_fallback), i / perRow, i % perRow,
-                    1, perRow - i % perRow);
+    grid->addWidget(labelled(QStringLiteral("Category for rows without one"), m_fallback), i / perRow,
+                    i % perRow, 1, perRow - i % perRow);
     layout->addLayout(grid);
 
     auto* previewTitle = new QLabel(QStringLiteral("Preview of the first rows as they will be stored"), this);
@@ -177,7 +179,9 @@ CatalogueRowOptions ImportColumnsPage::rowOptions() const
 {
     CatalogueRowOptions options;
     for (DrugField field : CatalogueColumns::allFields())
-        options.mapping.set(field, m_fields[int(field)]->currentData().isValid() ? m_fields[int(field)]->currentData().toInt() : -1);
+        options.mapping.set(field, m_fields[int(field)]->currentData().isValid()
+                                       ? m_fields[int(field)]->currentData().toInt()
+                                       : -1);
     if (m_fallback->currentIndex() > 0)
         options.fallbackCategory = m_fallback->currentText();
     options.csv = m_head.info.format == SpreadsheetInfo::Format::Csv;
@@ -208,5 +212,6 @@ void ImportColumnsPage::refreshPreview()
     m_preview->setRows(rows, m_catalogue.batches);
     m_table->resizeColumnsToContents();
     for (int c = 0; c < m_preview->columnCount() - 1; ++c)
-        m_table->setColumnWidth(c, qMin(m_table->columnWidth(c), c == ImportPreviewModel::StatusColumn ? 320 : 220));
+        m_table->setColumnWidth(
+            c, qMin(m_table->columnWidth(c), c == ImportPreviewModel::StatusColumn ? 320 : 220));
 }

@@ -74,7 +74,8 @@ QString ImportPreviewModel::statusText(int row) const
         notes << QStringLiteral("New category \"%1\"").arg(r.categoryName);
     if (m_matches.value(row))
         notes << QStringLiteral("Matches a batch already listed");
-    return notes.isEmpty() ? QStringLiteral("Ready") : QStringLiteral("Ready: ") + notes.join(QStringLiteral("; "));
+    return notes.isEmpty() ? QStringLiteral("Ready")
+                           : QStringLiteral("Ready: ") + notes.join(QStringLiteral("; "));
 }
 
 QString ImportPreviewModel::fieldText(const CheckedRow& row, int field) const
@@ -83,37 +84,63 @@ QString ImportPreviewModel::fieldText(const CheckedRow& row, int field) const
     if (!row.isAccepted()) {
         const DrugForm& e = row.entries;
         switch (f) {
-        case DrugField::Name: return e.name;
-        case DrugField::GenericName: return e.genericName;
-        case DrugField::Category: return row.categoryName;
-        case DrugField::BatchNumber: return e.batchNumber;
-        case DrugField::Quantity: return e.quantity;
-        case DrugField::Unit: return e.unit;
-        case DrugField::ReorderLevel: return e.reorderLevel;
-        case DrugField::BuyingPrice: return e.buyingPrice;
-        case DrugField::SellingPrice: return e.sellingPrice;
-        case DrugField::ExpiryDate: return e.expiryDate ? dateText(*e.expiryDate) : QString();
-        case DrugField::Supplier: return e.supplier;
-        case DrugField::SupplierContact: return e.supplierContact;
-        case DrugField::Barcode: return e.barcode;
+        case DrugField::Name:
+            return e.name;
+        case DrugField::GenericName:
+            return e.genericName;
+        case DrugField::Category:
+            return row.categoryName;
+        case DrugField::BatchNumber:
+            return e.batchNumber;
+        case DrugField::Quantity:
+            return e.quantity;
+        case DrugField::Unit:
+            return e.unit;
+        case DrugField::ReorderLevel:
+            return e.reorderLevel;
+        case DrugField::BuyingPrice:
+            return e.buyingPrice;
+        case DrugField::SellingPrice:
+            return e.sellingPrice;
+        case DrugField::ExpiryDate:
+            return e.expiryDate ? dateText(*e.expiryDate) : QString();
+        case DrugField::Supplier:
+            return e.supplier;
+        case DrugField::SupplierContact:
+            return e.supplierContact;
+        case DrugField::Barcode:
+            return e.barcode;
         }
         return {};
     }
     const DrugsCompanion& d = row.drug;
     switch (f) {
-    case DrugField::Name: return d.name.value_or(QString());
-    case DrugField::GenericName: return d.genericName.value_or(std::nullopt).value_or(QString());
-    case DrugField::Category: return row.categoryName;
-    case DrugField::BatchNumber: return d.batchNumber.value_or(QString());
-    case DrugField::Quantity: return QString::number(d.quantity.value_or(0));
-    case DrugField::Unit: return d.unit.value_or(QString());
-    case DrugField::ReorderLevel: return QString::number(d.reorderLevel.value_or(0));
-    case DrugField::BuyingPrice: return number(d.buyingPrice.value_or(0));
-    case DrugField::SellingPrice: return number(d.sellingPrice.value_or(0));
-    case DrugField::ExpiryDate: return d.expiryDate ? dateText(*d.expiryDate) : QString();
-    case DrugField::Supplier: return d.supplier.value_or(QString());
-    case DrugField::SupplierContact: return d.supplierContact.value_or(std::nullopt).value_or(QString());
-    case DrugField::Barcode: return d.barcode.value_or(std::nullopt).value_or(QString());
+    case DrugField::Name:
+        return d.name.value_or(QString());
+    case DrugField::GenericName:
+        return d.genericName.value_or(std::nullopt).value_or(QString());
+    case DrugField::Category:
+        return row.categoryName;
+    case DrugField::BatchNumber:
+        return d.batchNumber.value_or(QString());
+    case DrugField::Quantity:
+        return QString::number(d.quantity.value_or(0));
+    case DrugField::Unit:
+        return d.unit.value_or(QString());
+    case DrugField::ReorderLevel:
+        return QString::number(d.reorderLevel.value_or(0));
+    case DrugField::BuyingPrice:
+        return number(d.buyingPrice.value_or(0));
+    case DrugField::SellingPrice:
+        return number(d.sellingPrice.value_or(0));
+    case DrugField::ExpiryDate:
+        return d.expiryDate ? dateText(*d.expiryDate) : QString();
+    case DrugField::Supplier:
+        return d.supplier.value_or(QString());
+    case DrugField::SupplierContact:
+        return d.supplierContact.value_or(std::nullopt).value_or(QString());
+    case DrugField::Barcode:
+        return d.barcode.value_or(std::nullopt).value_or(QString());
     }
     return {};
 }

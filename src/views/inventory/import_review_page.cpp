@@ -68,8 +68,9 @@ ImportReviewPage::ImportReviewPage(QWidget* parent) : QWidget(parent)
     m_rejectedTitle = new QLabel(this);
     m_rejectedTitle->setFont(AppTheme::font(14, 600));
     rejectedHeader->addWidget(m_rejectedTitle, 1);
-    m_exportRejected = new QPushButton(AppTheme::icon(QStringLiteral("download"), QColor::fromRgb(AppTheme::primary), 18),
-                                       QStringLiteral("Export Rejected Rows"), this);
+    m_exportRejected =
+        new QPushButton(AppTheme::icon(QStringLiteral("download"), QColor::fromRgb(AppTheme::primary), 18),
+                        QStringLiteral("Export Rejected Rows"), this);
     m_exportRejected->setObjectName(QStringLiteral("importExportRejected"));
     m_exportRejected->setProperty("kind", QStringLiteral("outlined"));
     m_exportRejected->setAccessibleName(m_exportRejected->text());
@@ -124,7 +125,8 @@ void ImportReviewPage::refresh()
     QString summary = count(rowsToImport(), "row is ready to import", "rows are ready to import") +
                       QStringLiteral(", ") + count(rejected.size(), "row is rejected", "rows are rejected");
     if (m_review.emptyRows > 0)
-        summary += QStringLiteral(", ") + count(m_review.emptyRows, "empty row is skipped", "empty rows are skipped");
+        summary += QStringLiteral(", ") +
+                   count(m_review.emptyRows, "empty row is skipped", "empty rows are skipped");
     m_summary->setText(summary + QLatin1Char('.'));
 
     const qsizetype newCategories = m_review.newCategories.size();
@@ -132,10 +134,10 @@ void ImportReviewPage::refresh()
     QString names = m_review.newCategories.mid(0, 5).join(QStringLiteral(", "));
     if (newCategories > 5)
         names += QStringLiteral(", …");
-    m_createCategories->setText(
-        (newCategories == 1 ? QStringLiteral("Create the new category: ")
-                            : QStringLiteral("Create the %1 new categories: ").arg(newCategories)) +
-        names);
+    m_createCategories->setText((newCategories == 1
+                                     ? QStringLiteral("Create the new category: ")
+                                     : QStringLiteral("Create the %1 new categories: ").arg(newCategories)) +
+                                names);
     m_createCategories->setAccessibleName(m_createCategories->text());
 
     // Rows of a batch already there, among those that will be imported.
@@ -143,7 +145,8 @@ void ImportReviewPage::refresh()
     for (const CatalogueImport::AcceptedRow& row : m_review.accepted)
         matching += row.matchesBatch && (createCategories() || !row.row.newCategory);
     m_batchChoice->setVisible(matching > 0);
-    m_batchQuestion->setText(count(matching, "row matches a batch already listed (same name and batch number):",
+    m_batchQuestion->setText(count(matching,
+                                   "row matches a batch already listed (same name and batch number):",
                                    "rows match a batch already listed (same name and batch number):"));
 
     m_rejected->setRows(rejected);

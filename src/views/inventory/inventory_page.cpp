@@ -3,21 +3,20 @@
 #include "config/app_theme.h"
 #include "database/app_database.h"
 #include "database/stock_rules.h"
+#include "platform/file_dialogs.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
-#include "platform/file_dialogs.h"
+#include "util/clock.h"
 #include "views/inventory/catalogue_export_flow.h"
 #include "views/inventory/catalogue_import_dialog.h"
 #include "views/inventory/delete_drug_dialog.h"
 #include "views/inventory/drug_editor_dialog.h"
 #include "views/inventory/drug_list_tab.h"
 #include "views/inventory/shelf_labels_dialog.h"
-#include "util/clock.h"
 #include "views/routes.h"
 #include "views/stock/adjust_stock_dialog.h"
 #include "views/stock/stock_card_dialog.h"
 #include "views/stock/write_off_dialog.h"
-#include "util/clock.h"
 #include "widgets/screen_scaffold.h"
 
 #include <QAction>
@@ -132,7 +131,8 @@ QWidget* InventoryPage::buildTransferButtons()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     const QColor green = QColor::fromRgb(AppTheme::primary);
-    auto* import = new QPushButton(AppTheme::icon(QStringLiteral("upload"), green, 20), QStringLiteral("Import"), box);
+    auto* import =
+        new QPushButton(AppTheme::icon(QStringLiteral("upload"), green, 20), QStringLiteral("Import"), box);
     import->setObjectName(QStringLiteral("importDrugsButton"));
     import->setProperty("kind", QStringLiteral("outlined"));
     import->setAccessibleName(QStringLiteral("Import"));
@@ -140,7 +140,8 @@ QWidget* InventoryPage::buildTransferButtons()
     connect(import, &QPushButton::clicked, this, &InventoryPage::showImportDialog);
     row->addWidget(import);
 
-    auto* exportButton = new QPushButton(AppTheme::icon(QStringLiteral("download"), green, 20), QStringLiteral("Export"), box);
+    auto* exportButton =
+        new QPushButton(AppTheme::icon(QStringLiteral("download"), green, 20), QStringLiteral("Export"), box);
     exportButton->setObjectName(QStringLiteral("exportDrugsButton"));
     exportButton->setProperty("kind", QStringLiteral("outlined"));
     exportButton->setAccessibleName(QStringLiteral("Export"));
@@ -158,8 +159,10 @@ QWidget* InventoryPage::buildTransferButtons()
     addExport(QStringLiteral("All Drugs as Excel (.xlsx)"), "exportAllXlsx", Format::Xlsx, false);
     addExport(QStringLiteral("All Drugs as CSV"), "exportAllCsv", Format::Csv, false);
     menu->addSeparator();
-    QAction* filteredXlsx = addExport(QStringLiteral("Filtered Drugs as Excel (.xlsx)"), "exportFilteredXlsx", Format::Xlsx, true);
-    QAction* filteredCsv = addExport(QStringLiteral("Filtered Drugs as CSV"), "exportFilteredCsv", Format::Csv, true);
+    QAction* filteredXlsx = addExport(QStringLiteral("Filtered Drugs as Excel (.xlsx)"), "exportFilteredXlsx",
+                                      Format::Xlsx, true);
+    QAction* filteredCsv =
+        addExport(QStringLiteral("Filtered Drugs as CSV"), "exportFilteredCsv", Format::Csv, true);
     // The filtered entries mean something only while a search or a category narrows the rows.
     connect(menu, &QMenu::aboutToShow, this, [this, filteredXlsx, filteredCsv] {
         filteredXlsx->setEnabled(!m_filter.isEmpty());
@@ -204,8 +207,9 @@ QWidget* InventoryPage::buildFilterRow()
     m_writeOff->hide();
     connect(m_writeOff, &QPushButton::clicked, this, &InventoryPage::showWriteOff);
 
-    m_labels = new QPushButton(AppTheme::icon(QStringLiteral("print"), QColor::fromRgb(AppTheme::primary), 18),
-                               QStringLiteral("Print Shelf Labels…"), row);
+    m_labels =
+        new QPushButton(AppTheme::icon(QStringLiteral("print"), QColor::fromRgb(AppTheme::primary), 18),
+                        QStringLiteral("Print Shelf Labels…"), row);
     m_labels->setObjectName(QStringLiteral("shelfLabelsButton"));
     m_labels->setAccessibleName(QStringLiteral("Print Shelf Labels…"));
     m_labels->setToolTip(QStringLiteral("Select drugs in the list (Ctrl or Shift for several)"));
@@ -364,8 +368,8 @@ DrugListTab* InventoryPage::currentTab() const
 void InventoryPage::updateLabels()
 {
     const DrugListTab* tab = currentTab();
-    m_labels->setEnabled(tab && !tab->selectedDrugs().isEmpty()
-                         && AppContext::instance().auth().hasPermission(Permission::Inventory));
+    m_labels->setEnabled(tab && !tab->selectedDrugs().isEmpty() &&
+                         AppContext::instance().auth().hasPermission(Permission::Inventory));
 }
 
 void InventoryPage::showShelfLabels()

@@ -24,21 +24,27 @@ QVariant RejectedRowsModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case RowColumn: return QStringLiteral("Row");
-    case ReasonColumn: return QStringLiteral("Reason");
-    case CellsColumn: return QStringLiteral("Cells");
+    case RowColumn:
+        return QStringLiteral("Row");
+    case ReasonColumn:
+        return QStringLiteral("Reason");
+    case CellsColumn:
+        return QStringLiteral("Cells");
     }
     return {};
 }
 
 QVariant RejectedRowsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid() || index.row() >= m_rows.size() ||
+        (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     const CatalogueImport::RejectedRow& row = m_rows[index.row()];
     switch (index.column()) {
-    case RowColumn: return QString::number(row.rowNumber);
-    case ReasonColumn: return row.reason;
+    case RowColumn:
+        return QString::number(row.rowNumber);
+    case ReasonColumn:
+        return row.reason;
     case CellsColumn: {
         QString text = row.cells.join(QStringLiteral(" | "));
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -27,7 +27,8 @@ constexpr int listedDrugs = 8;
 constexpr int maxCopies = 100;
 } // namespace
 
-ShelfLabelsDialog::ShelfLabelsDialog(QList<Drug> drugs, QWidget* parent) : QDialog(parent), m_drugs(std::move(drugs))
+ShelfLabelsDialog::ShelfLabelsDialog(QList<Drug> drugs, QWidget* parent)
+    : QDialog(parent), m_drugs(std::move(drugs))
 {
     const QString title = QStringLiteral("Print Shelf Labels");
     setObjectName(QStringLiteral("shelfLabelsDialog"));
@@ -46,9 +47,10 @@ ShelfLabelsDialog::ShelfLabelsDialog(QList<Drug> drugs, QWidget* parent) : QDial
 
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("shelfLabelDrugs"));
-    box->setStyleSheet(QStringLiteral("#shelfLabelDrugs { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(AppTheme::css(AppTheme::tint(AppTheme::primary, 0.05)),
-                                AppTheme::css(AppTheme::tint(AppTheme::primary, 0.25))));
+    box->setStyleSheet(
+        QStringLiteral("#shelfLabelDrugs { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(AppTheme::css(AppTheme::tint(AppTheme::primary, 0.05)),
+                 AppTheme::css(AppTheme::tint(AppTheme::primary, 0.25))));
     auto* list = new QVBoxLayout(box);
     list->setContentsMargins(14, 12, 14, 12);
     list->setSpacing(4);
@@ -152,7 +154,8 @@ void ShelfLabelsDialog::print()
         },
         [this](const QString& error) {
             m_print->setEnabled(true);
-            MessageBar::show(this, QStringLiteral("Error assigning codes: ") + error, MessageBar::Kind::Error);
+            MessageBar::show(this, QStringLiteral("Error assigning codes: ") + error,
+                             MessageBar::Kind::Error);
         });
 }
 
@@ -161,7 +164,8 @@ void ShelfLabelsDialog::printLabels(const QList<Drug>& drugs)
     QList<ShelfLabel> labels;
     for (const Drug& drug : drugs)
         labels.append(ShelfLabel::fromDrug(drug));
-    auto document = std::make_shared<const ShelfLabelDocument>(std::move(labels), chosenLayout(), m_copies->value());
+    auto document =
+        std::make_shared<const ShelfLabelDocument>(std::move(labels), chosenLayout(), m_copies->value());
     // The preview outlives this dialog; a failure is reported in the window underneath.
     QPointer<QWidget> owner = parentWidget();
     Futures::observe(
@@ -170,7 +174,8 @@ void ShelfLabelsDialog::printLabels(const QList<Drug>& drugs)
         owner ? static_cast<QObject*>(owner) : static_cast<QObject*>(qApp), [] {},
         [owner](const QString& error) {
             if (owner)
-                MessageBar::show(owner, QStringLiteral("Error printing labels: ") + error, MessageBar::Kind::Error);
+                MessageBar::show(owner, QStringLiteral("Error printing labels: ") + error,
+                                 MessageBar::Kind::Error);
         });
     accept();
 }

@@ -61,8 +61,9 @@ CategoryPieChart::CategoryPieChart(QWidget* parent) : QWidget(parent)
     connect(m_series, &QPieSeries::hovered, this, [this](QPieSlice* slice, bool state) {
         slice->setExploded(state);
         if (state)
-            QToolTip::showText(QCursor::pos(), slice->property("category").toString() + QStringLiteral(": ") +
-                                                   QString::number(qint64(slice->value())),
+            QToolTip::showText(QCursor::pos(),
+                               slice->property("category").toString() + QStringLiteral(": ") +
+                                   QString::number(qint64(slice->value())),
                                this);
         else
             QToolTip::hideText();

@@ -86,8 +86,8 @@ QWidget* dayField(const QString& caption, QLabel*& value, QWidget* parent)
 
 } // namespace
 
-DateRangeDialog::DateRangeDialog(const QDate& firstSelectable, const QDate& lastSelectable, const QDate& start,
-                                 const QDate& end, QWidget* parent)
+DateRangeDialog::DateRangeDialog(const QDate& firstSelectable, const QDate& lastSelectable,
+                                 const QDate& start, const QDate& end, QWidget* parent)
     : QDialog(parent), m_first(firstSelectable), m_last(lastSelectable)
 {
     setObjectName(QStringLiteral("dateRangeDialog"));
@@ -106,7 +106,8 @@ DateRangeDialog::DateRangeDialog(const QDate& firstSelectable, const QDate& last
     fields->setSpacing(24);
     fields->addWidget(dayField(QStringLiteral("Start date"), m_startText, this));
     auto* arrow = new QLabel(this);
-    arrow->setPixmap(AppTheme::pixmap(QStringLiteral("arrow_forward"), QColor::fromRgb(AppTheme::textHint), 20));
+    arrow->setPixmap(
+        AppTheme::pixmap(QStringLiteral("arrow_forward"), QColor::fromRgb(AppTheme::textHint), 20));
     fields->addWidget(arrow);
     fields->addWidget(dayField(QStringLiteral("End date"), m_endText, this));
     fields->addStretch(1);

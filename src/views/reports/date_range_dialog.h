@@ -14,8 +14,8 @@ class DateRangeDialog final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DateRangeDialog)
 public:
-    DateRangeDialog(const QDate& firstSelectable, const QDate& lastSelectable, const QDate& start, const QDate& end,
-                    QWidget* parent = nullptr);
+    DateRangeDialog(const QDate& firstSelectable, const QDate& lastSelectable, const QDate& start,
+                    const QDate& end, QWidget* parent = nullptr);
 
     QDate startDay() const { return m_start; }
     QDate endDay() const { return m_end; }

@@ -42,9 +42,8 @@ void PeriodSelector::showPicker()
     m_picker = new DateRangeDialog(ReportPeriods::firstSelectableDay(), Clock::today(), days.first,
                                    days.second, m_pickerParent);
     m_picker->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_picker, &QDialog::accepted, this, [this, picker = m_picker] {
-        apply(ReportPeriod::custom(picker->startDay(), picker->endDay()));
-    });
+    connect(m_picker, &QDialog::accepted, this,
+            [this, picker = m_picker] { apply(ReportPeriod::custom(picker->startDay(), picker->endDay())); });
     m_picker->open();
 }
 

@@ -75,7 +75,8 @@ PodiumCard::PodiumCard(int place, const QString& title, const QColor& color, QWi
     m_titleLabel->setObjectName(QStringLiteral("podiumTitle"));
     m_titleLabel->setAccessibleName(title);
     m_titleLabel->setFont(AppTheme::font(24, 600));
-    m_titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
+    m_titleLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
     top->addWidget(m_medal);
     top->addWidget(m_titleLabel, 1);
     column->addLayout(top);
@@ -123,7 +124,8 @@ void PodiumCard::resizeEvent(QResizeEvent* event)
     // On a narrow window the title gives up a few pixels of size before it would be cut.
     const int room = width() - 40 - medalSize - 8 - 4; // elision measures a hair wider than the advance
     int size = 24;
-    while (size > 18 && QFontMetrics(AppTheme::font(size, 600)).horizontalAdvance(m_titleLabel->fullText()) > room)
+    while (size > 18 &&
+           QFontMetrics(AppTheme::font(size, 600)).horizontalAdvance(m_titleLabel->fullText()) > room)
         --size;
     if (size != m_titleLabel->font().pixelSize())
         m_titleLabel->setFont(AppTheme::font(size, 600));
@@ -153,6 +155,6 @@ void PodiumCard::refreshName()
     }
     layout.endLayout();
     m_name->setText(lines.join(QLatin1Char('\n')));
-    m_name->setToolTip(m_name->text().replace(QLatin1Char('\n'), QLatin1Char(' ')) == m_drugName ? QString()
-                                                                                                 : m_drugName);
+    m_name->setToolTip(
+        m_name->text().replace(QLatin1Char('\n'), QLatin1Char(' ')) == m_drugName ? QString() : m_drugName);
 }

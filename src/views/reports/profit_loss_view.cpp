@@ -32,14 +32,18 @@ ProfitLossView::ProfitLossView(QWidget* parent) : ReportView(parent)
     m_cards = new SummaryCardRow;
     m_revenue =
         new SummaryCard(QStringLiteral("Net Revenue"), QStringLiteral("payments"), QColor::fromRgba(green));
-    m_cost = new SummaryCard(QStringLiteral("Total Cost"), QStringLiteral("shopping_cart"), QColor::fromRgba(orange));
-    m_profit = new SummaryCard(QStringLiteral("Net Profit"), QStringLiteral("trending_up"), QColor::fromRgba(green));
-    m_margin = new SummaryCard(QStringLiteral("Profit Margin"), QStringLiteral("insights"), QColor::fromRgba(blue));
+    m_cost = new SummaryCard(QStringLiteral("Total Cost"), QStringLiteral("shopping_cart"),
+                             QColor::fromRgba(orange));
+    m_profit =
+        new SummaryCard(QStringLiteral("Net Profit"), QStringLiteral("trending_up"), QColor::fromRgba(green));
+    m_margin =
+        new SummaryCard(QStringLiteral("Profit Margin"), QStringLiteral("insights"), QColor::fromRgba(blue));
     for (SummaryCard* card : {m_revenue, m_cost, m_profit, m_margin})
         m_cards->addCard(card);
     column()->addWidget(m_cards);
 
-    m_section = new ReportSection(QStringLiteral("Profit & Loss Analysis"), ReportSection::Exports::PdfAndExcel);
+    m_section =
+        new ReportSection(QStringLiteral("Profit & Loss Analysis"), ReportSection::Exports::PdfAndExcel);
     m_section->setObjectName(QStringLiteral("profitLossSection"));
     m_section->setFixedHeight(400);
     // The statement at the left, the bars beside it.

@@ -150,7 +150,8 @@ void workbook(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportE
         [rows, names](WorkProgress& progress, QPromise<Built>& promise) {
             auto built = std::make_shared<BuiltWorkbook>();
             if (!built->folder->isValid())
-                throw ExportError(QStringLiteral("Cannot create a temporary folder: ") + built->folder->errorString());
+                throw ExportError(QStringLiteral("Cannot create a temporary folder: ") +
+                                  built->folder->errorString());
             built->path = built->folder->filePath(QStringLiteral("report.xlsx"));
             const qint64 total = rows->count();
             promise.setProgressRange(0, int(std::min<qint64>(total, INT_MAX)));
@@ -198,7 +199,8 @@ void pdfTable(QWidget* view, ExportIndicator* indicator, std::shared_ptr<ReportE
                 promise.setProgressValue(int(std::min<qint64>(table->rowCount(), INT_MAX)));
                 progress.throwIfCancelled();
             }
-            auto document = std::make_shared<TableReportDocument>(pdf.title, pdf.line, header, std::move(table));
+            auto document =
+                std::make_shared<TableReportDocument>(pdf.title, pdf.line, header, std::move(table));
             for (int column : pdf.rightAligned)
                 document->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
             document->setLandscape(pdf.landscape);

@@ -28,7 +28,8 @@ QToolButton* exportButton(const QString& text, const QString& objectName, const 
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 10px; }"
                                          "QToolButton:hover { background: %2; }"
                                          "QToolButton:pressed { background: %3; }")
-                              .arg(AppTheme::css(AppTheme::tint(color, 0.08)), AppTheme::css(AppTheme::tint(color, 0.16)),
+                              .arg(AppTheme::css(AppTheme::tint(color, 0.08)),
+                                   AppTheme::css(AppTheme::tint(color, 0.16)),
                                    AppTheme::css(AppTheme::tint(color, 0.24))));
     return button;
 }

@@ -134,7 +134,8 @@ constexpr int circleDiameter = 28;
 constexpr int cellPadding = 10;
 } // namespace
 
-void ReportCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void ReportCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const
 {
     const auto badge = ReportTableCell::Badge(index.data(ReportTableModel::BadgeRole).toInt());
     if (badge == ReportTableCell::Badge::None) {
@@ -162,11 +163,12 @@ void ReportCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawRoundedRect(pill, pillHeight / 2.0, pillHeight / 2.0);
         painter->setFont(font);
         painter->setPen(color);
-        painter->drawText(pill, Qt::AlignCenter,
-                          QFontMetrics(font).elidedText(text, Qt::ElideRight, pill.width() - 2 * pillPadding + 4));
+        painter->drawText(
+            pill, Qt::AlignCenter,
+            QFontMetrics(font).elidedText(text, Qt::ElideRight, pill.width() - 2 * pillPadding + 4));
     } else {
-        const QRect circle(option.rect.left() + cellPadding, option.rect.center().y() - circleDiameter / 2 + 1,
-                           circleDiameter, circleDiameter);
+        const QRect circle(option.rect.left() + cellPadding,
+                           option.rect.center().y() - circleDiameter / 2 + 1, circleDiameter, circleDiameter);
         painter->setPen(Qt::NoPen);
         painter->setBrush(AppTheme::tint(color, 0.15));
         painter->drawEllipse(circle);
@@ -190,7 +192,8 @@ QSize ReportCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     return size;
 }
 
-ReportTableView::ReportTableView(ReportTableModel* model, QWidget* parent) : QTableView(parent), m_model(model)
+ReportTableView::ReportTableView(ReportTableModel* model, QWidget* parent)
+    : QTableView(parent), m_model(model)
 {
     setObjectName(QStringLiteral("reportTable"));
     model->setParent(this);

@@ -32,9 +32,9 @@ ReportsPage::ReportsPage(const ReportPeriod& period, int tabIndex, bool admin, Q
     m_selector = new PeriodSelector(m_chip, m_period, this);
     connect(m_selector, &PeriodSelector::periodChosen, this, &ReportsPage::applyPeriod);
     if (admin) {
-        auto* history = new QPushButton(
-            AppTheme::icon(QStringLiteral("history"), QColor::fromRgb(AppTheme::primary), 20),
-            QStringLiteral("Sales History"), m_scaffold);
+        auto* history =
+            new QPushButton(AppTheme::icon(QStringLiteral("history"), QColor::fromRgb(AppTheme::primary), 20),
+                            QStringLiteral("Sales History"), m_scaffold);
         history->setObjectName(QStringLiteral("salesHistoryButton"));
         history->setProperty("kind", QStringLiteral("outlined"));
         history->setToolTip(QStringLiteral("Every sale of the period: receipts, copies, voids and returns"));

@@ -32,7 +32,8 @@ SalesOverviewView::SalesOverviewView(QWidget* parent) : ReportView(parent)
     column()->addWidget(m_cards);
     m_voided = new QLabel;
     m_voided->setObjectName(QStringLiteral("voidedSalesLine"));
-    m_voided->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
+    m_voided->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
     column()->addWidget(m_voided);
 
     m_trendSection = new ReportSection(QStringLiteral("Sales Trend"), ReportSection::Exports::PdfAndExcel);

@@ -54,7 +54,8 @@ SalesTrendChart::SalesTrendChart(QWidget* parent) : QWidget(parent)
     ChartStyle::setThousandsRange(m_values, 0);
     chart->addAxis(m_dates, Qt::AlignBottom);
     chart->addAxis(m_values, Qt::AlignLeft);
-    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(m_area), static_cast<QAbstractSeries*>(m_line)}) {
+    for (QAbstractSeries* series :
+         {static_cast<QAbstractSeries*>(m_area), static_cast<QAbstractSeries*>(m_line)}) {
         series->attachAxis(m_dates);
         series->attachAxis(m_values);
     }
@@ -65,9 +66,10 @@ SalesTrendChart::SalesTrendChart(QWidget* parent) : QWidget(parent)
             QToolTip::hideText();
             return;
         }
-        const auto nearest = std::min_element(m_points.cbegin(), m_points.cend(), [&](const QPointF& a, const QPointF& b) {
-            return std::abs(a.x() - at.x()) < std::abs(b.x() - at.x());
-        });
+        const auto nearest =
+            std::min_element(m_points.cbegin(), m_points.cend(), [&](const QPointF& a, const QPointF& b) {
+                return std::abs(a.x() - at.x()) < std::abs(b.x() - at.x());
+            });
         const QDateTime day = QDateTime::fromMSecsSinceEpoch(qint64(nearest->x()));
         QToolTip::showText(
             QCursor::pos(),
@@ -76,7 +78,8 @@ SalesTrendChart::SalesTrendChart(QWidget* parent) : QWidget(parent)
     setPoints({}, QDateTime::currentDateTime().addDays(-6), QDateTime::currentDateTime());
 }
 
-void SalesTrendChart::setPoints(const QList<QPointF>& points, const QDateTime& emptyFrom, const QDateTime& emptyTo)
+void SalesTrendChart::setPoints(const QList<QPointF>& points, const QDateTime& emptyFrom,
+                                const QDateTime& emptyTo)
 {
     m_points = points;
     QList<QPointF> scaled;
@@ -118,7 +121,8 @@ void SalesTrendChart::resizeEvent(QResizeEvent* event)
 
 void SalesTrendChart::updateDateTicks()
 {
-    const qint64 spanDays = std::llround(double(m_dates->max().toMSecsSinceEpoch() - m_dates->min().toMSecsSinceEpoch()) / dayMs);
+    const qint64 spanDays =
+        std::llround(double(m_dates->max().toMSecsSinceEpoch() - m_dates->min().toMSecsSinceEpoch()) / dayMs);
     const int maxTicks = std::clamp(width() / 72, 2, 10);
     m_dates->setTickCount(ChartCurves::dateTickCount(spanDays, maxTicks));
 }

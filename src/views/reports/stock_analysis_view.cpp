@@ -30,8 +30,10 @@ StockAnalysisView::StockAnalysisView(QWidget* parent) : ReportView(parent)
                               QColor::fromRgb(AppTheme::secondary));
     m_value = new SummaryCard(QStringLiteral("Stock Value"), QStringLiteral("attach_money"),
                               QColor::fromRgb(AppTheme::primary));
-    m_low = new SummaryCard(QStringLiteral("Low Stock"), QStringLiteral("warning_amber"), QColor::fromRgba(orange));
-    m_expiring = new SummaryCard(QStringLiteral("Expiring Soon"), QStringLiteral("event_busy"), QColor::fromRgba(red));
+    m_low = new SummaryCard(QStringLiteral("Low Stock"), QStringLiteral("warning_amber"),
+                            QColor::fromRgba(orange));
+    m_expiring =
+        new SummaryCard(QStringLiteral("Expiring Soon"), QStringLiteral("event_busy"), QColor::fromRgba(red));
     for (SummaryCard* card : {m_total, m_value, m_low, m_expiring})
         m_cards->addCard(card);
     column()->addWidget(m_cards);
@@ -44,7 +46,8 @@ StockAnalysisView::StockAnalysisView(QWidget* parent) : ReportView(parent)
     m_categorySection->body()->addWidget(m_pie);
     column()->addWidget(m_categorySection);
 
-    m_criticalSection = new ReportSection(QStringLiteral("Critical Stock Items"), ReportSection::Exports::PdfAndExcel);
+    m_criticalSection =
+        new ReportSection(QStringLiteral("Critical Stock Items"), ReportSection::Exports::PdfAndExcel);
     m_criticalSection->setObjectName(QStringLiteral("criticalStockSection"));
     auto* model = new ReportTableModel(Figures::criticalItemsHeader());
     model->setColumnAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
@@ -74,10 +77,11 @@ void StockAnalysisView::subscribe()
                     m_hasOverview = false;
                     showFailed();
                 });
-    m_categoriesSubscription = database.watchAllCategories().listen(this, [this](const QList<DrugCategory>& rows) {
-        m_categories = rows;
-        presentCategories();
-    });
+    m_categoriesSubscription =
+        database.watchAllCategories().listen(this, [this](const QList<DrugCategory>& rows) {
+            m_categories = rows;
+            presentCategories();
+        });
 }
 
 void StockAnalysisView::presentOverview(const StockOverview& overview)

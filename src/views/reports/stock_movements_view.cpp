@@ -50,7 +50,8 @@ StockMovementsView::StockMovementsView(QWidget* parent) : ReportView(parent)
     column()->addWidget(buildFilterRow());
 
     m_cards = new SummaryCardRow;
-    m_in = new SummaryCard(QStringLiteral("Units in"), QStringLiteral("local_shipping"), QColor::fromRgb(AppTheme::primary));
+    m_in = new SummaryCard(QStringLiteral("Units in"), QStringLiteral("local_shipping"),
+                           QColor::fromRgb(AppTheme::primary));
     m_out = new SummaryCard(QStringLiteral("Units out"), QStringLiteral("point_of_sale"),
                             QColor::fromRgb(AppTheme::secondary));
     m_adjusted = new SummaryCard(QStringLiteral("Units adjusted"), QStringLiteral("sync"),
@@ -100,13 +101,15 @@ QWidget* StockMovementsView::buildFilterRow()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    m_type = filterBox(QStringLiteral("movementTypeFilter"), QStringLiteral("Type"), QStringLiteral("All Types"), row);
-    for (const QString& type : {StockRules::MovementType::in, StockRules::MovementType::out,
-                                StockRules::MovementType::adjustment})
+    m_type = filterBox(QStringLiteral("movementTypeFilter"), QStringLiteral("Type"),
+                       QStringLiteral("All Types"), row);
+    for (const QString& type :
+         {StockRules::MovementType::in, StockRules::MovementType::out, StockRules::MovementType::adjustment})
         m_type->addItem(type, type);
     m_category = filterBox(QStringLiteral("movementCategoryFilter"), QStringLiteral("Category"),
                            QStringLiteral("All Categories"), row);
-    m_user = filterBox(QStringLiteral("movementUserFilter"), QStringLiteral("User"), QStringLiteral("All Users"), row);
+    m_user = filterBox(QStringLiteral("movementUserFilter"), QStringLiteral("User"),
+                       QStringLiteral("All Users"), row);
     layout->addWidget(m_type);
     layout->addWidget(m_category);
     layout->addWidget(m_user);

@@ -14,7 +14,8 @@ constexpr int iconSquare = 44;
 constexpr int iconSize = 24;
 } // namespace
 
-SummaryCard::SummaryCard(const QString& caption, const QString& iconName, const QColor& accent, QWidget* parent)
+SummaryCard::SummaryCard(const QString& caption, const QString& iconName, const QColor& accent,
+                         QWidget* parent)
     : QWidget(parent), m_caption(caption), m_iconName(iconName), m_accent(accent)
 {
     setObjectName(QStringLiteral("summaryCard"));
@@ -46,7 +47,8 @@ SummaryCard::SummaryCard(const QString& caption, const QString& iconName, const 
     m_captionLabel = new ElidedLabel(caption, this);
     m_captionLabel->setObjectName(QStringLiteral("summaryCardCaption"));
     m_captionLabel->setFont(AppTheme::font(14));
-    m_captionLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textHint).name()));
+    m_captionLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textHint).name()));
     column->addWidget(m_captionLabel);
 
     refreshIcon();
@@ -120,8 +122,8 @@ void SummaryCard::setValuePixelSize(int pixelSize)
 
 void SummaryCard::refreshIcon()
 {
-    m_icon->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 12px;").arg(AppTheme::css(AppTheme::tint(m_accent, 0.10))));
+    m_icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                              .arg(AppTheme::css(AppTheme::tint(m_accent, 0.10))));
     m_icon->setPixmap(AppTheme::pixmap(m_iconName, m_accent, iconSize));
 }
 

@@ -15,7 +15,8 @@ class SummaryCard final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SummaryCard)
 public:
-    SummaryCard(const QString& caption, const QString& iconName, const QColor& accent, QWidget* parent = nullptr);
+    SummaryCard(const QString& caption, const QString& iconName, const QColor& accent,
+                QWidget* parent = nullptr);
 
     QString caption() const { return m_caption; }
     QString value() const;

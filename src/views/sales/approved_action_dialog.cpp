@@ -23,15 +23,18 @@ void ApprovedActionDialog::addApproval()
     m_error->hide();
 
     if (!AppContext::instance().auth().hasPermission(Permission::ApproveVoids)) {
-        auto* note = new QLabel(QStringLiteral("An administrator approves this with their user name and password."));
+        auto* note =
+            new QLabel(QStringLiteral("An administrator approves this with their user name and password."));
         note->setObjectName(QStringLiteral("approvalNote"));
         note->setWordWrap(true);
-        note->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
+        note->setStyleSheet(
+            QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
         addFormWidget(note);
-        m_approverName = addTextField(QStringLiteral("Administrator User Name *"), QStringLiteral("approverNameField"),
-                                      QStringLiteral("person"));
-        m_approverPassword = addTextField(QStringLiteral("Administrator Password *"),
-                                          QStringLiteral("approverPasswordField"), QStringLiteral("lock"), {}, true);
+        m_approverName = addTextField(QStringLiteral("Administrator User Name *"),
+                                      QStringLiteral("approverNameField"), QStringLiteral("person"));
+        m_approverPassword =
+            addTextField(QStringLiteral("Administrator Password *"), QStringLiteral("approverPasswordField"),
+                         QStringLiteral("lock"), {}, true);
     }
     addFormWidget(m_error);
 }
@@ -48,9 +51,11 @@ std::optional<Approval> ApprovedActionDialog::collectApproval()
     }
     // The user name as typed but trimmed, as at sign-in; the password exactly as typed.
     const QString name = m_approverName->text().trimmed();
-    bool valid = showCheck(m_approverName, name.isEmpty() ? QStringLiteral("Please enter the user name") : QString());
-    valid &= showCheck(m_approverPassword,
-                       m_approverPassword->text().isEmpty() ? QStringLiteral("Please enter the password") : QString());
+    bool valid =
+        showCheck(m_approverName, name.isEmpty() ? QStringLiteral("Please enter the user name") : QString());
+    valid &= showCheck(m_approverPassword, m_approverPassword->text().isEmpty()
+                                               ? QStringLiteral("Please enter the password")
+                                               : QString());
     if (!valid)
         return std::nullopt;
     return Approval::byCredentials(name, m_approverPassword->text());

@@ -22,8 +22,8 @@ public:
     bool isRunning() const { return m_running; }
 
 protected:
-    ApprovedActionDialog(const QString& title, int width, const QString& confirmText, const QString& confirmKind,
-                         QWidget* parent = nullptr);
+    ApprovedActionDialog(const QString& title, int width, const QString& confirmText,
+                         const QString& confirmKind, QWidget* parent = nullptr);
 
     // Adds the approval fields when the signed-in user may not approve; call after the dialog's
     // own fields.
@@ -34,8 +34,7 @@ protected:
     // Runs the operation; `done` gets its result while the dialog is open. A refused approval is
     // shown under the approval fields, any other failure in the error line; the dialog stays open
     // with its entries (the password cleared).
-    template <class T, class Done>
-    void runOperation(QFuture<T> operation, Done done);
+    template <class T, class Done> void runOperation(QFuture<T> operation, Done done);
 
     void showError(const QString& text);
 
@@ -52,8 +51,7 @@ private:
 
 #include <QPushButton>
 
-template <class T, class Done>
-void ApprovedActionDialog::runOperation(QFuture<T> operation, Done done)
+template <class T, class Done> void ApprovedActionDialog::runOperation(QFuture<T> operation, Done done)
 {
     m_running = true;
     confirmButton()->setEnabled(false);

@@ -16,7 +16,8 @@
 
 namespace {
 
-QToolButton* roundButton(const QString& icon, const QColor& color, const QString& tip, const QString& name, QWidget* parent)
+QToolButton* roundButton(const QString& icon, const QColor& color, const QString& tip, const QString& name,
+                         QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
@@ -42,9 +43,10 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
 {
     setObjectName(QStringLiteral("cartLineTile"));
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(QStringLiteral("#cartLineTile { background: white; border: 1px solid %1; border-radius: 12px; }"
-                                 "#cartLineTile:focus { background: %2; }")
-                      .arg(hex(AppTheme::border), AppTheme::css(AppTheme::tint(AppTheme::secondary, 0.05))));
+    setStyleSheet(
+        QStringLiteral("#cartLineTile { background: white; border: 1px solid %1; border-radius: 12px; }"
+                       "#cartLineTile:focus { background: %2; }")
+            .arg(hex(AppTheme::border), AppTheme::css(AppTheme::tint(AppTheme::secondary, 0.05))));
     setAccessibleName(item.drugName);
     setAccessibleDescription(QStringLiteral("Quantity %1, Total %2. Type a quantity and press Enter; + and - "
                                             "step it; Delete removes the line.")
@@ -64,7 +66,8 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(AppTheme::pixmap(QStringLiteral("medication"), QColor::fromRgb(AppTheme::secondary), 22));
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(AppTheme::css(AppTheme::tint(AppTheme::secondary, 0.12))));
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;")
+                            .arg(AppTheme::css(AppTheme::tint(AppTheme::secondary, 0.12))));
     grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
 
     // The name wraps rather than being cut: at a narrow counter it is still the drug on the line.
@@ -74,11 +77,12 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
     name->setTextFormat(Qt::PlainText);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setFont(AppTheme::font(14, 600));
-    name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(AppTheme::textPrimary)));
+    name->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(hex(AppTheme::textPrimary)));
     grid->addWidget(name, 0, 1, 1, 2);
 
-    m_delete = roundButton(QStringLiteral("delete_outline"), QColor::fromRgb(AppTheme::error), QStringLiteral("Remove from cart"),
-                           QStringLiteral("cartLineDelete"), this);
+    m_delete = roundButton(QStringLiteral("delete_outline"), QColor::fromRgb(AppTheme::error),
+                           QStringLiteral("Remove from cart"), QStringLiteral("cartLineDelete"), this);
     grid->addWidget(m_delete, 0, 3, Qt::AlignRight);
 
     auto* prices = new ElidedLabel(QStringLiteral("Unit Price: %1 | Total: %2")
@@ -86,7 +90,8 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
                                    this);
     prices->setObjectName(QStringLiteral("cartLinePrices"));
     prices->setFont(AppTheme::font(12));
-    prices->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(AppTheme::textSecondary)));
+    prices->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(hex(AppTheme::textSecondary)));
     grid->addWidget(prices, 1, 1, 1, 3);
 
     // The batch and its expiry: orange when it expires within 30 days, red once expired.
@@ -112,8 +117,8 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
 
     auto* controls = new QHBoxLayout;
     controls->setSpacing(4);
-    m_minus = roundButton(QStringLiteral("remove"), QColor::fromRgb(AppTheme::textSecondary), QStringLiteral("Decrease quantity"),
-                          QStringLiteral("cartLineMinus"), this);
+    m_minus = roundButton(QStringLiteral("remove"), QColor::fromRgb(AppTheme::textSecondary),
+                          QStringLiteral("Decrease quantity"), QStringLiteral("cartLineMinus"), this);
     m_quantity = new QLineEdit(QString::number(item.quantity), this);
     m_quantity->setObjectName(QStringLiteral("cartLineQuantity"));
     m_quantity->setAccessibleName(QStringLiteral("Quantity"));
@@ -121,16 +126,18 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
     m_quantity->setAlignment(Qt::AlignCenter);
     m_quantity->setFixedWidth(56);
     m_quantity->setFont(AppTheme::font(14, 700));
-    m_quantity->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), m_quantity));
+    m_quantity->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), m_quantity));
     // Reached through the line (digits typed there), or by a click.
     m_quantity->setFocusPolicy(Qt::ClickFocus);
-    m_quantity->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid transparent; "
-                                             "border-radius: 8px; padding: 3px 4px; }"
-                                             "QLineEdit:focus { background: white; border: 2px solid %3; padding: 2px 3px; }")
-                                  .arg(hex(AppTheme::chip), hex(AppTheme::textPrimary), hex(AppTheme::primary)));
+    m_quantity->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid transparent; "
+                       "border-radius: 8px; padding: 3px 4px; }"
+                       "QLineEdit:focus { background: white; border: 2px solid %3; padding: 2px 3px; }")
+            .arg(hex(AppTheme::chip), hex(AppTheme::textPrimary), hex(AppTheme::primary)));
     m_quantity->installEventFilter(this);
-    m_plus = roundButton(QStringLiteral("add"), QColor::fromRgb(AppTheme::primary), QStringLiteral("Increase quantity"),
-                         QStringLiteral("cartLinePlus"), this);
+    m_plus = roundButton(QStringLiteral("add"), QColor::fromRgb(AppTheme::primary),
+                         QStringLiteral("Increase quantity"), QStringLiteral("cartLinePlus"), this);
     m_plus->setEnabled(item.quantity < item.availableStock);
     controls->addWidget(m_minus);
     controls->addWidget(m_quantity);

@@ -28,7 +28,11 @@ public:
     // Puts the focus on a line (the last one when the index is out of range); false on an empty cart.
     bool focusLine(qsizetype index);
     // The lines take their Tab stops after `before` and hand on to "Clear Cart".
-    void setTabOrderAfter(QWidget* before) { m_tabBefore = before; chainTabOrder(); }
+    void setTabOrderAfter(QWidget* before)
+    {
+        m_tabBefore = before;
+        chainTabOrder();
+    }
 
 Q_SIGNALS:
     void quantityChangeRequested(qsizetype position, qint64 quantity);

@@ -18,11 +18,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPointer>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -242,6 +242,7 @@ void CashUpDialog::submit()
         [this](const QString& error) {
             m_recording = false;
             confirmButton()->setEnabled(true);
-            MessageBar::show(this, QStringLiteral("Error recording the cash up: ") + error, MessageBar::Kind::Error);
+            MessageBar::show(this, QStringLiteral("Error recording the cash up: ") + error,
+                             MessageBar::Kind::Error);
         });
 }

@@ -23,7 +23,10 @@ struct PaymentSegment {
 constexpr PaymentSegment paymentSegments[] = {
     {"Cash", "Cash", "F6"}, {"Mobile Money", "Mobile", "F7"}, {"Card", "Card", "F8"}};
 
-QString hex(QRgb rgb) { return QColor::fromRgb(rgb).name(); }
+QString hex(QRgb rgb)
+{
+    return QColor::fromRgb(rgb).name();
+}
 
 QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
 {
@@ -45,7 +48,8 @@ QLineEdit* field(const QString& name, QWidget* parent)
 
 } // namespace
 
-CheckoutPanel::TotalRow CheckoutPanel::buildTotalRow(const QString& label, double amount, bool isDiscount, QWidget* parent)
+CheckoutPanel::TotalRow CheckoutPanel::buildTotalRow(const QString& label, double amount, bool isDiscount,
+                                                     QWidget* parent)
 {
     TotalRow row;
     row.row = new QWidget(parent);
@@ -53,10 +57,12 @@ CheckoutPanel::TotalRow CheckoutPanel::buildTotalRow(const QString& label, doubl
     layout->setContentsMargins(0, 0, 0, 0);
     row.label = new QLabel(label, row.row);
     row.label->setFont(AppTheme::font(14));
-    row.label->setStyleSheet(QStringLiteral("color: %1;").arg(hex(isDiscount ? AppTheme::warning : AppTheme::textSecondary)));
+    row.label->setStyleSheet(
+        QStringLiteral("color: %1;").arg(hex(isDiscount ? AppTheme::warning : AppTheme::textSecondary)));
     row.amount = new QLabel(row.row);
     row.amount->setFont(AppTheme::font(14, 600));
-    row.amount->setStyleSheet(QStringLiteral("color: %1;").arg(hex(isDiscount ? AppTheme::warning : AppTheme::textPrimary)));
+    row.amount->setStyleSheet(
+        QStringLiteral("color: %1;").arg(hex(isDiscount ? AppTheme::warning : AppTheme::textPrimary)));
     row.amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(row.label);
     layout->addStretch(1);
@@ -92,8 +98,8 @@ CheckoutPanel::CheckoutPanel(QWidget* parent) : QFrame(parent)
     m_entriesScroll->setFrameShape(QFrame::NoFrame);
     m_entriesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_entriesScroll->setFocusPolicy(Qt::NoFocus);
-    m_entriesScroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"));
+    m_entriesScroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"));
     m_entriesScroll->setWidget(buildEntries());
     layout->addWidget(m_entriesScroll, 1);
 
@@ -142,12 +148,15 @@ QWidget* CheckoutPanel::buildEntries()
     segments->setObjectName(QStringLiteral("paymentSegments"));
     segments->setAccessibleName(QStringLiteral("Payment Method"));
     segments->setStyleSheet(
-        QStringLiteral("#paymentSegments { border: 1px solid %1; border-radius: 10px; background: white; }"
-                       "#paymentSegments QPushButton { background: transparent; color: %2; border: none; border-radius: 8px;"
-                       " padding: 7px 6px; font-weight: 500; }"
-                       "#paymentSegments QPushButton:hover { background: %3; }"
-                       "#paymentSegments QPushButton:checked { background: %1; color: white; font-weight: 600; }")
-            .arg(hex(AppTheme::primary), hex(AppTheme::textPrimary), AppTheme::css(AppTheme::tint(AppTheme::primary, 0.08))));
+        QStringLiteral(
+            "#paymentSegments { border: 1px solid %1; border-radius: 10px; background: white; }"
+            "#paymentSegments QPushButton { background: transparent; color: %2; border: none; border-radius: "
+            "8px;"
+            " padding: 7px 6px; font-weight: 500; }"
+            "#paymentSegments QPushButton:hover { background: %3; }"
+            "#paymentSegments QPushButton:checked { background: %1; color: white; font-weight: 600; }")
+            .arg(hex(AppTheme::primary), hex(AppTheme::textPrimary),
+                 AppTheme::css(AppTheme::tint(AppTheme::primary, 0.08))));
     auto* segmentsLayout = new QHBoxLayout(segments);
     segmentsLayout->setContentsMargins(3, 3, 3, 3);
     segmentsLayout->setSpacing(3);
@@ -231,9 +240,10 @@ QWidget* CheckoutPanel::buildSummary()
 
     auto* totalBox = new QFrame(summary);
     totalBox->setObjectName(QStringLiteral("totalBox"));
-    totalBox->setStyleSheet(QStringLiteral("#totalBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                                .arg(AppTheme::css(AppTheme::tint(AppTheme::primary, 0.08)),
-                                     AppTheme::css(AppTheme::tint(AppTheme::primary, 0.25))));
+    totalBox->setStyleSheet(
+        QStringLiteral("#totalBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(AppTheme::css(AppTheme::tint(AppTheme::primary, 0.08)),
+                 AppTheme::css(AppTheme::tint(AppTheme::primary, 0.25))));
     auto* totalLayout = new QHBoxLayout(totalBox);
     totalLayout->setContentsMargins(14, 10, 14, 10);
     auto* totalLabel = new QLabel(QStringLiteral("Total Amount"), totalBox);

@@ -30,7 +30,8 @@ public:
         QLabel* label = nullptr;
         QLabel* amount = nullptr;
     };
-    static TotalRow buildTotalRow(const QString& label, double amount, bool isDiscount = false, QWidget* parent = nullptr);
+    static TotalRow buildTotalRow(const QString& label, double amount, bool isDiscount = false,
+                                  QWidget* parent = nullptr);
     static void setTotalRowAmount(const TotalRow& row, double amount);
 
     explicit CheckoutPanel(QWidget* parent = nullptr);

@@ -19,8 +19,8 @@ ScanOutcome refused(const QString& message)
 
 // One unit from the first-expiring batch, with the warnings; `replacing` names a scanned batch that
 // had no stock, for a first warning that names both.
-ScanOutcome firstExpiring(Cart& cart, const QList<Drug>& batches, const QDateTime& now, QStringList warnings = {},
-                          const QString& replacing = {})
+ScanOutcome firstExpiring(Cart& cart, const QList<Drug>& batches, const QDateTime& now,
+                          QStringList warnings = {}, const QString& replacing = {})
 {
     const std::optional<Drug> batch = cart.addFirstExpiring(batches, now);
     if (!batch)
@@ -60,7 +60,8 @@ ScanOutcome add(Cart& cart, const QString& code, const BatchLookup& batchesWhere
         return refused(QStringLiteral("Cannot read the scanned code: %1").arg(reading.error));
 
     const Gs1Code& pack = reading.code;
-    batches = batchesWhere([&pack](const Drug& drug) { return drug.barcode && pack.matchesBarcode(*drug.barcode); });
+    batches = batchesWhere(
+        [&pack](const Drug& drug) { return drug.barcode && pack.matchesBarcode(*drug.barcode); });
     if (batches.isEmpty())
         return refused(QStringLiteral("No drug has the barcode %1 (GTIN %2)").arg(pack.ean13(), pack.gtin));
 

@@ -42,7 +42,8 @@ void DrugSearchModel::setRows(const QList<DrugListRow>& rows, const RowChanges& 
     const bool first = m_live != &rows;
     m_live = &rows;
     m_loaded = true;
-    if (first || changes.reset || !changes.inserted.isEmpty() || !changes.removed.isEmpty() || m_text.isEmpty()) {
+    if (first || changes.reset || !changes.inserted.isEmpty() || !changes.removed.isEmpty() ||
+        m_text.isEmpty()) {
         refilter();
         return;
     }
@@ -50,8 +51,9 @@ void DrugSearchModel::setRows(const QList<DrugListRow>& rows, const RowChanges& 
     // batch or barcode now matches differently.
     QList<int> shown;
     for (qint64 id : changes.updated) {
-        const auto at = std::lower_bound(rows.cbegin(), rows.cend(), id,
-                                         [](const DrugListRow& row, qint64 value) { return row.drug.id < value; });
+        const auto at =
+            std::lower_bound(rows.cbegin(), rows.cend(), id,
+                             [](const DrugListRow& row, qint64 value) { return row.drug.id < value; });
         if (at == rows.cend() || at->drug.id != id)
             continue;
         const qsizetype position = at - rows.cbegin();
@@ -112,7 +114,8 @@ void DrugSearchModel::refilter()
 
 std::vector<qsizetype> DrugSearchModel::shownRows() const
 {
-    std::vector<qsizetype> rows(m_matches.begin(), m_matches.begin() + std::min<size_t>(m_matches.size(), maxShown));
+    std::vector<qsizetype> rows(m_matches.begin(),
+                                m_matches.begin() + std::min<size_t>(m_matches.size(), maxShown));
     // The shown rows are few: a hash of names over them costs next to nothing per keystroke.
     const QList<DrugListRow>& list = drugs();
     QHash<QString, int> firstRow;
@@ -136,7 +139,10 @@ std::vector<qsizetype> DrugSearchModel::shownRows() const
     return rows;
 }
 
-const Drug& DrugSearchModel::drugAt(int row) const { return drugs()[m_rows.at(size_t(row))].drug; }
+const Drug& DrugSearchModel::drugAt(int row) const
+{
+    return drugs()[m_rows.at(size_t(row))].drug;
+}
 
 QList<Drug> DrugSearchModel::batchesWhere(const std::function<bool(const Drug&)>& test) const
 {
@@ -188,7 +194,8 @@ QVariant DrugSearchModel::data(const QModelIndex& index, int role) const
         return text;
     }
     case Qt::ToolTipRole:
-        return drug.genericName ? drug.name + QStringLiteral(" (") + *drug.genericName + QLatin1Char(')') : drug.name;
+        return drug.genericName ? drug.name + QStringLiteral(" (") + *drug.genericName + QLatin1Char(')')
+                                : drug.name;
     case DrugIdRole:
         return drug.id;
     case SubtitleRole:

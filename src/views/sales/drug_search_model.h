@@ -15,9 +15,9 @@
 // The search results of the sales screen: the drugs of the live catalogue whose name, batch number
 // or barcode contains the search text, in the catalogue's order except that the batches of one
 // drug stand together where the drug first appears, first expiry first out (expired ones last).
-// Only the first maxShown matches become rows, so a short text over a catalogue of 100,000 batches still gives a small list and
-// every keystroke costs one scan over the lower-case keys made on the database worker, nothing
-// more. A sale that changes a few drugs changes those rows only.
+// Only the first maxShown matches become rows, so a short text over a catalogue of 100,000 batches still
+// gives a small list and every keystroke costs one scan over the lower-case keys made on the database worker,
+// nothing more. A sale that changes a few drugs changes those rows only.
 class DrugSearchModel final : public QAbstractListModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrugSearchModel)
@@ -75,7 +75,7 @@ private:
 
     const QList<DrugListRow>* m_live = nullptr;
     QList<DrugListRow> m_own;
-    QByteArray m_needle;         // the search text lower-cased, as the keys hold it
+    QByteArray m_needle;              // the search text lower-cased, as the keys hold it
     std::vector<qsizetype> m_matches; // positions in the list of every match, ascending
     std::vector<qsizetype> m_rows;    // positions of the shown rows, in their order
     int m_matchCount = 0;

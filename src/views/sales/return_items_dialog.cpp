@@ -15,8 +15,9 @@ ReturnItemsDialog::ReturnItemsDialog(const SaleDetails& details, QWidget* parent
       m_details(details)
 {
     setObjectName(QStringLiteral("returnItemsDialog"));
-    auto* note = new QLabel(QStringLiteral("Choose how many units of each item come back. The sale is voided and "
-                                           "what the customer keeps is recorded as a new sale."));
+    auto* note =
+        new QLabel(QStringLiteral("Choose how many units of each item come back. The sale is voided and "
+                                  "what the customer keeps is recorded as a new sale."));
     note->setWordWrap(true);
     addFormWidget(note);
 
@@ -110,9 +111,10 @@ void ReturnItemsDialog::submit()
     const std::optional<Approval> approval = collectApproval();
     if (!approval)
         return;
-    runOperation(SaleCorrections::returnItems(AppContext::instance().database(), m_details.sale.id, lines, *approval),
-                 [this](const ReturnOutcome& outcome) {
-                     Q_EMIT returned(outcome);
-                     accept();
-                 });
+    runOperation(
+        SaleCorrections::returnItems(AppContext::instance().database(), m_details.sale.id, lines, *approval),
+        [this](const ReturnOutcome& outcome) {
+            Q_EMIT returned(outcome);
+            accept();
+        });
 }

@@ -17,7 +17,8 @@ namespace {
 QPushButton* actionButton(const QString& text, const QString& icon, const QString& kind, const QString& tip,
                           QWidget* parent)
 {
-    const QColor iconColor = kind == QLatin1String("outlined") ? QColor::fromRgb(AppTheme::primary) : Qt::white;
+    const QColor iconColor =
+        kind == QLatin1String("outlined") ? QColor::fromRgb(AppTheme::primary) : Qt::white;
     auto* button = new QPushButton(AppTheme::icon(icon, iconColor, 18), text, parent);
     button->setProperty("kind", kind);
     button->setToolTip(tip);
@@ -69,14 +70,15 @@ SaleDetailsPanel::SaleDetailsPanel(bool mayCorrect, QWidget* parent) : QWidget(p
     m_voidNote->setObjectName(QStringLiteral("saleVoidNote"));
     m_voidNote->setWordWrap(true);
     m_voidNote->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 8px;")
-                                  .arg(QColor::fromRgb(AppTheme::error).name(), AppTheme::css(AppTheme::tint(AppTheme::error, 0.08))));
+                                  .arg(QColor::fromRgb(AppTheme::error).name(),
+                                       AppTheme::css(AppTheme::tint(AppTheme::error, 0.08))));
     layout->addWidget(m_voidNote);
 
     m_lines = new QTableWidget(0, 4, page);
     m_lines->setObjectName(QStringLiteral("saleLinesTable"));
     m_lines->setAccessibleName(QStringLiteral("Items"));
-    m_lines->setHorizontalHeaderLabels(
-        {QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Unit Price"), QStringLiteral("Total")});
+    m_lines->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Qty"),
+                                        QStringLiteral("Unit Price"), QStringLiteral("Total")});
     m_lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AppTheme::setupTable(m_lines);
     m_lines->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -91,13 +93,15 @@ SaleDetailsPanel::SaleDetailsPanel(bool mayCorrect, QWidget* parent) : QWidget(p
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    m_printCopy = actionButton(QStringLiteral("Print Copy"), QStringLiteral("print"), QStringLiteral("outlined"),
-                               QStringLiteral("Print this receipt again, marked as a copy"), page);
+    m_printCopy =
+        actionButton(QStringLiteral("Print Copy"), QStringLiteral("print"), QStringLiteral("outlined"),
+                     QStringLiteral("Print this receipt again, marked as a copy"), page);
     m_printCopy->setObjectName(QStringLiteral("printCopyButton"));
     actions->addWidget(m_printCopy);
     actions->addStretch(1);
-    m_return = actionButton(QStringLiteral("Return Items"), QStringLiteral("remove_shopping_cart"),
-                            QStringLiteral("warning"), QStringLiteral("Take some items of this sale back"), page);
+    m_return =
+        actionButton(QStringLiteral("Return Items"), QStringLiteral("remove_shopping_cart"),
+                     QStringLiteral("warning"), QStringLiteral("Take some items of this sale back"), page);
     m_return->setObjectName(QStringLiteral("returnItemsButton"));
     m_void = actionButton(QStringLiteral("Void Sale"), QStringLiteral("block"), QStringLiteral("danger"),
                           QStringLiteral("Cancel the whole sale and put its items back into stock"), page);
@@ -156,8 +160,9 @@ void SaleDetailsPanel::showDetails(const SaleDetails& details)
     m_heading->setText(QStringLiteral("Receipt #") + sale.receiptNumber);
     m_status->setText(sale.isCancelled ? QStringLiteral("VOIDED") : QStringLiteral("Completed"));
     const QRgb statusColor = sale.isCancelled ? AppTheme::error : AppTheme::primary;
-    m_status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 10px;")
-                                .arg(QColor::fromRgb(statusColor).name(), AppTheme::css(AppTheme::tint(statusColor, 0.12))));
+    m_status->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 10px;")
+            .arg(QColor::fromRgb(statusColor).name(), AppTheme::css(AppTheme::tint(statusColor, 0.12))));
     m_status->setAccessibleName(QStringLiteral("Status: ") + m_status->text());
 
     QStringList info{

@@ -65,11 +65,13 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
                     if (!isStillShown())
                         return;
                     Q_EMIT saleFinished();
-                    MessageBar::show(m_screen,
-                                     QStringLiteral("Sale #%1 stored, printing failed: %2. Print a copy from Sales History.")
-                                         .arg(id)
-                                         .arg(error),
-                                     MessageBar::Kind::Error);
+                    MessageBar::show(
+                        m_screen,
+                        QStringLiteral(
+                            "Sale #%1 stored, printing failed: %2. Print a copy from Sales History.")
+                            .arg(id)
+                            .arg(error),
+                        MessageBar::Kind::Error);
                 });
         },
         [this](std::exception_ptr failure) {

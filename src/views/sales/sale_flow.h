@@ -10,9 +10,9 @@ class QWidget;
 
 // The road of a sale from "Complete Sale" to the next customer: record the sale all-or-nothing,
 // announce it, print its receipt as the settings say (the preview, or straight to the receipt
-// printer) and, once that is done, clear the counter (saleFinished). Every step after the recording acts only while the screen is still
-// shown (the top screen of its navigator); the flow is a child of the screen and its pending steps
-// end with it.
+// printer) and, once that is done, clear the counter (saleFinished). Every step after the recording acts only
+// while the screen is still shown (the top screen of its navigator); the flow is a child of the screen and
+// its pending steps end with it.
 class SaleFlow final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SaleFlow)

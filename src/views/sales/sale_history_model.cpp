@@ -88,11 +88,12 @@ void SaleHistoryModel::sort(int column, Qt::SortOrder order)
 void SaleHistoryModel::subscribe()
 {
     delete m_subscription;
-    m_subscription = SalesHistoryQueries(m_database)
-                         .watchTotals(m_filter)
-                         .listen(
-                             this, [this](const QList<SaleHistoryTotals>& rows) { totalsArrived(rows.value(0)); },
-                             [this](const QString& error) { Q_EMIT loadFailed(error); });
+    m_subscription =
+        SalesHistoryQueries(m_database)
+            .watchTotals(m_filter)
+            .listen(
+                this, [this](const QList<SaleHistoryTotals>& rows) { totalsArrived(rows.value(0)); },
+                [this](const QString& error) { Q_EMIT loadFailed(error); });
 }
 
 void SaleHistoryModel::totalsArrived(const SaleHistoryTotals& totals)
@@ -217,8 +218,9 @@ QVariant SaleHistoryModel::data(const QModelIndex& index, int role) const
         return index.column() == AmountColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                               : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     if (!row)
-        return role == Qt::DisplayRole && index.column() == ReceiptColumn ? QVariant(QStringLiteral("Loading…"))
-                                                                          : QVariant();
+        return role == Qt::DisplayRole && index.column() == ReceiptColumn
+                   ? QVariant(QStringLiteral("Loading…"))
+                   : QVariant();
     const Sale& sale = row->sale;
     switch (role) {
     case Qt::DisplayRole:

@@ -19,8 +19,16 @@ class SaleHistoryModel final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SaleHistoryModel)
 public:
-    enum Column { ReceiptColumn, DateColumn, CustomerColumn, CashierColumn, PaymentColumn, AmountColumn, StatusColumn,
-                  ColumnCount };
+    enum Column {
+        ReceiptColumn,
+        DateColumn,
+        CustomerColumn,
+        CashierColumn,
+        PaymentColumn,
+        AmountColumn,
+        StatusColumn,
+        ColumnCount
+    };
     enum Role { SaleIdRole = Qt::UserRole + 1, VoidedRole };
     static constexpr int pageSize = 100;
     // Pages kept in memory; the ones farthest from the latest request go first.

@@ -76,7 +76,8 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("salesHistorySummary"));
-    m_summary->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
+    m_summary->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
     layout->addWidget(m_summary);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -84,12 +85,14 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
     m_pages = new QStackedWidget(splitter);
     m_loading = new QWidget(m_pages);
     auto* loadingLayout = new QVBoxLayout(m_loading);
-    loadingLayout->addWidget(new ProgressRing(QColor::fromRgb(AppTheme::primary), 36, m_loading), 0, Qt::AlignCenter);
+    loadingLayout->addWidget(new ProgressRing(QColor::fromRgb(AppTheme::primary), 36, m_loading), 0,
+                             Qt::AlignCenter);
     m_empty = new QLabel(m_pages);
     m_empty->setObjectName(QStringLiteral("salesHistoryEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
-    m_empty->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(QColor::fromRgb(AppTheme::textHint).name()));
+    m_empty->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 16px;").arg(QColor::fromRgb(AppTheme::textHint).name()));
     m_errorLabel = new QLabel(m_pages);
     m_errorLabel->setObjectName(QStringLiteral("salesHistoryError"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
@@ -121,7 +124,8 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
     m_pages->addWidget(m_table);
     m_pages->addWidget(m_errorLabel);
 
-    const bool mayCorrect = auth.hasPermission(Permission::Sales) || auth.hasPermission(Permission::ApproveVoids);
+    const bool mayCorrect =
+        auth.hasPermission(Permission::Sales) || auth.hasPermission(Permission::ApproveVoids);
     m_details = new SaleDetailsPanel(mayCorrect, splitter);
     splitter->addWidget(m_pages);
     splitter->addWidget(m_details);
@@ -218,9 +222,10 @@ void SalesHistoryDialog::showTotals()
 {
     const SaleHistoryTotals& totals = m_model->totals();
     if (totals.count == 0) {
-        m_empty->setText(m_model->filter().search.isEmpty()
-                             ? QStringLiteral("No sales in this period")
-                             : QStringLiteral("No sales match \"%1\" in this period").arg(m_model->filter().search));
+        m_empty->setText(
+            m_model->filter().search.isEmpty()
+                ? QStringLiteral("No sales in this period")
+                : QStringLiteral("No sales match \"%1\" in this period").arg(m_model->filter().search));
         m_pages->setCurrentWidget(m_empty);
     } else {
         m_pages->setCurrentWidget(m_table);
@@ -250,8 +255,8 @@ QString SalesHistoryDialog::state() const
 
 void SalesHistoryDialog::selectRow(int row)
 {
-    m_table->selectionModel()->setCurrentIndex(m_model->index(row, 0),
-                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                           QItemSelectionModel::Rows);
 }
 
 void SalesHistoryDialog::openSale(qint64 saleId)
@@ -289,7 +294,8 @@ void SalesHistoryDialog::printCopy(const SaleDetails& details)
     Futures::observe(
         ReceiptPrinter::print(StoredReceipts::copyOf(details, Clock::now())), this, [] {},
         [this](const QString& error) {
-            MessageBar::show(this, QStringLiteral("Error printing receipt: ") + error, MessageBar::Kind::Error);
+            MessageBar::show(this, QStringLiteral("Error printing receipt: ") + error,
+                             MessageBar::Kind::Error);
         });
 }
 
@@ -297,9 +303,9 @@ void SalesHistoryDialog::voidSale(const SaleDetails& details)
 {
     auto* dialog = new VoidSaleDialog(details, this);
     connect(dialog, &VoidSaleDialog::voided, this, [this](const VoidOutcome& outcome) {
-        MessageBar::show(this,
-                         QStringLiteral("Sale #%1 (%2) voided").arg(outcome.sale.id).arg(outcome.sale.receiptNumber),
-                         MessageBar::Kind::Success);
+        MessageBar::show(
+            this, QStringLiteral("Sale #%1 (%2) voided").arg(outcome.sale.id).arg(outcome.sale.receiptNumber),
+            MessageBar::Kind::Success);
         reloadSale();
     });
     DialogOverlay::open(dialog, this);

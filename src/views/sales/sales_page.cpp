@@ -64,8 +64,9 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
     m_history->setToolTip(QStringLiteral("Sales of any period: receipts, copies, voids and returns"));
     m_history->setAccessibleName(QStringLiteral("Sales History"));
     m_history->setFocusPolicy(Qt::TabFocus);
-    m_cashUp = new QPushButton(AppTheme::icon(QStringLiteral("point_of_sale"), QColor::fromRgb(AppTheme::primary), 20),
-                               QStringLiteral("Cash Up"), m_scaffold);
+    m_cashUp = new QPushButton(
+        AppTheme::icon(QStringLiteral("point_of_sale"), QColor::fromRgb(AppTheme::primary), 20),
+        QStringLiteral("Cash Up"), m_scaffold);
     m_cashUp->setObjectName(QStringLiteral("cashUpButton"));
     m_cashUp->setProperty("kind", QStringLiteral("outlined"));
     m_cashUp->setToolTip(QStringLiteral("Count the till and close the day"));
@@ -104,8 +105,9 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
     // On a narrow window: the checkout's summary, pinned under the scrolling page.
     m_summaryBar = new QFrame(content);
     m_summaryBar->setObjectName(QStringLiteral("checkoutSummaryBar"));
-    m_summaryBar->setStyleSheet(QStringLiteral("#checkoutSummaryBar { background: white; border-top: 1px solid %1; }")
-                                    .arg(QColor::fromRgb(AppTheme::border).name()));
+    m_summaryBar->setStyleSheet(
+        QStringLiteral("#checkoutSummaryBar { background: white; border-top: 1px solid %1; }")
+            .arg(QColor::fromRgb(AppTheme::border).name()));
     auto* barLayout = new QVBoxLayout(m_summaryBar);
     barLayout->setContentsMargins(ScreenScaffold::contentPadding, 10, ScreenScaffold::contentPadding, 12);
     m_summaryBar->hide();
@@ -121,7 +123,10 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
     // The same list of every drug as the inventory's, kept once and patched after each sale.
     drugListRows(AppContext::instance().database().watchAllDrugs())
         .listenChanges(
-            m_scaffold, [this](const QList<DrugListRow>& rows, const RowChanges& changes) { m_search->setRows(rows, changes); },
+            m_scaffold,
+            [this](const QList<DrugListRow>& rows, const RowChanges& changes) {
+                m_search->setRows(rows, changes);
+            },
             [this](const QString& error) { m_search->showLoadError(error); });
 
     calculateTotals();
@@ -140,7 +145,8 @@ QWidget* SalesPage::buildLeftPanel()
     m_search = new DrugSearchPanel(panel);
     connect(m_search, &DrugSearchPanel::drugChosen, this, &SalesPage::addToCart);
     connect(m_search, &DrugSearchPanel::codeEntered, this, &SalesPage::addScanned);
-    connect(m_search, &DrugSearchPanel::cartFocusRequested, this, [this] { m_cartView->focusLine(m_cart.size() - 1); });
+    connect(m_search, &DrugSearchPanel::cartFocusRequested, this,
+            [this] { m_cartView->focusLine(m_cart.size() - 1); });
     layout->addWidget(m_search);
     m_cartView = new CartView(panel);
     connect(m_cartView, &CartView::quantityChangeRequested, this, &SalesPage::updateQuantity);
@@ -291,7 +297,8 @@ void SalesPage::addScanned(const QString& code)
         Clock::now());
     if (outcome.kind == ScanOutcome::Kind::Refused) {
         const bool noStock = outcome.message == Cart::notEnoughStockMessage;
-        MessageBar::show(this, outcome.message, noStock ? MessageBar::Kind::Default : MessageBar::Kind::Error);
+        MessageBar::show(this, outcome.message,
+                         noStock ? MessageBar::Kind::Default : MessageBar::Kind::Error);
         // A code that named nothing stays in the field, to be looked at.
         if (noStock)
             m_search->clearSearch();

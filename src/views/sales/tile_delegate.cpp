@@ -15,12 +15,14 @@ constexpr int iconDiameter = 36;
 constexpr int buttonDiameter = 34;
 } // namespace
 
-TileDelegate::TileDelegate(Look look, QObject* parent) : QStyledItemDelegate(parent), m_look(std::move(look)) {}
+TileDelegate::TileDelegate(Look look, QObject* parent) : QStyledItemDelegate(parent), m_look(std::move(look))
+{
+}
 
 QRect TileDelegate::buttonRect(const QRect& itemRect)
 {
-    return {itemRect.right() - padding - buttonDiameter + 1, itemRect.center().y() - buttonDiameter / 2, buttonDiameter,
-            buttonDiameter};
+    return {itemRect.right() - padding - buttonDiameter + 1, itemRect.center().y() - buttonDiameter / 2,
+            buttonDiameter, buttonDiameter};
 }
 
 bool TileDelegate::canPress(const QModelIndex& index) const
@@ -48,7 +50,8 @@ QSize TileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) co
     return {1, m_look.rowHeight};
 }
 
-void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -67,13 +70,15 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->setOpacity(0.45);
 
     // Leading icon on a tinted circle.
-    const QRect iconCircle(rect.left() + padding, rect.center().y() - iconDiameter / 2, iconDiameter, iconDiameter);
+    const QRect iconCircle(rect.left() + padding, rect.center().y() - iconDiameter / 2, iconDiameter,
+                           iconDiameter);
     painter->setPen(Qt::NoPen);
     painter->setBrush(AppTheme::tint(m_look.iconColor, 0.12));
     painter->drawEllipse(iconCircle);
     const int glyph = 22;
-    painter->drawPixmap(QRect(iconCircle.center().x() - glyph / 2 + 1, iconCircle.center().y() - glyph / 2 + 1, glyph, glyph),
-                        AppTheme::pixmap(m_look.iconName, m_look.iconColor, glyph, painter->device()->devicePixelRatioF()));
+    painter->drawPixmap(
+        QRect(iconCircle.center().x() - glyph / 2 + 1, iconCircle.center().y() - glyph / 2 + 1, glyph, glyph),
+        AppTheme::pixmap(m_look.iconName, m_look.iconColor, glyph, painter->device()->devicePixelRatioF()));
 
     // Trailing part: button or text.
     int right = rect.right() - padding;
@@ -84,8 +89,9 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->setBrush(AppTheme::tint(color, 0.12));
         painter->drawEllipse(button);
         const int g = 22;
-        painter->drawPixmap(QRect(button.center().x() - g / 2 + 1, button.center().y() - g / 2 + 1, g, g),
-                            AppTheme::pixmap(m_look.buttonIcon, color, g, painter->device()->devicePixelRatioF()));
+        painter->drawPixmap(
+            QRect(button.center().x() - g / 2 + 1, button.center().y() - g / 2 + 1, g, g),
+            AppTheme::pixmap(m_look.buttonIcon, color, g, painter->device()->devicePixelRatioF()));
         right = button.left() - padding;
     } else if (m_look.trailingRole >= 0) {
         const QString trailing = index.data(m_look.trailingRole).toString();
@@ -114,8 +120,8 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     if (m_look.badgeRole >= 0) {
         const QVariant value = index.data(m_look.badgeRole);
         badgeText = value.typeId() == QMetaType::QString ? value.toString()
-                    : value.toBool()                      ? m_look.badgeText
-                                                          : QString();
+                    : value.toBool()                     ? m_look.badgeText
+                                                         : QString();
     }
     QColor badgeColor = QColor::fromRgb(AppTheme::error);
     if (m_look.badgeColorRole >= 0)
@@ -126,10 +132,12 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const int badgeWidth = badge ? QFontMetrics(badgeFont).horizontalAdvance(badgeText) + 14 : 0;
     if (badge)
         titleWidth -= badgeWidth + 8;
-    const QString title = titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, qMax(0, titleWidth));
+    const QString title =
+        titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, qMax(0, titleWidth));
     painter->setFont(titleFont);
     painter->setPen(QColor::fromRgb(AppTheme::textPrimary));
-    painter->drawText(QRect(left, top, qMax(0, titleWidth), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter->drawText(QRect(left, top, qMax(0, titleWidth), titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, title);
     if (badge) {
         const int x = left + titleMetrics.horizontalAdvance(title) + 8;
         const QRect chip(x, top + (titleMetrics.height() - 18) / 2, badgeWidth, 18);
@@ -143,10 +151,11 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     if (m_look.subtitleRole >= 0) {
         painter->setFont(subtitleFont);
         painter->setPen(QColor::fromRgb(AppTheme::textSecondary));
-        const QString subtitle = subtitleMetrics.elidedText(index.data(m_look.subtitleRole).toString(), Qt::ElideRight,
-                                                            qMax(0, right - left));
-        painter->drawText(QRect(left, top + titleMetrics.height() + 2, qMax(0, right - left), subtitleMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+        const QString subtitle = subtitleMetrics.elidedText(index.data(m_look.subtitleRole).toString(),
+                                                            Qt::ElideRight, qMax(0, right - left));
+        painter->drawText(
+            QRect(left, top + titleMetrics.height() + 2, qMax(0, right - left), subtitleMetrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, subtitle);
     }
     painter->restore();
 }
@@ -156,7 +165,8 @@ bool TileDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
 {
     if (m_look.buttonRole >= 0 && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && buttonRect(option.rect).contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton &&
+            buttonRect(option.rect).contains(mouse->position().toPoint())) {
             if (canPress(index))
                 Q_EMIT buttonClicked(index);
             return true;

@@ -16,11 +16,11 @@ public:
         QString iconName;
         QColor iconColor;
         int subtitleRole = -1;
-        int badgeRole = -1;        // bool (true: badgeText) or the badge's own text, after the title
+        int badgeRole = -1; // bool (true: badgeText) or the badge's own text, after the title
         QString badgeText;
-        int badgeColorRole = -1;   // QColor of the badge; red without it
-        int trailingRole = -1;     // text drawn bold at the end
-        int buttonRole = -1;       // bool enabled; when set a round button is drawn at the end
+        int badgeColorRole = -1; // QColor of the badge; red without it
+        int trailingRole = -1;   // text drawn bold at the end
+        int buttonRole = -1;     // bool enabled; when set a round button is drawn at the end
         QString buttonIcon;
         QString buttonName; // the button's tooltip, and its name for screen readers
         QColor buttonColor;
@@ -35,7 +35,8 @@ public:
     QList<Button> cellButtons(const QModelIndex& index, const QRect& cell) const override;
     void pressCellButton(const QModelIndex& index, int button) override;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 Q_SIGNALS:

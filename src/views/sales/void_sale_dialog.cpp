@@ -9,8 +9,8 @@
 #include <QLineEdit>
 
 VoidSaleDialog::VoidSaleDialog(const SaleDetails& details, QWidget* parent)
-    : ApprovedActionDialog(QStringLiteral("Void Sale #%1").arg(details.sale.id), 460, QStringLiteral("Void Sale"),
-                           QStringLiteral("danger"), parent),
+    : ApprovedActionDialog(QStringLiteral("Void Sale #%1").arg(details.sale.id), 460,
+                           QStringLiteral("Void Sale"), QStringLiteral("danger"), parent),
       m_saleId(details.sale.id)
 {
     setObjectName(QStringLiteral("voidSaleDialog"));
@@ -22,7 +22,8 @@ VoidSaleDialog::VoidSaleDialog(const SaleDetails& details, QWidget* parent)
     summary->setObjectName(QStringLiteral("voidSummary"));
     summary->setWordWrap(true);
     addFormWidget(summary);
-    m_reason = addTextField(QStringLiteral("Reason *"), QStringLiteral("reasonField"), QStringLiteral("edit"));
+    m_reason =
+        addTextField(QStringLiteral("Reason *"), QStringLiteral("reasonField"), QStringLiteral("edit"));
     m_reason->setMaxLength(200);
     addApproval();
 }
@@ -31,14 +32,15 @@ void VoidSaleDialog::submit()
 {
     if (isRunning())
         return;
-    bool valid = showCheck(m_reason, m_reason->text().trimmed().isEmpty() ? QStringLiteral("A reason is required")
-                                                                          : QString());
+    bool valid = showCheck(
+        m_reason, m_reason->text().trimmed().isEmpty() ? QStringLiteral("A reason is required") : QString());
     const std::optional<Approval> approval = collectApproval();
     if (!valid || !approval)
         return;
-    runOperation(SaleCorrections::voidSale(AppContext::instance().database(), m_saleId, m_reason->text(), *approval),
-                 [this](const VoidOutcome& outcome) {
-                     Q_EMIT voided(outcome);
-                     accept();
-                 });
+    runOperation(
+        SaleCorrections::voidSale(AppContext::instance().database(), m_saleId, m_reason->text(), *approval),
+        [this](const VoidOutcome& outcome) {
+            Q_EMIT voided(outcome);
+            accept();
+        });
 }

@@ -106,8 +106,9 @@ void ReceiptSettingsTab::loadPrinters(const QString& chosen)
     m_printer->clear();
     const PrintService& service = AppContext::instance().printService();
     const QString systemDefault = service.defaultPrinterName();
-    m_printer->addItem(systemDefault.isEmpty() ? QStringLiteral("System default printer")
-                                               : QStringLiteral("System default printer (%1)").arg(systemDefault),
+    m_printer->addItem(systemDefault.isEmpty()
+                           ? QStringLiteral("System default printer")
+                           : QStringLiteral("System default printer (%1)").arg(systemDefault),
                        QString());
     for (const QString& name : service.printerNames())
         m_printer->addItem(name, name);

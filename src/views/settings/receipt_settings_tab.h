@@ -11,8 +11,8 @@ class ToggleSwitch;
 
 // The "Receipt" tab of the settings screen: what a receipt prints (logo, slogan, TIN, footer) and
 // the preview of a receipt beside it; then how it is printed: the paper (A4 or a receipt
-// printer's roll), whether "Complete Sale" prints without the preview, and the receipt printer. The screen draws the preview, since it also shows the
-// company details of another tab.
+// printer's roll), whether "Complete Sale" prints without the preview, and the receipt printer. The screen
+// draws the preview, since it also shows the company details of another tab.
 class ReceiptSettingsTab final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReceiptSettingsTab)

@@ -89,6 +89,6 @@ void SystemSettingsTab::collect(SystemSettings& system) const
     system.dateFormat = chosenValue(m_dateFormat, m_loaded.dateFormat);
     system.theme = chosenValue(m_theme, m_loaded.theme);
     system.notifications = m_notifications->isChecked();
-    system.idleLockMinutes = m_idleLock->currentIndex() >= 0 ? m_idleLock->currentData().toLongLong()
-                                                              : m_loaded.idleLockMinutes;
+    system.idleLockMinutes =
+        m_idleLock->currentIndex() >= 0 ? m_idleLock->currentData().toLongLong() : m_loaded.idleLockMinutes;
 }

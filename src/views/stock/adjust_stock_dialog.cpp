@@ -114,8 +114,8 @@ AdjustStockDialog::AdjustStockDialog(const Drug& drug, QWidget* parent) : QDialo
     });
 
     // The stock on the shelf can change while the dialog is open (a sale at the counter).
-    LiveQuery<Drug>(AppContext::instance().database().liveQueries(), QStringLiteral("SELECT * FROM drugs WHERE id = ?"),
-                    {drug.id}, {"drugs"})
+    LiveQuery<Drug>(AppContext::instance().database().liveQueries(),
+                    QStringLiteral("SELECT * FROM drugs WHERE id = ?"), {drug.id}, {"drugs"})
         .listen(this, [this](const QList<Drug>& rows) {
             follow(rows.isEmpty() ? std::nullopt : std::optional(rows.first()));
         });
@@ -165,7 +165,8 @@ void AdjustStockDialog::updatePreview()
         m_preview->clear();
         return;
     }
-    const qint64 newStock = m_subtract->isChecked() ? m_drug.quantity - std::get<qint64>(units) : std::get<qint64>(units);
+    const qint64 newStock =
+        m_subtract->isChecked() ? m_drug.quantity - std::get<qint64>(units) : std::get<qint64>(units);
     m_preview->setText(QStringLiteral("New stock: %1 (%2)")
                            .arg(newStock)
                            .arg(StockFigures::signedUnits(newStock - m_drug.quantity)));
@@ -196,13 +197,14 @@ void AdjustStockDialog::save()
     Futures::observe(
         adjustStock(AppContext::instance().database(), adjustment, user->id), this,
         [this](const StockMovement& movement) {
-            MessageBar::show(this,
-                             QStringLiteral("Stock of %1 adjusted to %2").arg(m_drug.name).arg(movement.newStock),
-                             MessageBar::Kind::Success);
+            MessageBar::show(
+                this, QStringLiteral("Stock of %1 adjusted to %2").arg(m_drug.name).arg(movement.newStock),
+                MessageBar::Kind::Success);
             accept();
         },
         [this](const QString& error) {
             m_save->setEnabled(!m_deleted);
-            MessageBar::show(this, QStringLiteral("Error adjusting stock: ") + error, MessageBar::Kind::Error);
+            MessageBar::show(this, QStringLiteral("Error adjusting stock: ") + error,
+                             MessageBar::Kind::Error);
         });
 }

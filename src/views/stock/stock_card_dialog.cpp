@@ -65,7 +65,8 @@ StockCardDialog::StockCardDialog(qint64 drugId, QWidget* parent) : QDialog(paren
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_adjust = new QPushButton(AppTheme::icon(QStringLiteral("edit"), Qt::white, 18), QStringLiteral("Adjust Stock"), this);
+    m_adjust = new QPushButton(AppTheme::icon(QStringLiteral("edit"), Qt::white, 18),
+                               QStringLiteral("Adjust Stock"), this);
     m_adjust->setObjectName(QStringLiteral("adjustStockButton"));
     m_adjust->setAccessibleName(QStringLiteral("Adjust Stock"));
     m_adjust->setProperty("kind", QStringLiteral("secondary"));
@@ -75,14 +76,16 @@ StockCardDialog::StockCardDialog(qint64 drugId, QWidget* parent) : QDialog(paren
     m_indicator = new ExportIndicator(this);
     buttons->addWidget(m_indicator);
     buttons->addStretch(1);
-    m_pdf = new QPushButton(AppTheme::icon(QStringLiteral("picture_as_pdf"), QColor::fromRgb(AppTheme::error), 18),
-                            QStringLiteral("Export PDF"), this);
+    m_pdf = new QPushButton(
+        AppTheme::icon(QStringLiteral("picture_as_pdf"), QColor::fromRgb(AppTheme::error), 18),
+        QStringLiteral("Export PDF"), this);
     m_pdf->setObjectName(QStringLiteral("exportPdfButton"));
     m_pdf->setAccessibleName(QStringLiteral("Export PDF"));
     m_pdf->setProperty("kind", QStringLiteral("outlined"));
     m_pdf->setAutoDefault(false);
-    m_excel = new QPushButton(AppTheme::icon(QStringLiteral("table_chart"), QColor::fromRgb(AppTheme::primary), 18),
-                              QStringLiteral("Export Excel"), this);
+    m_excel =
+        new QPushButton(AppTheme::icon(QStringLiteral("table_chart"), QColor::fromRgb(AppTheme::primary), 18),
+                        QStringLiteral("Export Excel"), this);
     m_excel->setObjectName(QStringLiteral("exportExcelButton"));
     m_excel->setAccessibleName(QStringLiteral("Export Excel"));
     m_excel->setProperty("kind", QStringLiteral("outlined"));
@@ -134,9 +137,10 @@ void StockCardDialog::present(const StockCard& card)
     const StockAgreement agreement = stockAgreement(card);
     m_agreement->setText(card.drug ? StockFigures::agreementText(agreement) : QString());
     const bool agrees = agreement.kind == StockAgreement::Kind::Agrees;
-    m_agreement->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 8px 12px; }")
-                                   .arg(QColor::fromRgb(agrees ? AppTheme::primary : 0xFFE65100).name(),
-                                        AppTheme::css(AppTheme::tint(agrees ? AppTheme::primary : AppTheme::warning, 0.10))));
+    m_agreement->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 8px 12px; }")
+            .arg(QColor::fromRgb(agrees ? AppTheme::primary : 0xFFE65100).name(),
+                 AppTheme::css(AppTheme::tint(agrees ? AppTheme::primary : AppTheme::warning, 0.10))));
     m_agreement->setVisible(card.drug.has_value());
     m_model->setLines(card.lines, stockCardGaps(card));
     m_adjust->setEnabled(card.drug.has_value());

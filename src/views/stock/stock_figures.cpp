@@ -83,7 +83,7 @@ QString batchLine(const StockCard& card)
 
 QStringList stockCardHeader()
 {
-    return {QStringLiteral("Date"),        QStringLiteral("Type"),   QStringLiteral("Quantity"),
+    return {QStringLiteral("Date"),         QStringLiteral("Type"),        QStringLiteral("Quantity"),
             QStringLiteral("Stock Before"), QStringLiteral("Stock After"), QStringLiteral("Reason"),
             QStringLiteral("User")};
 }
@@ -91,8 +91,12 @@ QStringList stockCardHeader()
 QStringList stockCardCells(const MovementLine& line)
 {
     const StockMovement& m = line.movement;
-    return {dateTime(m.movementDate),        m.movementType, signedUnits(signedChange(m)),
-            QString::number(m.previousStock), QString::number(m.newStock), m.reason.value_or(QString()),
+    return {dateTime(m.movementDate),
+            m.movementType,
+            signedUnits(signedChange(m)),
+            QString::number(m.previousStock),
+            QString::number(m.newStock),
+            m.reason.value_or(QString()),
             line.userName};
 }
 
@@ -108,8 +112,8 @@ ReportTable stockCardWorkbook(const StockCard& card)
     table.rows.reserve(card.lines.size());
     for (const MovementLine& line : card.lines) {
         const StockMovement& m = line.movement;
-        table.rows.append({dateTime(m.movementDate), m.movementType, signedChange(m), m.previousStock, m.newStock,
-                           m.reason.value_or(QString()), line.userName});
+        table.rows.append({dateTime(m.movementDate), m.movementType, signedChange(m), m.previousStock,
+                           m.newStock, m.reason.value_or(QString()), line.userName});
     }
     return table;
 }
@@ -130,16 +134,20 @@ ReportTable stockCardPdf(const StockCard& card)
 ExportNames stockCardNames(const Drug& drug, const QDate& day)
 {
     return names(QStringLiteral("Stock Card"), QStringLiteral("Save Stock Card"),
-                 QStringLiteral("StockCard_") + fileSafe(drug.batchNumber) + QLatin1Char('_'), QStringLiteral("Stock Card"),
-                 day);
+                 QStringLiteral("StockCard_") + fileSafe(drug.batchNumber) + QLatin1Char('_'),
+                 QStringLiteral("Stock Card"), day);
 }
 
 // ---- stock take ----
 
 QStringList varianceHeader()
 {
-    return {QStringLiteral("Drug Name"), QStringLiteral("Batch"),        QStringLiteral("Expected"),
-            QStringLiteral("Counted"),   QStringLiteral("Variance"),     QStringLiteral("Buying Price"),
+    return {QStringLiteral("Drug Name"),
+            QStringLiteral("Batch"),
+            QStringLiteral("Expected"),
+            QStringLiteral("Counted"),
+            QStringLiteral("Variance"),
+            QStringLiteral("Buying Price"),
             QStringLiteral("Variance Value (UGX)")};
 }
 
@@ -155,7 +163,8 @@ ReportTable varianceWorkbook(const QList<VarianceLine>& lines)
         counted += line.counted;
         value += line.varianceValue();
     }
-    table.rows.append({QStringLiteral("Total"), QString(), expected, counted, counted - expected, QString(), value});
+    table.rows.append(
+        {QStringLiteral("Total"), QString(), expected, counted, counted - expected, QString(), value});
     return table;
 }
 
@@ -179,13 +188,14 @@ ReportTable variancePdf(const QList<VarianceLine>& lines)
 
 ExportNames stockTakeNames(const QDate& day)
 {
-    return names(QStringLiteral("Stock Take"), QStringLiteral("Save Stock Take Variance"), QStringLiteral("StockTake_"),
-                 QStringLiteral("Stock Take Variance"), day);
+    return names(QStringLiteral("Stock Take"), QStringLiteral("Save Stock Take Variance"),
+                 QStringLiteral("StockTake_"), QStringLiteral("Stock Take Variance"), day);
 }
 
 QString varianceLine(const QDateTime& moment, bool posted)
 {
-    return (posted ? QStringLiteral("Posted: ") : QStringLiteral("Counts not yet posted: ")) + dateTime(moment);
+    return (posted ? QStringLiteral("Posted: ") : QStringLiteral("Counts not yet posted: ")) +
+           dateTime(moment);
 }
 
 VarianceTotals varianceTotals(const QList<VarianceLine>& lines)
@@ -209,8 +219,8 @@ VarianceTotals varianceTotals(const QList<VarianceLine>& lines)
 
 QStringList movementsHeader()
 {
-    return {QStringLiteral("Date"),     QStringLiteral("Drug Name"),    QStringLiteral("Batch"),
-            QStringLiteral("Type"),     QStringLiteral("Quantity"),     QStringLiteral("Stock Before"),
+    return {QStringLiteral("Date"),        QStringLiteral("Drug Name"), QStringLiteral("Batch"),
+            QStringLiteral("Type"),        QStringLiteral("Quantity"),  QStringLiteral("Stock Before"),
             QStringLiteral("Stock After"), QStringLiteral("Reason"),    QStringLiteral("User")};
 }
 
@@ -222,10 +232,14 @@ QString drugNameOf(const MovementLine& line)
 QStringList movementCells(const MovementLine& line)
 {
     const StockMovement& m = line.movement;
-    return {dateTime(m.movementDate),  drugNameOf(line),
-            line.batchNumber,          m.movementType,
-            signedUnits(signedChange(m)), QString::number(m.previousStock),
-            QString::number(m.newStock), m.reason.value_or(QString()),
+    return {dateTime(m.movementDate),
+            drugNameOf(line),
+            line.batchNumber,
+            m.movementType,
+            signedUnits(signedChange(m)),
+            QString::number(m.previousStock),
+            QString::number(m.newStock),
+            m.reason.value_or(QString()),
             line.userName};
 }
 
@@ -236,8 +250,8 @@ ReportTable movementsWorkbook(const QList<MovementLine>& lines)
     for (const MovementLine& line : lines) {
         const StockMovement& m = line.movement;
         table.rows.append({dateTime(m.movementDate), drugNameOf(line), line.batchNumber, m.movementType,
-                           signedChange(m), m.previousStock, m.newStock, m.reason.value_or(QString()), line.userName,
-                           double(signedChange(m)) * line.buyingPrice});
+                           signedChange(m), m.previousStock, m.newStock, m.reason.value_or(QString()),
+                           line.userName, double(signedChange(m)) * line.buyingPrice});
     }
     return table;
 }

@@ -78,8 +78,8 @@ ReportTable movementsPdf(const QList<MovementLine>& lines);
 ExportNames movementsNames(const QDate& day);
 
 struct MovementCards {
-    QString valueIn;       // "UGX 1,500,000"
-    QString unitsIn;       // "1,200 units in"
+    QString valueIn; // "UGX 1,500,000"
+    QString unitsIn; // "1,200 units in"
     QString valueOut;
     QString unitsOut;      // "900 units out"
     QString valueAdjusted; // signed: "UGX -25,000"

@@ -4,8 +4,8 @@
 #include "database/operations_stock.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
-#include "util/futures.h"
 #include "util/formatting.h"
+#include "util/futures.h"
 #include "widgets/message_bar.h"
 
 #include <QFrame>
@@ -29,7 +29,8 @@ QList<Drug> WriteOffDialog::writableOff(const QList<Drug>& selected, const QDate
     return batches;
 }
 
-WriteOffDialog::WriteOffDialog(QList<Drug> batches, QWidget* parent) : QDialog(parent), m_batches(std::move(batches))
+WriteOffDialog::WriteOffDialog(QList<Drug> batches, QWidget* parent)
+    : QDialog(parent), m_batches(std::move(batches))
 {
     setObjectName(QStringLiteral("writeOffDialog"));
     setWindowTitle(QStringLiteral("Write Off Expired Stock"));
@@ -50,16 +51,18 @@ WriteOffDialog::WriteOffDialog(QList<Drug> batches, QWidget* parent) : QDialog(p
     layout->addWidget(title);
 
     auto* question = new QLabel(
-        QStringLiteral("Take these expired batches off the shelf? Each goes to 0 units with an \"Expired\" adjustment."),
+        QStringLiteral(
+            "Take these expired batches off the shelf? Each goes to 0 units with an \"Expired\" adjustment."),
         this);
     question->setWordWrap(true);
     layout->addWidget(question);
 
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("writeOffDetails"));
-    box->setStyleSheet(QStringLiteral("#writeOffDetails { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(AppTheme::css(AppTheme::tint(AppTheme::error, 0.06)),
-                                AppTheme::css(AppTheme::tint(AppTheme::error, 0.25))));
+    box->setStyleSheet(
+        QStringLiteral("#writeOffDetails { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(AppTheme::css(AppTheme::tint(AppTheme::error, 0.06)),
+                 AppTheme::css(AppTheme::tint(AppTheme::error, 0.25))));
     auto* details = new QVBoxLayout(box);
     details->setContentsMargins(14, 12, 14, 12);
     details->setSpacing(4);
@@ -75,7 +78,8 @@ WriteOffDialog::WriteOffDialog(QList<Drug> batches, QWidget* parent) : QDialog(p
         details->addWidget(line);
     }
     if (m_batches.size() > listedBatches)
-        details->addWidget(new QLabel(QStringLiteral("and %1 more").arg(m_batches.size() - listedBatches), box));
+        details->addWidget(
+            new QLabel(QStringLiteral("and %1 more").arg(m_batches.size() - listedBatches), box));
     layout->addWidget(box);
 
     m_summary = QStringLiteral("%1 batches, %2 units, buying value %3")
@@ -130,6 +134,7 @@ void WriteOffDialog::writeOff()
         },
         [this](const QString& error) {
             m_confirm->setEnabled(true);
-            MessageBar::show(this, QStringLiteral("Error writing off stock: ") + error, MessageBar::Kind::Error);
+            MessageBar::show(this, QStringLiteral("Error writing off stock: ") + error,
+                             MessageBar::Kind::Error);
         });
 }

@@ -154,18 +154,21 @@ QVariant StockTakeModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::EditRole && column == Counted)
         return count ? QString::number(count->counted) : QString();
-    if (role == Qt::ToolTipRole && count && count->expected != drug.quantity && (column == Variance || column == InStock))
+    if (role == Qt::ToolTipRole && count && count->expected != drug.quantity &&
+        (column == Variance || column == InStock))
         return QStringLiteral(
                    "Counted against a stock of %1; %2 units have moved since, and stay as they moved")
             .arg(count->expected)
             .arg(StockFigures::signedUnits(drug.quantity - count->expected));
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(column >= InStock ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        return QVariant::fromValue(column >= InStock ? Qt::AlignRight | Qt::AlignVCenter
+                                                     : Qt::AlignLeft | Qt::AlignVCenter);
     if (role == Qt::BackgroundRole) {
         if (column == Counted)
             return AppTheme::tint(AppTheme::secondary, count ? 0.10 : 0.04);
         if (count && count->counted != count->expected)
-            return AppTheme::tint(count->counted < count->expected ? AppTheme::error : AppTheme::primary, 0.07);
+            return AppTheme::tint(count->counted < count->expected ? AppTheme::error : AppTheme::primary,
+                                  0.07);
         return {};
     }
     if (role == Qt::ForegroundRole && count && column == Variance && count->counted != count->expected)
@@ -175,7 +178,8 @@ QVariant StockTakeModel::data(const QModelIndex& index, int role) const
 
 bool StockTakeModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || index.column() != Counted || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (role != Qt::EditRole || index.column() != Counted ||
+        !checkIndex(index, CheckIndexOption::IndexIsValid))
         return false;
     const Drug& drug = drugAt(index.row());
     const QString text = value.toString().trimmed();
@@ -183,7 +187,8 @@ bool StockTakeModel::setData(const QModelIndex& index, const QVariant& value, in
     if (!text.isEmpty()) {
         const auto units = StockEntry::readUnits(text, 0);
         if (const auto* message = std::get_if<QString>(&units)) {
-            Q_EMIT countRefused(QStringLiteral("%1 (batch %2): %3").arg(drug.name, drug.batchNumber, *message));
+            Q_EMIT countRefused(
+                QStringLiteral("%1 (batch %2): %3").arg(drug.name, drug.batchNumber, *message));
             return false;
         }
         // A count is judged against the stock at the moment it is typed.
@@ -218,7 +223,7 @@ QVariant StockTakeModel::headerData(int section, Qt::Orientation orientation, in
                                                       : Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
-    static const char* const titles[] = {"Name", "Batch No.", "Expiry Date", "In Stock",
-                                         "Counted", "Variance", "Variance Value"};
+    static const char* const titles[] = {"Name",    "Batch No.", "Expiry Date",   "In Stock",
+                                         "Counted", "Variance",  "Variance Value"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
 }

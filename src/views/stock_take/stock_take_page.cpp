@@ -41,7 +41,8 @@ StockTakePage::StockTakePage(QWidget* parent) : QWidget(parent)
     m_clear->setObjectName(QStringLiteral("clearCountsButton"));
     m_clear->setAccessibleName(QStringLiteral("Clear Counts"));
     m_clear->setProperty("kind", QStringLiteral("text"));
-    m_post = new QPushButton(AppTheme::icon(QStringLiteral("check"), Qt::white, 18), QStringLiteral("Post Counts"));
+    m_post = new QPushButton(AppTheme::icon(QStringLiteral("check"), Qt::white, 18),
+                             QStringLiteral("Post Counts"));
     m_post->setObjectName(QStringLiteral("postCountsButton"));
     m_post->setAccessibleName(QStringLiteral("Post Counts"));
     m_scaffold->addHeaderWidget(m_clear);
@@ -56,8 +57,9 @@ StockTakePage::StockTakePage(QWidget* parent) : QWidget(parent)
 
     auto* card = new QFrame(content);
     card->setObjectName(QStringLiteral("stockTakeCard"));
-    card->setStyleSheet(QStringLiteral("#stockTakeCard { background: white; border: 1px solid %1; border-radius: 16px; }")
-                            .arg(QColor::fromRgb(AppTheme::border).name()));
+    card->setStyleSheet(
+        QStringLiteral("#stockTakeCard { background: white; border: 1px solid %1; border-radius: 16px; }")
+            .arg(QColor::fromRgb(AppTheme::border).name()));
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(1, 8, 1, 8);
     m_model = new StockTakeModel(this);
@@ -80,14 +82,16 @@ StockTakePage::StockTakePage(QWidget* parent) : QWidget(parent)
     footer->addWidget(m_progress, 1);
     m_indicator = new ExportIndicator(content);
     footer->addWidget(m_indicator);
-    m_pdf = new QPushButton(AppTheme::icon(QStringLiteral("picture_as_pdf"), QColor::fromRgb(AppTheme::error), 18),
-                            QStringLiteral("Export PDF"), content);
+    m_pdf = new QPushButton(
+        AppTheme::icon(QStringLiteral("picture_as_pdf"), QColor::fromRgb(AppTheme::error), 18),
+        QStringLiteral("Export PDF"), content);
     m_pdf->setObjectName(QStringLiteral("exportPdfButton"));
     m_pdf->setAccessibleName(QStringLiteral("Export PDF"));
     m_pdf->setToolTip(QStringLiteral("The variance sheet of the counts so far"));
     m_pdf->setProperty("kind", QStringLiteral("outlined"));
-    m_excel = new QPushButton(AppTheme::icon(QStringLiteral("table_chart"), QColor::fromRgb(AppTheme::primary), 18),
-                              QStringLiteral("Export Excel"), content);
+    m_excel =
+        new QPushButton(AppTheme::icon(QStringLiteral("table_chart"), QColor::fromRgb(AppTheme::primary), 18),
+                        QStringLiteral("Export Excel"), content);
     m_excel->setObjectName(QStringLiteral("exportExcelButton"));
     m_excel->setAccessibleName(QStringLiteral("Export Excel"));
     m_excel->setToolTip(QStringLiteral("The variance sheet of the counts so far"));
@@ -106,13 +110,13 @@ StockTakePage::StockTakePage(QWidget* parent) : QWidget(parent)
         if (m_model->rowCount() > 0)
             m_table->setCurrentIndex(m_model->index(qMax(0, row), StockTakeModel::Counted));
     });
-    StockQueries(database).watchStockTakeCounts().listen(
-        this, [this](const QList<StockCount>& counts) {
-            // Counts typed here and not yet stored would flicker away: wait for their own delivery.
-            if (m_pendingSaves == 0)
-                m_model->setCounts(counts);
-        });
-    database.watchAllCategories().listen(this, [this](const QList<DrugCategory>& list) { fillCategories(list); });
+    StockQueries(database).watchStockTakeCounts().listen(this, [this](const QList<StockCount>& counts) {
+        // Counts typed here and not yet stored would flicker away: wait for their own delivery.
+        if (m_pendingSaves == 0)
+            m_model->setCounts(counts);
+    });
+    database.watchAllCategories().listen(this,
+                                         [this](const QList<DrugCategory>& list) { fillCategories(list); });
 
     connect(m_model, &StockTakeModel::countEdited, this, &StockTakePage::store);
     connect(m_model, &StockTakeModel::countRefused, this,
@@ -211,12 +215,14 @@ void StockTakePage::store(qint64 drugId, std::optional<StockCount> count)
 {
     AppDatabase& database = AppContext::instance().database();
     ++m_pendingSaves;
-    QFuture<void> saved = count ? saveStockTakeCount(database, *count) : removeStockTakeCount(database, drugId);
+    QFuture<void> saved =
+        count ? saveStockTakeCount(database, *count) : removeStockTakeCount(database, drugId);
     Futures::observe(
         saved, this, [this] { --m_pendingSaves; },
         [this](const QString& error) {
             --m_pendingSaves;
-            MessageBar::show(this, QStringLiteral("Error saving the count: ") + error, MessageBar::Kind::Error);
+            MessageBar::show(this, QStringLiteral("Error saving the count: ") + error,
+                             MessageBar::Kind::Error);
         });
 }
 
@@ -234,7 +240,8 @@ void StockTakePage::showPost()
             m_postDialog->open();
         },
         [this](const QString& error) {
-            MessageBar::show(this, QStringLiteral("Error reading the counts: ") + error, MessageBar::Kind::Error);
+            MessageBar::show(this, QStringLiteral("Error reading the counts: ") + error,
+                             MessageBar::Kind::Error);
         });
 }
 
@@ -253,7 +260,8 @@ void StockTakePage::confirmClear()
             clearStockTakeCounts(AppContext::instance().database()), this,
             [this] { MessageBar::show(this, QStringLiteral("Counts cleared"), MessageBar::Kind::Success); },
             [this](const QString& error) {
-                MessageBar::show(this, QStringLiteral("Error clearing counts: ") + error, MessageBar::Kind::Error);
+                MessageBar::show(this, QStringLiteral("Error clearing counts: ") + error,
+                                 MessageBar::Kind::Error);
             });
     });
     box->open();
@@ -261,7 +269,8 @@ void StockTakePage::confirmClear()
 
 void StockTakePage::exportExcel()
 {
-    QFuture<QList<VarianceLine>> lines = StockQueries(AppContext::instance().database()).getStockTakeVariance();
+    QFuture<QList<VarianceLine>> lines =
+        StockQueries(AppContext::instance().database()).getStockTakeVariance();
     ExportFlows::workbook(this, m_indicator, ReportExports::later([lines] {
                               return StockFigures::varianceWorkbook(lines.result());
                           }),
@@ -271,7 +280,8 @@ void StockTakePage::exportExcel()
 void StockTakePage::exportPdf()
 {
     const ExportNames names = StockFigures::stockTakeNames(Clock::today());
-    QFuture<QList<VarianceLine>> lines = StockQueries(AppContext::instance().database()).getStockTakeVariance();
+    QFuture<QList<VarianceLine>> lines =
+        StockQueries(AppContext::instance().database()).getStockTakeVariance();
     ExportFlows::pdfTable(
         this, m_indicator,
         ReportExports::later([lines] { return StockFigures::variancePdf(lines.result()); }),

@@ -32,7 +32,8 @@ QString summaryOf(const QList<VarianceLine>& lines)
 
 } // namespace
 
-StockTakePostDialog::StockTakePostDialog(const QList<VarianceLine>& preview, QWidget* parent) : QDialog(parent)
+StockTakePostDialog::StockTakePostDialog(const QList<VarianceLine>& preview, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("stockTakePostDialog"));
     setWindowTitle(QStringLiteral("Post Counts"));
@@ -48,8 +49,9 @@ StockTakePostDialog::StockTakePostDialog(const QList<VarianceLine>& preview, QWi
     AppTheme::setStyleProperty(m_heading, "textStyle", QStringLiteral("title"));
     layout->addWidget(m_heading);
     auto* explanation = new QLabel(
-        QStringLiteral("Each counted batch whose count differs gets an adjustment \"%1\". Batches not counted keep "
-                       "their stock; sales since a count stay sold.")
+        QStringLiteral(
+            "Each counted batch whose count differs gets an adjustment \"%1\". Batches not counted keep "
+            "their stock; sales since a count stay sold.")
             .arg(StockRules::Reason::stockTake(Clock::today())),
         this);
     explanation->setObjectName(QStringLiteral("postExplanation"));
@@ -64,15 +66,17 @@ StockTakePostDialog::StockTakePostDialog(const QList<VarianceLine>& preview, QWi
     m_indicator = new ExportIndicator(this);
     buttons->addWidget(m_indicator);
     buttons->addStretch(1);
-    m_pdf = new QPushButton(AppTheme::icon(QStringLiteral("picture_as_pdf"), QColor::fromRgb(AppTheme::error), 18),
-                            QStringLiteral("Export PDF"), this);
+    m_pdf = new QPushButton(
+        AppTheme::icon(QStringLiteral("picture_as_pdf"), QColor::fromRgb(AppTheme::error), 18),
+        QStringLiteral("Export PDF"), this);
     m_pdf->setObjectName(QStringLiteral("exportPdfButton"));
     m_pdf->setAccessibleName(QStringLiteral("Export PDF"));
     m_pdf->setProperty("kind", QStringLiteral("outlined"));
     m_pdf->setAutoDefault(false);
     m_pdf->hide();
-    m_excel = new QPushButton(AppTheme::icon(QStringLiteral("table_chart"), QColor::fromRgb(AppTheme::primary), 18),
-                              QStringLiteral("Export Excel"), this);
+    m_excel =
+        new QPushButton(AppTheme::icon(QStringLiteral("table_chart"), QColor::fromRgb(AppTheme::primary), 18),
+                        QStringLiteral("Export Excel"), this);
     m_excel->setObjectName(QStringLiteral("exportExcelButton"));
     m_excel->setAccessibleName(QStringLiteral("Export Excel"));
     m_excel->setProperty("kind", QStringLiteral("outlined"));

@@ -11,9 +11,10 @@ StockTakeScreen::StockTakeScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("stockTakeScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_gate = new AccessGate(AppContext::instance().auth(), Permission::Inventory,
-                            {QStringLiteral("You do not have permission to take stock")},
-                            [] { return new StockTakePage; }, AccessGate::Renewal::OnAccessChange, this);
+    m_gate = new AccessGate(
+        AppContext::instance().auth(), Permission::Inventory,
+        {QStringLiteral("You do not have permission to take stock")}, [] { return new StockTakePage; },
+        AccessGate::Renewal::OnAccessChange, this);
     layout->addWidget(m_gate);
 }
 

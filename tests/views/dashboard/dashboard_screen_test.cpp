@@ -352,8 +352,10 @@ private Q_SLOTS:
         QCOMPARE(screen.tileGrid()->columns(), compact ? 2 : 4);
         // Nothing runs past the right edge: the page is no wider than what shows it.
         auto* scroll = screen.findChild<QScrollArea*>(QStringLiteral("dashboardScroll"));
-        QVERIFY2(scroll->widget()->width() <= scroll->viewport()->width(),
-                 qPrintable(QStringLiteral("%1 > %2").arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
+        QVERIFY2(
+            scroll->widget()->width() <= scroll->viewport()->width(),
+            qPrintable(
+                QStringLiteral("%1 > %2").arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
 
         const QRect sales = tileOf(screen.todaysSalesCard()), drugs = tileOf(screen.totalDrugsCard());
         const QRect low = tileOf(screen.lowStockCard()), expiring = tileOf(screen.expiringCard());

@@ -52,7 +52,10 @@ public:
         MessageBar::clearLast();
     }
 
-    InventoryScreen* screen() const { return qobject_cast<InventoryScreen*>(window->navigator()->currentScreen()); }
+    InventoryScreen* screen() const
+    {
+        return qobject_cast<InventoryScreen*>(window->navigator()->currentScreen());
+    }
 
     QString write(const QString& name, const QByteArray& bytes)
     {
@@ -112,8 +115,10 @@ private Q_SLOTS:
         QCOMPARE(preview->rowCount(), 4);
         QCOMPARE(preview->statusText(0), QStringLiteral("Ready"));
         QCOMPARE(preview->statusText(1), QStringLiteral("Ready: New category \"Minerals\""));
-        QCOMPARE(preview->statusText(2), QStringLiteral("Cannot read quantity \"lots\" (a whole number of 0 or more)"));
-        QCOMPARE(preview->statusText(3), QStringLiteral("Ready: New category \"Minerals\"; Matches a batch already listed"));
+        QCOMPARE(preview->statusText(2),
+                 QStringLiteral("Cannot read quantity \"lots\" (a whole number of 0 or more)"));
+        QCOMPARE(preview->statusText(3),
+                 QStringLiteral("Ready: New category \"Minerals\"; Matches a batch already listed"));
         QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("Check All Rows"));
 
         dialog->primaryButton()->click();
@@ -190,7 +195,8 @@ private Q_SLOTS:
     void unreadableFileClosesWithAMessage()
     {
         Fixture f;
-        f.env.dialogs().setNextFileName(f.write("old.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)));
+        f.env.dialogs().setNextFileName(
+            f.write("old.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)));
         f.screen()->findChild<QPushButton*>(QStringLiteral("importDrugsButton"))->click();
         QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("Error reading file: ")));
         QTRY_VERIFY(visibleDialog<CatalogueImportDialog>(f.window.get()) == nullptr);

@@ -93,12 +93,14 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         const qint64 expiry = now.addYears(1).toSecsSinceEpoch();
-        env.exec(QStringLiteral(
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
-                     "INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
-                     "reorder_level, expiry_date, supplier, unit, created_at, updated_at) "
-                     "SELECT 'Drug ' || i, 1, 'B' || i, 100, 150, i % 40, 10, ?, 'Acme Supplies', 'piece', ?, ? FROM n"),
-                 {expiry, expiry, expiry});
+        env.exec(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                "INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
+                "reorder_level, expiry_date, supplier, unit, created_at, updated_at) "
+                "SELECT 'Drug ' || i, 1, 'B' || i, 100, 150, i % 40, 10, ?, 'Acme Supplies', 'piece', ?, ? "
+                "FROM n"),
+            {expiry, expiry, expiry});
 
         DrugCatalogue catalogue;
         DrugTableModel all(&catalogue, DrugCatalogue::Tab::All);
@@ -112,8 +114,10 @@ private Q_SLOTS:
         QCOMPARE(reset.count(), 1); // the first slice only
         QVERIFY(appended.count() >= 1);
 
-        QCOMPARE(qint64(low.rowCount()), env.scalar(QStringLiteral("SELECT COUNT(*) FROM drugs WHERE quantity <= 10")).toLongLong());
-        QCOMPARE(low.drugAt(low.rowCount() - 1).id, env.scalar(QStringLiteral("SELECT MAX(id) FROM drugs WHERE quantity <= 10")).toLongLong());
+        QCOMPARE(qint64(low.rowCount()),
+                 env.scalar(QStringLiteral("SELECT COUNT(*) FROM drugs WHERE quantity <= 10")).toLongLong());
+        QCOMPARE(low.drugAt(low.rowCount() - 1).id,
+                 env.scalar(QStringLiteral("SELECT MAX(id) FROM drugs WHERE quantity <= 10")).toLongLong());
 
         // A search over the whole list finds rows of the last slice too.
         catalogue.setFilter({QStringLiteral("drug 2499"), std::nullopt});

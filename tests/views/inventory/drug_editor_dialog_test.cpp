@@ -42,8 +42,14 @@ public:
         return dialog;
     }
 
-    QLineEdit* field(const char* name) const { return dialog->findChild<QLineEdit*>(QString::fromLatin1(name)); }
-    QComboBox* combo(const char* name) const { return dialog->findChild<QComboBox*>(QString::fromLatin1(name)); }
+    QLineEdit* field(const char* name) const
+    {
+        return dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
+    QComboBox* combo(const char* name) const
+    {
+        return dialog->findChild<QComboBox*>(QString::fromLatin1(name));
+    }
     void type(const char* name, const QString& text) { QTest::keyClicks(field(name), text); }
     void save() { QTest::mouseClick(dialog->saveButton(), Qt::LeftButton); }
     bool isOpen() const { return dialog && dialog->isVisible(); }
@@ -221,15 +227,22 @@ private Q_SLOTS:
         QCOMPARE(f.env.scalar("SELECT unit FROM drugs").toString(), QStringLiteral("strip"));
         QCOMPARE(f.env.scalar("SELECT category_id FROM drugs").toLongLong(), 1);
         QCOMPARE(f.env.scalar("SELECT buying_price FROM drugs").toDouble(), 1500.0);
-        QCOMPARE(f.env.scalar("SELECT expiry_date FROM drugs").toLongLong(), day.startOfDay().toSecsSinceEpoch());
-        QVERIFY(f.env.scalar("SELECT generic_name IS NULL AND supplier_contact IS NULL AND barcode IS NULL FROM drugs")
-                    .toBool());
+        QCOMPARE(f.env.scalar("SELECT expiry_date FROM drugs").toLongLong(),
+                 day.startOfDay().toSecsSinceEpoch());
+        QVERIFY(
+            f.env
+                .scalar(
+                    "SELECT generic_name IS NULL AND supplier_contact IS NULL AND barcode IS NULL FROM drugs")
+                .toBool());
         // The new drug's stock is explained from its first day.
         QCOMPARE(f.env.count("stock_movements"), 1);
-        QCOMPARE(f.env.scalar("SELECT movement_type || ' ' || quantity || ' ' || previous_stock || '>' || new_stock || "
-                              "' ' || reason || ' ' || user_id FROM stock_movements")
-                     .toString(),
-                 QStringLiteral("IN 40 0>40 Opening stock 3"));
+        QCOMPARE(
+            f.env
+                .scalar(
+                    "SELECT movement_type || ' ' || quantity || ' ' || previous_stock || '>' || new_stock || "
+                    "' ' || reason || ' ' || user_id FROM stock_movements")
+                .toString(),
+            QStringLiteral("IN 40 0>40 Opening stock 3"));
     }
 
     // From the keyboard: the focus comes back from the date picker, an Enter in a field of a form
@@ -265,8 +278,13 @@ private Q_SLOTS:
     {
         Fixture f;
         const QDateTime pastExpiry = QDateTime(Clock::today().addDays(-20), QTime(0, 0));
-        const Drug stored = addDrug(f.env, {.name = "Panadol", .quantity = 40, .reorderLevel = 0, .expiry = pastExpiry,
-                                            .categoryId = 2, .buyingPrice = 1500, .unit = QStringLiteral("vial")});
+        const Drug stored = addDrug(f.env, {.name = "Panadol",
+                                            .quantity = 40,
+                                            .reorderLevel = 0,
+                                            .expiry = pastExpiry,
+                                            .categoryId = 2,
+                                            .buyingPrice = 1500,
+                                            .unit = QStringLiteral("vial")});
         f.open(stored);
         QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Edit Drug"));
         QCOMPARE(f.dialog->saveButton()->text(), QStringLiteral("Update"));
@@ -314,10 +332,13 @@ private Q_SLOTS:
         f.save();
         QTRY_VERIFY(!f.isOpen());
         QCOMPARE(f.env.scalar("SELECT quantity FROM drugs").toLongLong(), 55);
-        QCOMPARE(f.env.scalar("SELECT movement_type || ' ' || quantity || ' ' || previous_stock || '>' || new_stock || "
-                              "' ' || reason FROM stock_movements")
-                     .toString(),
-                 QStringLiteral("ADJUSTMENT 18 37>55 Edited in drug editor"));
+        QCOMPARE(
+            f.env
+                .scalar(
+                    "SELECT movement_type || ' ' || quantity || ' ' || previous_stock || '>' || new_stock || "
+                    "' ' || reason FROM stock_movements")
+                .toString(),
+            QStringLiteral("ADJUSTMENT 18 37>55 Edited in drug editor"));
 
         // Saved again without touching the quantity, a later sale keeps its units.
         f.env.exec("UPDATE drugs SET quantity = 50 WHERE id = ?", {stored.id});
@@ -339,7 +360,8 @@ private Q_SLOTS:
         QTRY_VERIFY(MessageBar::lastKind() == MessageBar::Kind::Error);
         const QString text = MessageBar::lastText();
         QVERIFY2(text.startsWith(QStringLiteral("Error: Sorry, DrugsCompanion(")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("• supplier: Must at least be 2 characters long.")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("• supplier: Must at least be 2 characters long.")),
+                 qPrintable(text));
         QVERIFY(f.isOpen());
         QVERIFY(f.dialog->saveButton()->isEnabled());
         QCOMPARE(f.field("supplierField")->text(), QStringLiteral("A"));

@@ -59,22 +59,24 @@ private Q_SLOTS:
         QTest::addColumn<QRgb>("tint");
         const qint64 day = 24 * 3600;
         const QRgb none = 0xFFFFFFFF;
-        QTest::newRow("15 units, reorder level 20") << qint64(15) << qint64(20) << 200 * day << true << qint64(200) << false
-                                                  << AppTheme::warning;
-        QTest::newRow("at the reorder level") << qint64(20) << qint64(20) << 200 * day << true << qint64(200) << false
-                                            << AppTheme::warning;
-        QTest::newRow("above it") << qint64(21) << qint64(20) << 200 * day << false << qint64(200) << false << none;
-        QTest::newRow("expired 12 hours ago") << qint64(50) << qint64(10) << -12 * 3600LL << false << qint64(0) << true
-                                            << AppTheme::error;
-        QTest::newRow("expired 36 hours ago") << qint64(50) << qint64(10) << -36 * 3600LL << false << qint64(-1) << true
-                                            << AppTheme::error;
+        QTest::newRow("15 units, reorder level 20")
+            << qint64(15) << qint64(20) << 200 * day << true << qint64(200) << false << AppTheme::warning;
+        QTest::newRow("at the reorder level")
+            << qint64(20) << qint64(20) << 200 * day << true << qint64(200) << false << AppTheme::warning;
+        QTest::newRow("above it") << qint64(21) << qint64(20) << 200 * day << false << qint64(200) << false
+                                  << none;
+        QTest::newRow("expired 12 hours ago")
+            << qint64(50) << qint64(10) << -12 * 3600LL << false << qint64(0) << true << AppTheme::error;
+        QTest::newRow("expired 36 hours ago")
+            << qint64(50) << qint64(10) << -36 * 3600LL << false << qint64(-1) << true << AppTheme::error;
         QTest::newRow("expired yesterday and low: orange wins")
             << qint64(3) << qint64(10) << -day << true << qint64(-1) << true << AppTheme::warning;
-        QTest::newRow("47 hours ahead") << qint64(50) << qint64(10) << 47 * 3600LL << false << qint64(1) << true
-                                      << AppTheme::error;
-        QTest::newRow("30 days 23 hours") << qint64(50) << qint64(10) << 30 * day + 23 * 3600 << false << qint64(30)
-                                        << true << AppTheme::error;
-        QTest::newRow("exactly 31 days") << qint64(50) << qint64(10) << 31 * day << false << qint64(31) << false << none;
+        QTest::newRow("47 hours ahead")
+            << qint64(50) << qint64(10) << 47 * 3600LL << false << qint64(1) << true << AppTheme::error;
+        QTest::newRow("30 days 23 hours") << qint64(50) << qint64(10) << 30 * day + 23 * 3600 << false
+                                          << qint64(30) << true << AppTheme::error;
+        QTest::newRow("exactly 31 days")
+            << qint64(50) << qint64(10) << 31 * day << false << qint64(31) << false << none;
     }
     void rowMarks()
     {
@@ -142,21 +144,25 @@ private Q_SLOTS:
         QCOMPARE(model.index(0, DrugTableModel::Name).data().toString(), QStringLiteral("Amoxicillin"));
         QCOMPARE(model.index(0, DrugTableModel::Name).data(DrugTableModel::SecondLineRole).toString(),
                  QStringLiteral("Amoxicillin trihydrate"));
-        QCOMPARE(model.index(0, DrugTableModel::SellingPrice).data().toString(), QStringLiteral("UGX 12,500"));
+        QCOMPARE(model.index(0, DrugTableModel::SellingPrice).data().toString(),
+                 QStringLiteral("UGX 12,500"));
         // Low row: orange, quantity red.
         QCOMPARE(model.index(0, DrugTableModel::BatchNumber).data(Qt::BackgroundRole).value<QColor>(),
                  AppTheme::tint(AppTheme::warning, 0.05));
         QCOMPARE(model.index(0, DrugTableModel::Quantity).data(Qt::ForegroundRole).value<QColor>(),
                  QColor::fromRgb(AppTheme::error));
         // Expired yesterday: red row, "-1 days" under the date.
-        QCOMPARE(model.index(1, DrugTableModel::ExpiryDate).data().toString(), now.addDays(-1).toString("dd/MM/yyyy"));
+        QCOMPARE(model.index(1, DrugTableModel::ExpiryDate).data().toString(),
+                 now.addDays(-1).toString("dd/MM/yyyy"));
         QCOMPARE(model.index(1, DrugTableModel::ExpiryDate).data(DrugTableModel::SecondLineRole).toString(),
                  QStringLiteral("-1 days"));
         QCOMPARE(model.index(1, DrugTableModel::Name).data(Qt::BackgroundRole).value<QColor>(),
                  AppTheme::tint(AppTheme::error, 0.05));
         // 31 whole days: no mark at all.
-        QCOMPARE(model.index(2, DrugTableModel::ExpiryDate).data(DrugTableModel::SecondLineRole).toString(), QString());
-        QCOMPARE(model.index(2, DrugTableModel::Name).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+        QCOMPARE(model.index(2, DrugTableModel::ExpiryDate).data(DrugTableModel::SecondLineRole).toString(),
+                 QString());
+        QCOMPARE(model.index(2, DrugTableModel::Name).data(Qt::BackgroundRole).value<QColor>(),
+                 QColor(Qt::white));
 
         model.setFilter({QStringLiteral("AMOX"), std::nullopt});
         QCOMPARE(visibleIds(model), QList<qint64>{1});

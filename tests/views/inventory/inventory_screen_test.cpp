@@ -19,8 +19,8 @@
 #include "widgets/screen_scaffold.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -32,7 +32,8 @@ namespace {
 // A signed-in user on "/inventory" in the real application window.
 class Fixture {
 public:
-    explicit Fixture(const QString& user = QStringLiteral("stockmanager"), std::function<void(TestEnvironment&)> arrange = {})
+    explicit Fixture(const QString& user = QStringLiteral("stockmanager"),
+                     std::function<void(TestEnvironment&)> arrange = {})
     {
         env.seed();
         if (!user.isEmpty())
@@ -44,10 +45,16 @@ public:
         window->show();
     }
 
-    InventoryScreen* screen() const { return qobject_cast<InventoryScreen*>(window->navigator()->currentScreen()); }
+    InventoryScreen* screen() const
+    {
+        return qobject_cast<InventoryScreen*>(window->navigator()->currentScreen());
+    }
     DrugListTab* tab(const QString& key) const { return screen()->drugsTab(key); }
     QLineEdit* search() const { return screen()->findChild<QLineEdit*>(QStringLiteral("inventorySearch")); }
-    QComboBox* category() const { return screen()->findChild<QComboBox*>(QStringLiteral("inventoryCategory")); }
+    QComboBox* category() const
+    {
+        return screen()->findChild<QComboBox*>(QStringLiteral("inventoryCategory"));
+    }
     QTabBar* tabs() const { return screen()->findChild<QTabBar*>(QStringLiteral("inventoryTabs")); }
 
     bool delivered() const
@@ -101,9 +108,14 @@ const QDateTime farAway = QDateTime::currentDateTime().addYears(2);
 void arrangeCatalogue(TestEnvironment& env)
 {
     addDrug(env, {.name = "Amoxicillin", .quantity = 15, .reorderLevel = 20, .expiry = farAway});
-    addDrug(env, {.name = "Broad Spectrum", .quantity = 5, .expiry = farAway, .categoryId = 8,
+    addDrug(env, {.name = "Broad Spectrum",
+                  .quantity = 5,
+                  .expiry = farAway,
+                  .categoryId = 8,
                   .genericName = QStringLiteral("amoxicillin trihydrate")});
-    addDrug(env, {.name = "Cetirizine", .expiry = QDateTime::currentDateTime().addDays(-1), .categoryId = 8,
+    addDrug(env, {.name = "Cetirizine",
+                  .expiry = QDateTime::currentDateTime().addDays(-1),
+                  .categoryId = 8,
                   .barcode = QStringLiteral("AMOX-600")});
     addDrug(env, {.name = "Zinc", .expiry = farAway});
 }
@@ -150,9 +162,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lowStock");
         QTest::addColumn<QStringList>("expiring");
         QTest::newRow("AMOX: name and generic name, not barcode")
-            << "AMOX" << QStringList{"Amoxicillin", "Broad Spectrum"} << QStringList{"Broad Spectrum"} << QStringList{};
+            << "AMOX" << QStringList{"Amoxicillin", "Broad Spectrum"} << QStringList{"Broad Spectrum"}
+            << QStringList{};
         QTest::newRow("batch number") << "b-zinc" << QStringList{"Zinc"} << QStringList{} << QStringList{};
-        QTest::newRow("supplier is not searched") << "acme" << QStringList{} << QStringList{} << QStringList{};
+        QTest::newRow("supplier is not searched")
+            << "acme" << QStringList{} << QStringList{} << QStringList{};
     }
     void searchNarrowsEveryTabWithItsOwnEmptyText()
     {
@@ -166,8 +180,9 @@ private Q_SLOTS:
         QCOMPARE(f.names("all"), all);
         QCOMPARE(f.names("low_stock"), lowStock);
         QCOMPARE(f.names("expiring"), expiring);
-        const QList<std::pair<QString, QString>> emptyTexts{
-            {"all", "No drugs found"}, {"low_stock", "No low stock items"}, {"expiring", "No expiring drugs"}};
+        const QList<std::pair<QString, QString>> emptyTexts{{"all", "No drugs found"},
+                                                            {"low_stock", "No low stock items"},
+                                                            {"expiring", "No expiring drugs"}};
         for (const auto& [key, text] : emptyTexts) {
             const bool empty = f.names(key).isEmpty();
             QCOMPARE(f.tab(key)->page(), empty ? DrugListTab::Page::Empty : DrugListTab::Page::Table);
@@ -214,7 +229,8 @@ private Q_SLOTS:
     {
         Fixture f(QStringLiteral("stockmanager"), [](TestEnvironment& env) {
             addDrug(env, {.name = "Zinc", .expiry = farAway});
-            addDrug(env, {.name = "Old Syrup", .quantity = 4, .expiry = QDateTime::currentDateTime().addDays(-3)});
+            addDrug(env,
+                    {.name = "Old Syrup", .quantity = 4, .expiry = QDateTime::currentDateTime().addDays(-3)});
         });
         QTRY_VERIFY(f.delivered());
         QCOMPARE(f.names("low_stock"), QStringList{"Old Syrup"});
@@ -257,7 +273,8 @@ private Q_SLOTS:
     {
         Fixture f(QStringLiteral("stockmanager"), [](TestEnvironment& env) {
             addDrug(env, {.name = "Zinc", .expiry = farAway});
-            env.exec("CREATE TRIGGER keep_drugs BEFORE DELETE ON drugs BEGIN SELECT RAISE(ABORT, 'drug is locked'); END");
+            env.exec("CREATE TRIGGER keep_drugs BEFORE DELETE ON drugs BEGIN SELECT RAISE(ABORT, 'drug is "
+                     "locked'); END");
         });
         QTRY_VERIFY(f.delivered());
         f.clickAction("all", "Zinc", DrugTableDelegate::Action::Delete);
@@ -265,7 +282,8 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
         QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("Error deleting drug: ")));
-        QVERIFY2(MessageBar::lastText().contains(QStringLiteral("drug is locked")), qPrintable(MessageBar::lastText()));
+        QVERIFY2(MessageBar::lastText().contains(QStringLiteral("drug is locked")),
+                 qPrintable(MessageBar::lastText()));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->deleteButton()->isEnabled());
@@ -345,7 +363,8 @@ private Q_SLOTS:
         Fixture f;
         QTRY_VERIFY(f.delivered());
         QCOMPARE(f.tab("all")->page(), DrugListTab::Page::Empty);
-        QTest::mouseClick(f.screen()->findChild<QPushButton*>(QStringLiteral("addDrugButton")), Qt::LeftButton);
+        QTest::mouseClick(f.screen()->findChild<QPushButton*>(QStringLiteral("addDrugButton")),
+                          Qt::LeftButton);
         auto* editor = waitForDialog<DrugEditorDialog>(f.window.get());
         QVERIFY(editor);
         QVERIFY(!editor->isEditing());

@@ -25,8 +25,7 @@ inline void choose(QComboBox* box, const QString& text)
 }
 
 // A visible dialog of the given type under the root, or null.
-template <class Dialog>
-Dialog* visibleDialog(QWidget* root)
+template <class Dialog> Dialog* visibleDialog(QWidget* root)
 {
     for (Dialog* dialog : root->findChildren<Dialog*>()) {
         if (dialog->isVisible())
@@ -36,8 +35,7 @@ Dialog* visibleDialog(QWidget* root)
 }
 
 // Waits until a dialog of the given type is shown under the root.
-template <class Dialog>
-Dialog* waitForDialog(QWidget* root)
+template <class Dialog> Dialog* waitForDialog(QWidget* root)
 {
     static_cast<void>(QTest::qWaitFor([&] { return visibleDialog<Dialog>(root) != nullptr; }));
     return visibleDialog<Dialog>(root);

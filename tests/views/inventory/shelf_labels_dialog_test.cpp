@@ -48,7 +48,9 @@ private Q_SLOTS:
         MyApp window(Routes::inventory);
         window.resize(1280, 800);
         window.show();
-        auto page = [&] { return qobject_cast<InventoryScreen*>(window.navigator()->currentScreen())->page(); };
+        auto page = [&] {
+            return qobject_cast<InventoryScreen*>(window.navigator()->currentScreen())->page();
+        };
         QTRY_VERIFY(page() && page()->drugsTab("all")->page() == DrugListTab::Page::Table);
         QPushButton* labels = page()->labelsButton();
         QCOMPARE(labels->accessibleName(), labels->text());
@@ -73,7 +75,8 @@ private Q_SLOTS:
         }));
         // Every control is named as it reads.
         QCOMPARE(dialog->assignBox()->accessibleName(), dialog->assignBox()->text());
-        QCOMPARE(dialog->assignBox()->accessibleName(), QStringLiteral("Assign codes to drugs without a barcode"));
+        QCOMPARE(dialog->assignBox()->accessibleName(),
+                 QStringLiteral("Assign codes to drugs without a barcode"));
         QVERIFY(dialog->assignBox()->isChecked());
         QCOMPARE(dialog->layoutBox()->accessibleName(), QStringLiteral("Layout"));
         QCOMPARE(dialog->copiesBox()->accessibleName(), QStringLiteral("Copies per drug"));

@@ -31,8 +31,9 @@ private Q_SLOTS:
             const double low = std::min(points[i].y(), points[i + 1].y());
             const double high = std::max(points[i].y(), points[i + 1].y());
             for (qsizetype k = at; k <= next; ++k) {
-                QVERIFY2(curve[k].y() >= low && curve[k].y() <= high,
-                         qPrintable(QStringLiteral("%1 outside %2..%3").arg(curve[k].y()).arg(low).arg(high)));
+                QVERIFY2(
+                    curve[k].y() >= low && curve[k].y() <= high,
+                    qPrintable(QStringLiteral("%1 outside %2..%3").arg(curve[k].y()).arg(low).arg(high)));
                 if (k > at)
                     QVERIFY(curve[k].x() > curve[k - 1].x());
             }
@@ -41,7 +42,8 @@ private Q_SLOTS:
                 bool offChord = false;
                 for (qsizetype k = at + 1; k < next; ++k) {
                     const double t = (curve[k].x() - points[i].x()) / (points[i + 1].x() - points[i].x());
-                    offChord |= std::abs(curve[k].y() - (points[i].y() + t * (points[i + 1].y() - points[i].y()))) > 1e-6;
+                    offChord |= std::abs(curve[k].y() -
+                                         (points[i].y() + t * (points[i + 1].y() - points[i].y()))) > 1e-6;
                 }
                 QVERIFY(offChord);
             }
@@ -71,7 +73,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("ticks");
         QTest::newRow("one day, widened by the chart") << qint64(0) << 8 << 3;
         QTest::newRow("a week, one tick a day") << qint64(6) << 8 << 7;
-        QTest::newRow("thirty days") << qint64(30) << 8 << 7;   // every 5 days
+        QTest::newRow("thirty days") << qint64(30) << 8 << 7;       // every 5 days
         QTest::newRow("twenty-eight days") << qint64(28) << 8 << 8; // every 4 days
         QTest::newRow("a prime span spreads evenly") << qint64(31) << 8 << 8;
         QTest::newRow("narrow chart") << qint64(30) << 2 << 2;

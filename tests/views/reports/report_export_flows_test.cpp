@@ -22,10 +22,10 @@
 #include "widgets/message_bar.h"
 
 #include <QDir>
-#include <QThread>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 using ReportFixtures::addDrug;
@@ -71,8 +71,7 @@ class ReportExportFlowsTest : public QObject {
         return qobject_cast<ReportsScreen*>(m_nav->currentScreen());
     }
 
-    template <class View>
-    View* showTab(ReportsScreen* screen)
+    template <class View> View* showTab(ReportsScreen* screen)
     {
         for (int i = 0; i < screen->tabs()->count(); ++i) {
             if (auto* view = qobject_cast<View*>(screen->tabs()->widget(i))) {
@@ -95,7 +94,10 @@ class ReportExportFlowsTest : public QObject {
         return nullptr;
     }
 
-    QString outPath(const QString& name) const { return QDir(m_env->root()).filePath(QStringLiteral("out/") + name); }
+    QString outPath(const QString& name) const
+    {
+        return QDir(m_env->root()).filePath(QStringLiteral("out/") + name);
+    }
 
     // Presses "Export Excel" answering the save dialog with `path`, and reads the file back.
     QList<Readers::XlsxSheet> exportWorkbook(QWidget* view, const QString& path)
@@ -157,7 +159,8 @@ private Q_SLOTS:
         addSale(*m_env, at(2024, 12, 1), 999);
         ReportsScreen* screen = open(QStringLiteral("cashier"));
         auto* sales = showTab<SalesOverviewView>(screen);
-        const QString firstReceipt = m_env->scalar("SELECT receipt_number FROM sales ORDER BY id LIMIT 1").toString();
+        const QString firstReceipt =
+            m_env->scalar("SELECT receipt_number FROM sales ORDER BY id LIMIT 1").toString();
 
         const QString path = outPath(QStringLiteral("sales.xlsx"));
         const QList<Readers::XlsxSheet> sheets = exportWorkbook(sales, path);
@@ -175,7 +178,8 @@ private Q_SLOTS:
         QVERIFY(sheets[0].rows.isEmpty());
         QCOMPARE(sheets[1].name, QStringLiteral("Sales Report"));
         QCOMPARE(sheets[1].rows.size(), 26);
-        QCOMPARE(texts(sheets[1].rows[0]), (QStringList{"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}));
+        QCOMPARE(texts(sheets[1].rows[0]),
+                 (QStringList{"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}));
         const QList<Readers::XlsxCellValue>& first = sheets[1].rows[1];
         QCOMPARE(texts(first), (QStringList{firstReceipt, "02/01/2025", "Walk-in", "Cash", "234.5"}));
         for (int c = 0; c < 4; ++c)
@@ -188,10 +192,10 @@ private Q_SLOTS:
         QCOMPARE(job.name, QStringLiteral("Sales Report_20250113"));
         QCOMPARE(Readers::pdfPageCount(job.pdf), 1);
         const QString text = Readers::pdfText(job.pdf);
-        const QString missing = missingText(text, {"Sales Report", "Period: 14/12/2024 - 13/01/2025", "Receipt #",
-                                                   "Date", "Customer", "Payment", "Amount", firstReceipt,
-                                                   "02/01/2025", "Walk-in", "Cash", "UGX 235", "Customer 24",
-                                                   "UGX 24,235"});
+        const QString missing =
+            missingText(text, {"Sales Report", "Period: 14/12/2024 - 13/01/2025", "Receipt #", "Date",
+                               "Customer", "Payment", "Amount", firstReceipt, "02/01/2025", "Walk-in", "Cash",
+                               "UGX 235", "Customer 24", "UGX 24,235"});
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
         // The pharmacy heads the page; the totals line says what the "Total Sales" card says
         // (305,862.5 rounded once, not the sum of the rows' rounded amounts, 305,875).
@@ -256,10 +260,11 @@ private Q_SLOTS:
         QFETCH(QString, tab);
         addSale(*m_env, at(2025, 1, 10), 500);
         ReportsScreen* screen = open();
-        QWidget* view = tab == QLatin1String("sales")    ? static_cast<QWidget*>(showTab<SalesOverviewView>(screen))
-                        : tab == QLatin1String("profit") ? static_cast<QWidget*>(showTab<ProfitLossView>(screen))
-                        : tab == QLatin1String("stock")  ? static_cast<QWidget*>(showTab<StockAnalysisView>(screen))
-                                                         : static_cast<QWidget*>(showTab<BestSellersView>(screen));
+        QWidget* view =
+            tab == QLatin1String("sales")    ? static_cast<QWidget*>(showTab<SalesOverviewView>(screen))
+            : tab == QLatin1String("profit") ? static_cast<QWidget*>(showTab<ProfitLossView>(screen))
+            : tab == QLatin1String("stock")  ? static_cast<QWidget*>(showTab<StockAnalysisView>(screen))
+                                             : static_cast<QWidget*>(showTab<BestSellersView>(screen));
         m_env->dialogs().setNextCancel();
         QTest::mouseClick(exporting(view)->excelButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_env->dialogs().calls.size() == 1, 10000);
@@ -277,9 +282,11 @@ private Q_SLOTS:
         const QList<Readers::XlsxSheet> sheets = exportWorkbook(sales, outPath(QStringLiteral("empty.xlsx")));
         QCOMPARE(sheets.size(), 2);
         QCOMPARE(sheets[1].rows.size(), 1);
-        QCOMPARE(texts(sheets[1].rows[0]), (QStringList{"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}));
+        QCOMPARE(texts(sheets[1].rows[0]),
+                 (QStringList{"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}));
         const QString text = Readers::pdfText(exportPdf(sales).pdf);
-        const QString missing = missingText(text, {"Sales Report", "Period: 14/12/2024 - 13/01/2025", "Receipt #", "Amount"});
+        const QString missing =
+            missingText(text, {"Sales Report", "Period: 14/12/2024 - 13/01/2025", "Receipt #", "Amount"});
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
 
         auto* best = showTab<BestSellersView>(screen);
@@ -293,7 +300,8 @@ private Q_SLOTS:
     // drug is still there, and the revenue of the others apart.
     void profitAndLossExportsTheFiguresOnScreen()
     {
-        const qint64 drug = addDrug(*m_env, QStringLiteral("Paracetamol"), 1, 2000, 3000, 10, 5, at(2026, 1, 1));
+        const qint64 drug =
+            addDrug(*m_env, QStringLiteral("Paracetamol"), 1, 2000, 3000, 10, 5, at(2026, 1, 1));
         const qint64 other =
             addDrug(*m_env, QStringLiteral("Cetirizine"), 1, 350, 700, 50, 5, at(2026, 1, 1));
         const qint64 gone = addDrug(*m_env, QStringLiteral("Withdrawn"), 1, 100, 900, 50, 5, at(2026, 1, 1));
@@ -414,7 +422,8 @@ private Q_SLOTS:
         const qint64 drug = addDrug(*m_env, QStringLiteral("Any"), 1, 0, 100, 50, 10, at(2026, 1, 1));
         const qint64 sale = addSale(*m_env, at(2025, 1, 10, 12), 1);
         for (int i = 1; i <= 25; ++i)
-            addItem(*m_env, sale, drug, QStringLiteral("Drug %1").arg(i, 2, 10, QLatin1Char('0')), i, 100.5 * i);
+            addItem(*m_env, sale, drug, QStringLiteral("Drug %1").arg(i, 2, 10, QLatin1Char('0')), i,
+                    100.5 * i);
         ReportsScreen* screen = open(QStringLiteral("cashier"));
         auto* best = showTab<BestSellersView>(screen);
 
@@ -434,9 +443,9 @@ private Q_SLOTS:
         const FakePrintService::Job job = exportPdf(best);
         QCOMPARE(job.name, QStringLiteral("BestSellers_20250113"));
         const QString text = Readers::pdfText(job.pdf);
-        const QString missing = missingText(text, {"Best Sellers Report", "Period: 14/12/2024 - 13/01/2025", "Rank",
-                                                   "Drug Name", "Units Sold", "Revenue (UGX)", "Drug 25",
-                                                   "UGX 2,513", "Drug 06"});
+        const QString missing =
+            missingText(text, {"Best Sellers Report", "Period: 14/12/2024 - 13/01/2025", "Rank", "Drug Name",
+                               "Units Sold", "Revenue (UGX)", "Drug 25", "UGX 2,513", "Drug 06"});
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
         QVERIFY(!text.contains(QStringLiteral("% of Total")));
         QVERIFY(!text.contains(QStringLiteral("Drug 05")));

@@ -97,8 +97,7 @@ class ReportsScreenTest : public QObject {
         return screen;
     }
 
-    template <class View>
-    View* showTab(ReportsScreen* screen)
+    template <class View> View* showTab(ReportsScreen* screen)
     {
         for (int i = 0; i < screen->tabs()->count(); ++i) {
             if (auto* view = qobject_cast<View*>(screen->tabs()->widget(i))) {
@@ -145,11 +144,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("tabs");
         QTest::addColumn<bool>("activityRestricted");
-        QTest::newRow("administrator") << "admin"
-                                       << QStringList{"Sales Overview", "Profit & Loss", "Stock Analysis",
-                                                      "Best Sellers", "Activity Logs", "Stock Movements"}
-                                       << false;
-        const QStringList five{"Sales Overview", "Stock Analysis", "Best Sellers", "Activity Logs", "Stock Movements"};
+        QTest::newRow("administrator")
+            << "admin" << QStringList{"Sales Overview", "Profit & Loss", "Stock Analysis",
+                                      "Best Sellers",   "Activity Logs", "Stock Movements"}
+            << false;
+        const QStringList five{"Sales Overview", "Stock Analysis", "Best Sellers", "Activity Logs",
+                               "Stock Movements"};
         QTest::newRow("cashier") << "cashier" << five << true;
         QTest::newRow("stock manager") << "stockmanager" << five << true;
     }
@@ -167,7 +167,8 @@ private Q_SLOTS:
         QCOMPARE(screen->findChild<ScreenScaffold*>()->currentRoute(), QStringLiteral("/reports"));
         QCOMPARE(screen->findChildren<ProfitLossView*>().size(), activityRestricted ? 0 : 1);
         // The label shows "&" as written, not as a keyboard mnemonic.
-        QVERIFY(!screen->tabs()->tabBar()->tabText(1).remove(QStringLiteral("&&")).contains(QLatin1Char('&')));
+        QVERIFY(
+            !screen->tabs()->tabBar()->tabText(1).remove(QStringLiteral("&&")).contains(QLatin1Char('&')));
 
         auto* activity = showTab<ActivityLogsView>(screen);
         QVERIFY(activity);
@@ -214,27 +215,38 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("salesCards");
         QTest::addColumn<QString>("revenue");
         QTest::addColumn<QString>("topSeller");
-        QTest::newRow("today") << "Today" << "13 Jan - 13 Jan 2025"
-                               << QStringList{"Total Sales: UGX 1,000", "Transactions: 1", "Average Sale: UGX 1,000"}
-                               << "UGX 1,000" << "Amoxil";
+        QTest::newRow("today") << "Today"
+                               << "13 Jan - 13 Jan 2025"
+                               << QStringList{"Total Sales: UGX 1,000", "Transactions: 1",
+                                              "Average Sale: UGX 1,000"}
+                               << "UGX 1,000"
+                               << "Amoxil";
         // On a Monday "This Week" starts today at 00:00.
         QTest::newRow("this week on a Monday")
-            << "This Week" << "13 Jan - 13 Jan 2025"
-            << QStringList{"Total Sales: UGX 1,000", "Transactions: 1", "Average Sale: UGX 1,000"} << "UGX 1,000"
+            << "This Week"
+            << "13 Jan - 13 Jan 2025"
+            << QStringList{"Total Sales: UGX 1,000", "Transactions: 1", "Average Sale: UGX 1,000"}
+            << "UGX 1,000"
             << "Amoxil";
-        QTest::newRow("this month") << "This Month" << "01 Jan - 13 Jan 2025"
+        QTest::newRow("this month") << "This Month"
+                                    << "01 Jan - 13 Jan 2025"
                                     << QStringList{"Total Sales: UGX 11,000", "Transactions: 3",
                                                    "Average Sale: UGX 3,667"}
-                                    << "UGX 11,000" << "Panadol";
+                                    << "UGX 11,000"
+                                    << "Panadol";
         // In January: the whole of December, its last evening included; the cancelled sale is not.
         QTest::newRow("last month in January")
-            << "Last Month" << "01 Dec - 31 Dec 2024"
-            << QStringList{"Total Sales: UGX 20,000", "Transactions: 2", "Average Sale: UGX 10,000"} << "UGX 20,000"
+            << "Last Month"
+            << "01 Dec - 31 Dec 2024"
+            << QStringList{"Total Sales: UGX 20,000", "Transactions: 2", "Average Sale: UGX 10,000"}
+            << "UGX 20,000"
             << "Coartem";
-        QTest::newRow("this year") << "This Year" << "01 Jan - 13 Jan 2025"
+        QTest::newRow("this year") << "This Year"
+                                   << "01 Jan - 13 Jan 2025"
                                    << QStringList{"Total Sales: UGX 11,000", "Transactions: 3",
                                                   "Average Sale: UGX 3,667"}
-                                   << "UGX 11,000" << "Panadol";
+                                   << "UGX 11,000"
+                                   << "Panadol";
     }
     void periodChoicesReachTheViews()
     {
@@ -258,8 +270,8 @@ private Q_SLOTS:
                                   {at(2024, 11, 30, 23, 59, 59), 32000, "Zinc", false}};
         const qint64 drug = addDrug(*m_env, QStringLiteral("Any"), 1, 0, 100, 50, 10, at(2026, 1, 1));
         for (const GivenSale& row : rows)
-            addItem(*m_env, addSale(*m_env, row.when, row.amount, std::nullopt, 0, row.cancelled), drug, row.drug, 1,
-                    row.amount);
+            addItem(*m_env, addSale(*m_env, row.when, row.amount, std::nullopt, 0, row.cancelled), drug,
+                    row.drug, 1, row.amount);
         m_env->signInAs(QStringLiteral("admin"));
         ReportsScreen* screen = open();
         // Opened on the last 30 days up to now.
@@ -367,18 +379,21 @@ private Q_SLOTS:
         m_env->signInAs(QStringLiteral("cashier"));
         ReportsScreen* screen = open();
         auto* sales = showTab<SalesOverviewView>(screen);
-        QCOMPARE(cardTexts(sales), (QStringList{"Total Sales: UGX 325,000", "Transactions: 25",
-                                                "Average Sale: UGX 13,000"}));
+        QCOMPARE(cardTexts(sales),
+                 (QStringList{"Total Sales: UGX 325,000", "Transactions: 25", "Average Sale: UGX 13,000"}));
 
-        const QList<QStringList> rows = tableRows(sales->findChild<ReportTableView*>("recentTransactionsTable"));
+        const QList<QStringList> rows =
+            tableRows(sales->findChild<ReportTableView*>("recentTransactionsTable"));
         QCOMPARE(rows.size(), 10);
         // Newest first by date, though recorded in another order.
         const auto receipt = [&](int nth) {
-            return m_env->scalar("SELECT receipt_number FROM sales ORDER BY sale_date DESC, id DESC LIMIT 1 OFFSET ?",
-                                 {nth})
+            return m_env
+                ->scalar("SELECT receipt_number FROM sales ORDER BY sale_date DESC, id DESC LIMIT 1 OFFSET ?",
+                         {nth})
                 .toString();
         };
-        QCOMPARE(rows.first(), (QStringList{receipt(0), "07/01/2025 16:00", "Customer 23", "Mobile Money", "UGX 24,000"}));
+        QCOMPARE(rows.first(),
+                 (QStringList{receipt(0), "07/01/2025 16:00", "Customer 23", "Mobile Money", "UGX 24,000"}));
         QCOMPARE(rows.last().first(), receipt(9));
         QCOMPARE(sales->findChild<ReportTableView*>("recentTransactionsTable")->reportModel()->header(),
                  (QStringList{"Receipt #", "Date & Time", "Customer", "Payment", "Amount"}));
@@ -396,7 +411,8 @@ private Q_SLOTS:
 
     void profitAndLossCardsAndBars()
     {
-        const qint64 paracetamol = addDrug(*m_env, QStringLiteral("Paracetamol"), 1, 300, 500, 100, 10, at(2026, 1, 1));
+        const qint64 paracetamol =
+            addDrug(*m_env, QStringLiteral("Paracetamol"), 1, 300, 500, 100, 10, at(2026, 1, 1));
         const qint64 gone = addDrug(*m_env, QStringLiteral("Gone"), 1, 400, 900, 100, 10, at(2026, 1, 1));
         // 3 units for 1,500 at a buying price of 300 cost 900; the deleted drug's 1,500 has no known
         // cost and is left out of the profit; the sale's discount of 500 comes off it.
@@ -453,9 +469,12 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 10);
         QCOMPARE(rows.first(), (QStringList{"Low 1", "B-Low", "5", "10", "Low Stock"}));
         QCOMPARE(rows.at(2).last(), QStringLiteral("Out of Stock"));
-        const ReportTableModel* model = stock->findChild<ReportTableView*>("criticalStockTable")->reportModel();
-        QCOMPARE(model->index(0, 4).data(ReportTableModel::BadgeColorRole).value<QColor>(), QColor(0xFFFF9800));
-        QCOMPARE(model->index(2, 4).data(ReportTableModel::BadgeColorRole).value<QColor>(), QColor(0xFFF44336));
+        const ReportTableModel* model =
+            stock->findChild<ReportTableView*>("criticalStockTable")->reportModel();
+        QCOMPARE(model->index(0, 4).data(ReportTableModel::BadgeColorRole).value<QColor>(),
+                 QColor(0xFFFF9800));
+        QCOMPARE(model->index(2, 4).data(ReportTableModel::BadgeColorRole).value<QColor>(),
+                 QColor(0xFFF44336));
 
         auto* pie = stock->findChild<CategoryPieChart*>();
         QTRY_VERIFY(pie->isVisible());
@@ -480,7 +499,8 @@ private Q_SLOTS:
         const qint64 drug = addDrug(*m_env, QStringLiteral("Any"), 1, 0, 100, 50, 10, at(2026, 1, 1));
         const qint64 sale = addSale(*m_env, at(2025, 1, 10, 12), 1);
         for (int i = 1; i <= 25; ++i)
-            addItem(*m_env, sale, drug, QStringLiteral("Drug %1").arg(i, 2, 10, QLatin1Char('0')), i, 100.0 * i);
+            addItem(*m_env, sale, drug, QStringLiteral("Drug %1").arg(i, 2, 10, QLatin1Char('0')), i,
+                    100.0 * i);
         addItem(*m_env, sale, drug, QStringLiteral("Drug 01"), 50, 5000); // 51 units, 5,100
         m_env->signInAs(QStringLiteral("cashier"));
         ReportsScreen* screen = open();
@@ -506,15 +526,18 @@ private Q_SLOTS:
         QCOMPARE(rows.first(), (QStringList{"1", "Drug 01", "51", "UGX 5,100", "13.6%"}));
         QCOMPARE(rows.at(1), (QStringList{"2", "Drug 25", "25", "UGX 2,500", "6.7%"}));
         const ReportTableModel* model = table->reportModel();
-        QCOMPARE(model->index(2, 0).data(ReportTableModel::BadgeRole).toInt(), int(ReportTableCell::Badge::Circle));
-        QCOMPARE(model->index(3, 0).data(ReportTableModel::BadgeRole).toInt(), int(ReportTableCell::Badge::None));
+        QCOMPARE(model->index(2, 0).data(ReportTableModel::BadgeRole).toInt(),
+                 int(ReportTableCell::Badge::Circle));
+        QCOMPARE(model->index(3, 0).data(ReportTableModel::BadgeRole).toInt(),
+                 int(ReportTableCell::Badge::None));
 
         // Two drugs sold: two cards, each half the row.
         m_env->exec("DELETE FROM sale_items WHERE drug_name NOT IN ('Drug 01', 'Drug 02')");
         QTRY_VERIFY(best->podiumCards().size() == 2);
         QVERIFY(QTest::qWaitFor([&] {
             const int half = (best->findChild<QWidget*>("podium")->width() - 16) / 2;
-            return qAbs(best->podiumCards()[0]->width() - half) <= 1 && qAbs(best->podiumCards()[1]->width() - half) <= 1;
+            return qAbs(best->podiumCards()[0]->width() - half) <= 1 &&
+                   qAbs(best->podiumCards()[1]->width() - half) <= 1;
         }));
 
         // Nothing sold: no podium, an empty table.
@@ -527,35 +550,42 @@ private Q_SLOTS:
     void activityShowsTheNewestFiftyWithTheirUsers()
     {
         for (int i = 1; i <= 80; ++i)
-            m_env->exec("INSERT INTO activity_logs (user_id, action, module, details, timestamp) VALUES (?, ?, ?, ?, ?)",
+            m_env->exec("INSERT INTO activity_logs (user_id, action, module, details, timestamp) VALUES (?, "
+                        "?, ?, ?, ?)",
                         {i == 80 ? 999 : 1 + i % 3, QStringLiteral("Action %1").arg(i),
                          i % 2 ? QStringLiteral("Settings") : QStringLiteral("users"),
-                         i == 79 ? QVariant() : (i == 78 ? QVariant(QString()) : QVariant(QStringLiteral("d%1").arg(i))),
+                         i == 79 ? QVariant()
+                                 : (i == 78 ? QVariant(QString()) : QVariant(QStringLiteral("d%1").arg(i))),
                          toEpochSeconds(at(2024, 1, 5, 14, 32).addSecs(-3600LL * (80 - i)))});
         m_env->exec("UPDATE users SET is_active = 0 WHERE username = 'stockmanager'");
         m_env->signInAs(QStringLiteral("admin")); // adds the newest row, by the admin
         ReportsScreen* screen = open();
         auto* activity = showTab<ActivityLogsView>(screen);
         auto* table = activity->findChild<ReportTableView*>("activityLogsTable");
-        QAbstractItemModelTester tester(table->reportModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(table->reportModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QList<QStringList> rows = tableRows(table);
         QCOMPARE(rows.size(), 50);
         QCOMPARE(rows.at(0).mid(1, 3), (QStringList{"admin", "Login", "Authentication"}));
         QCOMPARE(rows.at(1), (QStringList{"05/01 14:32", "Unknown", "Action 80", "users", "d80"}));
         QCOMPARE(rows.at(2).last(), QStringLiteral("-"));
         QCOMPARE(rows.at(3).last(), QString());
-        QCOMPARE(rows.last().at(2), QStringLiteral("Action 32")); // the newest 50 of 81
+        QCOMPARE(rows.last().at(2), QStringLiteral("Action 32"));   // the newest 50 of 81
         QCOMPARE(rows.at(4).at(1), QStringLiteral("stockmanager")); // deactivated, still named
         const ReportTableModel* model = table->reportModel();
-        QCOMPARE(model->index(0, 3).data(ReportTableModel::BadgeColorRole).value<QColor>(), QColor(0xFFFF9800));
-        QCOMPARE(model->index(1, 3).data(ReportTableModel::BadgeColorRole).value<QColor>(), QColor(0xFF9E9E9E));
-        QCOMPARE(model->index(2, 3).data(ReportTableModel::BadgeColorRole).value<QColor>(), QColor(0xFF9E9E9E));
+        QCOMPARE(model->index(0, 3).data(ReportTableModel::BadgeColorRole).value<QColor>(),
+                 QColor(0xFFFF9800));
+        QCOMPARE(model->index(1, 3).data(ReportTableModel::BadgeColorRole).value<QColor>(),
+                 QColor(0xFF9E9E9E));
+        QCOMPARE(model->index(2, 3).data(ReportTableModel::BadgeColorRole).value<QColor>(),
+                 QColor(0xFF9E9E9E));
     }
 
     void narrowWindowKeepsEveryFigureWhole()
     {
         const qint64 drug = addDrug(*m_env, QStringLiteral("Any"), 1, 0, 100, 50, 10, at(2026, 1, 1));
-        addItem(*m_env, addSale(*m_env, at(2025, 1, 10, 12), 123456789), drug, QStringLiteral("Any"), 1, 123456789);
+        addItem(*m_env, addSale(*m_env, at(2025, 1, 10, 12), 123456789), drug, QStringLiteral("Any"), 1,
+                123456789);
         m_env->signInAs(QStringLiteral("admin"));
         ReportsScreen* screen = open(700);
         auto* scaffold = screen->findChild<ScreenScaffold*>();

@@ -34,9 +34,10 @@ const QDateTime now(QDate(2026, 6, 15), QTime(10, 0));
 qint64 addBatch(TestEnvironment& env, const QString& name, const QString& batch, qint64 stock, QDate expiry,
                 const QVariant& barcode = QVariant(), double price = 500)
 {
-    env.exec("INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
-             "expiry_date, supplier, unit, barcode) VALUES (?, 1, ?, ?, ?, ?, ?, 'Acme', 'tablet', ?)",
-             {name, batch, price / 2, price, stock, QDateTime(expiry, QTime(0, 0)).toSecsSinceEpoch(), barcode});
+    env.exec(
+        "INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
+        "expiry_date, supplier, unit, barcode) VALUES (?, 1, ?, ?, ?, ?, ?, 'Acme', 'tablet', ?)",
+        {name, batch, price / 2, price, stock, QDateTime(expiry, QTime(0, 0)).toSecsSinceEpoch(), barcode});
     return env.scalar("SELECT MAX(id) FROM drugs").toLongLong();
 }
 
@@ -116,7 +117,7 @@ private Q_SLOTS:
     void scansTakeTheFirstExpiringBatchAndSpillOver()
     {
         addBatch(*m_env, "Amoxyl", "LATE", 10, QDate(2027, 3, 1), "600100");
-        addBatch(*m_env, "Amoxyl", "GONE", 50, QDate(2026, 5, 1), "600100");   // expired
+        addBatch(*m_env, "Amoxyl", "GONE", 50, QDate(2026, 5, 1), "600100"); // expired
         addBatch(*m_env, "Amoxyl", "EARLY", 2, QDate(2026, 12, 1), "600100");
         addBatch(*m_env, "Amoxyl", "EMPTY", 0, QDate(2026, 7, 1), "600100");
         SalesPage* page = open();
@@ -131,7 +132,8 @@ private Q_SLOTS:
         typeKeys("7");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(lines(page->cart()), (QStringList{"EARLY x2", "LATE x6"}));
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Amoxyl: 2 from batch EARLY, the rest from the next batch"));
+        QCOMPARE(MessageBar::lastText(),
+                 QStringLiteral("Amoxyl: 2 from batch EARLY, the rest from the next batch"));
         typeKeys("15");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(lines(page->cart()), (QStringList{"EARLY x2", "LATE x10"}));
@@ -150,7 +152,8 @@ private Q_SLOTS:
         addBatch(*m_env, "Cough Syrup", "CS-1", 5, QDate(2026, 7, 1), "777");
         SalesPage* page = open();
         scan(page, "777");
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Batch CS-1 of Cough Syrup expires on 01/07/2026 (in 16 days)"));
+        QCOMPARE(MessageBar::lastText(),
+                 QStringLiteral("Batch CS-1 of Cough Syrup expires on 01/07/2026 (in 16 days)"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Warning);
         QCOMPARE(MessageBar::color(MessageBar::lastKind()), QRgb(0xFFFF9800));
     }
@@ -161,11 +164,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("cart");
         QTest::addColumn<QString>("message"); // empty: none
         const QString gs = QString(Gs1::groupSeparator);
-        QTest::newRow("batch in stock") << "]d20109506000134352" "17261201" "10EARLY" << QStringList{"EARLY x1"} << "";
+        QTest::newRow("batch in stock") << "]d20109506000134352"
+                                           "17261201"
+                                           "10EARLY"
+                                        << QStringList{"EARLY x1"} << "";
         QTest::newRow("bracketed, GS1 batch chosen over FEFO")
             << "(01)09506000134352(17)270301(10)LATE(21)SN1" << QStringList{"LATE x1"} << "";
         QTest::newRow("batch not in stock: first expiry instead")
-            << "]d20109506000134352" "10NOPE" + gs + "21SN2" << QStringList{"EARLY x1"}
+            << "]d20109506000134352"
+               "10NOPE" +
+                   gs + "21SN2"
+            << QStringList{"EARLY x1"}
             << "Batch NOPE is not in stock: added batch EARLY (expires 01/12/2026) instead";
         QTest::newRow("batch sold out: first expiry instead")
             << "(01)09506000134352(10)EMPTY" << QStringList{"EARLY x1"}
@@ -177,8 +186,11 @@ private Q_SLOTS:
             << "(01)09506000134352" << QStringList{"EARLY x1"} << "";
         QTest::newRow("unknown GTIN") << "(01)04006381333931(10)X" << QStringList{}
                                       << "No drug has the barcode 4006381333931 (GTIN 04006381333931)";
-        QTest::newRow("unreadable") << "]d2" "0109506000134353" << QStringList{}
-                                    << "Cannot read the scanned code: GTIN (01) 09506000134353 has a wrong check digit";
+        QTest::newRow("unreadable")
+            << "]d2"
+               "0109506000134353"
+            << QStringList{}
+            << "Cannot read the scanned code: GTIN (01) 09506000134353 has a wrong check digit";
     }
     void gs1Packs()
     {
@@ -201,7 +213,8 @@ private Q_SLOTS:
     {
         addBatch(*m_env, "Coartem", "B7", 3, QDate(2027, 1, 1), "9506000134352");
         SalesPage* page = open();
-        QTest::keyClicks(searchField(page), "]d20109506000134352" "10B7");
+        QTest::keyClicks(searchField(page), "]d20109506000134352"
+                                            "10B7");
         QTest::keyClick(searchField(page), Qt::Key_BracketRight, Qt::ControlModifier); // GS
         QTest::keyClicks(searchField(page), "21SERIAL9");
         QVERIFY(searchField(page)->text().contains(Gs1::separatorSymbol));
@@ -277,8 +290,8 @@ private Q_SLOTS:
         // The payment segments are one stop, as a radio group: the arrows move between them.
         QCOMPARE(visited.mid(0, 11),
                  (QStringList{"Paracetamol", "Ibuprofen", "Clear Cart", "Customer Name (Optional)",
-                              "Customer Phone (Optional)", "Cash", "Discount (UGX)",
-                              "Amount Tendered (UGX)", "Complete Sale", "Print", "New Sale"}));
+                              "Customer Phone (Optional)", "Cash", "Discount (UGX)", "Amount Tendered (UGX)",
+                              "Complete Sale", "Print", "New Sale"}));
         page->checkoutPanel()->paymentButton(QStringLiteral("Cash"))->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
         QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Mobile"));
@@ -296,7 +309,8 @@ private Q_SLOTS:
         checkout->tenderedField()->setText(QStringLiteral("19000"));
         QVERIFY(!checkout->changeAmount()->isVisible());
         QTest::keyClick(searchField(page), Qt::Key_F9);
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Amount tendered (UGX 19,000) is less than the total (UGX 19,500)"));
+        QCOMPARE(MessageBar::lastText(),
+                 QStringLiteral("Amount tendered (UGX 19,000) is less than the total (UGX 19,500)"));
         QCOMPARE(m_env->count("sales"), 0);
 
         checkout->tenderedField()->setText(QStringLiteral("20000"));
@@ -330,7 +344,8 @@ private Q_SLOTS:
         receipt.paper = ReceiptPaper::Roll80;
         receipt.printWithoutPreview = true;
         receipt.printerName = QStringLiteral("Counter Receipts");
-        m_env->context().settings().save(SettingsService::defaultCompany(), SettingsService::defaultSystem(), receipt);
+        m_env->context().settings().save(SettingsService::defaultCompany(), SettingsService::defaultSystem(),
+                                         receipt);
         addBatch(*m_env, "Paracetamol", "P1", 40, QDate(2028, 1, 1), "111", 100);
         addBatch(*m_env, "Ibuprofen", "I1", 30, QDate(2028, 1, 1), "222", 150);
         SalesPage* page = open();
@@ -356,7 +371,8 @@ private Q_SLOTS:
         QCOMPARE(job.printer, QStringLiteral("Counter Receipts"));
         QVERIFY(qAbs(Readers::pdfPageSize(job.pdf).width() - 80 / 25.4 * 72) < 1);
         QCOMPARE(m_env->scalar("SELECT final_amount FROM sales").toDouble(), 100.0 + 20 * 150);
-        QCOMPARE(m_env->scalar("SELECT payment_method FROM sales").toString(), QStringLiteral("Mobile Money"));
+        QCOMPARE(m_env->scalar("SELECT payment_method FROM sales").toString(),
+                 QStringLiteral("Mobile Money"));
         QTRY_VERIFY(page->cart().isEmpty());
     }
 

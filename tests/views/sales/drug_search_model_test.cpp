@@ -8,8 +8,8 @@
 
 namespace {
 
-Drug drug(qint64 id, const QString& name, const QString& batch, qint64 stock, std::optional<QString> barcode = std::nullopt,
-          std::optional<QString> generic = std::nullopt)
+Drug drug(qint64 id, const QString& name, const QString& batch, qint64 stock,
+          std::optional<QString> barcode = std::nullopt, std::optional<QString> generic = std::nullopt)
 {
     Drug d;
     d.id = id;
@@ -26,10 +26,8 @@ Drug drug(qint64 id, const QString& name, const QString& batch, qint64 stock, st
 QList<Drug> catalogue()
 {
     return {drug(1, "Paracetamol 500mg", "PCM-01", 40, "6001234500011", "Acetaminophen"),
-            drug(2, "Amoxicillin", "AMX-PARA", 0),
-            drug(3, "Ibuprofen", "IBU-01", 5, "PARA-CODE"),
-            drug(4, "Cetirizine", "CET-01", -2),
-            drug(5, "Panadol Extra", "PAN-01", 7)};
+            drug(2, "Amoxicillin", "AMX-PARA", 0), drug(3, "Ibuprofen", "IBU-01", 5, "PARA-CODE"),
+            drug(4, "Cetirizine", "CET-01", -2), drug(5, "Panadol Extra", "PAN-01", 7)};
 }
 
 QStringList names(const DrugSearchModel& model)
@@ -101,7 +99,8 @@ private Q_SLOTS:
                  QStringLiteral("Batch: B-7 | Expiry: 01/01/2030 | Stock: 12 tablet | UGX 2500.0"));
         d.sellingPrice = 12.5;
         d.expiryDate = QDateTime();
-        QCOMPARE(DrugSearchModel::subtitle(d), QStringLiteral("Batch: B-7 | Expiry: none | Stock: 12 tablet | UGX 12.5"));
+        QCOMPARE(DrugSearchModel::subtitle(d),
+                 QStringLiteral("Batch: B-7 | Expiry: none | Stock: 12 tablet | UGX 12.5"));
     }
 
     void expiredBatchesAreMarked()
@@ -112,8 +111,9 @@ private Q_SLOTS:
         DrugSearchModel model;
         model.setDrugs(drugs);
         model.setSearchText(QStringLiteral("pa"));
-        QCOMPARE(model.index(0).data(DrugSearchModel::ExpiredRole).toBool(), true);                  // Paracetamol
-        QCOMPARE(model.index(model.rowCount() - 1).data(DrugSearchModel::ExpiredRole).toBool(), false); // Panadol
+        QCOMPARE(model.index(0).data(DrugSearchModel::ExpiredRole).toBool(), true); // Paracetamol
+        QCOMPARE(model.index(model.rowCount() - 1).data(DrugSearchModel::ExpiredRole).toBool(),
+                 false); // Panadol
         QVERIFY(model.index(0).data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral(", Expired")));
         Clock::setFixed(std::nullopt);
     }
@@ -156,11 +156,10 @@ private Q_SLOTS:
             d.expiryDate = QDateTime(expiry, QTime(0, 0));
             return d;
         };
-        const QList<Drug> drugs{batch(1, "Amoxyl", "LATE", QDate(2027, 3, 1)),
-                                batch(2, "Paracip", "P1", QDate(2027, 1, 1)),
-                                batch(3, "Amoxyl", "EXPIRED", QDate(2026, 5, 1)),
-                                batch(4, "Amoxyl", "SOON", QDate(2026, 6, 20)),
-                                batch(5, "Amoxyl", "MIDDLE", QDate(2026, 12, 1))};
+        const QList<Drug> drugs{
+            batch(1, "Amoxyl", "LATE", QDate(2027, 3, 1)), batch(2, "Paracip", "P1", QDate(2027, 1, 1)),
+            batch(3, "Amoxyl", "EXPIRED", QDate(2026, 5, 1)), batch(4, "Amoxyl", "SOON", QDate(2026, 6, 20)),
+            batch(5, "Amoxyl", "MIDDLE", QDate(2026, 12, 1))};
         DrugSearchModel model;
         model.setDrugs(drugs);
         model.setSearchText(QStringLiteral("a"));
@@ -173,7 +172,8 @@ private Q_SLOTS:
         // Amoxyl first appears before Paracip: its batches stand there, the expired one last.
         QCOMPARE(order, (QStringList{"SOON", "MIDDLE", "LATE", "EXPIRED", "P1"}));
         QCOMPARE(badges, (QStringList{"Expires soon", "", "", "Expired", ""}));
-        QCOMPARE(model.index(0).data(DrugSearchModel::BadgeColorRole).value<QColor>(), QColor(0xFF, 0x98, 0x00));
+        QCOMPARE(model.index(0).data(DrugSearchModel::BadgeColorRole).value<QColor>(),
+                 QColor(0xFF, 0x98, 0x00));
         Clock::setFixed(std::nullopt);
     }
 

@@ -71,7 +71,8 @@ void clickSale(SalesHistoryDialog* history, qint64 saleId)
     }));
     QTableView* table = history->table();
     table->scrollTo(model->index(row, 0));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model->index(row, 1)).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(model->index(row, 1)).center());
     QVERIFY(QTest::qWaitFor([&] {
         const auto& shown = history->detailsPanel()->details();
         return shown && shown->sale.id == saleId;
@@ -103,7 +104,8 @@ private Q_SLOTS:
     {
         TestEnvironment& env = *m_env;
         const qint64 cashier = userId(env, "cashier");
-        const Sale older = recordSale(env, {.lines = {{m_panadol, 1, 500}}, .cashierId = cashier,
+        const Sale older = recordSale(env, {.lines = {{m_panadol, 1, 500}},
+                                            .cashierId = cashier,
                                             .customerName = QStringLiteral("Jane Nakato")});
         const Sale sale = recordSale(env, {.lines = {{m_amoxil, 2, 1500}}, .cashierId = cashier});
         env.signInAs("cashier");
@@ -139,7 +141,8 @@ private Q_SLOTS:
         typeInto(dialog->reasonField(), QStringLiteral("Wrong strength"));
         typeInto(dialog->approverPasswordField(), QStringLiteral("not-the-password"));
         click(dialog->confirmButton());
-        QTRY_COMPARE(dialog->messageOf(dialog->approverPasswordField()), QStringLiteral("Wrong user name or password"));
+        QTRY_COMPARE(dialog->messageOf(dialog->approverPasswordField()),
+                     QStringLiteral("Wrong user name or password"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->approverPasswordField()->text(), QString());
         QCOMPARE(dialog->reasonField()->text(), QStringLiteral("Wrong strength"));
@@ -157,13 +160,15 @@ private Q_SLOTS:
                  userId(env, "admin"));
         QCOMPARE(env.scalar("SELECT details FROM activity_logs ORDER BY id DESC LIMIT 1").toString(),
                  QStringLiteral("Sale #%1 (%2) voided: Wrong strength").arg(sale.id).arg(sale.receiptNumber));
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Sale #%1 (%2) voided").arg(sale.id).arg(sale.receiptNumber));
+        QCOMPARE(MessageBar::lastText(),
+                 QStringLiteral("Sale #%1 (%2) voided").arg(sale.id).arg(sale.receiptNumber));
 
         // The history follows: the sale shows VOIDED, cannot be voided again, and prints as a void copy.
         QTRY_COMPARE(details->statusLabel()->text(), QStringLiteral("VOIDED"));
         QVERIFY(!details->voidButton()->isEnabled());
         QVERIFY(!details->returnButton()->isEnabled());
-        QTRY_COMPARE(history->summaryLabel()->text(), QStringLiteral("2 sales, UGX 500  |  Voided: 1 sales, UGX 3,000"));
+        QTRY_COMPARE(history->summaryLabel()->text(),
+                     QStringLiteral("2 sales, UGX 500  |  Voided: 1 sales, UGX 3,000"));
         // The summary and the page of rows are two reads: the rows may arrive a moment later.
         auto statusInList = [&] {
             const int row = history->model()->rowOfSale(sale.id);
@@ -213,7 +218,8 @@ private Q_SLOTS:
         receipt.paper = ReceiptPaper::Roll80;
         receipt.printWithoutPreview = true;
         receipt.printerName = QStringLiteral("Counter Receipts");
-        env.context().settings().save(SettingsService::defaultCompany(), SettingsService::defaultSystem(), receipt);
+        env.context().settings().save(SettingsService::defaultCompany(), SettingsService::defaultSystem(),
+                                      receipt);
         env.signInAs("cashier");
         SalesHistoryDialog* history = openHistory();
         clickSale(history, sale.id);
@@ -242,9 +248,12 @@ private Q_SLOTS:
         const qint64 kept = env.scalar("SELECT MAX(id) FROM sales").toLongLong();
         QVERIFY(kept > sale.id);
         QCOMPARE(env.scalar("SELECT final_amount FROM sales WHERE id = ?", {kept}).toDouble(), 3600.0);
-        QCOMPARE(env.scalar("SELECT customer_name FROM sales WHERE id = ?", {kept}).toString(), QStringLiteral("Peter Okello"));
-        QCOMPARE(env.scalar("SELECT quantity FROM sale_items WHERE sale_id = ? AND drug_id = ?", {kept, m_amoxil}).toLongLong(),
-                 qint64(2));
+        QCOMPARE(env.scalar("SELECT customer_name FROM sales WHERE id = ?", {kept}).toString(),
+                 QStringLiteral("Peter Okello"));
+        QCOMPARE(
+            env.scalar("SELECT quantity FROM sale_items WHERE sale_id = ? AND drug_id = ?", {kept, m_amoxil})
+                .toLongLong(),
+            qint64(2));
         QCOMPARE(env.scalar("SELECT quantity FROM drugs WHERE id = ?", {m_amoxil}).toLongLong(), qint64(18));
         QCOMPARE(env.scalar("SELECT action FROM activity_logs ORDER BY id DESC LIMIT 1").toString(),
                  QStringLiteral("Return Sale"));
@@ -286,16 +295,19 @@ private Q_SLOTS:
         QCOMPARE(dialog->expectedLabel()->text(), QStringLiteral("Expected cash: UGX 2,900"));
 
         click(dialog->confirmButton());
-        QCOMPARE(dialog->messageOf(dialog->countedField()), QStringLiteral("Enter the cash counted in the drawer"));
+        QCOMPARE(dialog->messageOf(dialog->countedField()),
+                 QStringLiteral("Enter the cash counted in the drawer"));
         typeInto(dialog->countedField(), QStringLiteral("2,800"));
         QCOMPARE(dialog->differenceLabel()->text(), QStringLiteral("Difference: UGX -100"));
         click(dialog->confirmButton());
         QTRY_VERIFY(!m_nav->findChild<CashUpDialog*>());
 
-        QCOMPARE(env.scalar("SELECT action || '|' || module || '|' || user_id FROM activity_logs ORDER BY id DESC LIMIT 1")
+        QCOMPARE(env.scalar("SELECT action || '|' || module || '|' || user_id FROM activity_logs ORDER BY id "
+                            "DESC LIMIT 1")
                      .toString(),
                  QStringLiteral("Cash Up|Sales|%1").arg(cashier));
-        const QString details = env.scalar("SELECT details FROM activity_logs ORDER BY id DESC LIMIT 1").toString();
+        const QString details =
+            env.scalar("SELECT details FROM activity_logs ORDER BY id DESC LIMIT 1").toString();
         QCOMPARE(details, QStringLiteral(
                               "Cash up of %1 for Kelmo Cashier: 2 sales, gross UGX 3,500, discounts UGX 100, "
                               "voids UGX 0 (0), returns UGX 0 (0), net UGX 3,400; cash expected UGX 2,900, "

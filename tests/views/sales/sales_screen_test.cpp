@@ -9,11 +9,11 @@
 #include "util/clock.h"
 #include "util/formatting.h"
 #include "views/navigator.h"
+#include "views/reports/period_chip.h"
 #include "views/routes.h"
 #include "views/sales/cart_line_tile.h"
 #include "views/sales/checkout_panel.h"
 #include "views/sales/drug_search_model.h"
-#include "views/reports/period_chip.h"
 #include "views/sales/sale_history_model.h"
 #include "views/sales/sales_history_dialog.h"
 #include "views/sales/sales_screen.h"
@@ -40,15 +40,23 @@ const qint64 farFuture = 1900000000; // 2030
 qint64 addDrug(TestEnvironment& env, const QString& name, qint64 stock, double price,
                const QVariant& barcode = QVariant(), qint64 expiry = farFuture)
 {
-    env.exec("INSERT INTO drugs (name, generic_name, category_id, batch_number, buying_price, selling_price, quantity, "
+    env.exec("INSERT INTO drugs (name, generic_name, category_id, batch_number, buying_price, selling_price, "
+             "quantity, "
              "expiry_date, supplier, barcode) VALUES (?, 'Generic ' || ?, 1, ?, ?, ?, ?, ?, 'Acme', ?)",
-             {name, name, QString(name.left(3).toUpper() + QStringLiteral("-B1")), price / 2, price, stock, expiry, barcode});
+             {name, name, QString(name.left(3).toUpper() + QStringLiteral("-B1")), price / 2, price, stock,
+              expiry, barcode});
     return env.scalar("SELECT MAX(id) FROM drugs").toLongLong();
 }
 
-QList<CartLineTile*> tiles(SalesScreen* screen) { return screen->findChildren<CartLineTile*>(); }
+QList<CartLineTile*> tiles(SalesScreen* screen)
+{
+    return screen->findChildren<CartLineTile*>();
+}
 
-QString text(QLabel* label) { return label->text(); }
+QString text(QLabel* label)
+{
+    return label->text();
+}
 
 } // namespace
 
@@ -168,16 +176,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("discountShown");
         QTest::addColumn<QString>("totalShown");
-        QTest::newRow("none") << "0" << "UGX 0" << "UGX 10,000";
-        QTest::newRow("500") << "500" << "UGX 500" << "UGX 9,500";
-        QTest::newRow("12.5") << "12.5" << "UGX 12.5" << "UGX 9,987.5";
+        QTest::newRow("none") << "0"
+                              << "UGX 0"
+                              << "UGX 10,000";
+        QTest::newRow("500") << "500"
+                             << "UGX 500"
+                             << "UGX 9,500";
+        QTest::newRow("12.5") << "12.5"
+                              << "UGX 12.5"
+                              << "UGX 9,987.5";
         // Shown as typed until "Complete Sale" refuses it.
-        QTest::newRow("above the subtotal") << "12000" << "UGX 12,000" << "UGX -2,000";
+        QTest::newRow("above the subtotal") << "12000"
+                                            << "UGX 12,000"
+                                            << "UGX -2,000";
         QTest::newRow("thousands separator") << "1,000"
                                              << "UGX 1,000"
                                              << "UGX 9,000";
-        QTest::newRow("letters") << "abc" << "UGX 0" << "UGX 10,000";
-        QTest::newRow("empty") << "" << "UGX 0" << "UGX 10,000";
+        QTest::newRow("letters") << "abc"
+                                 << "UGX 0"
+                                 << "UGX 10,000";
+        QTest::newRow("empty") << ""
+                               << "UGX 0"
+                               << "UGX 10,000";
     }
     void totals()
     {
@@ -301,11 +321,17 @@ private Q_SLOTS:
         QCOMPARE(m_env->count("sale_items"), 2);
         QCOMPARE(m_env->scalar("SELECT quantity FROM drugs WHERE id = ?", {a}).toLongLong(), 8);
         QCOMPARE(m_env->scalar("SELECT quantity FROM drugs WHERE id = ?", {b}).toLongLong(), 0);
-        QCOMPARE(m_env->scalar("SELECT GROUP_CONCAT(drug_id || ':' || movement_type || ':' || quantity || ':' || "
-                               "previous_stock || ':' || new_stock || ':' || reason || ':' || user_id, ' ') "
-                               "FROM (SELECT * FROM stock_movements ORDER BY id)")
-                     .toString(),
-                 QStringLiteral("%1:OUT:2:10:8:Sale #%3:%4 %2:OUT:1:1:0:Sale #%3:%4").arg(a).arg(b).arg(saleId).arg(cashier));
+        QCOMPARE(
+            m_env
+                ->scalar("SELECT GROUP_CONCAT(drug_id || ':' || movement_type || ':' || quantity || ':' || "
+                         "previous_stock || ':' || new_stock || ':' || reason || ':' || user_id, ' ') "
+                         "FROM (SELECT * FROM stock_movements ORDER BY id)")
+                .toString(),
+            QStringLiteral("%1:OUT:2:10:8:Sale #%3:%4 %2:OUT:1:1:0:Sale #%3:%4")
+                .arg(a)
+                .arg(b)
+                .arg(saleId)
+                .arg(cashier));
 
         m_env->printer().closeAll();
         QTRY_VERIFY(screen->cart().isEmpty());
@@ -322,10 +348,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("kind");
-        QTest::newRow("empty cart") << false << "0" << "Cart is empty" << int(MessageBar::Kind::Default);
-        QTest::newRow("negative discount") << true << "-100" << "Discount cannot be negative" << int(MessageBar::Kind::Error);
+        QTest::newRow("empty cart") << false << "0"
+                                    << "Cart is empty" << int(MessageBar::Kind::Default);
+        QTest::newRow("negative discount") << true << "-100"
+                                           << "Discount cannot be negative" << int(MessageBar::Kind::Error);
         QTest::newRow("discount above subtotal")
-            << true << "10000.01" << "Discount cannot be more than the subtotal (UGX 10,000)" << int(MessageBar::Kind::Error);
+            << true << "10000.01"
+            << "Discount cannot be more than the subtotal (UGX 10,000)" << int(MessageBar::Kind::Error);
         // Once counted silently as no discount; now the sale waits for a figure that can be read.
         QTest::newRow("unreadable discount") << true << "12,00"
                                              << "Enter a number, e.g. 12500" << int(MessageBar::Kind::Error);
@@ -403,7 +432,8 @@ private Q_SLOTS:
         screen->checkoutPanel()->completeButton()->click();
         const QString saleId = m_env->scalar("SELECT MAX(id) FROM sales").toString();
         QTRY_COMPARE(MessageBar::lastText(),
-                     QStringLiteral("Sale #%1 stored, printing failed: Printer jammed. Print a copy from Sales History.")
+                     QStringLiteral(
+                         "Sale #%1 stored, printing failed: Printer jammed. Print a copy from Sales History.")
                          .arg(saleId));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QVERIFY(screen->cart().isEmpty());
@@ -461,7 +491,8 @@ private Q_SLOTS:
         addDrug(*m_env, "Paracetamol", 10, 1500);
         TestEnvironment::wait(SettingsService::saveCompanySettings(
             m_env->preferences(), QStringLiteral("Mulago Chemists"), QStringLiteral("Plot 4, Mulago Hill"),
-            QStringLiteral("+256 414 000111"), QStringLiteral("hello@mulago.example"), QString(), QString(), QString()));
+            QStringLiteral("+256 414 000111"), QStringLiteral("hello@mulago.example"), QString(), QString(),
+            QString()));
         SalesScreen* screen = open();
         addByName(screen, "Para");
         screen->checkoutPanel()->customerNameField()->setText(QStringLiteral("Jane Nambi"));
@@ -471,7 +502,8 @@ private Q_SLOTS:
         screen->checkoutPanel()->completeButton()->click();
         QTRY_COMPARE(m_env->printer().jobs.size(), 1);
         const QString receipt = m_env->scalar("SELECT receipt_number FROM sales").toString();
-        const QDateTime saleDate = QDateTime::fromSecsSinceEpoch(m_env->scalar("SELECT sale_date FROM sales").toLongLong());
+        const QDateTime saleDate =
+            QDateTime::fromSecsSinceEpoch(m_env->scalar("SELECT sale_date FROM sales").toLongLong());
         QCOMPARE(m_env->printer().jobs[0].name, QStringLiteral("Receipt_") + receipt);
         const QString pdf = Readers::pdfText(m_env->printer().jobs[0].pdf);
         QString missing;
@@ -507,8 +539,8 @@ private Q_SLOTS:
             QVERIFY(logo.save(source));
             TestEnvironment::wait(CompanyLogo::keep(m_env->context().folders(), source));
         }
-        TestEnvironment::wait(SettingsService::saveReceiptSettings(m_env->preferences(), printLogo, true, false,
-                                                                   QStringLiteral("Thank you")));
+        TestEnvironment::wait(SettingsService::saveReceiptSettings(m_env->preferences(), printLogo, true,
+                                                                   false, QStringLiteral("Thank you")));
         SalesScreen* screen = open();
         addByName(screen, "Para");
         screen->checkoutPanel()->printButton()->click();
@@ -522,7 +554,8 @@ private Q_SLOTS:
         m_env->signInAs(QStringLiteral("stockmanager"));
         SalesScreen* screen = open();
         QVERIFY(screen->isAccessDenied());
-        QCOMPARE(screen->findChild<AccessDeniedPage*>()->line(), QStringLiteral("You do not have permission to make sales"));
+        QCOMPARE(screen->findChild<AccessDeniedPage*>()->line(),
+                 QStringLiteral("You do not have permission to make sales"));
         QVERIFY(!screen->findChild<ScreenScaffold*>());
 
         m_env->signInAs(QStringLiteral("cashier"));
@@ -559,9 +592,11 @@ private Q_SLOTS:
         auto* dialog = screen->findChild<SalesHistoryDialog*>();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Sales History"));
-        QCOMPARE(dialog->periodChip()->label(), (ReportPeriod{Clock::today().startOfDay(), Clock::now()}.label()));
+        QCOMPARE(dialog->periodChip()->label(),
+                 (ReportPeriod{Clock::today().startOfDay(), Clock::now()}.label()));
         QTRY_COMPARE(dialog->state(), QStringLiteral("empty"));
-        QCOMPARE(dialog->findChild<QLabel*>("salesHistoryEmpty")->text(), QStringLiteral("No sales in this period"));
+        QCOMPARE(dialog->findChild<QLabel*>("salesHistoryEmpty")->text(),
+                 QStringLiteral("No sales in this period"));
 
         addByName(screen, "Amox");
         screen->checkoutPanel()->discountField()->setText(QStringLiteral("0.4"));
@@ -570,7 +605,9 @@ private Q_SLOTS:
         QCOMPARE(dialog->state(), QStringLiteral("list"));
         QTRY_VERIFY(dialog->model()->rowAt(0).has_value());
         const Sale sale = dialog->model()->rowAt(0)->sale;
-        auto cell = [dialog](int row, int column) { return dialog->model()->index(row, column).data().toString(); };
+        auto cell = [dialog](int row, int column) {
+            return dialog->model()->index(row, column).data().toString();
+        };
         QCOMPARE(cell(0, SaleHistoryModel::ReceiptColumn), sale.receiptNumber);
         QCOMPARE(cell(0, SaleHistoryModel::DateColumn), Fmt::date(sale.saleDate, Fmt::Pattern::DateTime));
         QCOMPARE(cell(0, SaleHistoryModel::CustomerColumn), QStringLiteral("Walk-in Customer"));
@@ -596,7 +633,8 @@ private Q_SLOTS:
         addDrug(*m_env, "Paracetamol", 10, 500, "6001234500011");
         addDrug(*m_env, "Panadol", 0, 700);
         addDrug(*m_env, "Pantoprazole", 4, 900);
-        addDrug(*m_env, "Vitamin C", 20, 2000, QVariant(), QDateTime(QDate(2024, 5, 31), QTime(0, 0)).toSecsSinceEpoch());
+        addDrug(*m_env, "Vitamin C", 20, 2000, QVariant(),
+                QDateTime(QDate(2024, 5, 31), QTime(0, 0)).toSecsSinceEpoch());
         SalesScreen* screen = open();
         QTRY_COMPARE(QApplication::focusWidget(), screen->searchField());
 
@@ -641,10 +679,13 @@ private Q_SLOTS:
         for (QWidget* w : controls) {
             if (!w->isVisible() || !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w)))
                 continue;
-            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName() + " " + w->metaObject()->className()));
+            QVERIFY2(!w->accessibleName().isEmpty(),
+                     qPrintable(w->objectName() + " " + w->metaObject()->className()));
         }
-        QCOMPARE(screen->searchField()->accessibleName(), QStringLiteral("Search drugs by name, barcode, or batch..."));
-        QCOMPARE(screen->checkoutPanel()->discountField()->accessibleName(), QStringLiteral("Discount (UGX)"));
+        QCOMPARE(screen->searchField()->accessibleName(),
+                 QStringLiteral("Search drugs by name, barcode, or batch..."));
+        QCOMPARE(screen->checkoutPanel()->discountField()->accessibleName(),
+                 QStringLiteral("Discount (UGX)"));
         QCOMPARE(tiles(screen)[0]->plusButton()->accessibleName(), tiles(screen)[0]->plusButton()->toolTip());
     }
 
@@ -661,7 +702,10 @@ private:
             static_cast<void>(QTest::qWaitFor([screen] { return screen->searchModel()->hasDrugs(); }));
         return screen;
     }
-    static QWidget* resultsBox(SalesScreen* screen) { return screen->findChild<QWidget*>("searchResultsBox"); }
+    static QWidget* resultsBox(SalesScreen* screen)
+    {
+        return screen->findChild<QWidget*>("searchResultsBox");
+    }
     static void type(SalesScreen* screen, const QString& text) { screen->searchField()->setText(text); }
     static QStringList shownNames(SalesScreen* screen)
     {
@@ -675,7 +719,8 @@ private:
         QListView* view = screen->resultsView();
         const QModelIndex index = screen->searchModel()->index(row);
         QVERIFY(QTest::qWaitFor([&] { return view->visualRect(index).height() > 0; }));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, TileDelegate::buttonRect(view->visualRect(index)).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          TileDelegate::buttonRect(view->visualRect(index)).center());
     }
     static void addByName(SalesScreen* screen, const QString& text)
     {

@@ -424,9 +424,11 @@ private Q_SLOTS:
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
         // The activity row came after the copy.
         sqlite3* backup = nullptr;
-        QCOMPARE(sqlite3_open_v2(expected.toUtf8().constData(), &backup, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_open_v2(expected.toUtf8().constData(), &backup, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
         sqlite3_stmt* statement = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(backup, "SELECT COUNT(*) FROM activity_logs", -1, &statement, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_prepare_v2(backup, "SELECT COUNT(*) FROM activity_logs", -1, &statement, nullptr),
+                 SQLITE_OK);
         QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
         QCOMPARE(sqlite3_column_int64(statement, 0), logRows);
         sqlite3_finalize(statement);

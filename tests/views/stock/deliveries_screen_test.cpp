@@ -97,7 +97,8 @@ private Q_SLOTS:
         QCOMPARE(f.editor()->chosenDrug()->name, QStringLiteral("Panadol"));
         f.type(QStringLiteral("abc"));
         f.press(Qt::Key_Return);
-        QCOMPARE(f.editor()->fieldMessage(EntryField::Quantity), QStringLiteral("Enter a whole number of units"));
+        QCOMPARE(f.editor()->fieldMessage(EntryField::Quantity),
+                 QStringLiteral("Enter a whole number of units"));
         QCOMPARE(f.page()->linesModel()->rowCount(), 1);
         f.press(Qt::Key_A, Qt::ControlModifier);
         f.type(QStringLiteral("100"));
@@ -131,12 +132,14 @@ private Q_SLOTS:
 
         QCOMPARE(f.env.scalar("SELECT quantity FROM drugs WHERE id = ?", {f.amoxil.id}).toLongLong(), 60);
         QCOMPARE(f.env.scalar("SELECT quantity FROM drugs WHERE id = ?", {f.panadol.id}).toLongLong(), 100);
-        QCOMPARE(f.env.scalar("SELECT quantity || ' ' || expiry_date || ' ' || buying_price FROM drugs WHERE "
-                              "batch_number = 'AMX-NEW' AND name = 'Amoxil'")
+        QCOMPARE(f.env
+                     .scalar("SELECT quantity || ' ' || expiry_date || ' ' || buying_price FROM drugs WHERE "
+                             "batch_number = 'AMX-NEW' AND name = 'Amoxil'")
                      .toString(),
                  QStringLiteral("60 %1 1000.0").arg(QDate(2028, 6, 30).startOfDay().toSecsSinceEpoch()));
-        QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM stock_movements WHERE movement_type = 'IN' AND reason = "
-                              "'Delivery INV-77' AND user_id = 3")
+        QCOMPARE(f.env
+                     .scalar("SELECT COUNT(*) FROM stock_movements WHERE movement_type = 'IN' AND reason = "
+                             "'Delivery INV-77' AND user_id = 3")
                      .toInt(),
                  3);
     }
@@ -151,16 +154,19 @@ private Q_SLOTS:
         f.editor()->chooseDrug(f.amoxil);
         f.editor()->quantityField()->setText(QStringLiteral("0"));
         QTest::mouseClick(f.editor()->addButton(), Qt::LeftButton);
-        QCOMPARE(f.editor()->fieldMessage(EntryField::Quantity), QStringLiteral("The quantity must be more than 0"));
+        QCOMPARE(f.editor()->fieldMessage(EntryField::Quantity),
+                 QStringLiteral("The quantity must be more than 0"));
         f.editor()->batchField()->setCurrentIndex(f.editor()->batchField()->count() - 1);
         f.editor()->quantityField()->setText(QStringLiteral("5"));
         f.editor()->batchNumberField()->setText(f.amoxil.batchNumber);
         f.editor()->expiryField()->setText(QStringLiteral("31/02/2030"));
         f.editor()->buyingPriceField()->setText(QStringLiteral("12,50"));
         QTest::mouseClick(f.editor()->addButton(), Qt::LeftButton);
-        QCOMPARE(f.editor()->fieldMessage(EntryField::BatchNumber), QStringLiteral("This batch exists already: choose it instead"));
+        QCOMPARE(f.editor()->fieldMessage(EntryField::BatchNumber),
+                 QStringLiteral("This batch exists already: choose it instead"));
         QCOMPARE(f.editor()->fieldMessage(EntryField::ExpiryDate), QStringLiteral("There is no such day"));
-        QCOMPARE(f.editor()->fieldMessage(EntryField::BuyingPrice), QStringLiteral("Enter a price such as 1500 or 12.5"));
+        QCOMPARE(f.editor()->fieldMessage(EntryField::BuyingPrice),
+                 QStringLiteral("Enter a price such as 1500 or 12.5"));
         QCOMPARE(f.page()->linesModel()->rowCount(), 0);
 
         // A line, then an empty reference refused at its field.
@@ -177,7 +183,8 @@ private Q_SLOTS:
         const qint64 movements = f.env.count("stock_movements");
         QTest::mouseClick(f.page()->receiveButton(), Qt::LeftButton);
         QTRY_VERIFY(MessageBar::lastKind() == MessageBar::Kind::Error);
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error receiving delivery: Line 1: the batch was deleted meanwhile"));
+        QCOMPARE(MessageBar::lastText(),
+                 QStringLiteral("Error receiving delivery: Line 1: the batch was deleted meanwhile"));
         QCOMPARE(f.page()->linesModel()->rowCount(), 1);
         QCOMPARE(f.env.count("stock_movements"), movements);
     }

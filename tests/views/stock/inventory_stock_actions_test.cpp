@@ -35,8 +35,7 @@ using EntryField = StockEntry::FieldMessage::Field;
 
 namespace {
 
-template <class Dialog>
-Dialog* shownDialog(QWidget* root)
+template <class Dialog> Dialog* shownDialog(QWidget* root)
 {
     Dialog* found = nullptr;
     static_cast<void>(QTest::qWaitFor([&] {
@@ -65,8 +64,14 @@ public:
         QTRY_VERIFY(tab("expiring") && tab("expiring")->page() != DrugListTab::Page::Loading);
     }
 
-    InventoryPage* page() const { return qobject_cast<InventoryScreen*>(window->navigator()->currentScreen())->page(); }
-    DrugListTab* tab(const char* key) const { return page() ? page()->drugsTab(QString::fromLatin1(key)) : nullptr; }
+    InventoryPage* page() const
+    {
+        return qobject_cast<InventoryScreen*>(window->navigator()->currentScreen())->page();
+    }
+    DrugListTab* tab(const char* key) const
+    {
+        return page() ? page()->drugsTab(QString::fromLatin1(key)) : nullptr;
+    }
 
     int rowOf(DrugListTab* list, const QString& name) const
     {
@@ -101,8 +106,10 @@ private Q_SLOTS:
     {
         Fixture f;
         const QDateTime now = QDateTime::currentDateTime();
-        const Drug a = addDrug(f.env, {.name = "Amoxil", .quantity = 12, .expiry = now.addDays(-3), .buyingPrice = 250});
-        const Drug b = addDrug(f.env, {.name = "Cipro", .quantity = 5, .expiry = now.addDays(-40), .buyingPrice = 1000});
+        const Drug a =
+            addDrug(f.env, {.name = "Amoxil", .quantity = 12, .expiry = now.addDays(-3), .buyingPrice = 250});
+        const Drug b =
+            addDrug(f.env, {.name = "Cipro", .quantity = 5, .expiry = now.addDays(-40), .buyingPrice = 1000});
         const Drug soon = addDrug(f.env, {.name = "Flagyl", .quantity = 9, .expiry = now.addDays(5)});
         f.open();
         f.page()->findChild<QTabBar*>(QStringLiteral("inventoryTabs"))->setCurrentIndex(2);
@@ -112,7 +119,8 @@ private Q_SLOTS:
 
         // Ctrl-click two rows; a batch that has not expired yet is left out of the write-off.
         DrugTableView* table = f.tab("expiring")->table();
-        for (const QString& name : {QStringLiteral("Amoxil"), QStringLiteral("Cipro"), QStringLiteral("Flagyl")}) {
+        for (const QString& name :
+             {QStringLiteral("Amoxil"), QStringLiteral("Cipro"), QStringLiteral("Flagyl")}) {
             const QRect cell = table->visualRect(table->model()->index(f.rowOf(f.tab("expiring"), name), 0));
             QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
         }
@@ -126,12 +134,17 @@ private Q_SLOTS:
         QTRY_VERIFY(MessageBar::lastKind() == MessageBar::Kind::Success);
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Written off 2 batches: 17 units, UGX 8,000"));
 
-        QCOMPARE(f.env.scalar("SELECT group_concat(quantity, ',') FROM (SELECT quantity FROM drugs ORDER BY id)").toString(),
-                 QStringLiteral("0,0,9"));
-        QCOMPARE(f.env.scalar("SELECT group_concat(drug_id || ':' || quantity || ':' || reason, ',') FROM (SELECT * "
-                              "FROM stock_movements ORDER BY id)")
-                     .toString(),
-                 QStringLiteral("%1:-12:Expired,%2:-5:Expired").arg(a.id).arg(b.id));
+        QCOMPARE(
+            f.env.scalar("SELECT group_concat(quantity, ',') FROM (SELECT quantity FROM drugs ORDER BY id)")
+                .toString(),
+            QStringLiteral("0,0,9"));
+        QCOMPARE(
+            f.env
+                .scalar(
+                    "SELECT group_concat(drug_id || ':' || quantity || ':' || reason, ',') FROM (SELECT * "
+                    "FROM stock_movements ORDER BY id)")
+                .toString(),
+            QStringLiteral("%1:-12:Expired,%2:-5:Expired").arg(a.id).arg(b.id));
         Q_UNUSED(soon);
     }
 
@@ -139,10 +152,12 @@ private Q_SLOTS:
     {
         Fixture f;
         const Drug drug = addDrug(f.env, {.name = "Amoxil", .quantity = 30});
-        f.env.exec("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, new_stock, reason, "
+        f.env.exec("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, "
+                   "new_stock, reason, "
                    "user_id, movement_date) VALUES (?, 'IN', 30, 0, 30, 'Opening stock', 1, ?)",
                    {drug.id, QDateTime(QDate(2025, 2, 1), QTime(9, 0)).toSecsSinceEpoch()});
-        f.env.exec("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, new_stock, reason, "
+        f.env.exec("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, "
+                   "new_stock, reason, "
                    "user_id, movement_date) VALUES (?, 'OUT', 4, 30, 26, 'Sale #1', 2, ?)",
                    {drug.id, QDateTime(QDate(2025, 2, 3), QTime(14, 30)).toSecsSinceEpoch()});
         f.open();
@@ -154,8 +169,8 @@ private Q_SLOTS:
         QVERIFY(card);
         QTRY_VERIFY(card->hasDelivery());
         QCOMPARE(card->model()->rowCount(), 2);
-        QCOMPARE(card->model()->rowTexts(1), (QStringList{"03/02/2025 14:30", "OUT", "-4", "30", "26", "Sale #1",
-                                                          "Kelmo Cashier"}));
+        QCOMPARE(card->model()->rowTexts(1),
+                 (QStringList{"03/02/2025 14:30", "OUT", "-4", "30", "26", "Sale #1", "Kelmo Cashier"}));
         // The stock says 30 while the movements end at 26: shown, not hidden.
         QCOMPARE(card->agreementText(), QStringLiteral("Stock 30 differs by +4 since 03/02/2025 14:30"));
 
@@ -164,14 +179,15 @@ private Q_SLOTS:
         QTest::mouseClick(card->excelButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(MessageBar::lastText() == QStringLiteral("Report saved to ") + path, 10000);
         QCOMPARE(f.env.dialogs().calls.last().proposedName,
-                 QStringLiteral("StockCard_B-Amoxil_%1.xlsx").arg(Clock::today().toString(QStringLiteral("yyyyMMdd"))));
+                 QStringLiteral("StockCard_B-Amoxil_%1.xlsx")
+                     .arg(Clock::today().toString(QStringLiteral("yyyyMMdd"))));
         const QList<Readers::XlsxSheet> sheets = Readers::readXlsx(path);
         QCOMPARE(sheets.size(), 2);
         QCOMPARE(sheets[1].name, QStringLiteral("Stock Card"));
-        QCOMPARE(texts(sheets[1].rows[0]), (QStringList{"Date", "Type", "Quantity", "Stock Before", "Stock After",
-                                                        "Reason", "User"}));
-        QCOMPARE(texts(sheets[1].rows[2]), (QStringList{"03/02/2025 14:30", "OUT", "-4", "30", "26", "Sale #1",
-                                                        "Kelmo Cashier"}));
+        QCOMPARE(texts(sheets[1].rows[0]),
+                 (QStringList{"Date", "Type", "Quantity", "Stock Before", "Stock After", "Reason", "User"}));
+        QCOMPARE(texts(sheets[1].rows[2]),
+                 (QStringList{"03/02/2025 14:30", "OUT", "-4", "30", "26", "Sale #1", "Kelmo Cashier"}));
         QCOMPARE(sheets[1].rows[2][2].type, QStringLiteral("int"));
 
         QTest::mouseClick(card->pdfButton(), Qt::LeftButton);
@@ -190,7 +206,8 @@ private Q_SLOTS:
         QVERIFY(adjust);
         adjust->quantityField()->setText(QStringLiteral("31"));
         QTest::mouseClick(adjust->saveButton(), Qt::LeftButton);
-        QCOMPARE(adjust->fieldMessage(EntryField::Quantity), QStringLiteral("Only 30 in stock: this would leave negative stock"));
+        QCOMPARE(adjust->fieldMessage(EntryField::Quantity),
+                 QStringLiteral("Only 30 in stock: this would leave negative stock"));
         adjust->setToChoice()->setChecked(true);
         adjust->quantityField()->setText(QStringLiteral("26"));
         adjust->reasonField()->setCurrentText(QStringLiteral("Other"));

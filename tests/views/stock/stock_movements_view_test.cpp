@@ -61,13 +61,14 @@ class StockMovementsViewTest : public QObject {
         return nullptr;
     }
 
-    void move(qint64 drugId, const QString& type, qint64 quantity, qint64 before, qint64 userId, const QDateTime& when,
-              const QString& reason)
+    void move(qint64 drugId, const QString& type, qint64 quantity, qint64 before, qint64 userId,
+              const QDateTime& when, const QString& reason)
     {
-        m_env->exec("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, new_stock, reason, "
+        m_env->exec("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, "
+                    "new_stock, reason, "
                     "user_id, movement_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                    {drugId, type, quantity, before,
-                     before + (type == "OUT" ? -quantity : quantity), reason, userId, when.toSecsSinceEpoch()});
+                    {drugId, type, quantity, before, before + (type == "OUT" ? -quantity : quantity), reason,
+                     userId, when.toSecsSinceEpoch()});
     }
 
 private Q_SLOTS:
@@ -89,7 +90,8 @@ private Q_SLOTS:
     void figuresFiltersAndExports()
     {
         const Drug amoxil = addDrug(*m_env, {.name = "Amoxil", .quantity = 0, .buyingPrice = 300});
-        const Drug panadol = addDrug(*m_env, {.name = "Panadol", .quantity = 0, .categoryId = 2, .buyingPrice = 40});
+        const Drug panadol =
+            addDrug(*m_env, {.name = "Panadol", .quantity = 0, .categoryId = 2, .buyingPrice = 40});
         const QDateTime day(QDate(2025, 3, 20), QTime(10, 0));
         move(amoxil.id, "IN", 100, 0, 3, day, "Delivery INV-1");
         move(panadol.id, "IN", 500, 0, 3, day.addSecs(60), "Delivery INV-1");
@@ -109,8 +111,8 @@ private Q_SLOTS:
         QCOMPARE(cards[2]->caption(), QStringLiteral("-2 units adjusted"));
         QCOMPARE(view->tableNote(), QStringLiteral("5 movements, newest first"));
         QCOMPARE(view->table()->reportModel()->rowTexts(0),
-                 (QStringList{"22/03/2025 10:00", "Amoxil", "B-Amoxil", "ADJUSTMENT", "-2", "94", "92", "Damaged",
-                              "Ravia Stock Manager"}));
+                 (QStringList{"22/03/2025 10:00", "Amoxil", "B-Amoxil", "ADJUSTMENT", "-2", "94", "92",
+                              "Damaged", "Ravia Stock Manager"}));
 
         // Narrowed to the analgesics, and then to one type.
         view->categoryField()->setCurrentIndex(view->categoryField()->findText(QStringLiteral("Analgesics")));
@@ -134,8 +136,9 @@ private Q_SLOTS:
         QCOMPARE(sheets.value(1).name, QStringLiteral("Stock Movements"));
         QCOMPARE(sheets[1].rows.size(), 6);
         QCOMPARE(texts(sheets[1].rows[0]).last(), QStringLiteral("Value (UGX)"));
-        QCOMPARE(texts(sheets[1].rows[1]), (QStringList{"20/03/2025 10:00", "Amoxil", "B-Amoxil", "IN", "100", "0",
-                                                        "100", "Delivery INV-1", "Ravia Stock Manager", "30000"}));
+        QCOMPARE(texts(sheets[1].rows[1]),
+                 (QStringList{"20/03/2025 10:00", "Amoxil", "B-Amoxil", "IN", "100", "0", "100",
+                              "Delivery INV-1", "Ravia Stock Manager", "30000"}));
         QCOMPARE(texts(sheets[1].rows[4]).mid(3, 2), (QStringList{"OUT", "-20"}));
 
         QTest::mouseClick(view->section()->pdfButton(), Qt::LeftButton);

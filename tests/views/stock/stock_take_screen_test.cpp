@@ -103,7 +103,8 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->progressText(), QStringLiteral("0 of 4 batches counted · 0 differ"));
         // The category narrows the rows to the shelf being counted.
-        page->categoryField()->setCurrentIndex(page->categoryField()->findText(QStringLiteral("Antibiotics")));
+        page->categoryField()->setCurrentIndex(
+            page->categoryField()->findText(QStringLiteral("Antibiotics")));
         QCOMPARE(page->model()->rowCount(), 3);
         page->table()->setFocus();
         QCOMPARE(page->table()->currentIndex(), page->model()->index(0, StockTakeModel::Counted));
@@ -113,7 +114,8 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         type(QStringLiteral("lots"));
         press(Qt::Key_Return);
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Augmentin (batch B-Augmen): Enter a whole number of units"));
+        QCOMPARE(MessageBar::lastText(),
+                 QStringLiteral("Augmentin (batch B-Augmen): Enter a whole number of units"));
         QCOMPARE(page->table()->currentIndex().row(), 2);
         press(Qt::Key_Up);
         type(QStringLiteral("17"));
@@ -126,7 +128,9 @@ private Q_SLOTS:
         TestEnvironment::wait(m_env->db().withConnectionClosed([](const QString&) {}));
         page = open();
         QCOMPARE(page->progressText(), QStringLiteral("2 of 4 batches counted · 1 differ"));
-        QCOMPARE(page->model()->data(page->model()->index(page->model()->rowOf(b.id), StockTakeModel::Variance)).toString(),
+        QCOMPARE(page->model()
+                     ->data(page->model()->index(page->model()->rowOf(b.id), StockTakeModel::Variance))
+                     .toString(),
                  QStringLiteral("-3"));
         const int row = page->model()->rowOf(c.id);
         page->table()->setCurrentIndex(page->model()->index(row, StockTakeModel::Counted));
@@ -143,23 +147,32 @@ private Q_SLOTS:
         const QList<Readers::XlsxSheet> sheets = Readers::readXlsx(path);
         QCOMPARE(sheets.value(1).name, QStringLiteral("Stock Take"));
         QCOMPARE(sheets[1].rows.size(), 5);
-        QCOMPARE(texts(sheets[1].rows[0]), (QStringList{"Drug Name", "Batch", "Expected", "Counted", "Variance",
-                                                        "Buying Price", "Variance Value (UGX)"}));
-        QCOMPARE(texts(sheets[1].rows[2]), (QStringList{"Augmentin", "B-Augmen", "20", "17", "-3", "500", "-1500"}));
+        QCOMPARE(texts(sheets[1].rows[0]), (QStringList{"Drug Name", "Batch", "Expected", "Counted",
+                                                        "Variance", "Buying Price", "Variance Value (UGX)"}));
+        QCOMPARE(texts(sheets[1].rows[2]),
+                 (QStringList{"Augmentin", "B-Augmen", "20", "17", "-3", "500", "-1500"}));
         QCOMPARE(texts(sheets[1].rows[4]), (QStringList{"Total", "58", "58", "0", "-1200"}));
 
         // Two units of the short batch are sold before posting: they stay sold.
         SaleDraft sale;
-        sale.sale = SalesCompanion{.receiptNumber = "RCP1", .totalAmount = 1500.0, .finalAmount = 1500.0,
-                                   .paymentMethod = "Cash", .cashierId = 2};
-        sale.items = {SaleItemsCompanion{.drugId = b.id, .drugName = b.name, .batchNumber = b.batchNumber,
-                                         .quantity = 2, .unitPrice = 750.0, .totalPrice = 1500.0}};
+        sale.sale = SalesCompanion{.receiptNumber = "RCP1",
+                                   .totalAmount = 1500.0,
+                                   .finalAmount = 1500.0,
+                                   .paymentMethod = "Cash",
+                                   .cashierId = 2};
+        sale.items = {SaleItemsCompanion{.drugId = b.id,
+                                         .drugName = b.name,
+                                         .batchNumber = b.batchNumber,
+                                         .quantity = 2,
+                                         .unitPrice = 750.0,
+                                         .totalPrice = 1500.0}};
         TestEnvironment::wait(recordSale(m_env->db(), sale));
 
         QTest::mouseClick(page->postButton(), Qt::LeftButton);
         QTRY_VERIFY(page->postDialog() && page->postDialog()->isVisible());
         StockTakePostDialog* post = page->postDialog();
-        QVERIFY2(post->summaryText().contains(QStringLiteral("Batches that differ: 2")), qPrintable(post->summaryText()));
+        QVERIFY2(post->summaryText().contains(QStringLiteral("Batches that differ: 2")),
+                 qPrintable(post->summaryText()));
         QTest::mouseClick(post->postButton(), Qt::LeftButton);
         QTRY_VERIFY(post->isPosted());
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Counts posted: 2 adjustments"));
@@ -168,12 +181,15 @@ private Q_SLOTS:
         QCOMPARE(m_env->scalar("SELECT quantity FROM drugs WHERE id = ?", {b.id}).toLongLong(), 15);
         QCOMPARE(m_env->scalar("SELECT quantity FROM drugs WHERE id = ?", {c.id}).toLongLong(), 11);
         QCOMPARE(m_env->scalar("SELECT quantity FROM drugs WHERE id = ?", {other.id}).toLongLong(), 50);
-        const QString reason = QStringLiteral("Stock take ") + Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
-        QCOMPARE(m_env->scalar("SELECT group_concat(drug_id || ':' || quantity || ':' || previous_stock || '>' || "
-                               "new_stock, ',') FROM (SELECT * FROM stock_movements WHERE reason = ? ORDER BY id)",
-                               {reason})
-                     .toString(),
-                 QStringLiteral("%1:-3:18>15,%2:3:8>11").arg(b.id).arg(c.id));
+        const QString reason =
+            QStringLiteral("Stock take ") + Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(
+            m_env
+                ->scalar("SELECT group_concat(drug_id || ':' || quantity || ':' || previous_stock || '>' || "
+                         "new_stock, ',') FROM (SELECT * FROM stock_movements WHERE reason = ? ORDER BY id)",
+                         {reason})
+                .toString(),
+            QStringLiteral("%1:-3:18>15,%2:3:8>11").arg(b.id).arg(c.id));
         QTRY_VERIFY(page->progressText() == QStringLiteral("0 of 4 batches counted · 0 differ"));
 
         // The posted sheet as a PDF.
