@@ -3,6 +3,7 @@
 #include "config/app_theme.h"
 #include "database/app_database.h"
 #include "database/stock_rules.h"
+#include "logic/stock_figures.h"
 #include "services/app_context.h"
 #include "util/clock.h"
 #include "util/formatting.h"
@@ -10,7 +11,6 @@
 #include "views/reports/report_section.h"
 #include "views/reports/report_table_view.h"
 #include "views/reports/summary_card.h"
-#include "views/stock/stock_figures.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "logic/counter_scan.h"
 #include "services/app_context.h"
 #include "services/batch_order.h"
 #include "util/clock.h"
@@ -11,7 +12,6 @@
 #include "views/sales/cart_view.h"
 #include "views/sales/cash_up_dialog.h"
 #include "views/sales/checkout_panel.h"
-#include "views/sales/counter_scan.h"
 #include "views/sales/drug_search_model.h"
 #include "views/sales/drug_search_panel.h"
 #include "views/sales/sale_flow.h"

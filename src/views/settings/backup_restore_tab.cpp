@@ -1,6 +1,7 @@
 #include "views/settings/backup_restore_tab.h"
 
 #include "config/app_theme.h"
+#include "logic/settings_state.h"
 #include "platform/file_dialogs.h"
 #include "platform/preference_store.h"
 #include "services/app_context.h"
@@ -11,7 +12,6 @@
 #include "util/clock.h"
 #include "util/futures.h"
 #include "views/settings/settings_form.h"
-#include "views/settings/settings_state.h"
 #include "widgets/message_bar.h"
 #include "widgets/toggle_switch.h"
 

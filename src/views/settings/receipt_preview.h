@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/settings/settings_state.h"
+#include "logic/settings_state.h"
 
 #include <QFrame>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "logic/settings_state.h"
 #include "util/palette.h"
-#include "views/settings/settings_state.h"
 
 #include <QBoxLayout>
 #include <QWidget>

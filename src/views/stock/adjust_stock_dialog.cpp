@@ -3,11 +3,11 @@
 #include "config/app_theme.h"
 #include "database/app_database.h"
 #include "database/operations_stock.h"
+#include "logic/stock_figures.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
 #include "util/futures.h"
 #include "views/stock/form_field.h"
-#include "views/stock/stock_figures.h"
 #include "widgets/message_bar.h"
 
 #include <QButtonGroup>

@@ -2,7 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/stock_rules.h"
-#include "views/stock/stock_figures.h"
+#include "logic/stock_figures.h"
 
 #include <QColor>
 

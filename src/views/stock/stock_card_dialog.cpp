@@ -1,6 +1,7 @@
 #include "views/stock/stock_card_dialog.h"
 
 #include "config/app_theme.h"
+#include "logic/stock_figures.h"
 #include "services/app_context.h"
 #include "util/clock.h"
 #include "util/futures.h"
@@ -8,7 +9,6 @@
 #include "views/reports/report_section.h"
 #include "views/stock/adjust_stock_dialog.h"
 #include "views/stock/movement_table_model.h"
-#include "views/stock/stock_figures.h"
 #include "widgets/elastic_column.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "views/stock_take/stock_take_model.h"
 
 #include "config/app_theme.h"
+#include "logic/stock_figures.h"
 #include "services/stock_entry.h"
 #include "util/formatting.h"
-#include "views/stock/stock_figures.h"
 
 StockTakeModel::StockTakeModel(QObject* parent) : QAbstractTableModel(parent) {}
 

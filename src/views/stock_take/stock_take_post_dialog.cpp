@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/stock_rules.h"
+#include "logic/stock_figures.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
 #include "util/clock.h"
@@ -9,7 +10,6 @@
 #include "util/futures.h"
 #include "views/reports/report_export_flows.h"
 #include "views/reports/report_section.h"
-#include "views/stock/stock_figures.h"
 #include "widgets/message_bar.h"
 
 #include <QHBoxLayout>

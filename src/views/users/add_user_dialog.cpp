@@ -1,9 +1,9 @@
 #include "views/users/add_user_dialog.h"
 
 #include "database/app_database.h"
+#include "logic/user_form_rules.h"
 #include "services/access_rights.h"
 #include "views/users/user_directory.h"
-#include "views/users/user_form_rules.h"
 
 #include <QComboBox>
 #include <QLineEdit>

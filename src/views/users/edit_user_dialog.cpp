@@ -1,6 +1,6 @@
 #include "views/users/edit_user_dialog.h"
 
-#include "views/users/user_form_rules.h"
+#include "logic/user_form_rules.h"
 
 #include <QComboBox>
 #include <QLineEdit>

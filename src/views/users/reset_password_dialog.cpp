@@ -1,7 +1,7 @@
 #include "views/users/reset_password_dialog.h"
 
 #include "database/app_database.h"
-#include "views/users/user_form_rules.h"
+#include "logic/user_form_rules.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
 // The widget-free rules of the users screen and its dialogs: the field checks, the e-mail pattern,
 // the search of the list tabs and the role colours.
+#include "logic/user_form_rules.h"
 #include "views/users/user_directory.h"
-#include "views/users/user_form_rules.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "views/settings/settings_state.h"
+#include "logic/settings_state.h"
 
 #include "services/settings_service.h"
 #include "util/formatting.h"

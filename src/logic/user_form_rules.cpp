@@ -1,4 +1,4 @@
-#include "views/users/user_form_rules.h"
+#include "logic/user_form_rules.h"
 
 #include "database/schema.h"
 

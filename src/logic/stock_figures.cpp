@@ -1,4 +1,4 @@
-#include "views/stock/stock_figures.h"
+#include "logic/stock_figures.h"
 
 #include "database/stock_rules.h"
 #include "util/formatting.h"

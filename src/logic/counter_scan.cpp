@@ -1,4 +1,4 @@
-#include "views/sales/counter_scan.h"
+#include "logic/counter_scan.h"
 
 #include "services/gs1_code.h"
 #include "util/formatting.h"

@@ -1,7 +1,7 @@
 // The receipt preview's lines and the "Last backup" line, from the screen's state alone.
+#include "logic/settings_state.h"
 #include "platform/preference_store.h"
 #include "services/settings_service.h"
-#include "views/settings/settings_state.h"
 
 #include <QTemporaryDir>
 #include <QTest>
