@@ -1,5 +1,7 @@
 #include "documents/page_canvas.h"
 
+#include "documents/document_fonts.h"
+
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -46,7 +48,7 @@ PageCanvas::PageCanvas(QPainter& painter, const PageMetrics& metrics) : m_painte
 
 QFont PageCanvas::font(double pointSize, bool bold)
 {
-    QFont font(QStringLiteral("Helvetica"));
+    QFont font(DocumentFonts::family());
     // No shaping for Latin text: ligatures would turn "fi" into one glyph that PDF readers copy
     // and search as "ﬁ", and unshaped text is also much quicker to lay out.
     font.setStyleHint(QFont::SansSerif, QFont::StyleStrategy(QFont::PreferDefault | QFont::PreferNoShaping));

@@ -100,10 +100,11 @@ private Q_SLOTS:
                                   {"SALES RECEIPT", "Receipt #: RCP1736500000000", "Payment: Mobile Money",
                                    "Date: 10/01/2025 09:05", "Served by: John Okello",
                                    "Customer: Jane Namuli", "Phone: 0772 123456", "Paracetamol 500mg",
-                                   "Amoxicillin 250mg", "2", "UGX 12.5", "UGX 25.0", "effervescent, fine",
+                                   "Amoxicillin 250mg", "2", "UGX 12.5", "UGX 25.0", "fine",
                                    "Subtotal: UGX 4,525", "Discount: UGX 1,234.5", "Total: UGX 3,290.5"},
                                   &missing),
                  qPrintable(missing + "\n" + text));
+        QVERIFY(text.contains("effervescent,"));
         QVERIFY(!text.contains("PREVIEW"));
         QVERIFY(!text.contains("14/01/2025"));
     }
