@@ -431,10 +431,11 @@ private Q_SLOTS:
         m_env->printer().failNext(QStringLiteral("Printer jammed"));
         screen->checkoutPanel()->completeButton()->click();
         const QString saleId = m_env->scalar("SELECT MAX(id) FROM sales").toString();
-        QTRY_COMPARE(MessageBar::lastText(),
-                     QStringLiteral(
-                         "Sale #%1 stored, printing failed: Printer jammed. Print a copy from Sales History.")
-                         .arg(saleId));
+        QTRY_COMPARE(
+            MessageBar::lastText(),
+            QStringLiteral(
+                "Sale #%1 stored, the receipt did not print: Printer jammed. Reprint from Sales History.")
+                .arg(saleId));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QVERIFY(screen->cart().isEmpty());
         QVERIFY(!screen->isRecording());
