@@ -70,10 +70,10 @@ QByteArray pageSizeOption(const PaperChoice& choice)
 {
     if (choice.kind == PaperChoice::Kind::Listed || choice.size.id() != QPageSize::Custom)
         return choice.size.key().toUtf8();
-    const QSizeF mm = choice.size.size(QPageSize::Millimeter);
-    return QStringLiteral("Custom.%1x%2mm")
-        .arg(QString::number(mm.width(), 'f', 2), QString::number(mm.height(), 'f', 2))
-        .toUtf8();
+    // In whole points, as the PDF writer sets the page: a custom page a fraction smaller than the
+    // PDF's would make the filters shrink it.
+    const QSize points = choice.size.sizePoints();
+    return QStringLiteral("Custom.%1x%2").arg(points.width()).arg(points.height()).toUtf8();
 }
 
 // The document laid out on the page, written as a PDF into a temporary file, and sent.
@@ -347,15 +347,18 @@ QtPrintService::Destination QtPrintService::destination(const PrintableDocument&
     if (!papers)
         throw PrintError(QStringLiteral("The printer %1 is not available").arg(quoted(name)));
     PaperChoice choice = PaperChoice::choose(wanted.pageSize(), *papers);
+    // On its paper the page prints as it is: never shrunk to fit, not even by a rounding.
+    QByteArray scaling = "none";
     if (choice.kind == PaperChoice::Kind::Missing) {
         if (document.keepsItsPaper())
             throw PrintError(QStringLiteral("The printer %1 has no %2 paper")
                                  .arg(quoted(name), PaperChoice::describeWidth(wanted.pageSize())));
         choice.kind = PaperChoice::Kind::AsWanted; // a report: the queue fits it onto its paper
+        scaling = "auto";
     }
     QPageLayout layout = wanted;
     layout.setPageSize(choice.size, wanted.margins());
-    return {name, layout, {{"PageSize", pageSizeOption(choice)}}};
+    return {name, layout, {{"PageSize", pageSizeOption(choice)}, {"print-scaling", scaling}}};
 }
 
 QStringList QtPrintService::printerNames() const
