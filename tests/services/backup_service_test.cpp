@@ -157,7 +157,7 @@ private Q_SLOTS:
         QTest::newRow("other sqlite database")
             << QByteArray("other-db") << "This file is not a backup of Quorvel Pharmacy.";
         QTest::newRow("from a newer version")
-            << QByteArray("newer") << "This backup was made by a newer version of Quorvel Pharmacy.";
+            << QByteArray("newer") << "This database was made by a newer version of Quorvel Pharmacy";
         QTest::newRow("truncated backup") << QByteArray("truncated") << "";
     }
     void refusedFilesLeaveTheDataAsItWas()
@@ -178,7 +178,10 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(TestEnvironment::wait(service.createBackup()), chosen));
             sqlite3* later = nullptr;
             QCOMPARE(sqlite3_open(chosen.toUtf8().constData(), &later), SQLITE_OK);
-            sqlite3_exec(later, "PRAGMA user_version = 2;", nullptr, nullptr, nullptr);
+            sqlite3_exec(
+                later,
+                QByteArray("PRAGMA user_version = " + QByteArray::number(Schema::version + 1)).constData(),
+                nullptr, nullptr, nullptr);
             sqlite3_close(later);
         } else if (content == "truncated") {
             const QByteArray full = bytesOf(TestEnvironment::wait(service.createBackup()));
