@@ -146,45 +146,57 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// Copies every page of `from` into the destination, whatever another process writes meanwhile
+// (each step retries while the file is busy).
+void copyPages(sqlite3* from, OtherFile& destination, qint64 pageSize, const CopyProgress& progress)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", from, "main");
+    if (!backup)
+        destination.fail();
+    int rc;
+    int waits = 0;
+    do {
+        rc = sqlite3_backup_step(backup, 256);
+        if (progress) {
+            const qint64 pages = sqlite3_backup_pagecount(backup);
+            progress((pages - sqlite3_backup_remaining(backup)) * pageSize, pages * pageSize);
+        }
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++waits > 250)
+                break;
+            sqlite3_sleep(20);
+        }
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        destination.fail();
+}
+
 // Copies the database page by page inside one read transaction of the connection: the copy is the
 // committed state at its start, and a writer elsewhere waits until it is done. Gives the row counts
-// of that state.
-// Inside a transaction the caller holds (the upgrade's, under the write lock) the copy is its state.
+// of that state. Inside the write transaction of an upgrade, before it has written anything, the
+// committed state cannot change either; SQLite copies no database through a connection that is
+// writing it, so a second connection of its own reads the pages then.
 RowCounts copyConsistently(Connection& c, const QString& target, const CopyProgress& progress)
 {
     OtherFile destination(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    const bool ownTransaction = !c.inTransaction();
-    if (ownTransaction)
-        c.execute(QStringLiteral("BEGIN"));
+    const qint64 pageSize = c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    if (c.inTransaction()) {
+        const RowCounts counts = rowCounts(c);
+        OtherFile source(c.filePath(), SQLITE_OPEN_READONLY);
+        copyPages(source.handle(), destination, pageSize, progress);
+        destination.close();
+        return counts;
+    }
+    c.execute(QStringLiteral("BEGIN"));
     try {
         const RowCounts counts = rowCounts(c); // starts the read transaction
-        const qint64 pageSize = c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-        sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", c.handle(), "main");
-        if (!backup)
-            destination.fail();
-        int rc;
-        int waits = 0;
-        do {
-            rc = sqlite3_backup_step(backup, 256);
-            if (progress) {
-                const qint64 pages = sqlite3_backup_pagecount(backup);
-                progress((pages - sqlite3_backup_remaining(backup)) * pageSize, pages * pageSize);
-            }
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-                if (++waits > 250)
-                    break;
-                sqlite3_sleep(20);
-            }
-        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-        sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE)
-            destination.fail();
-        if (ownTransaction)
-            c.execute(QStringLiteral("COMMIT"));
+        copyPages(c.handle(), destination, pageSize, progress);
+        c.execute(QStringLiteral("COMMIT"));
         destination.close();
         return counts;
     } catch (...) {
-        if (ownTransaction && c.inTransaction())
+        if (c.inTransaction())
             c.execute(QStringLiteral("ROLLBACK"));
         throw;
     }
