@@ -485,8 +485,8 @@ GeneratorSummary generateDataSet(const GeneratorOptions& options,
         throw DatabaseError(QStringLiteral("%1 exists already; choose a new file").arg(options.outputPath));
     const QString path = QFileInfo(options.outputPath).absoluteFilePath();
     // The application's own connection, schema creation and start-up seeding make the file.
-    AppDatabase database(
-        std::make_unique<DbWorker>([path] { return path; }, Migrations::Upgrade{Migrations::upTo(options.schemaVersion)}));
+    AppDatabase database(std::make_unique<DbWorker>(
+        [path] { return path; }, Migrations::Upgrade{Migrations::upTo(options.schemaVersion)}));
     seedDatabase(database, InitialPasswords::load());
     return Futures::waitFor(database.run([&](Connection& c) { return Generator(options, progress).run(c); }));
 }

@@ -48,13 +48,15 @@ Run upgrade(std::unique_ptr<DbWorker> (*open)(const QString&, Migrations::Upgrad
     };
     AppDatabase database(open(where, std::move(upgrade)));
     clock.start();
-    const int version = Futures::waitFor(database.run([](Connection& c) { return Migrations::recordedVersion(c); }));
+    const int version =
+        Futures::waitFor(database.run([](Connection& c) { return Migrations::recordedVersion(c); }));
     Run run;
     run.totalSeconds = double(clock.nsecsElapsed()) / 1e9;
     run.copySeconds = std::max(0.0, stepsStart);
     run.stepsSeconds = run.totalSeconds - run.copySeconds;
     if (version != Schema::version)
-        throw DatabaseError(QStringLiteral("The database reached version %1, not %2").arg(version).arg(Schema::version));
+        throw DatabaseError(
+            QStringLiteral("The database reached version %1, not %2").arg(version).arg(Schema::version));
     return run;
 }
 
@@ -95,10 +97,12 @@ public:
         : m_server(std::move(serverUrl)),
           m_name("bench_migration_" + QByteArray::number(QCoreApplication::applicationPid()))
     {
-        runOnServer(m_server, QByteArray("DROP SCHEMA IF EXISTS " + m_name + " CASCADE; CREATE SCHEMA " + m_name));
+        runOnServer(m_server,
+                    QByteArray("DROP SCHEMA IF EXISTS " + m_name + " CASCADE; CREATE SCHEMA " + m_name));
         QUrl address(m_server);
         QUrlQuery query(address);
-        query.addQueryItem(QStringLiteral("options"), QStringLiteral("-csearch_path=") + QString::fromLatin1(m_name));
+        query.addQueryItem(QStringLiteral("options"),
+                           QStringLiteral("-csearch_path=") + QString::fromLatin1(m_name));
         address.setQuery(query);
         m_url = address.toString(QUrl::FullyEncoded);
     }
@@ -150,17 +154,19 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Times the upgrade of a database of an earlier version (quorvel-bench-data --schema-version)."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Times the upgrade of a database of an earlier version (quorvel-bench-data --schema-version)."));
     parser.addHelpOption();
-    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("The file to upgrade (left as it is)."),
-                                      QStringLiteral("file"));
-    const QCommandLineOption repeatOption(QStringLiteral("repeat"), QStringLiteral("Runs on the file (default 3)."),
+    const QCommandLineOption dbOption(
+        QStringLiteral("db"), QStringLiteral("The file to upgrade (left as it is)."), QStringLiteral("file"));
+    const QCommandLineOption repeatOption(QStringLiteral("repeat"),
+                                          QStringLiteral("Runs on the file (default 3)."),
                                           QStringLiteral("n"), QStringLiteral("3"));
-    const QCommandLineOption serverOption(QStringLiteral("server"),
-                                          QStringLiteral("Also upgrade the file's rows on this PostgreSQL database, "
-                                                         "in a schema of its own (dropped at the end)."),
-                                          QStringLiteral("url"));
+    const QCommandLineOption serverOption(
+        QStringLiteral("server"),
+        QStringLiteral("Also upgrade the file's rows on this PostgreSQL database, "
+                       "in a schema of its own (dropped at the end)."),
+        QStringLiteral("url"));
     parser.addOptions({dbOption, repeatOption, serverOption});
     parser.process(app);
     const QString source = parser.value(dbOption);
@@ -181,8 +187,8 @@ int main(int argc, char** argv)
             sqlite3_close(db);
         }
         if (version < 1 || version >= Schema::version) {
-            std::fprintf(stderr, "The file is at version %d; give one of an earlier version than %d.\n", version,
-                         Schema::version);
+            std::fprintf(stderr, "The file is at version %d; give one of an earlier version than %d.\n",
+                         version, Schema::version);
             return 2;
         }
         std::printf("Upgrading %s (%.0f MB) from version %d to %d\n", qPrintable(source),
@@ -201,7 +207,8 @@ int main(int argc, char** argv)
             steps.push_back(run.stepsSeconds);
             total.push_back(run.totalSeconds);
         }
-        std::printf("| database | copy kept before (s) | steps (s) | start waits (s) |\n|---|---:|---:|---:|\n");
+        std::printf(
+            "| database | copy kept before (s) | steps (s) | start waits (s) |\n|---|---:|---:|---:|\n");
         std::printf("| file | %.2f | %.2f | %.2f |\n", median(copy), median(steps), median(total));
         if (parser.isSet(serverOption)) {
             const QString url = parser.value(serverOption);
@@ -213,10 +220,12 @@ int main(int argc, char** argv)
             QElapsedTimer loading;
             loading.start();
             loadOntoServer(schema.url(), source, version);
-            std::fprintf(stderr, "Loaded the file onto the server in %.1f s\n", double(loading.elapsed()) / 1000);
+            std::fprintf(stderr, "Loaded the file onto the server in %.1f s\n",
+                         double(loading.elapsed()) / 1000);
             QTemporaryDir work;
             const Run run = upgrade(&openServerAt, schema.url(), work.path());
-            std::printf("| server | %.2f | %.2f | %.2f |\n", run.copySeconds, run.stepsSeconds, run.totalSeconds);
+            std::printf("| server | %.2f | %.2f | %.2f |\n", run.copySeconds, run.stepsSeconds,
+                        run.totalSeconds);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Benchmark failed: %s\n", qPrintable(errorText(e)));
