@@ -434,6 +434,54 @@ private Q_SLOTS:
         QCOMPARE(stateOf(env), before);
     }
 
+    // --migrate-to: a file of an earlier version is upgraded first (its copy kept) and arrives whole
+    // on the server at this version; a later release's file or server is refused with the sentence
+    // and nothing is written.
+    void theMoveToAServerUpgradesAnOlderFileAndRefusesALaterOne()
+    {
+        if (!ServerSchema::wanted())
+            QSKIP("runs in the server run (QUORVEL_TEST_SERVER=1)");
+        Migrations::Upgrade upgrade;
+        TestEnvironment older(TestEnvironment::Backing::File);
+        makeVersionOne(older, "restored");
+        QStringList rows;
+        {
+            auto versionOne = openAt(older, 1);
+            rows = rowsOf(*versionOne);
+        }
+        upgrade.copyFolder = [&older] {
+            return BackupService::standardBackupFolder(older.context().folders());
+        };
+        TestEnvironment target;
+        Transfer::migrateFile(older.databaseFile(), target.serverUrl(), {}, upgrade);
+        QCOMPARE(TestEnvironment::wait(older.db().run(Migrations::recordedVersion)), Schema::version);
+        QCOMPARE(copiesBeforeUpgrade(older).size(), 1);
+        QCOMPARE(TestEnvironment::wait(target.db().run(Migrations::recordedVersion)), Schema::version);
+        QCOMPARE(rowsOf(target.db()), rows);
+
+        TestEnvironment later(TestEnvironment::Backing::File);
+        makeLater(later);
+        const QByteArray laterFile = bytesOf(later.databaseFile());
+        TestEnvironment empty;
+        const QString refused =
+            failureOf([&] { Transfer::migrateFile(later.databaseFile(), empty.serverUrl(), {}, upgrade); });
+        QCOMPARE(refused, NewerSchema::sentence());
+        QCOMPARE(bytesOf(later.databaseFile()), laterFile);
+        PGconn* server = PQconnectdb(empty.serverUrl().toUtf8().constData());
+        PGresult* tables = PQexec(
+            server, "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()");
+        QCOMPARE(QByteArray(PQgetvalue(tables, 0, 0)), QByteArray("0"));
+        PQclear(tables);
+        PQfinish(server);
+
+        TestEnvironment laterServer;
+        makeLater(laterServer);
+        const QByteArray before = stateOf(laterServer);
+        QCOMPARE(failureOf([&] { Transfer::migrateFile(older.databaseFile(), laterServer.serverUrl()); }),
+                 NewerSchema::sentence());
+        QCOMPARE(stateOf(laterServer), before);
+    }
+
     // Two starts at once on an old database: one upgrades while the other waits (both are held at
     // the lock until both say they wait), then the other finds the work done; both go on working.
     void twoStartsAtOnceUpgradeOnce()
