@@ -97,7 +97,7 @@ private:
             m_dialog->setCancelButton(nullptr); // one transaction: stopping half-way would gain nothing
             m_dialog->setAutoClose(false);
             m_dialog->setAutoReset(false);
-            m_dialog->setMinimumWidth(460);
+            m_dialog->setMinimumSize(480, 120);
             m_dialog->show();
         }
         m_dialog->setLabelText(stage);

@@ -131,8 +131,12 @@ QString keepCopy(Connection& c, int version, const Upgrade& upgrade)
     const QString stage = QStringLiteral("Keeping a copy of the database before the upgrade");
     report(upgrade, stage);
     try {
-        Ops::backupDatabase(c, target,
-                            [&](qint64 done, qint64 total) { report(upgrade, stage, done, total); });
+        Ops::backupDatabase(c, target, [&](qint64 done, qint64 total) {
+            if (done < total)
+                report(upgrade, stage, done, total);
+            else // the copy is proven before it takes its name
+                report(upgrade, QStringLiteral("Checking the copy of the database"));
+        });
     } catch (const DatabaseError& e) {
         throw DatabaseError(QStringLiteral("No copy of the database could be kept before the upgrade: ") +
                                 e.text(),
