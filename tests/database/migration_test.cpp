@@ -31,14 +31,21 @@ namespace {
 const QDateTime now(QDate(2026, 12, 15), QTime(20, 0));
 
 // The environment's database (its file, or its server schema) through a connection of its own that
-// brings it to `version` and no further: the application as it was at that version.
-std::unique_ptr<AppDatabase> openAt(TestEnvironment& env, int version)
+// prepares it with these steps, keeping its copy where the application keeps it.
+std::unique_ptr<AppDatabase> openWith(TestEnvironment& env, Migrations::Steps steps)
 {
-    Migrations::Upgrade upgrade{Migrations::upTo(version)};
+    Migrations::Upgrade upgrade{std::move(steps)};
+    upgrade.copyFolder = [&env] { return BackupService::standardBackupFolder(env.context().folders()); };
     return std::make_unique<AppDatabase>(
         env.onServer()
             ? AppDatabase::openServer(env.serverUrl(), std::move(upgrade))
             : AppDatabase::openConnection([dir = env.documentsDir()] { return dir; }, std::move(upgrade)));
+}
+
+// ... that brings it to `version` and no further: the application as it was at that version.
+std::unique_ptr<AppDatabase> openAt(TestEnvironment& env, int version)
+{
+    return openWith(env, Migrations::upTo(version));
 }
 
 QString textOf(const QVariant& value)
@@ -263,16 +270,6 @@ Migrations::Step laterStep(bool failing)
                      << Change::fill("UPDATE drugs SET colour = no_such_column");
     }
     return step;
-}
-
-std::unique_ptr<AppDatabase> openWith(TestEnvironment& env, Migrations::Steps steps)
-{
-    Migrations::Upgrade upgrade{std::move(steps)};
-    upgrade.copyFolder = [&env] { return BackupService::standardBackupFolder(env.context().folders()); };
-    return std::make_unique<AppDatabase>(
-        env.onServer()
-            ? AppDatabase::openServer(env.serverUrl(), std::move(upgrade))
-            : AppDatabase::openConnection([dir = env.documentsDir()] { return dir; }, std::move(upgrade)));
 }
 
 // What a later release leaves: a higher version, and a table of its own.
