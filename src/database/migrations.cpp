@@ -99,7 +99,6 @@ namespace {
 // How long a start waits for the write lock that another till or process holds while it upgrades
 // the same database: a large file's upgrade takes seconds, a slow disk's longer.
 constexpr int upgradeWaitMs = 120000;
-constexpr int usualWaitMs = 5000;
 const QString waitingStage =
     QStringLiteral("Waiting for another till or program to finish with the database");
 
