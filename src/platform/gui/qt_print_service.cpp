@@ -240,7 +240,11 @@ void QtPrintService::printFromPreview(QWidget* dialog, const QString& jobName,
     Futures::observe(
         ends[1], dialog, [] {},
         [dialog](const QString& error) {
-            QMessageBox::warning(dialog, QStringLiteral("Printing failed"), error);
+            auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Printing failed"), error,
+                                        QMessageBox::Close, dialog);
+            box->setObjectName(QStringLiteral("printFailedBox"));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
         });
     Destination to;
     try {
