@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -174,6 +175,34 @@ private Q_SLOTS:
         preview->reject();
         Futures::waitFor(closed);
         checkOutput(queue, *document, heightMm);
+    }
+
+    // A job the queue refuses from the preview is told in the preview, where the cashier looks.
+    void aRefusedPrintFromThePreviewIsToldThere()
+    {
+        const auto document = receipt(ReceiptPaper::Roll80, 2);
+        std::optional<PrintJob> sent;
+        PreviewPrinting printing{QStringLiteral("Refuses"), [&sent](const PrintJob& job) { sent = job; }};
+        QFuture<void> closed = m_service->printAndPreview(document->jobName(), document, printing);
+        DocumentPreviewDialog* preview = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (preview = shownPreview()) != nullptr; }, 20000));
+        QTimer accepter;
+        connect(&accepter, &QTimer::timeout, this, [] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        accepter.start(20);
+        preview->findChild<QPushButton*>(QStringLiteral("previewPrint"))->click();
+        accepter.stop();
+        QVERIFY(sent);
+        QCOMPARE(failureOf(sent->finished),
+                 QStringLiteral("The printer \"Refuses\" is not accepting jobs: Out of paper roll"));
+        QMessageBox* box = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (box = preview->findChild<QMessageBox*>("printFailedBox")) != nullptr; }));
+        QVERIFY(box->text().contains(QStringLiteral("not accepting jobs")));
+        preview->reject();
+        Futures::waitFor(closed);
     }
 
     // A driver that has no roll of the receipt's width gets no job: it would shrink the receipt
