@@ -5,13 +5,14 @@
 
 namespace {
 
-const std::array<std::pair<Role, const char*>, 3> roleNames{{
+const std::array<std::pair<Role, const char*>, 4> roleNames{{
     {Role::Admin, "Admin"},
     {Role::Cashier, "Cashier"},
     {Role::StockManager, "Stock Manager"},
+    {Role::Pharmacist, "Pharmacist"},
 }};
 
-const std::array<std::pair<Permission, const char*>, 8> permissionKeys{{
+const std::array<std::pair<Permission, const char*>, 9> permissionKeys{{
     {Permission::Sales, "sales"},
     {Permission::ViewSales, "view_sales"},
     {Permission::Inventory, "inventory"},
@@ -20,6 +21,7 @@ const std::array<std::pair<Permission, const char*>, 8> permissionKeys{{
     {Permission::ManageUsers, "manage_users"},
     {Permission::ManageSettings, "manage_settings"},
     {Permission::ApproveVoids, "approve_voids"},
+    {Permission::Dispense, "dispense"},
 }};
 
 } // namespace

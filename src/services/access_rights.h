@@ -15,6 +15,7 @@ enum class Role {
     Admin,
     Cashier,
     StockManager,
+    Pharmacist,
 };
 
 enum class Permission : unsigned {
@@ -26,13 +27,15 @@ enum class Permission : unsigned {
     ManageUsers = 1u << 5,    // the users screen
     ManageSettings = 1u << 6, // the settings screen, backup and restore
     ApproveVoids = 1u << 7,   // void a recorded sale or take items back, and approve another user's request
+    Dispense = 1u << 8, // supply prescription-only medicines, approve a cashier's supply, keep the registers
 };
 Q_DECLARE_FLAGS(Permissions, Permission)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Permissions)
 
 namespace AccessRights {
 
-// The stored texts of the roles: "Admin", "Cashier", "Stock Manager" (exact, case and space count).
+// The stored texts of the roles: "Admin", "Cashier", "Stock Manager", "Pharmacist" (exact, case and
+// space count).
 QString roleName(Role role);
 // The role whose stored text is exactly `name`; none for any other text ("admin" included).
 std::optional<Role> roleNamed(const QString& name);

@@ -29,6 +29,9 @@ Permissions AuthService::permissions(Role role)
         return Permission::Sales | Permission::ViewInventory | Permission::ViewReports;
     case Role::StockManager:
         return Permission::Inventory | Permission::ViewSales | Permission::ViewReports;
+    case Role::Pharmacist:
+        return Permission::Sales | Permission::ViewSales | Permission::ViewInventory |
+               Permission::ViewReports | Permission::Dispense;
     }
     return {};
 }

@@ -9,7 +9,8 @@ namespace Users {
 
 QStringList roles()
 {
-    return {roleName(Role::Admin), roleName(Role::Cashier), roleName(Role::StockManager)};
+    return {roleName(Role::Admin), roleName(Role::Cashier), roleName(Role::StockManager),
+            roleName(Role::Pharmacist)};
 }
 
 QRgb roleColor(const QString& role)
@@ -24,6 +25,8 @@ QRgb roleColor(const QString& role)
         return Palette::primary;
     case Role::StockManager:
         return Palette::secondary;
+    case Role::Pharmacist:
+        return Palette::teal;
     }
     return unknownRoleColor;
 }
@@ -65,6 +68,11 @@ QList<RoleDescription> roleDescriptions()
          {QStringLiteral("Manage inventory"), QStringLiteral("Add/edit/delete drugs"),
           QStringLiteral("Stock adjustments"), QStringLiteral("View stock reports"),
           QStringLiteral("Manage suppliers")}},
+        {roleName(Role::Pharmacist),
+         QStringLiteral("local_pharmacy"),
+         {QStringLiteral("Dispense prescription medicines"), QStringLiteral("Approve Class A and B supplies"),
+          QStringLiteral("Patients and prescriptions"), QStringLiteral("Keep the registers"),
+          QStringLiteral("Process sales")}},
     };
 }
 

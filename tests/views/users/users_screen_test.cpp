@@ -344,7 +344,7 @@ private Q_SLOTS:
         openLoaded();
         screen()->tabBar()->setCurrentIndex(2);
         const auto cards = screen()->findChildren<RoleCard*>();
-        QCOMPARE(cards.size(), 3);
+        QCOMPARE(cards.size(), 4);
         QStringList titles;
         for (RoleCard* card : cards) {
             QVERIFY(card->isVisible());
@@ -353,7 +353,7 @@ private Q_SLOTS:
                           card->findChild<QLabel*>("roleSubtitle")->text();
         }
         QCOMPARE(titles, (QStringList{"Admin / 6 permissions", "Cashier / 5 permissions",
-                                      "Stock Manager / 5 permissions"}));
+                                      "Stock Manager / 5 permissions", "Pharmacist / 5 permissions"}));
         QTest::mouseClick(cards[1]->header(), Qt::LeftButton);
         QVERIFY(cards[1]->isExpanded());
         QVERIFY(!cards[0]->isExpanded());
@@ -383,7 +383,8 @@ private Q_SLOTS:
         QCOMPARE(add->findChild<QLineEdit*>("passwordField")->echoMode(), QLineEdit::Password);
         QComboBox* role = add->findChild<QComboBox*>("roleField");
         QCOMPARE(role->currentText(), QStringLiteral("Cashier"));
-        QCOMPARE(role->count(), 3);
+        QCOMPARE(role->count(), 4);
+        QCOMPARE(role->itemText(3), QStringLiteral("Pharmacist"));
         QCOMPARE(role->accessibleName(), QStringLiteral("Role *"));
         const qint64 users = m_env->count("users");
 
