@@ -192,9 +192,9 @@ QFuture<bool> AppDatabase::updateDrug(const DrugsCompanion& companion, qint64 id
     return run([=](Connection& c) { return Ops::updateDrug(c, companion, id); });
 }
 
-QFuture<qint64> AppDatabase::deleteDrug(qint64 id)
+QFuture<qint64> AppDatabase::deleteDrug(qint64 id, qint64 userId)
 {
-    return run([=](Connection& c) { return Ops::deleteDrug(c, id); });
+    return transaction([=](Connection& c) { return Ops::deleteDrug(c, id, userId); });
 }
 
 QFuture<Sale> AppDatabase::createSale(const SalesCompanion& companion)

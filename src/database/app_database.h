@@ -85,7 +85,8 @@ public:
     QFuture<std::optional<Drug>> getDrugById(qint64 id);
     QFuture<Drug> createDrug(const DrugsCompanion& companion);
     QFuture<bool> updateDrug(const DrugsCompanion& companion, qint64 id);
-    QFuture<qint64> deleteDrug(qint64 id);
+    // userId: who deletes it, named in the classified drugs book for a register batch.
+    QFuture<qint64> deleteDrug(qint64 id, qint64 userId = 0);
 
     // ---- sales ----
     QFuture<Sale> createSale(const SalesCompanion& companion);

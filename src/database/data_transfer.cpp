@@ -1,6 +1,7 @@
 #include "database/data_transfer.h"
 
 #include "database/database_error.h"
+#include "database/migrations.h"
 #include "database/schema.h"
 
 #include <QDebug>
@@ -38,6 +39,13 @@ QString insertOf(const TableInfo& table, qsizetype rows)
              QStringList(rows, one).join(QLatin1Char(',')));
 }
 
+// The tables of the business data that the connection's database holds, as far as this release
+// knows them.
+QList<const TableInfo*> tablesOf(Connection& c)
+{
+    return Migrations::dataTables(std::min(Migrations::recordedVersion(c), Schema::version));
+}
+
 void rollbackQuietly(Connection& c)
 {
     try {
@@ -52,7 +60,7 @@ void rollbackQuietly(Connection& c)
 
 bool isEmpty(Connection& c)
 {
-    for (const TableInfo* table : Schema::allTables())
+    for (const TableInfo* table : tablesOf(c))
         if (c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(table->name)))
                 .toLongLong() != 0)
             return false;
@@ -61,11 +69,12 @@ bool isEmpty(Connection& c)
 
 void copyRows(Connection& from, Connection& to, const Progress& progress)
 {
+    const QList<const TableInfo*> tables = tablesOf(from);
     qint64 total = 0;
-    for (const TableInfo* table : Schema::allTables())
+    for (const TableInfo* table : tables)
         total += from.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table->name))).toLongLong();
     qint64 done = 0;
-    for (const TableInfo* table : Schema::allTables()) {
+    for (const TableInfo* table : tables) {
         const int width = int(table->columns.size());
         QStringList names;
         for (const QString& name : table->columnNames())
@@ -123,7 +132,7 @@ qint64 lastIdUsed(Connection& c, const TableInfo& table)
 
 void keepIdsPast(Connection& target, Connection& source)
 {
-    for (const TableInfo* table : Schema::allTables()) {
+    for (const TableInfo* table : tablesOf(source)) {
         const qint64 used = std::max(lastIdUsed(target, *table), lastIdUsed(source, *table));
         if (used == 0)
             continue;
@@ -143,11 +152,12 @@ void keepIdsPast(Connection& target, Connection& source)
 
 void clearServer(Connection& server)
 {
+    const QList<const TableInfo*> tables = tablesOf(server);
     QStringList names;
-    for (const TableInfo* table : Schema::allTables())
+    for (const TableInfo* table : tables)
         names << quoted(table->name);
     server.execute(QStringLiteral("TRUNCATE ") + names.join(QStringLiteral(", ")));
-    for (const TableInfo* table : Schema::allTables())
+    for (const TableInfo* table : tables)
         server.noteRewritten(table->name);
 }
 

@@ -4,6 +4,7 @@
 #include "database/connection.h"
 #include "database/database_error.h"
 #include "database/dialect.h"
+#include "database/dispensing_schema.h"
 #include "util/clock.h"
 #include "util/console.h"
 #include "util/formatting.h"
@@ -21,7 +22,9 @@ Change::Change(QString fileSql, QString serverSql, bool isFill)
 
 Change Change::table(const TableInfo& table)
 {
-    return {table.createStatement(), table.serverCreateStatement(), false};
+    Change change(table.createStatement(), table.serverCreateStatement(), false);
+    change.m_table = &table;
+    return change;
 }
 
 Change Change::column(const QString& table, const ColumnInfo& column)
@@ -66,6 +69,8 @@ const Steps& steps()
          {Change::index(QString::fromLatin1(movementsByDate), QStringLiteral("stock_movements"),
                         {QStringLiteral("movement_date")}),
           Change::table(historyTable())}},
+        {3, QStringLiteral("patients, prescriptions, dispensing and the registers"),
+         DispensingSchema::changes()},
     };
     return all;
 }
@@ -82,6 +87,16 @@ Steps upTo(int version)
 int versionAfter(const Steps& steps)
 {
     return steps.isEmpty() ? 1 : steps.last().version;
+}
+
+QList<const TableInfo*> dataTables(int version)
+{
+    QList<const TableInfo*> out = Schema::allTables();
+    for (const Step& step : upTo(version))
+        for (const Change& change : step.changes)
+            if (change.madeTable() && change.madeTable() != &historyTable())
+                out << change.madeTable();
+    return out;
 }
 
 QStringList fileStatements(int version)

@@ -36,12 +36,15 @@ public:
     const QString& fileSql() const { return m_fileSql; }
     const QString& serverSql() const { return m_serverSql; }
     bool makesSchemaObject() const { return !m_isFill; }
+    // The table a Change::table makes; none for every other change.
+    const TableInfo* madeTable() const { return m_table; }
 
 private:
     Change(QString fileSql, QString serverSql, bool isFill);
     QString m_fileSql;
     QString m_serverSql;
     bool m_isFill = false;
+    const TableInfo* m_table = nullptr;
 };
 
 struct Step {
@@ -64,6 +67,11 @@ int versionAfter(const Steps& steps);
 const TableInfo& historyTable();
 // The index by which the period reads find a period's stock movements (version 2).
 inline constexpr const char* movementsByDate = "stock_movements_by_date";
+
+// The tables of the business data at `version` (1 to Schema::version): the eight of version 1 and
+// those the steps up to it made, in order of creation; schema_migrations, each database's own
+// history, is not among them. Backups, restores and moves between a file and a server copy these.
+QList<const TableInfo*> dataTables(int version = Schema::version);
 
 // The file's schema at `version` (1 to Schema::version), as the statements that make it.
 QStringList fileStatements(int version);

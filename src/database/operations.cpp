@@ -153,9 +153,13 @@ bool updateDrug(Connection& c, const DrugsCompanion& companion, qint64 id)
     return updateById(c, companion.withUpdatedAt(Clock::now()), id) > 0;
 }
 
-qint64 deleteDrug(Connection& c, qint64 id)
+qint64 deleteDrug(Connection& c, qint64 id, qint64 userId)
 {
-    return c.execute(QStringLiteral("DELETE FROM drugs WHERE id = ?"), {id});
+    const DrugRegister::Batch before = registerBatch(c, id);
+    const qint64 deleted = c.execute(QStringLiteral("DELETE FROM drugs WHERE id = ?"), {id});
+    if (deleted > 0)
+        noteBatchDeleted(c, before, userId);
+    return deleted;
 }
 
 QList<Drug> getAllDrugs(Connection& c)
@@ -173,13 +177,15 @@ Sale createSale(Connection& c, const SalesCompanion& companion)
     return insertReturning<Sale>(c, companion);
 }
 
-void completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>& items, qint64 movementUserId)
+QList<qint64> completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>& items,
+                           qint64 movementUserId, const DrugRegister::Context& context)
 {
     const QDateTime now = Clock::now();
     QHash<qint64, qint64> lowered; // units this sale has taken so far, by drug
+    QList<qint64> ids;
     for (SaleItemsCompanion item : items) {
         item.saleId = saleId;
-        insert(c, item);
+        ids << insert(c, item);
         const qint64 drugId = item.drugId.value_or(0);
         const qint64 quantity = item.quantity.value_or(0);
         // The cart checked the stock when the line was made; another window or till may have sold
@@ -196,14 +202,17 @@ void completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>&
             throw NotEnoughStock(item.drugName.value_or(drug->name), drug->quantity + lowered.value(drugId));
         }
         lowered[drugId] += quantity;
-        insert(c, StockMovementsCompanion{.drugId = drugId,
-                                          .movementType = StockRules::MovementType::out,
-                                          .quantity = quantity,
-                                          .previousStock = newStock.toLongLong() + quantity,
-                                          .newStock = newStock.toLongLong(),
-                                          .reason = std::optional(StockRules::Reason::sale(saleId)),
-                                          .userId = movementUserId});
+        recordMovement(c,
+                       StockMovementsCompanion{.drugId = drugId,
+                                               .movementType = StockRules::MovementType::out,
+                                               .quantity = quantity,
+                                               .previousStock = newStock.toLongLong() + quantity,
+                                               .newStock = newStock.toLongLong(),
+                                               .reason = std::optional(StockRules::Reason::sale(saleId)),
+                                               .userId = movementUserId},
+                       context);
     }
+    return ids;
 }
 
 QPair<QDateTime, QDateTime> todayBounds(const QDateTime& now)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "database/operations_registers.h"
 #include "database/records.h"
 #include "database/stock_rules.h"
 
@@ -50,17 +51,20 @@ void setSetting(Connection& c, const QString& key, const QString& value, const Q
 std::optional<Drug> getDrugById(Connection& c, qint64 id);
 Drug createDrug(Connection& c, const DrugsCompanion& companion);
 bool updateDrug(Connection& c, const DrugsCompanion& companion, qint64 id);
-qint64 deleteDrug(Connection& c, qint64 id);
+// A register batch that still holds stock leaves its page of the classified drugs book, by userId.
+qint64 deleteDrug(Connection& c, qint64 id, qint64 userId = 0);
 QList<Drug> getAllDrugs(Connection& c);
 QList<DrugCategory> getAllCategories(Connection& c);
 
 // ---- sales ----
 Sale createSale(Connection& c, const SalesCompanion& companion);
 // Stores the items of a sale in order and, for each drug that still exists, lowers its stock and
-// writes an "OUT" movement recorded under movementUserId. Throws NotEnoughStock, having stored part
-// of the sale, when a line asks for more than is left: the caller's transaction then stores none.
-void completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>& items,
-                  qint64 movementUserId);
+// writes an "OUT" movement recorded under movementUserId (with its entry in the classified drugs
+// book for a register drug, as `context` says). Throws NotEnoughStock, having stored part of the
+// sale, when a line asks for more than is left: the caller's transaction then stores none. Gives
+// the stored items' ids, in order.
+QList<qint64> completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>& items,
+                           qint64 movementUserId, const DrugRegister::Context& context = {});
 double getTodayTotalSales(Connection& c);
 // The day of `now`: its local midnight and its last second, both included (whole seconds: the
 // same as midnight up to the next midnight, not included).

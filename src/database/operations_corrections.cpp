@@ -1,5 +1,6 @@
 #include "database/operations_corrections.h"
 
+#include "database/dispensing_schema.h"
 #include "database/operations.h"
 #include "database/operations_sales.h"
 #include "database/sales_activity.h"
@@ -35,19 +36,46 @@ Sale cancelAndRestock(Connection& c, qint64 saleId, qint64 userId, const QDateTi
             continue; // deleted since the sale: nothing to put back
         const qint64 newStock = drug->quantity + item.quantity;
         Ops::updateById(c, DrugsCompanion{.quantity = newStock, .updatedAt = now}, item.drugId);
-        Ops::insert(c,
-                    StockMovementsCompanion{.drugId = item.drugId,
-                                            .movementType = StockRules::MovementType::in,
-                                            .quantity = item.quantity,
-                                            .previousStock = drug->quantity,
-                                            .newStock = newStock,
-                                            .reason = std::optional(StockRules::Reason::voidOfSale(saleId)),
-                                            .userId = userId,
-                                            .movementDate = now});
+        Ops::recordMovement(
+            c,
+            StockMovementsCompanion{.drugId = item.drugId,
+                                    .movementType = StockRules::MovementType::in,
+                                    .quantity = item.quantity,
+                                    .previousStock = drug->quantity,
+                                    .newStock = newStock,
+                                    .reason = std::optional(StockRules::Reason::voidOfSale(saleId)),
+                                    .userId = userId,
+                                    .movementDate = now},
+            DrugRegister::Context{.saleId = saleId, .reversesSupply = true});
     }
+    // The registers keep the supply and say that it came back.
+    Ops::reverseSupplies(c, saleId, userId, now);
     Sale voided = *sale;
     voided.isCancelled = true;
     return voided;
+}
+
+// What the kept lines of a return carry over from their sale: its patient, its prescription and
+// their directions; the approver of the return answers for the supply that stays.
+DispensingDraft keptDispensing(Connection& c, const Sale& sale, const QList<SaleItem>& kept,
+                               qint64 approverId)
+{
+    DispensingDraft d;
+    d.keptFromReturn = true;
+    d.approverId = approverId;
+    if (!DispensingSchema::isKept(c))
+        return d;
+    c.forEachRow(QStringLiteral("SELECT patient_id FROM sales WHERE id = ? AND patient_id IS NOT NULL"),
+                 {sale.id}, nullptr, [&](const Row& row) { d.patientId = row.integer(0); });
+    c.forEachRow(QStringLiteral("SELECT id FROM prescriptions WHERE sale_id = ? ORDER BY id LIMIT 1"),
+                 {sale.id}, nullptr, [&](const Row& row) { d.existingPrescriptionId = row.integer(0); });
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        c.forEachRow(
+            QStringLiteral("SELECT directions_typed, directions FROM dispensings WHERE sale_item_id = ?"),
+            {kept[i].id}, nullptr, [&](const Row& row) {
+                d.directions.append({i, row.text(0), row.text(1)});
+            });
+    return d;
 }
 
 qint64 logSalesActivity(Connection& c, qint64 userId, const QString& action, const QString& details,
@@ -113,6 +141,7 @@ ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine
         draft.sale.customerPhone = sale->customerPhone;
         draft.sale.cashierId = sale->cashierId;
         draft.sale.saleDate = now;
+        draft.dispensing = keptDispensing(c, *sale, outcome.plan.kept, approverId);
         for (const SaleItem& line : outcome.plan.kept) {
             draft.items.append(SaleItemsCompanion{.drugId = line.drugId,
                                                   .drugName = line.drugName,

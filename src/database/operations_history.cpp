@@ -60,9 +60,10 @@ QString orderOf(const SaleHistorySort& sort)
     return order;
 }
 
+// The cashier's name comes first: the sale's columns (as many as its version has) are read by name.
 const QString salesWithCashier = QStringLiteral(
-    "SELECT s.*, u.full_name AS cashier_name FROM sales s LEFT JOIN users u ON u.id = s.cashier_id WHERE ");
-constexpr int cashierNameColumn = 11; // after the eleven columns of sales
+    "SELECT u.full_name AS cashier_name, s.* FROM sales s LEFT JOIN users u ON u.id = s.cashier_id WHERE ");
+constexpr int cashierNameColumn = 0;
 
 } // namespace
 
@@ -82,7 +83,7 @@ QList<SaleHistoryRow> saleHistoryPage(Connection& c, const SaleHistoryFilter& fi
                          QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY ") + order +
                          QStringLiteral(" LIMIT ? OFFSET ?");
     QList<SaleHistoryRow> rows;
-    c.forEachRow(QStringLiteral("SELECT s.*, u.full_name AS cashier_name FROM (") + page +
+    c.forEachRow(QStringLiteral("SELECT u.full_name AS cashier_name, s.* FROM (") + page +
                      QStringLiteral(") p JOIN sales s ON s.id = p.id LEFT JOIN users u ON u.id = s.cashier_id"
                                     " ORDER BY ") +
                      order,

@@ -77,13 +77,14 @@ CatalogueImportSummary importCatalogue(Connection& c, const CatalogueImportPlan&
         const auto existing = batches.find(key);
         if (existing == batches.end()) {
             const qint64 id = insert(c, drug);
-            insert(c, StockMovementsCompanion{.drugId = id,
-                                              .movementType = StockRules::MovementType::in,
-                                              .quantity = quantity,
-                                              .previousStock = 0,
-                                              .newStock = quantity,
-                                              .reason = std::optional(StockRules::Reason::openingStock),
-                                              .userId = userId});
+            recordMovement(c,
+                           StockMovementsCompanion{.drugId = id,
+                                                   .movementType = StockRules::MovementType::in,
+                                                   .quantity = quantity,
+                                                   .previousStock = 0,
+                                                   .newStock = quantity,
+                                                   .reason = std::optional(StockRules::Reason::openingStock),
+                                                   .userId = userId});
             batches.insert(key, {id, quantity});
             ++summary.batchesCreated;
         } else if (plan.addToExistingBatches) {
@@ -91,13 +92,14 @@ CatalogueImportSummary importCatalogue(Connection& c, const CatalogueImportPlan&
                 const qint64 previous = existing->quantity;
                 existing->quantity = previous + quantity;
                 updateById(c, DrugsCompanion{.quantity = existing->quantity, .updatedAt = now}, existing->id);
-                insert(c, StockMovementsCompanion{.drugId = existing->id,
-                                                  .movementType = StockRules::MovementType::in,
-                                                  .quantity = quantity,
-                                                  .previousStock = previous,
-                                                  .newStock = existing->quantity,
-                                                  .reason = std::optional(StockRules::Reason::addedByImport),
-                                                  .userId = userId});
+                recordMovement(
+                    c, StockMovementsCompanion{.drugId = existing->id,
+                                               .movementType = StockRules::MovementType::in,
+                                               .quantity = quantity,
+                                               .previousStock = previous,
+                                               .newStock = existing->quantity,
+                                               .reason = std::optional(StockRules::Reason::addedByImport),
+                                               .userId = userId});
             }
             ++summary.batchesTopped;
         } else {

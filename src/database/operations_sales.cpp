@@ -2,6 +2,7 @@
 
 #include "database/app_database.h"
 #include "database/operations.h"
+#include "database/operations_dispensing.h"
 #include "util/clock.h"
 
 namespace Ops {
@@ -13,6 +14,9 @@ QString receiptNumberAt(const QDateTime& moment)
 
 Sale recordSale(Connection& c, const SaleDraft& draft)
 {
+    const QDateTime now = Clock::now();
+    // A prescription-only line without what the law asks for stores nothing.
+    const Supply supply = checkSupply(c, draft, now.date());
     // The number comes from the clock at the till: another till, or a return in the same
     // millisecond, may hold it already. The taken number is skipped rather than the sale failed.
     SalesCompanion row = draft.sale;
@@ -24,7 +28,15 @@ Sale recordSale(Connection& c, const SaleDraft& draft)
         if (!stored)
             row.receiptNumber = receiptNumberAfter(row.receiptNumber.value_or(QString()));
     }
-    completeSale(c, stored->id, draft.items, stored->cashierId);
+    const std::optional<qint64> prescriptionId = recordPrescription(c, *stored, draft, supply, now);
+    const QList<qint64> itemIds = completeSale(
+        c, stored->id, draft.items, stored->cashierId,
+        DrugRegister::Context{.saleId = stored->id,
+                              .prescriptionId = prescriptionId,
+                              .patientName = supply.patientName.isEmpty() ? std::nullopt
+                                                                          : std::optional(supply.patientName),
+                              .userId = draft.dispensing.approverId});
+    recordDispensing(c, *stored, itemIds, draft, supply, prescriptionId, now);
     return *stored;
 }
 
@@ -40,5 +52,7 @@ QString receiptNumberAfter(const QString& taken)
 
 QFuture<Sale> recordSale(AppDatabase& database, const SaleDraft& draft)
 {
-    return database.transaction([draft](Connection& c) { return Ops::recordSale(c, draft); });
+    SaleDraft unapproved = draft;
+    unapproved.dispensing.approverId.reset(); // approved only through Dispensing::recordSale, which checks it
+    return database.transaction([unapproved](Connection& c) { return Ops::recordSale(c, unapproved); });
 }

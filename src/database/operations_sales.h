@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "database/dispensing_records.h"
 #include "database/records.h"
 
 #include <QFuture>
@@ -13,6 +14,7 @@ class AppDatabase;
 struct SaleDraft {
     SalesCompanion sale;
     QList<SaleItemsCompanion> items;
+    DispensingDraft dispensing; // the patient, the prescription and the directions, when there are any
 };
 
 namespace Ops {
@@ -24,14 +26,18 @@ QString receiptNumberAt(const QDateTime& moment);
 QString receiptNumberAfter(const QString& taken);
 
 // Stores the sale, its lines, the lowered stock and one "OUT" movement per line whose drug still
-// exists. The movements name the sale's cashier, so the stock trail shows who really sold. A receipt
-// number that a sale already has is replaced by the next free one (the stored row tells which).
-// Throws NotEnoughStock when a line asks for more than its batch holds. Runs inside the caller's
-// transaction; on its own it is not atomic.
+// exists; with them the sale's patient, its prescription, the lines' directions and the registers'
+// entries (database/operations_dispensing.h). A prescription-only line without its prescription (or
+// override), patient, directions or approver refuses the sale with PrescriptionRequired. The movements name
+// the sale's cashier, so the stock trail shows who really sold. A receipt number that a sale already has is
+// replaced by the next free one (the stored row tells which). Throws NotEnoughStock when a line asks for more
+// than its batch holds. Runs inside the caller's transaction; on its own it is not atomic.
 Sale recordSale(Connection& c, const SaleDraft& draft);
 
 } // namespace Ops
 
 // Records the draft as one transaction on the worker: the whole sale or nothing. Gives the stored
-// sales row. Live queries on the touched tables re-deliver once, after the commit.
+// sales row. Live queries on the touched tables re-deliver once, after the commit. The draft's
+// approver is not taken on trust: a sale of a prescription-only drug goes through
+// Dispensing::recordSale (services/dispensing.h), which checks the approval.
 QFuture<Sale> recordSale(AppDatabase& database, const SaleDraft& draft);

@@ -3,6 +3,7 @@
 #include "database/app_database.h"
 #include "database/database_error.h"
 #include "database/operations.h"
+#include "database/operations_dispensing.h"
 #include "database/stock_rules.h"
 #include "util/clock.h"
 
@@ -70,26 +71,26 @@ StockMovement changeStock(Connection& c, const Drug& drug, qint64 newStock, cons
     updateById(c, DrugsCompanion{.quantity = newStock, .updatedAt = Clock::now()}, drug.id);
     const qint64 change = newStock - drug.quantity;
     const qint64 quantity = movementType == StockRules::MovementType::adjustment ? change : std::abs(change);
-    return insertReturning<StockMovement>(c, StockMovementsCompanion{.drugId = drug.id,
-                                                                     .movementType = movementType,
-                                                                     .quantity = quantity,
-                                                                     .previousStock = drug.quantity,
-                                                                     .newStock = newStock,
-                                                                     .reason = std::optional(reason),
-                                                                     .userId = userId});
+    return recordMovement(c, StockMovementsCompanion{.drugId = drug.id,
+                                                     .movementType = movementType,
+                                                     .quantity = quantity,
+                                                     .previousStock = drug.quantity,
+                                                     .newStock = newStock,
+                                                     .reason = std::optional(reason),
+                                                     .userId = userId});
 }
 
 Drug addDrug(Connection& c, const DrugsCompanion& companion, qint64 userId)
 {
     Drug stored = createDrug(c, companion);
     if (stored.quantity > 0) {
-        insert(c, StockMovementsCompanion{.drugId = stored.id,
-                                          .movementType = StockRules::MovementType::in,
-                                          .quantity = stored.quantity,
-                                          .previousStock = 0,
-                                          .newStock = stored.quantity,
-                                          .reason = std::optional(StockRules::Reason::openingStock),
-                                          .userId = userId});
+        recordMovement(c, StockMovementsCompanion{.drugId = stored.id,
+                                                  .movementType = StockRules::MovementType::in,
+                                                  .quantity = stored.quantity,
+                                                  .previousStock = 0,
+                                                  .newStock = stored.quantity,
+                                                  .reason = std::optional(StockRules::Reason::openingStock),
+                                                  .userId = userId});
     }
     return stored;
 }
@@ -97,17 +98,20 @@ Drug addDrug(Connection& c, const DrugsCompanion& companion, qint64 userId)
 bool editDrug(Connection& c, const DrugsCompanion& companion, qint64 id, qint64 userId)
 {
     const std::optional<Drug> before = companion.quantity ? getDrugById(c, id) : std::nullopt;
+    const DrugRegister::Batch onPageBefore = registerBatch(c, id);
     if (!updateDrug(c, companion, id))
         return false;
+    noteBatchEdit(c, onPageBefore, registerBatch(c, id), userId);
     if (before && *companion.quantity != before->quantity) {
         const qint64 now = *companion.quantity;
-        insert(c, StockMovementsCompanion{.drugId = id,
-                                          .movementType = StockRules::MovementType::adjustment,
-                                          .quantity = now - before->quantity,
-                                          .previousStock = before->quantity,
-                                          .newStock = now,
-                                          .reason = std::optional(StockRules::Reason::editedInDrugEditor),
-                                          .userId = userId});
+        recordMovement(
+            c, StockMovementsCompanion{.drugId = id,
+                                       .movementType = StockRules::MovementType::adjustment,
+                                       .quantity = now - before->quantity,
+                                       .previousStock = before->quantity,
+                                       .newStock = now,
+                                       .reason = std::optional(StockRules::Reason::editedInDrugEditor),
+                                       .userId = userId});
     }
     return true;
 }
@@ -162,13 +166,14 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
             copy.unit = drug.unit;
             copy.barcode = drug.barcode;
             const Drug created = createDrug(c, copy);
-            insert(c, StockMovementsCompanion{.drugId = created.id,
-                                              .movementType = StockRules::MovementType::in,
-                                              .quantity = line.quantity,
-                                              .previousStock = 0,
-                                              .newStock = line.quantity,
-                                              .reason = std::optional(reason),
-                                              .userId = userId});
+            copyDispensingFacts(c, drug.id, created.id);
+            recordMovement(c, StockMovementsCompanion{.drugId = created.id,
+                                                      .movementType = StockRules::MovementType::in,
+                                                      .quantity = line.quantity,
+                                                      .previousStock = 0,
+                                                      .newStock = line.quantity,
+                                                      .reason = std::optional(reason),
+                                                      .userId = userId});
             receipt.batchIds.append(created.id);
             ++receipt.newBatches;
         }

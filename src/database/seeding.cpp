@@ -1,5 +1,6 @@
 #include "database/seeding.h"
 
+#include "database/dispensing_schema.h"
 #include "database/operations.h"
 
 namespace Seeding {
@@ -41,6 +42,27 @@ void initializeDefaultData(Connection& c, const QString& adminPassword)
                                   {"companyEmail", companyEmail, "string"}};
     for (const QStringList& row : rows)
         Ops::setSetting(c, row[0], row[1], row[2]);
+    seedDispensingLists(c);
+}
+
+void seedDispensingLists(Connection& c)
+{
+    if (!DispensingSchema::isKept(c))
+        return;
+    // Once, when the classes are still empty: a pharmacy always keeps at least one class (the last
+    // cannot be deleted), so its own lists are never replaced by these.
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM legal_classes")).toLongLong() > 0)
+        return;
+    int position = 0;
+    for (const DispensingSchema::DefaultClass& legalClass : DispensingSchema::ugandaClasses())
+        c.execute(
+            QStringLiteral("INSERT INTO legal_classes (name, prescription_only, position) VALUES (?, ?, ?)"),
+            {QString::fromUtf8(legalClass.name), legalClass.prescriptionOnly ? 1 : 0, ++position});
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM direction_shorthand")).toLongLong() > 0)
+        return;
+    for (const DispensingSchema::DefaultShorthand& entry : DispensingSchema::defaultShorthand())
+        c.execute(QStringLiteral("INSERT INTO direction_shorthand (code, meaning) VALUES (?, ?)"),
+                  {QString::fromUtf8(entry.code), QString::fromUtf8(entry.meaning)});
 }
 
 } // namespace Seeding

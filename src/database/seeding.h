@@ -16,7 +16,11 @@ inline const QString cashierEmail = QStringLiteral("cashier@quorvelpharmacy.co.u
 inline const QString stockManagerEmail = QStringLiteral("stock@quorvelpharmacy.co.ug");
 inline const QString companyEmail = QStringLiteral("info@quorvelpharmacy.co.ug");
 
-// The "admin" account when missing, each default category when missing, and the seven settings rows.
+// The "admin" account when missing, each default category when missing, the seven settings rows,
+// and the dispensing lists.
 void initializeDefaultData(Connection& c, const QString& adminPassword);
+// The legal classes (Uganda's) and the shorthand of directions, once: while the classes are empty.
+// Nothing on a database of a version before they came.
+void seedDispensingLists(Connection& c);
 
 } // namespace Seeding

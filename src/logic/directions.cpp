@@ -1,5 +1,8 @@
 #include "logic/directions.h"
 
+#include "database/dispensing_records.h"
+#include "database/dispensing_schema.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <optional>
@@ -185,17 +188,12 @@ std::optional<QString> timeWords(const QString& word)
 
 const QList<Shorthand>& defaultShorthand()
 {
-    static const QList<Shorthand> table{
-        {"od", "once a day"},        {"qd", "once a day"},         {"bd", "twice a day"},
-        {"bid", "twice a day"},      {"tds", "three times a day"}, {"tid", "three times a day"},
-        {"qds", "four times a day"}, {"qid", "four times a day"},  {"mane", "in the morning"},
-        {"nocte", "at night"},       {"hs", "at bedtime"},         {"prn", "when required"},
-        {"stat", "immediately"},     {"eod", "every other day"},   {"weekly", "once a week"},
-        {"po", "by mouth"},          {"sl", "under the tongue"},   {"pr", "into the back passage"},
-        {"pv", "into the vagina"},   {"top", "to the skin"},       {"ac", "before food"},
-        {"pc", "after food"},        {"cc", "with food"},          {"ud", "as directed"},
-        {"mdu", "as directed"},
-    };
+    static const QList<Shorthand> table = [] {
+        QList<Shorthand> out;
+        for (const DispensingSchema::DefaultShorthand& entry : DispensingSchema::defaultShorthand())
+            out.append({QString::fromUtf8(entry.code), QString::fromUtf8(entry.meaning)});
+        return out;
+    }();
     return table;
 }
 
@@ -212,9 +210,7 @@ const QStringList& doseForms()
 
 QString normalisedCode(const QString& code)
 {
-    QString out = code.trimmed().toLower();
-    out.remove(QLatin1Char('.'));
-    return out;
+    return ShorthandEntry::normalisedCode(code);
 }
 
 QString expand(const QString& typed, const QList<Shorthand>& table, const QString& doseForm)

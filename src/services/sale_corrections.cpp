@@ -24,20 +24,26 @@ Approval Approval::byCredentials(const QString& username, const QString& passwor
 namespace SaleCorrections {
 
 namespace {
-const QString cannotApproveEnding = QStringLiteral(" may not approve voids and returns");
-}
-
-QString cannotApprove(const QString& username)
+// What each right approves, as its refusal says it.
+QString approvedWith(Permission right)
 {
-    return username + cannotApproveEnding;
+    return right == Permission::Dispense ? QStringLiteral(" may not approve this supply")
+                                         : QStringLiteral(" may not approve voids and returns");
+}
+} // namespace
+
+QString cannotApprove(const QString& username, Permission right)
+{
+    return username + approvedWith(right);
 }
 
 bool isApprovalRefusal(const QString& error)
 {
-    return error == wrongCredentials || error.endsWith(cannotApproveEnding);
+    return error == wrongCredentials || error.endsWith(approvedWith(Permission::ApproveVoids)) ||
+           error.endsWith(approvedWith(Permission::Dispense));
 }
 
-User approver(Connection& c, const Approval& approval)
+User approver(Connection& c, const Approval& approval, Permission right)
 {
     std::optional<User> user;
     if (approval.userId) {
@@ -50,8 +56,8 @@ User approver(Connection& c, const Approval& approval)
             throw ApprovalRefused(wrongCredentials);
     }
     const std::optional<Role> role = AccessRights::roleNamed(user->role);
-    if (!role || !AuthService::permissions(*role).testFlag(Permission::ApproveVoids))
-        throw ApprovalRefused(cannotApprove(user->username));
+    if (!role || !AuthService::permissions(*role).testFlag(right))
+        throw ApprovalRefused(cannotApprove(user->username, right));
     return *user;
 }
 

@@ -2,6 +2,7 @@
 
 #include "database/database_error.h"
 #include "database/operations_corrections.h"
+#include "services/access_rights.h"
 
 #include <QFuture>
 #include <QString>
@@ -37,13 +38,15 @@ public:
 namespace SaleCorrections {
 
 inline const QString wrongCredentials = QStringLiteral("Wrong user name or password");
-// "<user name> may not approve voids and returns"
-QString cannotApprove(const QString& username);
+// "<user name> may not approve voids and returns" (ApproveVoids), "<user name> may not approve
+// this supply" (Dispense).
+QString cannotApprove(const QString& username, Permission right = Permission::ApproveVoids);
 // Whether an error text is one of the approval's refusals (the screens show those at the fields).
 bool isApprovalRefusal(const QString& error);
 
-// The approving account, read inside the caller's transaction. Throws ApprovalRefused.
-User approver(Connection& c, const Approval& approval);
+// The approving account, holding the right, read inside the caller's transaction. Throws
+// ApprovalRefused.
+User approver(Connection& c, const Approval& approval, Permission right = Permission::ApproveVoids);
 
 QFuture<VoidOutcome> voidSale(AppDatabase& database, qint64 saleId, const QString& reason,
                               const Approval& approval);

@@ -278,7 +278,7 @@ void makeLater(TestEnvironment& env)
     auto current = openAt(env, Schema::version);
     seedDatabase(*current, InitialPasswords::defaults());
     TestEnvironment::wait(current->run([](Connection& c) {
-        c.execute("CREATE TABLE prescriptions (id INTEGER PRIMARY KEY, note TEXT)");
+        c.execute("CREATE TABLE future_records (id INTEGER PRIMARY KEY, note TEXT)");
         if (c.isServer())
             c.execute(QStringLiteral("COMMENT ON TABLE settings IS '%1%2'")
                           .arg(QString::fromLatin1(Dialect::schemaCommentPrefix))

@@ -1,4 +1,5 @@
 // The file format: tables, columns, defaults, constraints and the schema version.
+#include "database/dispensing_schema.h"
 #include "database/migrations.h"
 #include "database/schema.h"
 #include "database/validation.h"
@@ -20,9 +21,22 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("PRAGMA user_version").toInt(), Schema::version);
         QVERIFY(QFile::exists(env.databaseFile()));
 
-        const QStringList expected{"users",         "drug_categories", "drugs",
-                                   "sales",         "sale_items",      "stock_movements",
-                                   "activity_logs", "settings",        "schema_migrations"};
+        const QStringList expected{"users",
+                                   "drug_categories",
+                                   "drugs",
+                                   "sales",
+                                   "sale_items",
+                                   "stock_movements",
+                                   "activity_logs",
+                                   "settings",
+                                   "schema_migrations",
+                                   "legal_classes",
+                                   "direction_shorthand",
+                                   "patients",
+                                   "prescriptions",
+                                   "dispensings",
+                                   "prescription_register",
+                                   "drug_register"};
         auto names = [&env](const QString& sql) {
             return TestEnvironment::wait(env.db().run([sql](Connection& c) {
                 QStringList out;
@@ -36,16 +50,23 @@ private Q_SLOTS:
         QCOMPARE(
             names("SELECT name FROM sqlite_master WHERE type IN ('index', 'view', 'trigger') AND name NOT "
                   "LIKE 'sqlite_autoindex%'"),
-            QStringList{Migrations::movementsByDate});
+            (QStringList{Migrations::movementsByDate, "sales_by_patient", "drug_register_by_drug",
+                         "dispensings_by_sale", "prescriptions_by_sale"}));
         QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
-                 QStringList{QStringLiteral("2 " QUORVEL_VERSION)});
+                 (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION)}));
     }
 
     // Column by column, as SQLite itself reports the stored schema.
     void columnsMatchTheDescriptors()
     {
         TestEnvironment env;
-        for (const TableInfo* table : Schema::allTables()) {
+        for (const TableInfo* table : Migrations::dataTables()) {
+            // The columns that a later step added to a table of version 1 follow its first ones.
+            QList<ColumnInfo> columns = table->columns;
+            if (table->name == QLatin1String("drugs"))
+                columns << DispensingSchema::drugColumns();
+            if (table->name == QLatin1String("sales"))
+                columns << DispensingSchema::salePatientColumn();
             const auto info = TestEnvironment::wait(env.db().run([name = table->name](Connection& c) {
                 QList<QVariantList> rows;
                 c.forEachRow(QStringLiteral(
@@ -55,9 +76,9 @@ private Q_SLOTS:
                              });
                 return rows;
             }));
-            QCOMPARE(info.size(), table->columns.size());
+            QCOMPARE(info.size(), columns.size());
             for (int i = 0; i < info.size(); ++i) {
-                const ColumnInfo& column = table->columns[i];
+                const ColumnInfo& column = columns[i];
                 QCOMPARE(info[i][0].toString(), column.name);
                 QCOMPARE(info[i][1].toString(), column.sqlType);
                 QCOMPARE(info[i][2].toInt() == 1, !column.nullable);

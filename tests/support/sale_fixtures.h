@@ -23,6 +23,7 @@ struct SaleToRecord {
     std::optional<QString> customerName;
     std::optional<QString> customerPhone;
     QDateTime saleDate; // invalid: the moment of recording
+    DispensingDraft dispensing;
 };
 
 inline qint64 userId(TestEnvironment& env, const QString& username)
@@ -30,7 +31,7 @@ inline qint64 userId(TestEnvironment& env, const QString& username)
     return TestEnvironment::wait(env.db().getUserByUsername(username))->id;
 }
 
-inline Sale recordSale(TestEnvironment& env, const SaleToRecord& wanted)
+inline SaleDraft draftOf(TestEnvironment& env, const SaleToRecord& wanted)
 {
     static qint64 sequence = 0;
     SaleDraft draft;
@@ -58,6 +59,13 @@ inline Sale recordSale(TestEnvironment& env, const SaleToRecord& wanted)
     draft.sale.cashierId = wanted.cashierId;
     if (wanted.saleDate.isValid())
         draft.sale.saleDate = wanted.saleDate;
+    draft.dispensing = wanted.dispensing;
+    return draft;
+}
+
+inline Sale recordSale(TestEnvironment& env, const SaleToRecord& wanted)
+{
+    const SaleDraft draft = draftOf(env, wanted);
     return TestEnvironment::wait(
         env.db().transaction([draft](Connection& c) { return Ops::recordSale(c, draft); }));
 }

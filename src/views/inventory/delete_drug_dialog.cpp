@@ -3,6 +3,7 @@
 #include "config/app_theme.h"
 #include "database/app_database.h"
 #include "services/app_context.h"
+#include "services/auth_service.h"
 #include "util/futures.h"
 #include "widgets/message_bar.h"
 
@@ -77,8 +78,9 @@ void DeleteDrugDialog::deleteDrug()
 {
     // One press, one delete: the button waits for the answer.
     m_delete->setEnabled(false);
+    const std::optional<User>& user = AppContext::instance().auth().currentUser();
     Futures::observe(
-        AppContext::instance().database().deleteDrug(m_drug.id), this,
+        AppContext::instance().database().deleteDrug(m_drug.id, user ? user->id : 0), this,
         [this](qint64) {
             MessageBar::show(this, QStringLiteral("Drug deleted successfully"), MessageBar::Kind::Success);
             accept();
