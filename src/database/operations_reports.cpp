@@ -18,12 +18,14 @@ const QString salesInPeriod = salesInPeriodAnyState + QStringLiteral(" AND is_ca
 const QString itemsOfPeriod = QStringLiteral(
     "si.id >= ? AND si.id <= ? AND s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0");
 
-// Runs the statement once per range, in ascending id order.
+// Runs the statement once per range, in ascending id order: planned for each range, a server's
+// rows fetched a slice at a time (the visit runs no statement of its own).
 void forEachInRanges(Connection& c, const IdRanges& ranges, const QString& sql, const QVariantList& args,
-                     const TableInfo* table, const std::function<void(const Row&)>& visit)
+                     const TableInfo* table, const std::function<void(const Row&)>& visit,
+                     Fetch fetch = Fetch::InSlices)
 {
     for (const IdRange& range : ranges)
-        c.forEachRow(sql, QVariantList{range.first, range.last} + args, table, visit);
+        c.forEachRow(sql, QVariantList{range.first, range.last} + args, table, visit, fetch);
 }
 
 // Adds (sign 1) or takes away (sign -1) one drug with these marks.
@@ -114,12 +116,16 @@ SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime
     for (qint64 day : dayStarts)
         summary.daily.append({fromEpochSeconds(day), perDay.value(day)});
     // The latest by date (a clock set back can make a later id older), newest first: the latest of
-    // each range, then the latest of those.
-    for (const IdRange& range : ranges)
-        summary.latestSales += c.select<Sale>(QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod +
-                                                  QStringLiteral(" ORDER BY sale_date DESC, id DESC LIMIT ?"),
-                                              QVariantList{range.first, range.last} + args +
-                                                  QVariantList{qMax(0, latestSalesLimit)});
+    // each range, then the latest of those. Where the dates follow the ids, the latest are the
+    // highest ids, read backwards without sorting the range.
+    for (const IdRange& range : ranges) {
+        forEachInRanges(c, {range},
+                        QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod +
+                            (range.ordered ? QStringLiteral(" ORDER BY id DESC LIMIT ?")
+                                           : QStringLiteral(" ORDER BY sale_date DESC, id DESC LIMIT ?")),
+                        args + QVariantList{qMax(0, latestSalesLimit)}, &Sale::table(),
+                        [&](const Row& row) { summary.latestSales.append(Sale::fromRow(row)); });
+    }
     sortNewestFirst(summary.latestSales);
     summary.latestSales.resize(qMin(summary.latestSales.size(), qsizetype(qMax(0, latestSalesLimit))));
     return summary;
@@ -159,9 +165,9 @@ void forEachSaleBetween(Connection& c, const QDateTime& start, const QDateTime& 
 qint64 countSalesBetween(Connection& c, const QDateTime& start, const QDateTime& end)
 {
     qint64 count = 0;
-    forEachInRanges(c, periodSales(c, start, end),
-                    QStringLiteral("SELECT COUNT(*) FROM sales WHERE ") + salesInPeriod,
-                    periodArgs(start, end), nullptr, [&](const Row& row) { count += row.integer(0); });
+    forEachInRanges(
+        c, periodSales(c, start, end), QStringLiteral("SELECT COUNT(*) FROM sales WHERE ") + salesInPeriod,
+        periodArgs(start, end), nullptr, [&](const Row& row) { count += row.integer(0); }, Fetch::Planned);
     return count;
 }
 
@@ -173,60 +179,85 @@ QList<Drug> drugsAfter(Connection& c, qint64 afterId, int limit)
 
 ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& end)
 {
-    // The buying prices come in one read of drugs; a hash lookup per item is much cheaper than a
-    // b-tree search per item in the join. CROSS JOIN keeps sale_items as the outer loop: one pass
-    // over the items in id order with a primary-key lookup of their sale, the fastest plan without an
-    // index on sale_items.sale_id and the order in which a row-by-row loop adds the figures up.
-    QHash<qint64, double> buyingPrice;
-    c.forEachRow(QStringLiteral("SELECT id, buying_price FROM drugs"), {}, nullptr,
-                 [&](const Row& row) { buyingPrice.insert(row.integer(0), row.real(1)); });
+    // Summed in SQL, range by range in id order: each item's buying price comes from its drug's row
+    // (a lookup by key), so that a day's figures read a day's items and no more, whatever the size
+    // of the catalogue. CROSS JOIN keeps sale_items as the outer loop on the file.
     ProfitBase base;
-    const IdRanges items = c.periods().itemsOf(c, periodSales(c, start, end));
+    const IdRanges sales = periodSales(c, start, end);
     forEachInRanges(
-        c, items,
-        QStringLiteral("SELECT si.drug_id, si.quantity, si.total_price "
-                       "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE ") +
-            itemsOfPeriod + QStringLiteral(" ORDER BY si.id"),
-        periodArgs(start, end), nullptr, [&](const Row& row) {
-            if (const auto it = buyingPrice.constFind(row.integer(0)); it != buyingPrice.constEnd())
-                base.cost += *it * double(row.integer(1));
-            else
-                base.unknownCostRevenue += row.real(2);
-            base.revenue += row.real(2);
-        });
-    forEachInRanges(c, periodSales(c, start, end),
-                    QStringLiteral("SELECT discount FROM sales WHERE ") + salesInPeriod +
-                        QStringLiteral(" ORDER BY id"),
-                    periodArgs(start, end), nullptr, [&](const Row& row) { base.discounts += row.real(0); });
+        c, c.periods().itemsOf(c, sales),
+        QStringLiteral(
+            "SELECT COALESCE(SUM(si.total_price), 0), "
+            "COALESCE(SUM(CASE WHEN d.id IS NULL THEN 0 ELSE d.buying_price * si.quantity END), 0), "
+            "COALESCE(SUM(CASE WHEN d.id IS NULL THEN si.total_price ELSE 0 END), 0) "
+            "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id "
+            "LEFT JOIN drugs AS d ON d.id = si.drug_id WHERE ") +
+            itemsOfPeriod,
+        periodArgs(start, end), nullptr,
+        [&](const Row& row) {
+            base.revenue += row.real(0);
+            base.cost += row.real(1);
+            base.unknownCostRevenue += row.real(2);
+        },
+        Fetch::Planned);
+    forEachInRanges(
+        c, sales, QStringLiteral("SELECT COALESCE(SUM(discount), 0) FROM sales WHERE ") + salesInPeriod,
+        periodArgs(start, end), nullptr, [&](const Row& row) { base.discounts += row.real(0); },
+        Fetch::Planned);
     return base;
 }
 
 QList<BestSeller> bestSellers(Connection& c, const QDateTime& start, const QDateTime& end)
 {
-    // Grouping in a hash here beats SQLite's GROUP BY, which sorts every item by name; it also adds
-    // the items up in id order and leaves the entries in order of first occurrence for the ties.
-    // Names are compared as the stored UTF-8 bytes, found without a copy; only a name met for the
-    // first time is copied and decoded.
+    // Each name once, in the order in which the names first occur among the items, for the ties.
     QList<BestSeller> ranking;
     QHash<QByteArray, qsizetype> positionOfName;
+    auto entryOf = [&](QByteArrayView name, qint64 quantity, double revenue) {
+        const auto it = positionOfName.constFind(QByteArray::fromRawData(name.data(), name.size()));
+        if (it == positionOfName.constEnd()) {
+            positionOfName.insert(name.toByteArray(), ranking.size());
+            ranking.append({QString::fromUtf8(name), quantity, revenue});
+        } else {
+            BestSeller& entry = ranking[*it];
+            entry.quantity += quantity;
+            entry.revenue += revenue;
+        }
+    };
     const IdRanges items = c.periods().itemsOf(c, periodSales(c, start, end));
-    forEachInRanges(
-        c, items,
-        QStringLiteral("SELECT si.drug_name, si.quantity, si.total_price "
-                       "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE ") +
-            itemsOfPeriod + QStringLiteral(" ORDER BY si.id"),
-        periodArgs(start, end), nullptr, [&](const Row& row) {
-            const QByteArrayView name = row.utf8(0);
-            const auto it = positionOfName.constFind(QByteArray::fromRawData(name.data(), name.size()));
-            if (it == positionOfName.constEnd()) {
-                positionOfName.insert(name.toByteArray(), ranking.size());
-                ranking.append({QString::fromUtf8(name), row.integer(1), row.real(2)});
-            } else {
-                BestSeller& entry = ranking[*it];
-                entry.quantity += row.integer(1);
-                entry.revenue += row.real(2);
-            }
-        });
+    const QString from =
+        QStringLiteral(" FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE ") +
+        itemsOfPeriod;
+    if (c.isServer()) {
+        // The server groups a period's items itself (by hashing) and sends one row per name, with
+        // the name's first item for the order of the ties: a long period's items never travel.
+        struct Group {
+            qint64 firstItem;
+            QByteArray name;
+            qint64 quantity;
+            double revenue;
+        };
+        std::vector<Group> groups;
+        forEachInRanges(
+            c, items,
+            QStringLiteral("SELECT si.drug_name, MIN(si.id), SUM(si.quantity), SUM(si.total_price)") + from +
+                QStringLiteral(" GROUP BY si.drug_name"),
+            periodArgs(start, end), nullptr, [&](const Row& row) {
+                groups.push_back({row.integer(1), row.utf8(0).toByteArray(), row.integer(2), row.real(3)});
+            });
+        std::stable_sort(groups.begin(), groups.end(),
+                         [](const Group& a, const Group& b) { return a.firstItem < b.firstItem; });
+        for (const Group& g : groups)
+            entryOf(g.name, g.quantity, g.revenue);
+    } else {
+        // Grouping in a hash here beats SQLite's GROUP BY, which sorts every item by name; it adds
+        // the items up in id order. Names are compared as the stored UTF-8 bytes, found without a
+        // copy; only a name met for the first time is copied and decoded.
+        forEachInRanges(c, items,
+                        QStringLiteral("SELECT si.drug_name, si.quantity, si.total_price") + from +
+                            QStringLiteral(" ORDER BY si.id"),
+                        periodArgs(start, end), nullptr,
+                        [&](const Row& row) { entryOf(row.utf8(0), row.integer(1), row.real(2)); });
+    }
     std::stable_sort(ranking.begin(), ranking.end(),
                      [](const BestSeller& a, const BestSeller& b) { return a.revenue > b.revenue; });
     return ranking;
@@ -286,25 +317,28 @@ DashboardSales dashboardSales(Connection& c, const QDateTime& now)
     const qint64 yesterday0 = toEpochSeconds(yesterdayStart), yesterday1 = toEpochSeconds(yesterdayEnd);
     const qint64 low = std::min(yesterday0, weekBounds[0]);
     const qint64 high = std::max(today1, weekBounds[7]);
-    forEachInRanges(c, c.periods().sales(c, low, high),
-                    QStringLiteral("SELECT sale_date, final_amount FROM sales WHERE ") + salesInPeriod +
-                        QStringLiteral(" ORDER BY id"),
-                    {low, high}, nullptr, [&](const Row& row) {
-                        const qint64 at = row.integer(0);
-                        const double amount = row.real(1);
-                        if (at >= today0 && at <= today1)
-                            figures.today += amount;
-                        if (at >= yesterday0 && at <= yesterday1) {
-                            figures.yesterday += amount;
-                            ++figures.yesterdayCount;
-                        }
-                        for (int i = 0; i < daysSoFar; ++i) {
-                            if (at >= weekBounds[size_t(i)] && at < weekBounds[size_t(i) + 1]) {
-                                figures.week[size_t(i)] += amount;
-                                break;
-                            }
-                        }
-                    });
+    forEachInRanges(
+        c, c.periods().sales(c, low, high),
+        QStringLiteral("SELECT sale_date, final_amount FROM sales WHERE ") + salesInPeriod +
+            QStringLiteral(" ORDER BY id"),
+        {low, high}, nullptr,
+        [&](const Row& row) {
+            const qint64 at = row.integer(0);
+            const double amount = row.real(1);
+            if (at >= today0 && at <= today1)
+                figures.today += amount;
+            if (at >= yesterday0 && at <= yesterday1) {
+                figures.yesterday += amount;
+                ++figures.yesterdayCount;
+            }
+            for (int i = 0; i < daysSoFar; ++i) {
+                if (at >= weekBounds[size_t(i)] && at < weekBounds[size_t(i) + 1]) {
+                    figures.week[size_t(i)] += amount;
+                    break;
+                }
+            }
+        },
+        Fetch::Planned); // a week and a day of sales: one result
     return figures;
 }
 
