@@ -18,6 +18,9 @@ struct DataSetSize {
 
     static DataSetSize full();  // 20,000 drugs, ten years, 500,000 sales, 1,500,000 items
     static DataSetSize small(); // a few hundred drugs and three months of sales
+    // Twice the history of full at the same pace (the last years alike): what grows with the
+    // history and what stays with the period.
+    static DataSetSize twenty(); // 20,000 drugs, twenty years, 1,000,000 sales, 3,000,000 items
 };
 
 struct GeneratorOptions {

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(QStringLiteral("output"),
                                  QStringLiteral("The database file to create (must not exist)."));
     const QCommandLineOption sizeOption(QStringLiteral("size"),
-                                        QStringLiteral("small or full (default full)."),
+                                        QStringLiteral("small, full or twenty (default full)."),
                                         QStringLiteral("size"), QStringLiteral("full"));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
                                         QStringLiteral("Seed of the generator (default 20240601)."),
@@ -45,8 +45,10 @@ int main(int argc, char** argv)
     const QString size = parser.value(sizeOption);
     if (size == QLatin1String("small"))
         options.size = DataSetSize::small();
+    else if (size == QLatin1String("twenty"))
+        options.size = DataSetSize::twenty();
     else if (size != QLatin1String("full")) {
-        std::fprintf(stderr, "Unknown size \"%s\": use small or full.\n", qPrintable(size));
+        std::fprintf(stderr, "Unknown size \"%s\": use small, full or twenty.\n", qPrintable(size));
         return 2;
     }
     bool ok = false;

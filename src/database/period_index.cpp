@@ -299,9 +299,11 @@ IdRanges PeriodIndex::candidates(Connection& c, qint64 low, qint64 high)
         if (*from < *to)
             out.append({*from, *to - 1, true});
     }
+    // Rows past the checked ones (written by another process since) are scanned; looked for first,
+    // so that a period of one ordered stretch stays one range.
     if (!m_started)
         out.append({minId, maxId});
-    else if (m_checkedThrough < maxId)
+    else if (m_checkedThrough < maxId && firstRow(c, m_sliceSql, {m_checkedThrough, qint64(1)}))
         out.append({m_checkedThrough + 1, maxId});
     return mergedRanges(out);
 }

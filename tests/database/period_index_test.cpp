@@ -2,6 +2,7 @@
 // where the dates follow the ids, and scans where they do not: whatever the order of the file, every
 // period read gives exactly the figures of the full scan, the newest rows included.
 #include "database/operations.h"
+#include "database/operations_history.h"
 #include "database/operations_reports.h"
 #include "database/period_index.h"
 #include "database/stock_queries.h"
@@ -150,6 +151,8 @@ struct Figures {
     DashboardSales dashboard;
     QList<MovementsReport> movements; // no filter, then each filter alone
     QList<MovementLine> movementLines;
+    SaleHistoryTotals historyTotals;
+    QList<QList<SaleHistoryRow>> historyPages; // newest first, then a later page by amount
 
     bool operator==(const Figures&) const = default;
 };
@@ -169,6 +172,10 @@ Figures read(Connection& c, const QDateTime& start, const QDateTime& end)
           MovementFilter{{}, {}, 3}})
         f.movements.append(Ops::movementsReport(c, start, end, filter, 25));
     f.movementLines = Ops::movementsBetween(c, start, end, {});
+    const SaleHistoryFilter history{start, end, {}};
+    f.historyTotals = Ops::saleHistoryTotals(c, history);
+    f.historyPages = {Ops::saleHistoryPage(c, history, {}, 0, 30),
+                      Ops::saleHistoryPage(c, history, {SaleHistoryColumn::Amount, false}, 5, 30)};
     return f;
 }
 
