@@ -12,6 +12,7 @@
 #include "database/app_database.h"
 #include "database/operations_import.h"
 #include "database/seeding.h"
+#include "process_memory.h"
 #include "services/catalogue_export.h"
 #include "services/catalogue_import.h"
 #include "services/drug_catalogue.h"
@@ -35,31 +36,12 @@
 
 namespace {
 
-// The resident set now and its peak since the last reset, in MiB (Linux).
-double statusMiB(const char* key)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
 // CPU time of the whole process (all threads), in ms.
 double cpuMs()
 {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-void resetPeak()
-{
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write("5");
 }
 
 QString writeWorkbook(const QString& path, int rows)

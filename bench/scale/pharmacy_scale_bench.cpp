@@ -5,6 +5,7 @@
 // With --server postgresql://… the same cases run a second time on that server: the file is loaded
 // into a new schema of it, and the raw side speaks libpq with the same statements.
 #include "harness.h"
+#include "process_memory.h"
 #include "raw_pg.h"
 #include "raw_sqlite.h"
 
@@ -24,6 +25,7 @@
 #include "util/clock.h"
 #include "util/formatting.h"
 #include "util/futures.h"
+#include "util/memory.h"
 #include "views/inventory/drug_table_model.h"
 #include "views/sales/drug_search_model.h"
 
@@ -290,6 +292,7 @@ public:
 
     void runAll(const QString& bigCatalogue)
     {
+        reportsPeak();
         search(QStringLiteral("%1 drugs").arg(m_drugCount), m_db, m_raw);
         if (!bigCatalogue.isEmpty()) {
             AppDatabase big(std::make_unique<DbWorker>([bigCatalogue] { return bigCatalogue; }));
@@ -978,6 +981,29 @@ private:
         for (const Entry& e : ranking)
             d.add(e.name).add(e.quantity).add(e.revenue);
         return d.text();
+    }
+
+    // ---- the memory that the reports screen's reads of the whole history take ----
+    void reportsPeak()
+    {
+        const QString name = QStringLiteral("peak memory of the whole history's reports (MiB)");
+        if (!m_harness.wanted(name))
+            return;
+        releaseFreedMemory();
+        resetPeak();
+        const double before = statusMiB("VmRSS:");
+        const StockQueries stock(m_db);
+        keep(size_t(firstDelivery(m_reports.watchSalesSummary(m_all.start, m_all.end)).value(0).count));
+        keep(size_t(firstDelivery(m_reports.watchProfitBase(m_all.start, m_all.end)).value(0).revenue));
+        keep(size_t(firstDelivery(m_reports.watchBestSellers(m_all.start, m_all.end)).size()));
+        keep(size_t(firstDelivery(m_reports.watchStockOverview()).value(0).drugCount));
+        keep(size_t(firstDelivery(stock.watchMovementsReport(m_all.start, m_all.end, {}, 100))
+                        .value(0)
+                        .totals.movements));
+        m_harness.record(
+            {name, statusMiB("VmHWM:"), -1,
+             QStringLiteral("overview, profit, best sellers, stock, movements; %1 MiB resident before")
+                 .arg(before, 0, 'f', 1)});
     }
 
     // ---- the dashboard, stock analysis, the drug list, the activity log ----

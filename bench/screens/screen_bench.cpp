@@ -550,7 +550,8 @@ private:
             QTimer::singleShot(ms, &loop, &QEventLoop::quit);
             loop.exec();
         };
-        sleep(3000); // the entrance animations and the first deliveries are over
+        // The entrance animations, the first deliveries and an alert badge's three sweeps are over.
+        sleep(8000);
         for (int i = 0; i < std::max(1, m_repeat); ++i) {
             const double ui = threadCpuMs();
             const double cpu = processCpuMs();

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -27,6 +29,22 @@ constexpr Oid byteaType = 17;
 
 // NOTIFY payloads must stay under 8000 bytes.
 constexpr qsizetype announcementBytes = 7000;
+
+// The server's numbers as text, read the same whatever the C library's locale says a decimal
+// point is (and faster than strtod).
+double serverReal(const char* text)
+{
+    double value = 0;
+    std::from_chars(text, text + std::strlen(text), value);
+    return value;
+}
+
+qint64 serverInteger(const char* text)
+{
+    qint64 value = 0;
+    std::from_chars(text, text + std::strlen(text), value);
+    return value;
+}
 
 bool isWholeNumber(const char* text)
 {
@@ -115,8 +133,8 @@ qint64 Row::integer(int field) const
         if (PQftype(m_result, column(field)) == boolType)
             return *value == 't' ? 1 : 0;
         if (PQftype(m_result, column(field)) == float8Type || PQftype(m_result, column(field)) == float4Type)
-            return qint64(std::strtod(value, nullptr)); // toward zero, as SQLite converts a real
-        return std::strtoll(value, nullptr, 10);
+            return qint64(serverReal(value)); // toward zero, as SQLite converts a real
+        return serverInteger(value);
     }
     return sqlite3_column_int64(m_statement, column(field));
 }
@@ -125,7 +143,7 @@ double Row::real(int field) const
 {
     requireNotNull(field);
     if (m_result)
-        return std::strtod(serverText(column(field)), nullptr);
+        return serverReal(serverText(column(field)));
     return sqlite3_column_double(m_statement, column(field));
 }
 
@@ -161,7 +179,7 @@ std::optional<qint64> Row::exactInteger(int field) const
                               (type == numericType && isWholeNumber(serverText(c)));
         if (!integral)
             return std::nullopt;
-        return std::strtoll(serverText(c), nullptr, 10);
+        return serverInteger(serverText(c));
     }
     if (sqlite3_column_type(m_statement, c) != SQLITE_INTEGER)
         return std::nullopt;
@@ -190,14 +208,14 @@ QVariant Row::value(int resultColumn) const
         case int2Type:
         case int4Type:
         case int8Type:
-            return QVariant::fromValue<qint64>(std::strtoll(text, nullptr, 10));
+            return QVariant::fromValue<qint64>(serverInteger(text));
         case numericType:
             if (isWholeNumber(text))
-                return QVariant::fromValue<qint64>(std::strtoll(text, nullptr, 10));
-            return std::strtod(text, nullptr);
+                return QVariant::fromValue<qint64>(serverInteger(text));
+            return serverReal(text);
         case float4Type:
         case float8Type:
-            return std::strtod(text, nullptr);
+            return serverReal(text);
         case byteaType: {
             size_t length = 0;
             unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);

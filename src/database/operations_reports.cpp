@@ -179,27 +179,44 @@ QList<Drug> drugsAfter(Connection& c, qint64 afterId, int limit)
 
 ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& end)
 {
-    // Summed in SQL, range by range in id order: each item's buying price comes from its drug's row
-    // (a lookup by key), so that a day's figures read a day's items and no more, whatever the size
-    // of the catalogue. CROSS JOIN keeps sale_items as the outer loop on the file.
     ProfitBase base;
     const IdRanges sales = periodSales(c, start, end);
-    forEachInRanges(
-        c, c.periods().itemsOf(c, sales),
-        QStringLiteral(
-            "SELECT COALESCE(SUM(si.total_price), 0), "
-            "COALESCE(SUM(CASE WHEN d.id IS NULL THEN 0 ELSE d.buying_price * si.quantity END), 0), "
-            "COALESCE(SUM(CASE WHEN d.id IS NULL THEN si.total_price ELSE 0 END), 0) "
-            "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id "
-            "LEFT JOIN drugs AS d ON d.id = si.drug_id WHERE ") +
-            itemsOfPeriod,
-        periodArgs(start, end), nullptr,
-        [&](const Row& row) {
-            base.revenue += row.real(0);
-            base.cost += row.real(1);
-            base.unknownCostRevenue += row.real(2);
-        },
-        Fetch::Planned);
+    const IdRanges items = c.periods().itemsOf(c, sales);
+    const QString from = QStringLiteral(" FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id ");
+    if (c.isServer()) {
+        // The server joins each item to its drug's price and sums, range by range: only the totals
+        // travel.
+        forEachInRanges(
+            c, items,
+            QStringLiteral(
+                "SELECT COALESCE(SUM(si.total_price), 0), "
+                "COALESCE(SUM(CASE WHEN d.id IS NULL THEN 0 ELSE d.buying_price * si.quantity END), 0), "
+                "COALESCE(SUM(CASE WHEN d.id IS NULL THEN si.total_price ELSE 0 END), 0)") +
+                from + QStringLiteral("LEFT JOIN drugs AS d ON d.id = si.drug_id WHERE ") + itemsOfPeriod,
+            periodArgs(start, end), nullptr,
+            [&](const Row& row) {
+                base.revenue += row.real(0);
+                base.cost += row.real(1);
+                base.unknownCostRevenue += row.real(2);
+            },
+            Fetch::Planned);
+    } else {
+        // One pass over the period's items in id order, the order in which a row-by-row loop adds
+        // them up, each costed from the kept prices (CROSS JOIN keeps sale_items as the outer loop,
+        // with a key lookup of its sale).
+        const QHash<qint64, double>& buyingPrice = c.periods().buyingPrices(c);
+        forEachInRanges(c, items,
+                        QStringLiteral("SELECT si.drug_id, si.quantity, si.total_price") + from +
+                            QStringLiteral("WHERE ") + itemsOfPeriod + QStringLiteral(" ORDER BY si.id"),
+                        periodArgs(start, end), nullptr, [&](const Row& row) {
+                            if (const auto it = buyingPrice.constFind(row.integer(0));
+                                it != buyingPrice.constEnd())
+                                base.cost += *it * double(row.integer(1));
+                            else
+                                base.unknownCostRevenue += row.real(2);
+                            base.revenue += row.real(2);
+                        });
+    }
     forEachInRanges(
         c, sales, QStringLiteral("SELECT COALESCE(SUM(discount), 0) FROM sales WHERE ") + salesInPeriod,
         periodArgs(start, end), nullptr, [&](const Row& row) { base.discounts += row.real(0); },

@@ -130,6 +130,8 @@ bool PeriodIndex::checkSome(Connection& c, int slice)
 void PeriodIndex::checkRest(Connection& c)
 {
     c.ensureOpen();
+    if (m_checkedAll && m_started && firstRow(c, m_sliceSql, {m_checkedThrough, qint64(1)}))
+        m_checkedAll = false; // rows written by another process since
     while (checkSome(c, 5 * defaultSlice)) {
     }
 }
@@ -319,7 +321,7 @@ IdRanges PeriodIndexes::candidates(Connection& c, PeriodIndex& index, qint64 low
 {
     if (!m_enabled)
         return {IdRange{}};
-    if (!index.isChecked() && !c.inTransaction())
+    if (!c.inTransaction())
         index.checkRest(c);
     return index.candidates(c, low, high);
 }
@@ -344,6 +346,17 @@ IdRanges PeriodIndexes::movements(Connection& c, qint64 start, qint64 end)
     return candidates(c, m_movements, start, end);
 }
 
+const QHash<qint64, double>& PeriodIndexes::buyingPrices(Connection& c)
+{
+    if (!m_pricesKnown || !m_enabled) {
+        m_prices.clear();
+        c.forEachRow(QStringLiteral("SELECT id, buying_price FROM drugs"), {}, nullptr,
+                     [&](const Row& row) { m_prices.insert(row.integer(0), row.real(1)); });
+        m_pricesKnown = m_enabled;
+    }
+    return m_prices;
+}
+
 bool PeriodIndexes::checkSome(Connection& c)
 {
     if (!m_enabled)
@@ -365,10 +378,26 @@ void PeriodIndexes::noteWrites(Connection& c, const ChangeSet& changes)
         if (const TableChange* change = changes.table(index->table()))
             index->noteWrites(c, *change);
     }
+    if (const TableChange* drugs = changes.table(QStringLiteral("drugs")); drugs && m_pricesKnown) {
+        if (drugs->many) {
+            m_pricesKnown = false;
+            return;
+        }
+        for (qint64 id : drugs->rowIds) {
+            const QVariant price =
+                c.scalar(QStringLiteral("SELECT buying_price FROM drugs WHERE id = ?"), {id});
+            if (price.isNull())
+                m_prices.remove(id);
+            else
+                m_prices.insert(id, price.toDouble());
+        }
+    }
 }
 
 void PeriodIndexes::reset()
 {
     for (PeriodIndex* index : all())
         index->reset();
+    m_prices.clear();
+    m_pricesKnown = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
@@ -56,8 +57,9 @@ public:
     IdRanges candidates(Connection& c, qint64 low, qint64 high);
     // Checks up to `slice` more rows; true while rows are left to check.
     bool checkSome(Connection& c, int slice = defaultSlice);
-    // Checks every row not checked yet (outside a transaction): one pass over the ids and the
-    // column, cheaper than the scan of the rows that a read would otherwise make of them.
+    // Checks every row not checked yet, and rows that another process added since the check
+    // (outside a transaction): one pass over the ids and the column, cheaper than the scan of the
+    // rows that a read would otherwise make of them.
     void checkRest(Connection& c);
     bool isChecked() const { return m_checkedAll; }
     // The rows a job wrote (or "many"): re-checks the order around the changed ones.
@@ -118,6 +120,11 @@ public:
     IdRanges itemsOf(Connection& c, const IdRanges& saleRanges);
     // Movements whose movement_date may lie in [start, end].
     IdRanges movements(Connection& c, qint64 start, qint64 end);
+    // Every drug's buying price by id, for costing a period's items or movements: read once, then
+    // kept up to date from the drugs each write changed, so that a day's figures read a day's rows
+    // and a hash lookup per row beats a search of the drugs' table per row. Read afresh at every
+    // call while the index is off.
+    const QHash<qint64, double>& buyingPrices(Connection& c);
 
     // One slice of the background check; true while there is more to do.
     bool checkSome(Connection& c);
@@ -138,6 +145,8 @@ private:
     PeriodIndex m_sales;
     PeriodIndex m_items;
     PeriodIndex m_movements;
+    QHash<qint64, double> m_prices;
+    bool m_pricesKnown = false;
     bool m_enabled = true;
 };
 

@@ -123,28 +123,63 @@ MovementsReport movementsReport(Connection& c, const QDateTime& start, const QDa
     QVariantList args;
     const QString where = periodWhere(start, end, filter, args);
     const IdRanges ranges = periodMovements(c, start, end);
-    const QVariantList types{StockRules::MovementType::in, StockRules::MovementType::out,
-                             StockRules::MovementType::adjustment};
-    QString sums = QStringLiteral("SELECT COUNT(*)");
-    for (const QString& figure :
-         {QStringLiteral("m.quantity"), QStringLiteral("m.quantity * COALESCE(d.buying_price, 0)")})
-        for (int i = 0; i < 3; ++i)
-            sums += QStringLiteral(", COALESCE(SUM(CASE WHEN m.movement_type = ? THEN %1 ELSE 0 END), 0)")
-                        .arg(figure);
-    sums += QStringLiteral(" FROM stock_movements m LEFT JOIN drugs d ON d.id = m.drug_id ") + where;
-    for (const IdRange& range : ranges) {
-        c.forEachRow(
-            sums, types + types + withRange(range, args), nullptr,
-            [&](const Row& row) {
-                report.totals.movements += row.integer(0);
-                report.totals.unitsIn += row.integer(1);
-                report.totals.unitsOut += row.integer(2);
-                report.totals.unitsAdjusted += row.integer(3);
-                report.totals.valueIn += row.real(4);
-                report.totals.valueOut += row.real(5);
-                report.totals.valueAdjusted += row.real(6);
-            },
-            Fetch::Planned);
+    MovementTotals& totals = report.totals;
+    if (c.isServer()) {
+        // Summed by the server, range by range: only the totals travel.
+        const QVariantList types{StockRules::MovementType::in, StockRules::MovementType::out,
+                                 StockRules::MovementType::adjustment};
+        QString sums = QStringLiteral("SELECT COUNT(*)");
+        for (const QString& figure :
+             {QStringLiteral("m.quantity"), QStringLiteral("m.quantity * COALESCE(d.buying_price, 0)")})
+            for (int i = 0; i < 3; ++i)
+                sums += QStringLiteral(", COALESCE(SUM(CASE WHEN m.movement_type = ? THEN %1 ELSE 0 END), 0)")
+                            .arg(figure);
+        sums += QStringLiteral(" FROM stock_movements m LEFT JOIN drugs d ON d.id = m.drug_id ") + where;
+        for (const IdRange& range : ranges) {
+            c.forEachRow(
+                sums, types + types + withRange(range, args), nullptr,
+                [&](const Row& row) {
+                    totals.movements += row.integer(0);
+                    totals.unitsIn += row.integer(1);
+                    totals.unitsOut += row.integer(2);
+                    totals.unitsAdjusted += row.integer(3);
+                    totals.valueIn += row.real(4);
+                    totals.valueOut += row.real(5);
+                    totals.valueAdjusted += row.real(6);
+                },
+                Fetch::Planned);
+        }
+    } else {
+        // One pass in id order, each movement valued from the kept prices; the drugs are joined
+        // only to filter by their category.
+        const QHash<qint64, double>& buyingPrice = c.periods().buyingPrices(c);
+        const QByteArray in = StockRules::MovementType::in.toUtf8();
+        const QByteArray out = StockRules::MovementType::out.toUtf8();
+        const QByteArray adjustment = StockRules::MovementType::adjustment.toUtf8();
+        const QString from =
+            filter.categoryId
+                ? QStringLiteral("FROM stock_movements m LEFT JOIN drugs d ON d.id = m.drug_id ")
+                : QStringLiteral("FROM stock_movements m ");
+        for (const IdRange& range : ranges) {
+            c.forEachRow(QStringLiteral("SELECT m.movement_type, m.quantity, m.drug_id ") + from + where +
+                             QStringLiteral(" ORDER BY m.id"),
+                         withRange(range, args), nullptr, [&](const Row& row) {
+                             ++totals.movements;
+                             const QByteArrayView type = row.utf8(0);
+                             const qint64 units = row.integer(1);
+                             const double value = double(units) * buyingPrice.value(row.integer(2), 0.0);
+                             if (type == in) {
+                                 totals.unitsIn += units;
+                                 totals.valueIn += value;
+                             } else if (type == out) {
+                                 totals.unitsOut += units;
+                                 totals.valueOut += value;
+                             } else if (type == adjustment) {
+                                 totals.unitsAdjusted += units;
+                                 totals.valueAdjusted += value;
+                             }
+                         });
+        }
     }
     if (latestLimit > 0 && report.totals.movements > 0) {
         for (const IdRange& range : ranges) {

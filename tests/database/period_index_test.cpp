@@ -120,6 +120,7 @@ void alter(Connection& c, After after)
         c.execute("UPDATE sales SET sale_date = ? WHERE id = 40", {toEpochSeconds(origin.addDays(90))});
         c.execute("UPDATE stock_movements SET movement_date = ? WHERE id = 222",
                   {toEpochSeconds(origin.addDays(-20))});
+        c.execute("UPDATE drugs SET buying_price = 77.5 WHERE id = 3"); // the kept prices follow
         break;
     case After::InsertGoingBack:
         // The clock was set back before these sales.
@@ -131,6 +132,7 @@ void alter(Connection& c, After after)
     case After::DeleteSome:
         c.execute("DELETE FROM sales WHERE id % 7 = 3 OR id BETWEEN 100 AND 180");
         c.execute("DELETE FROM stock_movements WHERE id % 5 = 1 OR id BETWEEN 300 AND 420");
+        c.execute("DELETE FROM drugs WHERE id = 4"); // its items lose their cost
         break;
     case After::InsertInOrder:
         for (int i = 0; i < 5; ++i) {
@@ -219,7 +221,10 @@ private Q_SLOTS:
         QFETCH(int, ordered);
         TestEnvironment env;
         TestEnvironment::wait(env.db().transaction([&](Connection& c) { build(c, spec); }));
-        TestEnvironment::wait(env.db().run([&](Connection& c) { check(c, -1); }));
+        TestEnvironment::wait(env.db().run([&](Connection& c) {
+            check(c, -1);
+            c.periods().buyingPrices(c); // kept from now on: the writes below must reach them
+        }));
         // Written as its own job, so that the worker notes the changed rows as after any write.
         TestEnvironment::wait(env.db().transaction([&](Connection& c) { alter(c, spec.after); }));
 
