@@ -302,6 +302,7 @@ public:
                    bigRaw);
         }
         openAndSeed();
+        firstReadAfterOpening();
         sale();
         for (const auto& [label, period] : periods())
             periodReads(label, period);
@@ -981,6 +982,23 @@ private:
         for (const Entry& e : ranking)
             d.add(e.name).add(e.quantity).add(e.revenue);
         return d.text();
+    }
+
+    // ---- a year's profit and loss as the first read of a connection just opened ----
+    // The application's period index knows nothing yet; the raw side has nothing to know.
+    void firstReadAfterOpening()
+    {
+        const QString path = m_path;
+        m_harness.compare(
+            QStringLiteral("profit and loss, 1 year, first read after opening"),
+            [&] {
+                AppDatabase db(std::make_unique<DbWorker>([path] { return path; }));
+                const ProfitBase p =
+                    firstDelivery(ReportQueries(db).watchProfitBase(m_year.start, m_year.end)).value(0);
+                return Digest().add(p.revenue).add(p.cost).add(p.discounts).add(p.unknownCostRevenue).text();
+            },
+            [&] { return rawProfit(toEpochSeconds(m_year.start), toEpochSeconds(m_year.end)); },
+            QStringLiteral("the app's connection opened for the read"));
     }
 
     // ---- the memory that the reports screen's reads of the whole history take ----

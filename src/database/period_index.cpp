@@ -132,7 +132,15 @@ void PeriodIndex::checkRest(Connection& c)
     c.ensureOpen();
     if (m_checkedAll && m_started && firstRow(c, m_sliceSql, {m_checkedThrough, qint64(1)}))
         m_checkedAll = false; // rows written by another process since
-    while (checkSome(c, 5 * defaultSlice)) {
+    if (m_checkedAll)
+        return;
+    // Many rows left (a file just opened) cost a pass over them either way: this read scans them
+    // and the background check goes on. A few are checked now, so that the read finds its period
+    // in ordered stretches.
+    const QVariant top = c.scalar(QStringLiteral("SELECT MAX(id) FROM ") + m_table);
+    if (top.isNull() || top.toLongLong() - (m_started ? m_checkedThrough : 0) > defaultSlice)
+        return;
+    while (checkSome(c, defaultSlice)) {
     }
 }
 

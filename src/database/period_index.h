@@ -57,9 +57,8 @@ public:
     IdRanges candidates(Connection& c, qint64 low, qint64 high);
     // Checks up to `slice` more rows; true while rows are left to check.
     bool checkSome(Connection& c, int slice = defaultSlice);
-    // Checks every row not checked yet, and rows that another process added since the check
-    // (outside a transaction): one pass over the ids and the column, cheaper than the scan of the
-    // rows that a read would otherwise make of them.
+    // Before a read (outside a transaction): checks the rows not checked yet, and rows that another
+    // process added since the check, when they are few.
     void checkRest(Connection& c);
     bool isChecked() const { return m_checkedAll; }
     // The rows a job wrote (or "many"): re-checks the order around the changed ones.
@@ -107,9 +106,8 @@ private:
 };
 
 // The indexes the period reads use: sales by sale_date, sale_items by sale_id and stock_movements
-// by movement_date. Lives with the connection on the worker. A read finishes the check of the
-// indexes it uses first (outside a transaction), so that even the first read after opening the
-// file reads only its period's rows.
+// by movement_date. Lives with the connection on the worker. A read first checks the few rows
+// that the index has not seen yet (new rows of another process, the end of the background check).
 class PeriodIndexes final {
 public:
     PeriodIndexes();

@@ -301,8 +301,8 @@ private Q_SLOTS:
                             c.periods().salesByDate().scannedStretches();
                  })),
                  2);
-        // A file closed (a restore puts another in its place) is checked afresh, and the first read
-        // checks it before it reads rather than scanning the whole table.
+        // A file closed (a restore puts another in its place) is checked afresh; a read checks its
+        // few hundred rows first.
         const auto [checkedAfterClose, checkedAfterRead] =
             TestEnvironment::wait(env.db().run([](Connection& c) {
                 c.close();
@@ -315,6 +315,20 @@ private Q_SLOTS:
             }));
         QCOMPARE(checkedAfterClose, false);
         QCOMPARE(checkedAfterRead, true);
+        // A sale that another process wrote, unseen by this connection, is checked by the next read,
+        // which then finds it in an ordered stretch.
+        TestEnvironment::wait(env.db().run([](Connection& c) {
+            c.execute("INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, "
+                      "cashier_id, sale_date) VALUES ('other', 1, 1, 'Cash', 1, ?)",
+                      {toEpochSeconds(origin.addDays(30))});
+            c.forgetChanges();
+        }));
+        const IdRanges later = TestEnvironment::wait(env.db().run([](Connection& c) {
+            return c.periods().sales(c, toEpochSeconds(origin.addDays(29)),
+                                     toEpochSeconds(origin.addDays(31)));
+        }));
+        QCOMPARE(later.size(), 1);
+        QVERIFY(later.front().ordered);
     }
 };
 
