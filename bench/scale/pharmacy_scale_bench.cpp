@@ -664,6 +664,14 @@ private:
         Raw::bindInt(s, 4, end);
     }
 
+    // Binds the period's sales as parameters 5 and 6 of an items read: the server then reads those
+    // sales by key rather than scanning them all for their dates.
+    static void bindSales(Statement s, const Span& sales)
+    {
+        Raw::bindInt(s, 5, sales.first);
+        Raw::bindInt(s, 6, sales.last);
+    }
+
     static std::string text(const QString& s) { return s.toStdString(); }
 
     void periodReads(const QString& label, const ReportPeriod& period)
@@ -841,8 +849,9 @@ private:
                 "si.total_price "
                 "ELSE 0 END), 0) FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id LEFT JOIN "
                 "drugs AS d ON d.id = si.drug_id WHERE si.id >= ? AND si.id <= ? AND s.sale_date >= ? AND "
-                "s.sale_date <= ? AND s.is_cancelled = 0");
+                "s.sale_date <= ? AND s.is_cancelled = 0 AND s.id >= ? AND s.id <= ?");
             bindPeriod(s, items, start, end);
+            bindSales(s, sales);
             m_raw.step(s);
             revenue = Raw::real(s, 0);
             cost = Raw::real(s, 1);
@@ -853,8 +862,9 @@ private:
             auto s = m_raw.planned(
                 "SELECT si.drug_id, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN "
                 "sales AS s ON s.id = si.sale_id WHERE si.id >= ? AND si.id <= ? AND "
-                "s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0");
+                "s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0 AND s.id >= ? AND s.id <= ?");
             bindPeriod(s, items, start, end);
+            bindSales(s, sales);
             while (m_raw.step(s)) {
                 const double total = Raw::real(s, 2);
                 if (const auto it = prices.find(Raw::integer(s, 0)); it != prices.end())
@@ -947,14 +957,17 @@ private:
             double revenue;
         };
         std::vector<Entry> ranking;
-        const Span items = itemSpan(saleSpan(start, end));
+        const Span sales = saleSpan(start, end);
+        const Span items = itemSpan(sales);
         if constexpr (std::is_same_v<Db, RawPg>) {
-            auto s = m_raw.planned(
-                "SELECT si.drug_name, MIN(si.id), SUM(si.quantity), SUM(si.total_price) FROM "
-                "sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE si.id >= ? "
-                "AND si.id <= ? AND s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0 "
-                "GROUP BY si.drug_name");
+            auto s =
+                m_raw.planned("SELECT si.drug_name, MIN(si.id), SUM(si.quantity), SUM(si.total_price) FROM "
+                              "sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE si.id >= ? "
+                              "AND si.id <= ? AND s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = "
+                              "0 AND s.id >= ? AND s.id <= ? "
+                              "GROUP BY si.drug_name");
             bindPeriod(s, items, start, end);
+            bindSales(s, sales);
             while (m_raw.step(s))
                 ranking.push_back({Raw::text(s, 0), Raw::integer(s, 1), Raw::integer(s, 2), Raw::real(s, 3)});
             std::sort(ranking.begin(), ranking.end(),
@@ -964,8 +977,9 @@ private:
             auto s = m_raw.planned(
                 "SELECT si.drug_name, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN "
                 "sales AS s ON s.id = si.sale_id WHERE si.id >= ? AND si.id <= ? AND "
-                "s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0");
+                "s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0 AND s.id >= ? AND s.id <= ?");
             bindPeriod(s, items, start, end);
+            bindSales(s, sales);
             while (m_raw.step(s)) {
                 auto [it, isNew] = position.try_emplace(Raw::text(s, 0), ranking.size());
                 if (isNew) {
@@ -1004,7 +1018,7 @@ private:
     // ---- the memory that the reports screen's reads of the whole history take ----
     void reportsPeak()
     {
-        const QString name = QStringLiteral("peak memory of the whole history's reports (MiB)");
+        const QString name = QStringLiteral("memory the whole history's reports add at their peak (MiB)");
         if (!m_harness.wanted(name))
             return;
         releaseFreedMemory();

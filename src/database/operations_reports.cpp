@@ -15,8 +15,11 @@ namespace {
 const QString salesInPeriodAnyState =
     QStringLiteral("id >= ? AND id <= ? AND sale_date >= ? AND sale_date <= ?");
 const QString salesInPeriod = salesInPeriodAnyState + QStringLiteral(" AND is_cancelled = 0");
-const QString itemsOfPeriod = QStringLiteral(
-    "si.id >= ? AND si.id <= ? AND s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0");
+// The items of a period's sales also name the stretch of the sales' ids (the last two parameters,
+// itemArgs): a server then reads those sales by key instead of scanning every sale for the dates.
+const QString itemsOfPeriod =
+    QStringLiteral("si.id >= ? AND si.id <= ? AND s.sale_date >= ? AND s.sale_date <= ? "
+                   "AND s.is_cancelled = 0 AND s.id >= ? AND s.id <= ?");
 
 // Runs the statement once per range, in ascending id order: planned for each range, a server's
 // rows fetched a slice at a time (the visit runs no statement of its own).
@@ -68,6 +71,13 @@ private:
 QVariantList periodArgs(const QDateTime& start, const QDateTime& end)
 {
     return {toEpochSeconds(start), toEpochSeconds(end)};
+}
+
+// The arguments of itemsOfPeriod after the items' range: the period, then the span of its sales.
+QVariantList itemArgs(const QDateTime& start, const QDateTime& end, const IdRanges& sales)
+{
+    return periodArgs(start, end) +
+           QVariantList{sales.isEmpty() ? 0 : sales.front().first, sales.isEmpty() ? -1 : sales.back().last};
 }
 
 } // namespace
@@ -193,7 +203,7 @@ ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& en
                 "COALESCE(SUM(CASE WHEN d.id IS NULL THEN 0 ELSE d.buying_price * si.quantity END), 0), "
                 "COALESCE(SUM(CASE WHEN d.id IS NULL THEN si.total_price ELSE 0 END), 0)") +
                 from + QStringLiteral("LEFT JOIN drugs AS d ON d.id = si.drug_id WHERE ") + itemsOfPeriod,
-            periodArgs(start, end), nullptr,
+            itemArgs(start, end, sales), nullptr,
             [&](const Row& row) {
                 base.revenue += row.real(0);
                 base.cost += row.real(1);
@@ -208,7 +218,7 @@ ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& en
         forEachInRanges(c, items,
                         QStringLiteral("SELECT si.drug_id, si.quantity, si.total_price") + from +
                             QStringLiteral("WHERE ") + itemsOfPeriod + QStringLiteral(" ORDER BY si.id"),
-                        periodArgs(start, end), nullptr, [&](const Row& row) {
+                        itemArgs(start, end, sales), nullptr, [&](const Row& row) {
                             if (const auto it = buyingPrice.constFind(row.integer(0));
                                 it != buyingPrice.constEnd())
                                 base.cost += *it * double(row.integer(1));
@@ -240,7 +250,8 @@ QList<BestSeller> bestSellers(Connection& c, const QDateTime& start, const QDate
             entry.revenue += revenue;
         }
     };
-    const IdRanges items = c.periods().itemsOf(c, periodSales(c, start, end));
+    const IdRanges sales = periodSales(c, start, end);
+    const IdRanges items = c.periods().itemsOf(c, sales);
     const QString from =
         QStringLiteral(" FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE ") +
         itemsOfPeriod;
@@ -258,7 +269,7 @@ QList<BestSeller> bestSellers(Connection& c, const QDateTime& start, const QDate
             c, items,
             QStringLiteral("SELECT si.drug_name, MIN(si.id), SUM(si.quantity), SUM(si.total_price)") + from +
                 QStringLiteral(" GROUP BY si.drug_name"),
-            periodArgs(start, end), nullptr, [&](const Row& row) {
+            itemArgs(start, end, sales), nullptr, [&](const Row& row) {
                 groups.push_back({row.integer(1), row.utf8(0).toByteArray(), row.integer(2), row.real(3)});
             });
         std::stable_sort(groups.begin(), groups.end(),
@@ -272,7 +283,7 @@ QList<BestSeller> bestSellers(Connection& c, const QDateTime& start, const QDate
         forEachInRanges(c, items,
                         QStringLiteral("SELECT si.drug_name, si.quantity, si.total_price") + from +
                             QStringLiteral(" ORDER BY si.id"),
-                        periodArgs(start, end), nullptr,
+                        itemArgs(start, end, sales), nullptr,
                         [&](const Row& row) { entryOf(row.utf8(0), row.integer(1), row.real(2)); });
     }
     std::stable_sort(ranking.begin(), ranking.end(),
