@@ -664,6 +664,13 @@ private:
         Raw::bindInt(s, 4, end);
     }
 
+    // The same for a stretch that holds exactly the period's rows (the raw side's spans do): the
+    // dates as open bounds, so that a server plans a join by the ids alone.
+    static void bindExact(Statement s, const Span& ids)
+    {
+        bindPeriod(s, ids, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max());
+    }
+
     // Binds the period's sales as parameters 5 and 6 of an items read: the server then reads those
     // sales by key rather than scanning them all for their dates.
     static void bindSales(Statement s, const Span& sales)
@@ -850,7 +857,7 @@ private:
                 "ELSE 0 END), 0) FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id LEFT JOIN "
                 "drugs AS d ON d.id = si.drug_id WHERE si.id >= ? AND si.id <= ? AND s.sale_date >= ? AND "
                 "s.sale_date <= ? AND s.is_cancelled = 0 AND s.id >= ? AND s.id <= ?");
-            bindPeriod(s, items, start, end);
+            bindExact(s, items);
             bindSales(s, sales);
             m_raw.step(s);
             revenue = Raw::real(s, 0);
@@ -863,7 +870,7 @@ private:
                 "SELECT si.drug_id, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN "
                 "sales AS s ON s.id = si.sale_id WHERE si.id >= ? AND si.id <= ? AND "
                 "s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0 AND s.id >= ? AND s.id <= ?");
-            bindPeriod(s, items, start, end);
+            bindExact(s, items);
             bindSales(s, sales);
             while (m_raw.step(s)) {
                 const double total = Raw::real(s, 2);
@@ -906,7 +913,7 @@ private:
                 "COALESCE(d.buying_price, 0) ELSE 0 END), 0) "
                 "FROM stock_movements m LEFT JOIN drugs d ON d.id = m.drug_id "
                 "WHERE m.id >= ? AND m.id <= ? AND m.movement_date >= ? AND m.movement_date <= ?");
-            bindPeriod(s, ids, start, end);
+            bindExact(s, ids);
             m_raw.step(s);
             count = Raw::integer(s, 0);
             for (int i = 0; i < 3; ++i) {
@@ -919,7 +926,7 @@ private:
             auto s = m_raw.planned(
                 "SELECT movement_type, quantity, drug_id FROM stock_movements WHERE id >= ? AND "
                 "id <= ? AND movement_date >= ? AND movement_date <= ?");
-            bindPeriod(s, ids, start, end);
+            bindExact(s, ids);
             while (m_raw.step(s)) {
                 ++count;
                 const std::string_view type = Raw::bytes(s, 0);
@@ -940,7 +947,7 @@ private:
                 "LEFT JOIN drugs d ON d.id = m.drug_id LEFT JOIN users u ON u.id = m.user_id "
                 "WHERE m.id >= ? AND m.id <= ? AND m.movement_date >= ? AND m.movement_date <= ? "
                 "ORDER BY m.id DESC LIMIT 100");
-            bindPeriod(s, ids, start, end);
+            bindExact(s, ids);
             for (const RawMovement& m : Raw::rows<RawMovement>(m_raw, s, rawMovement).items)
                 d.add(m.id);
         }
@@ -966,7 +973,7 @@ private:
                               "AND si.id <= ? AND s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = "
                               "0 AND s.id >= ? AND s.id <= ? "
                               "GROUP BY si.drug_name");
-            bindPeriod(s, items, start, end);
+            bindExact(s, items);
             bindSales(s, sales);
             while (m_raw.step(s))
                 ranking.push_back({Raw::text(s, 0), Raw::integer(s, 1), Raw::integer(s, 2), Raw::real(s, 3)});
@@ -978,7 +985,7 @@ private:
                 "SELECT si.drug_name, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN "
                 "sales AS s ON s.id = si.sale_id WHERE si.id >= ? AND si.id <= ? AND "
                 "s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0 AND s.id >= ? AND s.id <= ?");
-            bindPeriod(s, items, start, end);
+            bindExact(s, items);
             bindSales(s, sales);
             while (m_raw.step(s)) {
                 auto [it, isNew] = position.try_emplace(Raw::text(s, 0), ranking.size());
@@ -1486,7 +1493,12 @@ int main(int argc, char** argv)
             "Also run every case on this PostgreSQL database (postgresql://…), in a schema of its own "
             "made for the run, filled from the --db file and dropped at the end."),
         QStringLiteral("url"));
-    parser.addOptions({dbOption, bigOption, repeatOption, filterOption, markdownOption, serverOption});
+    const QCommandLineOption serverOnlyOption(
+        QStringLiteral("server-only"),
+        QStringLiteral("With --server: leave out the file's run (a process of its own for the server's "
+                       "memory figures)."));
+    parser.addOptions(
+        {dbOption, bigOption, repeatOption, filterOption, markdownOption, serverOption, serverOnlyOption});
     parser.process(app);
     if (!parser.isSet(dbOption) || !QFileInfo::exists(parser.value(dbOption))) {
         std::fprintf(stderr, "Give --db with a file made by quorvel-bench-data.\n");
@@ -1503,7 +1515,7 @@ int main(int argc, char** argv)
     Harness harness(repeats, parser.value(filterOption), parser.isSet(markdownOption));
     Harness serverHarness(repeats, parser.value(filterOption), parser.isSet(markdownOption));
     try {
-        {
+        if (!(parser.isSet(serverOnlyOption) && parser.isSet(serverOption))) {
             ScaleBench<RawDb> bench(copy, harness);
             QString big;
             if (parser.isSet(bigOption)) {
@@ -1514,9 +1526,10 @@ int main(int argc, char** argv)
                 }
             }
             bench.runAll(big);
+            harness.record({QStringLiteral("peak memory of the process (MiB)"),
+                            double(peakMemoryKiB()) / 1024.0, -1,
+                            QStringLiteral("the figure is MiB, not ms")});
         }
-        harness.record({QStringLiteral("peak memory of the process (MiB)"), double(peakMemoryKiB()) / 1024.0,
-                        -1, QStringLiteral("the figure is MiB, not ms")});
         if (parser.isSet(serverOption)) {
             const QString url = parser.value(serverOption);
             if (!Dialect::isServerUrl(url)) {

@@ -74,9 +74,20 @@ QVariantList periodArgs(const QDateTime& start, const QDateTime& end)
 }
 
 // The arguments of itemsOfPeriod after the items' range: the period, then the span of its sales.
-QVariantList itemArgs(const QDateTime& start, const QDateTime& end, const IdRanges& sales)
+// When the period's sales are one stretch whose dates follow the ids, and its items one stretch
+// too, every item there belongs to the period: the dates are then given as open bounds, so that a
+// server plans the read by the ids alone. (It takes a condition on the dates for a second
+// restriction, independent of the ids', expects a small fraction of the rows, and sorts where it
+// should hash or looks a drug up per item where it should join.)
+QVariantList itemArgs(const QDateTime& start, const QDateTime& end, const IdRanges& sales,
+                      const IdRanges& items)
 {
-    return periodArgs(start, end) +
+    const bool exact =
+        sales.size() == 1 && sales.front().ordered && items.size() == 1 && items.front().ordered;
+    const QVariantList period =
+        exact ? QVariantList{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}
+              : periodArgs(start, end);
+    return period +
            QVariantList{sales.isEmpty() ? 0 : sales.front().first, sales.isEmpty() ? -1 : sales.back().last};
 }
 
@@ -203,7 +214,7 @@ ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& en
                 "COALESCE(SUM(CASE WHEN d.id IS NULL THEN 0 ELSE d.buying_price * si.quantity END), 0), "
                 "COALESCE(SUM(CASE WHEN d.id IS NULL THEN si.total_price ELSE 0 END), 0)") +
                 from + QStringLiteral("LEFT JOIN drugs AS d ON d.id = si.drug_id WHERE ") + itemsOfPeriod,
-            itemArgs(start, end, sales), nullptr,
+            itemArgs(start, end, sales, items), nullptr,
             [&](const Row& row) {
                 base.revenue += row.real(0);
                 base.cost += row.real(1);
@@ -218,7 +229,7 @@ ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& en
         forEachInRanges(c, items,
                         QStringLiteral("SELECT si.drug_id, si.quantity, si.total_price") + from +
                             QStringLiteral("WHERE ") + itemsOfPeriod + QStringLiteral(" ORDER BY si.id"),
-                        itemArgs(start, end, sales), nullptr, [&](const Row& row) {
+                        itemArgs(start, end, sales, items), nullptr, [&](const Row& row) {
                             if (const auto it = buyingPrice.constFind(row.integer(0));
                                 it != buyingPrice.constEnd())
                                 base.cost += *it * double(row.integer(1));
@@ -269,7 +280,7 @@ QList<BestSeller> bestSellers(Connection& c, const QDateTime& start, const QDate
             c, items,
             QStringLiteral("SELECT si.drug_name, MIN(si.id), SUM(si.quantity), SUM(si.total_price)") + from +
                 QStringLiteral(" GROUP BY si.drug_name"),
-            itemArgs(start, end, sales), nullptr, [&](const Row& row) {
+            itemArgs(start, end, sales, items), nullptr, [&](const Row& row) {
                 groups.push_back({row.integer(1), row.utf8(0).toByteArray(), row.integer(2), row.real(3)});
             });
         std::stable_sort(groups.begin(), groups.end(),
@@ -283,7 +294,7 @@ QList<BestSeller> bestSellers(Connection& c, const QDateTime& start, const QDate
         forEachInRanges(c, items,
                         QStringLiteral("SELECT si.drug_name, si.quantity, si.total_price") + from +
                             QStringLiteral(" ORDER BY si.id"),
-                        itemArgs(start, end, sales), nullptr,
+                        itemArgs(start, end, sales, items), nullptr,
                         [&](const Row& row) { entryOf(row.utf8(0), row.integer(1), row.real(2)); });
     }
     std::stable_sort(ranking.begin(), ranking.end(),

@@ -48,8 +48,15 @@ QString periodWhere(const QDateTime& start, const QDateTime& end, const Movement
     return where;
 }
 
-QVariantList withRange(const IdRange& range, const QVariantList& args)
+// The range's ids, then the arguments. In the one stretch of a period whose dates follow the ids,
+// every movement belongs to the period: its dates are given as open bounds, so that a server plans
+// the read by the ids alone (see itemArgs in operations_reports.cpp).
+QVariantList withRange(const IdRange& range, QVariantList args, const IdRanges& ranges)
 {
+    if (ranges.size() == 1 && range.ordered) {
+        args[0] = std::numeric_limits<qint64>::min();
+        args[1] = std::numeric_limits<qint64>::max();
+    }
     return QVariantList{range.first, range.last} + args;
 }
 
@@ -137,7 +144,7 @@ MovementsReport movementsReport(Connection& c, const QDateTime& start, const QDa
         sums += QStringLiteral(" FROM stock_movements m LEFT JOIN drugs d ON d.id = m.drug_id ") + where;
         for (const IdRange& range : ranges) {
             c.forEachRow(
-                sums, types + types + withRange(range, args), nullptr,
+                sums, types + types + withRange(range, args, ranges), nullptr,
                 [&](const Row& row) {
                     totals.movements += row.integer(0);
                     totals.unitsIn += row.integer(1);
@@ -163,7 +170,7 @@ MovementsReport movementsReport(Connection& c, const QDateTime& start, const QDa
         for (const IdRange& range : ranges) {
             c.forEachRow(QStringLiteral("SELECT m.movement_type, m.quantity, m.drug_id ") + from + where +
                              QStringLiteral(" ORDER BY m.id"),
-                         withRange(range, args), nullptr, [&](const Row& row) {
+                         withRange(range, args, ranges), nullptr, [&](const Row& row) {
                              ++totals.movements;
                              const QByteArrayView type = row.utf8(0);
                              const qint64 units = row.integer(1);
@@ -187,7 +194,7 @@ MovementsReport movementsReport(Connection& c, const QDateTime& start, const QDa
                 movementColumns + where +
                     (range.ordered ? QStringLiteral(" ORDER BY m.id DESC LIMIT ?")
                                    : QStringLiteral(" ORDER BY m.movement_date DESC, m.id DESC LIMIT ?")),
-                withRange(range, args) + QVariantList{latestLimit}, &StockMovement::table(),
+                withRange(range, args, ranges) + QVariantList{latestLimit}, &StockMovement::table(),
                 [&](const Row& row) { report.latest.append(lineFromRow(row)); }, Fetch::Planned);
         }
         std::sort(report.latest.begin(), report.latest.end(),
@@ -213,7 +220,7 @@ QList<MovementLine> movementsBetween(Connection& c, const QDateTime& start, cons
             movementColumns + where +
                 (range.ordered ? QStringLiteral(" ORDER BY m.id")
                                : QStringLiteral(" ORDER BY m.movement_date, m.id")),
-            withRange(range, args), &StockMovement::table(),
+            withRange(range, args, ranges), &StockMovement::table(),
             [&](const Row& row) { lines.append(lineFromRow(row)); }, Fetch::InSlices);
     }
     if (ranges.size() > 1) {
