@@ -48,6 +48,17 @@ QString periodWhere(const QDateTime& start, const QDateTime& end, const Movement
     return where;
 }
 
+// The WHERE for one range. Outside an ordered stretch the ids say nothing of the dates: there the
+// range is written `+m.id`, which keeps it from choosing how the rows are found, so that the index
+// on the dates does.
+QString whereIn(const QString& where, const IdRange& range)
+{
+    if (range.ordered)
+        return where;
+    return QString(where).replace(QStringLiteral("WHERE m.id >= ? AND m.id <= ?"),
+                                  QStringLiteral("WHERE +m.id >= ? AND +m.id <= ?"));
+}
+
 // The range's ids, then the arguments. In the one stretch of a period whose dates follow the ids,
 // every movement belongs to the period: its dates are given as open bounds, so that a server plans
 // the read by the ids alone (see itemArgs in operations_reports.cpp).
@@ -141,10 +152,10 @@ MovementsReport movementsReport(Connection& c, const QDateTime& start, const QDa
             for (int i = 0; i < 3; ++i)
                 sums += QStringLiteral(", COALESCE(SUM(CASE WHEN m.movement_type = ? THEN %1 ELSE 0 END), 0)")
                             .arg(figure);
-        sums += QStringLiteral(" FROM stock_movements m LEFT JOIN drugs d ON d.id = m.drug_id ") + where;
+        sums += QStringLiteral(" FROM stock_movements m LEFT JOIN drugs d ON d.id = m.drug_id ");
         for (const IdRange& range : ranges) {
             c.forEachRow(
-                sums, types + types + withRange(range, args, ranges), nullptr,
+                sums + whereIn(where, range), types + types + withRange(range, args, ranges), nullptr,
                 [&](const Row& row) {
                     totals.movements += row.integer(0);
                     totals.unitsIn += row.integer(1);
@@ -168,8 +179,8 @@ MovementsReport movementsReport(Connection& c, const QDateTime& start, const QDa
                 ? QStringLiteral("FROM stock_movements m LEFT JOIN drugs d ON d.id = m.drug_id ")
                 : QStringLiteral("FROM stock_movements m ");
         for (const IdRange& range : ranges) {
-            c.forEachRow(QStringLiteral("SELECT m.movement_type, m.quantity, m.drug_id ") + from + where +
-                             QStringLiteral(" ORDER BY m.id"),
+            c.forEachRow(QStringLiteral("SELECT m.movement_type, m.quantity, m.drug_id ") + from +
+                             whereIn(where, range) + QStringLiteral(" ORDER BY m.id"),
                          withRange(range, args, ranges), nullptr, [&](const Row& row) {
                              ++totals.movements;
                              const QByteArrayView type = row.utf8(0);
@@ -191,7 +202,7 @@ MovementsReport movementsReport(Connection& c, const QDateTime& start, const QDa
     if (latestLimit > 0 && report.totals.movements > 0) {
         for (const IdRange& range : ranges) {
             c.forEachRow(
-                movementColumns + where +
+                movementColumns + whereIn(where, range) +
                     (range.ordered ? QStringLiteral(" ORDER BY m.id DESC LIMIT ?")
                                    : QStringLiteral(" ORDER BY m.movement_date DESC, m.id DESC LIMIT ?")),
                 withRange(range, args, ranges) + QVariantList{latestLimit}, &StockMovement::table(),
@@ -217,7 +228,7 @@ QList<MovementLine> movementsBetween(Connection& c, const QDateTime& start, cons
     const IdRanges ranges = periodMovements(c, start, end);
     for (const IdRange& range : ranges) {
         c.forEachRow(
-            movementColumns + where +
+            movementColumns + whereIn(where, range) +
                 (range.ordered ? QStringLiteral(" ORDER BY m.id")
                                : QStringLiteral(" ORDER BY m.movement_date, m.id")),
             withRange(range, args, ranges), &StockMovement::table(),
