@@ -98,7 +98,7 @@
       .editor = EditorRule::Line, .formRow = 60, .place = 120)                                               \
     F(QString, unit, QStringLiteral("piece"), .name = "unit", .byDefault = ColumnDefault::Initial,           \
       .label = "Unit", .heading = "Unit", .aliases = {"uom", "unitofmeasure", "unitofmeasurement", "packunit"}, \
-      .editor = EditorRule::Suggested, .choices = {"piece", "bottle", "box", "strip", "pack"}, .formRow = 30, \
+      .editor = EditorRule::Choice, .choices = {"piece", "bottle", "box", "strip", "pack"}, .formRow = 30, \
       .place = 60, .inTable = true)                                                                          \
     F(std::optional<QString>, barcode, {}, .name = "barcode",                                                \
       .label = "Barcode", .heading = "Barcode", .aliases = {"ean", "ean13", "upc", "gtin", "barcodenumber"}, \

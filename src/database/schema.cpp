@@ -8,7 +8,12 @@
 
 namespace {
 
-const QString nowDefault = QStringLiteral("(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))");
+// (A function, not a constant: the descriptions may be built while other files' constants are
+// still being made.)
+QString nowDefault()
+{
+    return QStringLiteral("(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))");
+}
 
 QString sqlTypeOf(ValueKind kind)
 {
@@ -91,7 +96,7 @@ ColumnInfo complete(ColumnInfo column, const char* field, ValueKind kind, bool n
         column.defaultSql = literal(initial, kind);
         break;
     case ColumnDefault::Now:
-        column.defaultSql = nowDefault;
+        column.defaultSql = nowDefault();
         break;
     }
     return column;

@@ -35,7 +35,7 @@ enum class EditorRule {
     Money,       // a decimal number of 0 or more
     Date,        // a day picked in a calendar; asked for after the other fields
     Pick,        // one row of the table its REFERENCES names, chosen (and imported) by name
-    Suggested,   // a text typed or chosen among the column's `choices`
+    Choice,      // one of the column's `choices` (a stored or imported text outside them is kept)
 };
 
 struct ColumnInfo {
@@ -53,7 +53,7 @@ struct ColumnInfo {
     QStringList aliases; // further headings an import recognises, normalised: lower-case letters and digits
     EditorRule editor = EditorRule::None;
     QString missing;      // the editor's message for a required entry left empty
-    QStringList choices;  // what a Suggested entry offers
+    QStringList choices;  // what a Choice entry offers
     int formRow = 0;      // the editor's row; the fields of one row stand side by side
     int place = 0;        // the order people read the fields in: in the editor's rows, files and tables
     bool inTable = false; // a column of the record's table on screen

@@ -25,11 +25,24 @@
 
 namespace {
 
-const QString expiryFieldStyle = QStringLiteral(
-    "QPushButton#expiryField { background: white; color: %1; border: 1px solid #BDBDBD; border-radius: 10px; "
+// A day's button looks like the text fields beside it.
+const QString dayFieldStyle = QStringLiteral(
+    "QPushButton { background: white; color: %1; border: 1px solid #BDBDBD; border-radius: 10px; "
     "padding: 9px 12px; text-align: left; font-weight: 400; }"
-    "QPushButton#expiryField:hover { border-color: %2; background: white; }"
-    "QPushButton#expiryField:focus { border: 2px solid %3; padding: 8px 11px; }");
+    "QPushButton:hover { border-color: %2; background: white; }"
+    "QPushButton:focus { border: 2px solid %3; padding: 8px 11px; }");
+
+const ColumnInfo& description(int field)
+{
+    return Drug::table().columns[field];
+}
+
+// The fields whose entry a save can refuse, with a message under them.
+bool canBeRefused(const ColumnInfo& field)
+{
+    return (field.required && field.editor != EditorRule::Date) || field.editor == EditorRule::WholeNumber ||
+           field.editor == EditorRule::Money;
+}
 
 } // namespace
 
@@ -42,10 +55,7 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
     setModal(true);
     setFixedWidth(dialogWidth);
 
-    const DrugForm start = isEditing() ? DrugForm::fromDrug(*m_drug) : DrugForm::forAdd();
-    m_expiryDate = start.expiryDate;
-    m_categoryId = start.categoryId;
-
+    const DrugForm start = isEditing() ? DrugForm::of(*m_drug) : DrugForm::forAdd();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 20, 0, 16);
     layout->setSpacing(12);
@@ -61,7 +71,7 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #drugForm { background: white; }"));
-    m_scroll->setWidget(buildForm());
+    m_scroll->setWidget(buildForm(start));
     layout->addWidget(m_scroll, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -95,23 +105,7 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &DrugEditorDialog::save);
 
-    // Fill the entries from the starting values.
-    m_name->setText(start.name);
-    m_genericName->setText(start.genericName);
-    m_batchNumber->setText(start.batchNumber);
-    m_quantity->setText(start.quantity);
-    m_openedQuantity = start.quantity;
-    m_reorderLevel->setText(start.reorderLevel);
-    m_buyingPrice->setText(start.buyingPrice);
-    m_sellingPrice->setText(start.sellingPrice);
-    m_supplier->setText(start.supplier);
-    m_supplierContact->setText(start.supplierContact);
-    m_barcode->setText(start.barcode);
-    // A stored unit outside the five choices stays selectable, so saving untouched keeps it.
-    if (!DrugForm::units().contains(start.unit))
-        m_unit->addItem(start.unit);
-    m_unit->setCurrentText(start.unit);
-    setExpiryDate(m_expiryDate.value_or(QDateTime()));
+    m_openedQuantity = start.text(Drug::Column::quantity);
 
     // The categories arrive from the live list; until then the drop-down is empty.
     AppContext::instance().database().watchAllCategories().listen(
@@ -123,153 +117,162 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
         host ? host->height() - 48 : (screen() ? screen()->availableGeometry().height() - 80 : 800);
     const int wanted = m_scroll->widget()->sizeHint().height() + 140;
     resize(dialogWidth, qMax(320, qMin(wanted, available)));
-    m_name->setFocus();
+    if (QWidget* first = m_editors.value(start.fields().value(0)))
+        first->setFocus();
 }
 
-QLineEdit* DrugEditorDialog::lineEdit(const QString& objectName, const QString& placeholder)
+QWidget* DrugEditorDialog::fieldGroup(int field, QWidget* editor)
 {
-    auto* edit = new QLineEdit;
-    edit->setObjectName(objectName);
-    edit->setPlaceholderText(placeholder);
-    return edit;
-}
-
-QWidget* DrugEditorDialog::fieldGroup(const QString& label, QWidget* field,
-                                      std::optional<DrugForm::Field> checked)
-{
+    const ColumnInfo& column = description(field);
+    const QString label = column.label + (column.required ? QStringLiteral(" *") : QString());
     auto* group = new QWidget;
-    auto* column = new QVBoxLayout(group);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
     auto* caption = new QLabel(label, group);
     caption->setFont(AppTheme::font(13, 500));
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
-    caption->setBuddy(field);
-    field->setAccessibleName(label);
-    column->addWidget(caption);
-    column->addWidget(field);
-    if (checked) {
+    caption->setBuddy(editor);
+    editor->setAccessibleName(label);
+    layout->addWidget(caption);
+    layout->addWidget(editor);
+    if (canBeRefused(column)) {
         auto* message = new QLabel(group);
         message->setObjectName(QStringLiteral("fieldMessage"));
         AppTheme::setStyleProperty(message, "textStyle", QStringLiteral("error"));
         message->setWordWrap(true);
         message->hide();
-        column->addWidget(message);
-        m_messages.insert(int(*checked), message);
-        m_checkedFields.insert(int(*checked), field);
+        layout->addWidget(message);
+        m_messages.insert(field, message);
     }
-    column->addStretch(1);
+    layout->addStretch(1);
     return group;
 }
 
-QWidget* DrugEditorDialog::buildForm()
+QWidget* DrugEditorDialog::buildEditor(int field, const DrugForm& start)
+{
+    const ColumnInfo& column = description(field);
+    switch (column.editor) {
+    case EditorRule::Pick: {
+        auto* box = new QComboBox;
+        box->setPlaceholderText(QStringLiteral("Select ") + column.label.toLower());
+        m_picks.insert(field, start.entry(field));
+        connect(box, &QComboBox::activated, this,
+                [this, box, field](int index) { m_picks.insert(field, box->itemData(index)); });
+        return box;
+    }
+    case EditorRule::Choice: {
+        auto* box = new QComboBox;
+        box->addItems(column.choices);
+        // A stored text outside the choices stays selectable, so saving untouched keeps it.
+        const QString current = start.text(field);
+        if (!column.choices.contains(current))
+            box->addItem(current);
+        box->setCurrentText(current);
+        return box;
+    }
+    case EditorRule::Date: {
+        auto* button = new QPushButton;
+        button->setAutoDefault(false);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIcon(
+            AppTheme::icon(QStringLiteral("calendar_today"), QColor::fromRgb(AppTheme::textSecondary), 18));
+        button->setLayoutDirection(Qt::RightToLeft); // icon at the right end, like a field's trailing icon
+        connect(button, &QPushButton::clicked, this, [this, field] { openDatePicker(field); });
+        return button;
+    }
+    case EditorRule::WholeNumber: {
+        // Whole numbers: only the digits can be typed.
+        auto* edit = new QLineEdit(start.text(field));
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(FormEntries::wholeNumberPattern()), edit));
+        edit->setInputMethodHints(Qt::ImhDigitsOnly);
+        return edit;
+    }
+    case EditorRule::Money: {
+        // Amounts take any characters; what cannot be read as a number is named at its field.
+        auto* edit = new QLineEdit(start.text(field));
+        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        return edit;
+    }
+    case EditorRule::None:
+    case EditorRule::Line:
+        break;
+    }
+    return new QLineEdit(start.text(field));
+}
+
+QWidget* DrugEditorDialog::buildForm(const DrugForm& start)
 {
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("drugForm"));
     auto* rows = new QVBoxLayout(form);
     rows->setContentsMargins(24, 8, 24, 8);
     rows->setSpacing(16);
-    auto addRow = [&](std::initializer_list<std::pair<QWidget*, int>> groups) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(16);
-        for (const auto& [group, stretch] : groups)
-            row->addWidget(group, stretch, Qt::AlignTop);
-        rows->addLayout(row);
-    };
-
-    m_name = lineEdit(QStringLiteral("drugNameField"), QString());
-    m_genericName = lineEdit(QStringLiteral("genericNameField"), QString());
-    addRow({{fieldGroup(QStringLiteral("Drug Name *"), m_name, DrugForm::Field::Name), 1},
-            {fieldGroup(QStringLiteral("Generic Name"), m_genericName), 1}});
-
-    m_category = new QComboBox;
-    m_category->setObjectName(QStringLiteral("categoryField"));
-    m_category->setPlaceholderText(QStringLiteral("Select category"));
-    connect(m_category, &QComboBox::activated, this, [this](int index) {
-        const QVariant id = m_category->itemData(index);
-        m_categoryId = id.isValid() ? std::optional(id.toLongLong()) : std::nullopt;
-    });
-    m_batchNumber = lineEdit(QStringLiteral("batchNumberField"), QString());
-    addRow({{fieldGroup(QStringLiteral("Category *"), m_category, DrugForm::Field::Category), 1},
-            {fieldGroup(QStringLiteral("Batch Number *"), m_batchNumber, DrugForm::Field::BatchNumber), 1}});
-
-    // Whole numbers: only the digits can be typed.
-    const QRegularExpression digits(DrugForm::wholeNumberPattern());
-    m_quantity = lineEdit(QStringLiteral("quantityField"), QString());
-    m_quantity->setValidator(new QRegularExpressionValidator(digits, m_quantity));
-    m_quantity->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_unit = new QComboBox;
-    m_unit->setObjectName(QStringLiteral("unitField"));
-    m_unit->addItems(DrugForm::units());
-    m_reorderLevel = lineEdit(QStringLiteral("reorderLevelField"), QString());
-    m_reorderLevel->setValidator(new QRegularExpressionValidator(digits, m_reorderLevel));
-    m_reorderLevel->setInputMethodHints(Qt::ImhDigitsOnly);
-    addRow({{fieldGroup(QStringLiteral("Quantity *"), m_quantity, DrugForm::Field::Quantity), 1},
-            {fieldGroup(QStringLiteral("Unit"), m_unit), 1},
-            {fieldGroup(QStringLiteral("Reorder Level"), m_reorderLevel, DrugForm::Field::ReorderLevel), 1}});
-
-    // Prices take any characters; what cannot be read as a number is named at its field.
-    m_buyingPrice = lineEdit(QStringLiteral("buyingPriceField"), QString());
-    m_buyingPrice->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_sellingPrice = lineEdit(QStringLiteral("sellingPriceField"), QString());
-    m_sellingPrice->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    addRow(
-        {{fieldGroup(QStringLiteral("Buying Price (UGX) *"), m_buyingPrice, DrugForm::Field::BuyingPrice), 1},
-         {fieldGroup(QStringLiteral("Selling Price (UGX) *"), m_sellingPrice, DrugForm::Field::SellingPrice),
-          1}});
-
-    m_expiry = new QPushButton;
-    m_expiry->setObjectName(QStringLiteral("expiryField"));
-    m_expiry->setAutoDefault(false);
-    m_expiry->setCursor(Qt::PointingHandCursor);
-    m_expiry->setIcon(
-        AppTheme::icon(QStringLiteral("calendar_today"), QColor::fromRgb(AppTheme::textSecondary), 18));
-    m_expiry->setLayoutDirection(Qt::RightToLeft); // icon at the right end, like a field's trailing icon
-    connect(m_expiry, &QPushButton::clicked, this, &DrugEditorDialog::openDatePicker);
-    m_barcode = lineEdit(QStringLiteral("barcodeField"), QString());
-    addRow({{fieldGroup(QStringLiteral("Expiry Date *"), m_expiry), 1},
-            {fieldGroup(QStringLiteral("Barcode"), m_barcode), 1}});
-
-    m_supplier = lineEdit(QStringLiteral("supplierField"), QString());
-    m_supplierContact = lineEdit(QStringLiteral("supplierContactField"), QString());
-    addRow({{fieldGroup(QStringLiteral("Supplier *"), m_supplier, DrugForm::Field::Supplier), 1},
-            {fieldGroup(QStringLiteral("Supplier Contact"), m_supplierContact), 1}});
+    QHBoxLayout* row = nullptr;
+    int rowNumber = -1;
+    for (int field : start.fields()) {
+        if (!row || description(field).formRow != rowNumber) {
+            row = new QHBoxLayout;
+            row->setSpacing(16);
+            rows->addLayout(row);
+            rowNumber = description(field).formRow;
+        }
+        QWidget* editor = buildEditor(field, start);
+        editor->setObjectName(description(field).field + QStringLiteral("Field"));
+        m_editors.insert(field, editor);
+        row->addWidget(fieldGroup(field, editor), 1, Qt::AlignTop);
+        if (description(field).editor == EditorRule::Date)
+            setDay(field, start.entry(field).isNull() ? std::nullopt
+                                                      : std::optional(start.entry(field).toDateTime()));
+    }
     rows->addStretch(1);
     return form;
 }
 
-void DrugEditorDialog::fillCategories(const QList<DrugCategory>& categories)
+QPushButton* DrugEditorDialog::expiryButton() const
 {
-    m_category->clear();
-    for (const DrugCategory& category : categories)
-        m_category->addItem(category.name, category.id);
-    m_category->setCurrentIndex(m_categoryId ? m_category->findData(*m_categoryId) : -1);
+    return qobject_cast<QPushButton*>(editor(Drug::Column::expiryDate));
 }
 
-void DrugEditorDialog::setExpiryDate(const QDateTime& day)
+void DrugEditorDialog::fillCategories(const QList<DrugCategory>& categories)
 {
-    const bool chosen = day.isValid();
-    m_expiry->setText(chosen ? Fmt::date(day, Fmt::Pattern::Date) : QStringLiteral("Select date"));
+    for (auto it = m_picks.cbegin(); it != m_picks.cend(); ++it) {
+        auto* box = qobject_cast<QComboBox*>(m_editors.value(it.key()));
+        if (!box)
+            continue;
+        box->clear();
+        for (const DrugCategory& category : categories)
+            box->addItem(category.name, category.id);
+        box->setCurrentIndex(it.value().isNull() ? -1 : box->findData(it.value()));
+    }
+}
+
+void DrugEditorDialog::setDay(int field, const std::optional<QDateTime>& day)
+{
+    auto* button = qobject_cast<QPushButton*>(m_editors.value(field));
+    m_picks.insert(field, day ? QVariant(*day) : QVariant());
+    button->setText(day ? Fmt::date(*day, Fmt::Pattern::Date) : QStringLiteral("Select date"));
     // The button is named by its caption; its text is the value, which a screen reader would
     // otherwise never announce.
-    m_expiry->setAccessibleDescription(m_expiry->text());
-    m_expiry->setStyleSheet(expiryFieldStyle.arg(
-        QColor::fromRgb(chosen ? AppTheme::textPrimary : AppTheme::textHint).name(),
+    button->setAccessibleDescription(button->text());
+    button->setStyleSheet(dayFieldStyle.arg(
+        QColor::fromRgb(day ? AppTheme::textPrimary : AppTheme::textHint).name(),
         QColor::fromRgb(AppTheme::textSecondary).name(), QColor::fromRgb(AppTheme::primary).name()));
 }
 
-void DrugEditorDialog::openDatePicker()
+void DrugEditorDialog::openDatePicker(int field)
 {
+    const QVariant day = m_picks.value(field);
     const QDate initial =
-        m_expiryDate ? m_expiryDate->date() : Clock::today().addDays(ExpiryDatePicker::defaultDaysAhead);
+        day.isNull() ? Clock::today().addDays(ExpiryDatePicker::defaultDaysAhead) : day.toDateTime().date();
     auto* picker = new ExpiryDatePicker(initial, this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
-    connect(picker, &ExpiryDatePicker::dateChosen, this, [this](const QDate& day) {
-        m_expiryDate = Clock::startOfDay(day);
-        setExpiryDate(*m_expiryDate);
-    });
+    connect(picker, &ExpiryDatePicker::dateChosen, this,
+            [this, field](const QDate& chosen) { setDay(field, Clock::startOfDay(chosen)); });
     // Back where the picker was opened, so that typing and Tab go on in the form.
-    connect(picker, &QDialog::finished, this, [this] { m_expiry->setFocus(Qt::OtherFocusReason); });
+    connect(picker, &QDialog::finished, this,
+            [this, field] { m_editors.value(field)->setFocus(Qt::OtherFocusReason); });
     picker->open();
 }
 
@@ -297,39 +300,34 @@ void DrugEditorDialog::keyPressEvent(QKeyEvent* event)
 DrugForm DrugEditorDialog::entries() const
 {
     DrugForm form;
-    form.name = m_name->text();
-    form.genericName = m_genericName->text();
-    form.batchNumber = m_batchNumber->text();
-    form.quantity = m_quantity->text();
-    form.unit = m_unit->currentText().isEmpty() ? DrugForm::defaultUnit : m_unit->currentText();
-    form.reorderLevel = m_reorderLevel->text();
-    form.buyingPrice = m_buyingPrice->text();
-    form.sellingPrice = m_sellingPrice->text();
-    form.supplier = m_supplier->text();
-    form.supplierContact = m_supplierContact->text();
-    form.barcode = m_barcode->text();
-    form.expiryDate = m_expiryDate;
-    form.categoryId = m_categoryId;
+    for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it) {
+        if (m_picks.contains(it.key()))
+            form.setEntry(it.key(), m_picks.value(it.key()));
+        else if (const auto* edit = qobject_cast<const QLineEdit*>(it.value()))
+            form.setEntry(it.key(), edit->text());
+        else if (const auto* box = qobject_cast<const QComboBox*>(it.value()))
+            form.setEntry(it.key(), box->currentText());
+    }
     return form;
 }
 
-QString DrugEditorDialog::fieldMessage(DrugForm::Field field) const
+QString DrugEditorDialog::fieldMessage(Drug::Column field) const
 {
     const QLabel* label = m_messages.value(int(field));
     return label && !label->isHidden() ? label->text() : QString();
 }
 
-void DrugEditorDialog::showFieldMessages(const QList<DrugForm::FieldMessage>& messages)
+void DrugEditorDialog::showFieldMessages(const QList<FormEntries::Message>& messages)
 {
     for (auto it = m_messages.cbegin(); it != m_messages.cend(); ++it) {
         QString text;
-        for (const DrugForm::FieldMessage& message : messages) {
-            if (int(message.field) == it.key())
+        for (const FormEntries::Message& message : messages) {
+            if (message.column == it.key())
                 text = message.text;
         }
         it.value()->setText(text);
         it.value()->setVisible(!text.isEmpty());
-        AppTheme::setError(m_checkedFields.value(it.key()), !text.isEmpty());
+        AppTheme::setError(m_editors.value(it.key()), !text.isEmpty());
     }
 }
 
@@ -341,14 +339,14 @@ void DrugEditorDialog::save()
         return;
     }
     showFieldMessages({});
-    if (std::holds_alternative<DrugForm::MissingExpiry>(outcome)) {
-        MessageBar::show(this, QStringLiteral("Please select expiry date"), MessageBar::Kind::Warning);
+    if (const auto* unpicked = std::get_if<DrugForm::Unpicked>(&outcome)) {
+        MessageBar::show(this, unpicked->message.text, MessageBar::Kind::Warning);
         return;
     }
     DrugsCompanion companion = std::get<DrugsCompanion>(outcome);
     // A quantity left as it was opened is not written: a sale since then keeps its units, and only
     // a typed change becomes an adjustment.
-    if (isEditing() && m_quantity->text() == m_openedQuantity)
+    if (isEditing() && entries().text(Drug::Column::quantity) == m_openedQuantity)
         companion.quantity.reset();
     const std::optional<User>& user = AppContext::instance().auth().currentUser();
     const qint64 userId = user ? user->id : 0;
