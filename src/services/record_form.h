@@ -88,6 +88,8 @@ public:
     using Outcome = std::variant<FieldErrors, Unpicked, typename Record::Companion>;
 
     RecordForm() : FormEntries(Record::table()) {}
+    // Entries of this record's table, as a generic editor hands them back.
+    explicit RecordForm(const FormEntries& entries) : FormEntries(entries) {}
     // The add-mode entries, or the entries of a stored record.
     static RecordForm forAdd() { return {}; }
     static RecordForm of(const Record& record)

@@ -4,15 +4,11 @@
 #include "services/record_form.h"
 
 #include <QDialog>
-#include <QHash>
 #include <optional>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class ExpiryDatePicker;
+class RecordFormWidget;
 
 // The drug editor: "Add New Drug" without a drug, "Edit Drug" with one. Its fields are the drug's
 // description's editor fields (DrugForm::fields()), each with its label and rule, laid out by form
@@ -35,7 +31,7 @@ public:
     // The message under a checked field; empty when it passed (or no save was tried yet).
     QString fieldMessage(Drug::Column field) const;
     // The editor of a field: a QLineEdit, a QComboBox (Pick, Choice) or the day's button (Date).
-    QWidget* editor(Drug::Column field) const { return m_editors.value(int(field)); }
+    QWidget* editor(Drug::Column field) const;
     QPushButton* saveButton() const { return m_save; }
     QPushButton* expiryButton() const;
     QPushButton* stockCardButton() const { return m_stockCard; }
@@ -48,19 +44,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QWidget* buildForm(const DrugForm& start);
-    QWidget* buildEditor(int field, const DrugForm& start);
-    QWidget* fieldGroup(int field, QWidget* editor);
     void fillCategories(const QList<DrugCategory>& categories);
-    void openDatePicker(int field);
-    void setDay(int field, const std::optional<QDateTime>& day);
-    void showFieldMessages(const QList<FormEntries::Message>& messages);
     void save();
 
     std::optional<Drug> m_drug;
-    QHash<int, QWidget*> m_editors; // by field (a Drug::Column)
-    QHash<int, QVariant> m_picks;   // Pick and Date fields: the chosen id or day, or null
-    QHash<int, QLabel*> m_messages; // by field, for the fields that can be refused
+    RecordFormWidget* m_form = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_stockCard = nullptr;
     QString m_openedQuantity;
