@@ -45,8 +45,7 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new ScreenScaffold(QStringLiteral("Point of Sale"), Routes::sales,
-                                    &AppContext::instance().auth(), this);
+    m_scaffold = new ScreenScaffold(Routes::sales, &AppContext::instance().auth(), this);
     root->addWidget(m_scaffold);
 
     m_newSale = new QPushButton(AppTheme::icon(QStringLiteral("add_shopping_cart"), Qt::white, 20),
