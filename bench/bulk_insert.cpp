@@ -3,11 +3,11 @@
 #include "database/connection.h"
 #include "database/database_error.h"
 
-BulkInsert::BulkInsert(sqlite3* db, const TableInfo& table)
+BulkInsert::BulkInsert(sqlite3* db, const TableInfo& table, int version)
     : BulkInsert(db, table, [&] {
           QList<int> columns;
           for (int i = 0; i < table.columns.size(); ++i)
-              if (table.columns[i].name != QLatin1String("id"))
+              if (table.columns[i].name != QLatin1String("id") && table.columns[i].since <= version)
                   columns << i;
           return columns;
       }())

@@ -23,8 +23,9 @@ public:
         : BulkInsert(db, table, indices(columns))
     {
     }
-    // Every column but the id, bound from whole records with bind().
-    BulkInsert(sqlite3* db, const TableInfo& table);
+    // Every column but the id that a file of schema `version` has, bound from whole records with
+    // bind(): a field added later is left out of an earlier version's file.
+    BulkInsert(sqlite3* db, const TableInfo& table, int version);
     ~BulkInsert();
     BulkInsert(const BulkInsert&) = delete;
     BulkInsert& operator=(const BulkInsert&) = delete;

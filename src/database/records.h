@@ -11,9 +11,8 @@
 // whose every field is absent (std::nullopt) or present (for a nullable column the present value
 // may itself be empty: a present NULL).
 //
-// A field added later (schema version 2 or on) goes at the end of its list with `.since` set to
-// the version whose migration step adds it; the step adds the column as described
-// (TableInfo::addColumnStatement).
+// A field added later goes at the end of its list with `.since` set to the version whose
+// migration step adds it; the step adds the column as described (Migrations::Change::column).
 
 // clang-format off
 

@@ -59,22 +59,6 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-const ColumnInfo& addable(const TableInfo& table, const QString& columnName)
-{
-    const ColumnInfo* column = table.column(columnName);
-    if (!column)
-        throw std::logic_error(qPrintable(QStringLiteral("%1 has no column %2").arg(table.name, columnName)));
-    // What ALTER TABLE ... ADD COLUMN refuses in a file (or could not fill for the rows there).
-    const bool refused = column->constraint.contains(QLatin1String("PRIMARY KEY")) ||
-                         column->constraint.contains(QLatin1String("UNIQUE")) ||
-                         column->byDefault == ColumnDefault::Now ||
-                         (!column->nullable && !column->hasDefault());
-    if (refused)
-        throw std::logic_error(qPrintable(
-            QStringLiteral("%1.%2 cannot be added to a table that holds rows").arg(table.name, columnName)));
-    return *column;
-}
-
 } // namespace
 
 namespace RecordFields {
@@ -114,17 +98,6 @@ QString ColumnInfo::definition() const
     return out;
 }
 
-QString ColumnInfo::serverDefinition() const
-{
-    QString out =
-        quoted(name) + QLatin1Char(' ') + Dialect::serverColumnType(sqlType, constraint) + nullability(*this);
-    if (hasDefault())
-        out += QStringLiteral(" DEFAULT ") + Dialect::serverDefault(defaultSql);
-    if (const QString serverConstraint = Dialect::serverConstraint(constraint); !serverConstraint.isEmpty())
-        out += QLatin1Char(' ') + serverConstraint;
-    return out;
-}
-
 QString TableInfo::createStatement(int version) const
 {
     QStringList defs;
@@ -140,21 +113,9 @@ QString TableInfo::serverCreateStatement(int version) const
     QStringList defs;
     for (const auto& c : columns)
         if (c.since <= version)
-            defs << c.serverDefinition();
+            defs << Dialect::serverColumnDefinition(c);
     return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2)")
         .arg(name, defs.join(QStringLiteral(", ")));
-}
-
-QString TableInfo::addColumnStatement(const QString& columnName) const
-{
-    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-        .arg(quoted(name), addable(*this, columnName).definition());
-}
-
-QString TableInfo::serverAddColumnStatement(const QString& columnName) const
-{
-    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-        .arg(quoted(name), addable(*this, columnName).serverDefinition());
 }
 
 const ColumnInfo* TableInfo::column(const QString& columnName) const

@@ -46,7 +46,7 @@ struct ColumnInfo {
     bool required = false; // an insert must give it (validation); people must enter it (starred)
     std::optional<int> minLength;
     std::optional<int> maxLength;
-    int since = 1; // the schema version whose migration step added the column
+    int since = 1; // the schema version whose step added the column; 1: the table is made with it
     // ---- how people see and enter it (all empty for a field nobody edits or reads) ----
     QString label;       // the editor's caption: "Drug Name"
     QString heading;     // the column's heading in a file and on screen: "Name"; empty: in no file
@@ -65,10 +65,8 @@ struct ColumnInfo {
     QVariant initial;   // a new record's value (null for an empty optional)
     QString defaultSql; // empty: no default; an expression is already in parentheses
 
-    // "name" TYPE NOT NULL [DEFAULT x] [constraint]
+    // "name" TYPE NOT NULL [DEFAULT x] [constraint] (on a server: Dialect::serverColumnDefinition)
     QString definition() const;
-    // The same on a PostgreSQL server (types and defaults as Dialect maps them).
-    QString serverDefinition() const;
     bool hasDefault() const { return !defaultSql.isEmpty(); }
 };
 
@@ -76,23 +74,21 @@ struct TableInfo {
     QString name;
     QList<ColumnInfo> columns; // in column order: every column of the current schema version
 
-    // The table as schema version `version` made it: the columns that had arrived by then. A file
-    // is always made as version 1 and brought up to date by the migration steps, so that a new file
-    // and an upgraded one are built alike; so version 1 by default.
+    // The table with the columns it is made with and those that the steps up to `version` added
+    // (their `since`). A database is always made with its tables' first columns and brought up to
+    // date by the steps (database/migrations.h: Change::column adds a later column as described),
+    // so that a new database and an upgraded one are built alike; hence the first columns alone by
+    // default.
     QString createStatement(int version = 1) const;
     QString serverCreateStatement(int version = 1) const;
-    // The statement of a migration step that adds a later column as described: ALTER TABLE ... ADD
-    // COLUMN with its type, default and constraint. Throws std::logic_error for a column that a
-    // file cannot take this way (a key, UNIQUE, a moment of insert, NOT NULL without a default).
-    QString addColumnStatement(const QString& columnName) const;
-    QString serverAddColumnStatement(const QString& columnName) const;
 
     const ColumnInfo* column(const QString& columnName) const;
     QStringList columnNames() const;
 };
 
 namespace Schema {
-inline constexpr int version = 1;
+// The version a new file is made at and an older one brought up to (database/migrations.h).
+inline constexpr int version = 2;
 
 const TableInfo& users();
 const TableInfo& drugCategories();
@@ -104,7 +100,7 @@ const TableInfo& activityLogs();
 const TableInfo& settings();
 // In order of creation.
 const QList<const TableInfo*>& allTables();
-// Every statement that makes the schema of a new file, in order: the version-1 tables (and any
-// index of the application's own). A file's schema is checked against what these statements make.
+// Every statement that makes the schema of version 1, in order: the eight tables. The later
+// versions' steps (database/migrations.h) follow them in a new file.
 QStringList creationStatements();
 } // namespace Schema

@@ -2,6 +2,7 @@
 // field list, and one migration step that adds its column as described. Nothing else is edited:
 // the file, the editor, the import and its preview, the export and the inventory table take the
 // field from the description.
+#include "database/migrations.h"
 #include "database/operations.h"
 #include "services/catalogue_export.h"
 #include "services/catalogue_import.h"
@@ -60,8 +61,8 @@ const QList<DrugCategory> categories{DrugCategory{.id = 1, .name = QStringLitera
 class AddedDrugFieldTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // A file of today is made as before; the migration step adds the column, and the field is
-    // written and read back like any other.
+    // The drugs table is made as before; the field's step adds the column as described, and the
+    // field is written and read back like any other, on either engine.
     void fileTakesTheFieldThroughItsMigrationStep()
     {
         QCOMPARE(table.createStatement(), Drug::table().createStatement());
@@ -69,9 +70,17 @@ private Q_SLOTS:
         QVERIFY(table.createStatement(Schema::version + 1).endsWith(R"(, "nda_number" TEXT NULL);)"));
 
         TestEnvironment env;
-        env.exec(env.onServer() ? table.serverAddColumnStatement(QStringLiteral("nda_number"))
-                                : table.addColumnStatement(QStringLiteral("nda_number")));
-        const NdaDrug stored = TestEnvironment::wait(env.db().run([](Connection& c) {
+        using Migrations::Change;
+        const Migrations::Step step{
+            Schema::version + 1,
+            QStringLiteral("the drug's NDA registration number"),
+            {Change::column(table.name, *table.column(QStringLiteral("nda_number")))}};
+        Migrations::Upgrade upgrade{Migrations::steps() + Migrations::Steps{step}};
+        AppDatabase database(env.onServer()
+                                 ? AppDatabase::openServer(env.serverUrl(), std::move(upgrade))
+                                 : AppDatabase::openConnection([dir = env.documentsDir()] { return dir; },
+                                                               std::move(upgrade)));
+        const NdaDrug stored = TestEnvironment::wait(database.run([](Connection& c) {
             NdaDrugsCompanion drug = NdaDrugsCompanion::of(amoxicillin());
             drug.id.reset();
             drug.createdAt.reset();
