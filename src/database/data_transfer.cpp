@@ -26,11 +26,19 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-QString insertOf(const TableInfo& table, qsizetype rows)
+// The quoted names of the table's columns that a database of the version has.
+QStringList columnsAt(const TableInfo& table, int version)
 {
     QStringList names;
-    for (const QString& name : table.columnNames())
-        names << quoted(name);
+    for (const ColumnInfo& column : table.columns)
+        if (column.since <= version)
+            names << quoted(column.name);
+    return names;
+}
+
+QString insertOf(const TableInfo& table, int version, qsizetype rows)
+{
+    const QStringList names = columnsAt(table, version);
     const QString one = QLatin1Char('(') +
                         QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
                         QLatin1Char(')');
@@ -39,11 +47,15 @@ QString insertOf(const TableInfo& table, qsizetype rows)
              QStringList(rows, one).join(QLatin1Char(',')));
 }
 
-// The tables of the business data that the connection's database holds, as far as this release
-// knows them.
+// The version of the connection's database, as far as this release knows its tables.
+int versionOf(Connection& c)
+{
+    return std::min(Migrations::recordedVersion(c), Schema::version);
+}
+
 QList<const TableInfo*> tablesOf(Connection& c)
 {
-    return Migrations::dataTables(std::min(Migrations::recordedVersion(c), Schema::version));
+    return Migrations::dataTables(versionOf(c));
 }
 
 void rollbackQuietly(Connection& c)
@@ -69,26 +81,25 @@ bool isEmpty(Connection& c)
 
 void copyRows(Connection& from, Connection& to, const Progress& progress)
 {
-    const QList<const TableInfo*> tables = tablesOf(from);
+    const int version = versionOf(from);
+    const QList<const TableInfo*> tables = Migrations::dataTables(version);
     qint64 total = 0;
     for (const TableInfo* table : tables)
         total += from.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table->name))).toLongLong();
     qint64 done = 0;
     for (const TableInfo* table : tables) {
-        const int width = int(table->columns.size());
-        QStringList names;
-        for (const QString& name : table->columnNames())
-            names << quoted(name);
+        const QStringList names = columnsAt(*table, version);
+        const int width = int(names.size());
         const QString page = QStringLiteral("SELECT %1 FROM %2 WHERE id > ? ORDER BY id LIMIT %3")
                                  .arg(names.join(QStringLiteral(", ")), quoted(table->name))
                                  .arg(pageRows);
-        const QString fullBatch = insertOf(*table, batchRows);
+        const QString fullBatch = insertOf(*table, version, batchRows);
         QVariantList batch;
         auto flush = [&] {
             const qsizetype rows = batch.size() / width;
             if (rows == 0)
                 return;
-            to.execute(rows == batchRows ? fullBatch : insertOf(*table, rows), batch);
+            to.execute(rows == batchRows ? fullBatch : insertOf(*table, version, rows), batch);
             batch.clear();
             done += rows;
             if (progress)

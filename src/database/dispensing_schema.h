@@ -5,44 +5,25 @@
 
 #include <QList>
 
-// The tables of patients, prescriptions and the registers, and the drug's and the sale's columns
-// that dispensing adds: the file format's step to version 3.
-//
-// - legal_classes: the drug classes the pharmacy works with ("Class B (POM)"), in order; a class
-//   marked prescription_only is supplied only against a prescription (or a pharmacist's override).
-// - direction_shorthand: the shorthand of directions and its words ("tds", "three times a day").
-// - patients: the people medicines are dispensed to; a sale may name one (sales.patient_id).
-// - prescriptions: one per sale that supplied a prescription-only drug: the prescriber, the
-//   facility, the date written and the number, or the override's reason; who recorded and who
-//   approved it. Never changed once written.
-// - dispensings: the directions of a sold line, as typed and in full words; the labels print from
-//   them. Never changed once written.
-// - prescription_register: every supply of a prescription-only drug and its reversal by a void or
-//   a return (negative quantity, reverses_id naming the supply). Append-only.
-// - drug_register: the classified drugs book: every change of the stock of a register drug, with
-//   the running balance of the drug (all its batches of that name). Append-only.
+class Connection;
+
+// The step of the file format to SchemaVersions::dispensing: the tables of patients, prescriptions
+// and the registers (their records: database/dispensing_records.h), the drug's fields of
+// dispensing (its legal class, register flag, NDA registration number, strength, dose form, label
+// warning, interaction groups and allergy classes) and the sale's patient, each added as its
+// record describes it.
 namespace DispensingSchema {
 
-// The version whose step makes them.
-inline constexpr int version = 3;
+inline constexpr int version = SchemaVersions::dispensing;
+
 // Whether the connection's database has them: one held at an earlier version (the tests' and the
 // benchmarks' old files) is written as that version wrote it, without patients or registers.
 bool isKept(Connection& c);
 
-const TableInfo& legalClasses();
-const TableInfo& directionShorthand();
-const TableInfo& patients();
-const TableInfo& prescriptions();
-const TableInfo& dispensings();
-const TableInfo& prescriptionRegister();
-const TableInfo& drugRegister();
-
-// The drug's columns of the step: legal_class (a name of legal_classes, or NULL), register_drug
-// (kept in the classified drugs book), nda_number, strength, dose_form, label_warning,
-// interaction_groups and allergy_classes (each a list of names separated by commas).
-const QList<ColumnInfo>& drugColumns();
-// sales.patient_id.
-const ColumnInfo& salePatientColumn();
+// The tables the step makes, in order.
+const QList<const TableInfo*>& tables();
+// The drug's columns the step adds, in column order.
+QList<const ColumnInfo*> drugColumns();
 
 // The classes a new pharmacy starts with (Uganda's, in order): name and whether it is prescription
 // only.

@@ -30,9 +30,18 @@ QPair<QString, QVariantList> insertStatement(const TableInfo& table, const Field
             args};
 }
 
+FieldValues heldValues(Connection& c, const TableInfo& table, FieldValues values)
+{
+    const int held = Migrations::versionAfter(c.upgrade().steps);
+    for (qsizetype i = 0; i < values.size() && i < table.columns.size(); ++i)
+        if (table.columns[i].since > held)
+            values[i].reset();
+    return values;
+}
+
 qint64 insert(Connection& c, const TableInfo& table, const FieldValues& values, const QString& text)
 {
-    const auto [sqlText, args] = insertStatement(table, values, text);
+    const auto [sqlText, args] = insertStatement(table, heldValues(c, table, values), text);
     c.execute(sqlText, args);
     return c.lastInsertRowId();
 }
@@ -41,7 +50,7 @@ qint64 updateById(Connection& c, const TableInfo& table, const FieldValues& valu
                   qint64 id)
 {
     Validation::check(table, values, false, text);
-    const ColumnValues columns = Companion::toColumns(table, values);
+    const ColumnValues columns = Companion::toColumns(table, heldValues(c, table, values));
     if (columns.isEmpty())
         return 0;
     QStringList sets;
@@ -232,7 +241,8 @@ double getTodayTotalSales(Connection& c)
         c.forEachRow(
             QStringLiteral("SELECT final_amount FROM sales WHERE id >= ? AND id <= ? AND sale_date >= ? "
                            "AND sale_date <= ? AND is_cancelled = 0 ORDER BY id"),
-            {range.first, range.last, from, to}, nullptr, [&](const Row& row) { total += row.real(0); });
+            {range.first, range.last, from, to}, nullptr, [&](const Row& row) { total += row.real(0); },
+            Fetch::Planned);
     }
     return total;
 }

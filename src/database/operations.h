@@ -16,6 +16,10 @@ namespace Ops {
 // Validates for insert and builds the INSERT statement of the present columns.
 QPair<QString, QVariantList> insertStatement(const TableInfo& table, const FieldValues& values,
                                              const QString& text);
+// The values as the connection's database can hold them: one held at an earlier version (the
+// tests' and the benchmarks' old files) is written as that version wrote it, without the columns
+// a later version added. Every write over partial records goes through here.
+FieldValues heldValues(Connection& c, const TableInfo& table, FieldValues values);
 qint64 insert(Connection& c, const TableInfo& table, const FieldValues& values, const QString& text);
 template <class Companion> qint64 insert(Connection& c, const Companion& companion)
 {
@@ -94,8 +98,8 @@ inline const QString activityLogsNewestFirst =
 template <class Record, class Companion>
 Record Ops::insertReturning(Connection& c, const Companion& companion)
 {
-    const auto [sqlText, args] =
-        insertStatement(Companion::table(), companion.values(), companion.toString());
+    const auto [sqlText, args] = insertStatement(
+        Companion::table(), heldValues(c, Companion::table(), companion.values()), companion.toString());
     std::optional<Record> stored;
     c.forEachRow(sqlText + QStringLiteral(" RETURNING *"), args, &Record::table(),
                  [&](const Row& row) { stored = Record::fromRow(row); });

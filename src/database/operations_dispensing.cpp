@@ -11,15 +11,15 @@
 
 namespace {
 
-QVariant nullIfEmpty(const QString& text)
+std::optional<QString> textOrNone(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? QVariant() : QVariant(trimmed);
+    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
 }
 
-QVariant dayOf(const std::optional<QDate>& day)
+std::optional<QDateTime> midnightOf(const std::optional<QDate>& day)
 {
-    return day ? QVariant(day->startOfDay()) : QVariant();
+    return day ? std::optional(day->startOfDay()) : std::nullopt;
 }
 
 void checkPatient(const PatientEntry& entry, const QDate& today)
@@ -44,12 +44,18 @@ void checkPatient(const PatientEntry& entry, const QDate& today)
         throw DatabaseError(QStringLiteral("The allergies or the notes are too long"));
 }
 
-QVariantList patientValues(const PatientEntry& entry)
+PatientsCompanion patientRow(const PatientEntry& entry, const QDateTime& now)
 {
-    return {entry.fullName.trimmed(), nullIfEmpty(entry.phone),
-            dayOf(entry.dateOfBirth), entry.dateOfBirth && entry.birthDateEstimated ? 1 : 0,
-            nullIfEmpty(entry.sex),   nullIfEmpty(entry.allergies),
-            nullIfEmpty(entry.notes)};
+    PatientsCompanion row;
+    row.fullName = entry.fullName.trimmed();
+    row.phone = textOrNone(entry.phone);
+    row.dateOfBirth = midnightOf(entry.dateOfBirth);
+    row.birthDateEstimated = entry.dateOfBirth && entry.birthDateEstimated;
+    row.sex = textOrNone(entry.sex);
+    row.allergies = textOrNone(entry.allergies);
+    row.notes = textOrNone(entry.notes);
+    row.updatedAt = now;
+    return row;
 }
 
 QString prescriberText(const QString& name, const QString& registration, const QString& facility)
@@ -209,29 +215,18 @@ Patient addPatient(Connection& c, const PatientEntry& entry)
 {
     const QDateTime now = Clock::now();
     checkPatient(entry, now.date());
-    std::optional<Patient> stored;
-    c.forEachRow(
-        QStringLiteral("INSERT INTO patients (full_name, phone, date_of_birth, birth_date_estimated, sex, "
-                       "allergies, notes, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                       "RETURNING *"),
-        patientValues(entry) + QVariantList{now, now}, &Patient::table(),
-        [&](const Row& row) { stored = Patient::fromRow(row); });
-    return *stored;
+    PatientsCompanion row = patientRow(entry, now);
+    row.createdAt = now;
+    return insertReturning<Patient>(c, row);
 }
 
 Patient updatePatient(Connection& c, qint64 id, const PatientEntry& entry)
 {
     const QDateTime now = Clock::now();
     checkPatient(entry, now.date());
-    std::optional<Patient> stored;
-    c.forEachRow(QStringLiteral("UPDATE patients SET full_name = ?, phone = ?, date_of_birth = ?, "
-                                "birth_date_estimated = ?, sex = ?, allergies = ?, notes = ?, updated_at = ? "
-                                "WHERE id = ? RETURNING *"),
-                 patientValues(entry) + QVariantList{now, id}, &Patient::table(),
-                 [&](const Row& row) { stored = Patient::fromRow(row); });
-    if (!stored)
+    if (updateById(c, patientRow(entry, now), id) == 0)
         throw DatabaseError(QStringLiteral("This patient was deleted meanwhile"));
-    return *stored;
+    return *getPatient(c, id);
 }
 
 std::optional<Patient> getPatient(Connection& c, qint64 id)
@@ -239,19 +234,14 @@ std::optional<Patient> getPatient(Connection& c, qint64 id)
     return c.selectOne<Patient>(QStringLiteral("SELECT * FROM patients WHERE id = ?"), {id});
 }
 
-std::optional<DispensingFacts> dispensingFacts(Connection& c, qint64 drugId)
+std::optional<ClassedDrug> classedDrug(Connection& c, qint64 drugId)
 {
-    std::optional<DispensingFacts> out;
+    std::optional<ClassedDrug> out;
     c.forEachRow(
-        QStringLiteral("SELECT d.id, d.name, d.batch_number, d.unit, COALESCE(d.legal_class, ''), "
-                       "COALESCE(l.prescription_only, 0), d.register_drug, COALESCE(d.nda_number, ''), "
-                       "COALESCE(d.strength, ''), COALESCE(d.dose_form, ''), COALESCE(d.label_warning, ''), "
-                       "COALESCE(d.interaction_groups, ''), COALESCE(d.allergy_classes, '') FROM drugs d "
+        QStringLiteral("SELECT d.*, COALESCE(l.prescription_only, 0) AS prescription_only FROM drugs d "
                        "LEFT JOIN legal_classes l ON l.name = d.legal_class WHERE d.id = ?"),
-        {drugId}, nullptr, [&](const Row& row) {
-            out = DispensingFacts{row.integer(0), row.text(1),  row.text(2), row.text(3), row.text(4),
-                                  row.flag(5),    row.flag(6),  row.text(7), row.text(8), row.text(9),
-                                  row.text(10),   row.text(11), row.text(12)};
+        {drugId}, &Drug::table(), [&](const Row& row) {
+            out = ClassedDrug{Drug::fromRow(row), row.value(int(Drug::table().columns.size())).toBool()};
         });
     return out;
 }
@@ -261,8 +251,8 @@ void copyDispensingFacts(Connection& c, qint64 fromDrugId, qint64 toDrugId)
     if (!DispensingSchema::isKept(c))
         return;
     QStringList names;
-    for (const ColumnInfo& column : DispensingSchema::drugColumns())
-        names << column.name;
+    for (const ColumnInfo* column : DispensingSchema::drugColumns())
+        names << QLatin1Char('"') + column->name + QLatin1Char('"');
     const QString list = names.join(QStringLiteral(", "));
     c.execute(
         QStringLiteral("UPDATE drugs SET (%1) = (SELECT %1 FROM drugs WHERE id = ?) WHERE id = ?").arg(list),
@@ -275,7 +265,7 @@ Supply checkSupply(Connection& c, const SaleDraft& draft, const QDate& today)
     if (!DispensingSchema::isKept(c))
         return supply;
     for (qsizetype i = 0; i < draft.items.size(); ++i) {
-        supply.facts << dispensingFacts(c, draft.items[i].drugId.value_or(0));
+        supply.facts << classedDrug(c, draft.items[i].drugId.value_or(0));
         if (supply.facts.last() && supply.facts.last()->prescriptionOnly)
             supply.prescriptionLines << i;
     }
@@ -288,11 +278,11 @@ Supply checkSupply(Connection& c, const SaleDraft& draft, const QDate& today)
     }
     if (!supply.needsPrescription() || d.keptFromReturn)
         return supply;
-    const DispensingFacts& first = *supply.facts[supply.prescriptionLines.first()];
+    const Drug& first = supply.facts[supply.prescriptionLines.first()]->drug;
     if (!d.existingPrescriptionId) {
         if (!d.prescription)
             throw PrescriptionRequired(QStringLiteral("%1 is %2: it is supplied only against a prescription")
-                                           .arg(first.name, first.legalClass));
+                                           .arg(first.name, first.legalClass.value_or(QString())));
         const PrescriptionDraft& p = *d.prescription;
         if (p.isOverride()) {
             if (p.overrideReason.trimmed().size() < 3)
@@ -314,7 +304,7 @@ Supply checkSupply(Connection& c, const SaleDraft& draft, const QDate& today)
     for (qsizetype line : supply.prescriptionLines)
         if (!directionsOf(draft, line))
             throw PrescriptionRequired(
-                QStringLiteral("Enter the directions for %1").arg(supply.facts[line]->name));
+                QStringLiteral("Enter the directions for %1").arg(supply.facts[line]->drug.name));
     if (!d.approverId)
         throw PrescriptionRequired(QStringLiteral("A pharmacist approves the supply of %1").arg(first.name));
     return supply;
@@ -324,51 +314,58 @@ std::optional<qint64> recordPrescription(Connection& c, const Sale& sale, const 
                                          const Supply& supply, const QDateTime& now)
 {
     const DispensingDraft& d = draft.dispensing;
-    if (d.patientId)
-        c.execute(QStringLiteral("UPDATE sales SET patient_id = ? WHERE id = ?"), {*d.patientId, sale.id});
     if (!supply.needsPrescription() || d.keptFromReturn)
         return d.existingPrescriptionId;
     const PrescriptionDraft& p = *d.prescription;
-    const bool override = p.isOverride();
-    c.execute(QStringLiteral(
-                  "INSERT INTO prescriptions (sale_id, patient_id, prescriber_name, prescriber_registration, "
-                  "facility, date_written, prescription_number, override_reason, approved_by, recorded_by, "
-                  "recorded_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {sale.id, *d.patientId, override ? QVariant() : nullIfEmpty(p.prescriberName),
-               override ? QVariant() : nullIfEmpty(p.prescriberRegistration),
-               override ? QVariant() : nullIfEmpty(p.facility), override ? QVariant() : dayOf(p.dateWritten),
-               override ? QVariant() : nullIfEmpty(p.prescriptionNumber),
-               override ? nullIfEmpty(p.overrideReason) : QVariant(), *d.approverId, sale.cashierId, now});
-    return c.lastInsertRowId();
+    PrescriptionsCompanion row{.saleId = sale.id,
+                               .patientId = *d.patientId,
+                               .approvedBy = *d.approverId,
+                               .recordedBy = sale.cashierId,
+                               .recordedAt = now};
+    if (p.isOverride()) {
+        row.overrideReason = textOrNone(p.overrideReason);
+    } else {
+        row.prescriberName = textOrNone(p.prescriberName);
+        row.prescriberRegistration = textOrNone(p.prescriberRegistration);
+        row.facility = textOrNone(p.facility);
+        row.dateWritten = midnightOf(p.dateWritten);
+        row.prescriptionNumber = textOrNone(p.prescriptionNumber);
+    }
+    return insert(c, row);
 }
 
 void recordDispensing(Connection& c, const Sale& sale, const QList<qint64>& itemIds, const SaleDraft& draft,
                       const Supply& supply, std::optional<qint64> prescriptionId, const QDateTime& now)
 {
     const DispensingDraft& d = draft.dispensing;
-    auto optional = [](const auto& value) { return value ? QVariant(*value) : QVariant(); };
     for (qsizetype i = 0; i < draft.items.size() && i < itemIds.size(); ++i) {
         const LineDirections* directions = directionsOf(draft, i);
-        const bool onPrescription = supply.prescriptionLines.contains(i);
         if (!directions)
             continue;
-        c.execute(
-            QStringLiteral("INSERT INTO dispensings (sale_id, sale_item_id, prescription_id, patient_id, "
-                           "directions_typed, directions, dispensed_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {sale.id, itemIds[i], onPrescription ? optional(prescriptionId) : QVariant(),
-             optional(d.patientId), directions->typed.trimmed(), directions->expanded.trimmed(), now});
-        if (!onPrescription || !prescriptionId)
+        const bool onPrescription = supply.prescriptionLines.contains(i) && prescriptionId;
+        insert(c, DispensedItemsCompanion{.saleId = sale.id,
+                                          .saleItemId = itemIds[i],
+                                          .prescriptionId = onPrescription ? prescriptionId : std::nullopt,
+                                          .patientId = d.patientId,
+                                          .directionsTyped = directions->typed.trimmed(),
+                                          .directions = directions->expanded.trimmed(),
+                                          .dispensedAt = now});
+        if (!onPrescription)
             continue;
-        const DispensingFacts& facts = *supply.facts[i];
-        c.execute(QStringLiteral(
-                      "INSERT INTO prescription_register (entry_date, prescription_id, sale_id, "
-                      "sale_item_id, drug_id, drug_name, strength, dose_form, legal_class, quantity, "
-                      "directions, patient_name, user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {now, *prescriptionId, sale.id, itemIds[i], facts.drugId,
-                   draft.items[i].drugName.value_or(facts.name), nullIfEmpty(facts.strength),
-                   nullIfEmpty(facts.doseForm), nullIfEmpty(facts.legalClass),
-                   draft.items[i].quantity.value_or(0), directions->expanded.trimmed(), supply.patientName,
-                   d.approverId.value_or(sale.cashierId)});
+        const Drug& drug = supply.facts[i]->drug;
+        insert(c, PrescriptionRegisterCompanion{.entryDate = now,
+                                                .prescriptionId = *prescriptionId,
+                                                .saleId = sale.id,
+                                                .saleItemId = itemIds[i],
+                                                .drugId = drug.id,
+                                                .drugName = draft.items[i].drugName.value_or(drug.name),
+                                                .strength = drug.strength,
+                                                .doseForm = drug.doseForm,
+                                                .legalClass = drug.legalClass,
+                                                .quantity = draft.items[i].quantity.value_or(0),
+                                                .directions = directions->expanded.trimmed(),
+                                                .patientName = supply.patientName,
+                                                .userId = d.approverId.value_or(sale.cashierId)});
     }
 }
 
@@ -420,11 +417,6 @@ QFuture<Patient> addPatient(AppDatabase& database, const PatientEntry& entry)
 QFuture<Patient> updatePatient(AppDatabase& database, qint64 id, const PatientEntry& entry)
 {
     return database.transaction([id, entry](Connection& c) { return Ops::updatePatient(c, id, entry); });
-}
-
-QFuture<std::optional<DispensingFacts>> dispensingFacts(AppDatabase& database, qint64 drugId)
-{
-    return database.run([drugId](Connection& c) { return Ops::dispensingFacts(c, drugId); });
 }
 
 QFuture<QList<DispensedLine>> labelLinesOfSale(AppDatabase& database, qint64 saleId)

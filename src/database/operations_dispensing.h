@@ -22,24 +22,12 @@ public:
     using DatabaseError::DatabaseError;
 };
 
-// What dispensing knows of a batch: its class and register flag, and what the label and the
-// warnings read.
-struct DispensingFacts {
-    qint64 drugId = 0;
-    QString name;
-    QString batchNumber;
-    QString unit;
-    QString legalClass; // empty: none
-    bool prescriptionOnly = false;
-    bool registerDrug = false;
-    QString ndaNumber;
-    QString strength;
-    QString doseForm;
-    QString labelWarning;
-    QString interactionGroups; // names separated by commas
-    QString allergyClasses;    // names separated by commas
+// A batch with what its class says of it.
+struct ClassedDrug {
+    Drug drug;
+    bool prescriptionOnly = false; // its legal class is one marked prescription only
 
-    bool operator==(const DispensingFacts&) const = default;
+    bool operator==(const ClassedDrug&) const = default;
 };
 
 // One line sold to a patient, with what was dispensed against what: a patient's history, and the
@@ -73,7 +61,7 @@ struct DispensedLine {
 
 // The prescription-only lines of a sale, as recordSale finds them.
 struct Supply {
-    QList<std::optional<DispensingFacts>> facts; // per line; none for a drug deleted since
+    QList<std::optional<ClassedDrug>> facts; // per line; none for a drug deleted since
     QList<qsizetype> prescriptionLines;
     QString patientName;
     bool needsPrescription() const { return !prescriptionLines.isEmpty(); }
@@ -98,14 +86,14 @@ Patient updatePatient(Connection& c, qint64 id, const PatientEntry& entry);
 std::optional<Patient> getPatient(Connection& c, qint64 id);
 
 // ---- the sale ----
-std::optional<DispensingFacts> dispensingFacts(Connection& c, qint64 drugId);
+std::optional<ClassedDrug> classedDrug(Connection& c, qint64 drugId);
 // A new batch of a drug takes the drug's class, register flag, strength, form, warning and notes.
 void copyDispensingFacts(Connection& c, qint64 fromDrugId, qint64 toDrugId);
 // Checks what the sale's prescription-only lines need (recordSale calls it first). Throws
 // PrescriptionRequired.
 Supply checkSupply(Connection& c, const SaleDraft& draft, const QDate& today);
 // The prescription of the sale when it needs one (a new row, or the one a return keeps), before
-// its lines are stored. None when it needs none.
+// its lines are stored; none when it needs none.
 std::optional<qint64> recordPrescription(Connection& c, const Sale& sale, const SaleDraft& draft,
                                          const Supply& supply, const QDateTime& now);
 // The lines' directions and the prescription register's supplies, once the lines are stored.
@@ -127,6 +115,5 @@ QFuture<QList<ShorthandEntry>> getShorthand(AppDatabase& database);
 QFuture<void> saveShorthand(AppDatabase& database, const QList<ShorthandEntry>& entries);
 QFuture<Patient> addPatient(AppDatabase& database, const PatientEntry& entry);
 QFuture<Patient> updatePatient(AppDatabase& database, qint64 id, const PatientEntry& entry);
-QFuture<std::optional<DispensingFacts>> dispensingFacts(AppDatabase& database, qint64 drugId);
 QFuture<QList<DispensedLine>> labelLinesOfSale(AppDatabase& database, qint64 saleId);
 QFuture<QList<DispensedLine>> patientHistory(AppDatabase& database, qint64 patientId);

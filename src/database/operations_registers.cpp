@@ -1,5 +1,6 @@
 #include "database/operations_registers.h"
 
+#include "database/dispensing_records.h"
 #include "database/dispensing_schema.h"
 #include "database/operations.h"
 #include "util/clock.h"
@@ -82,14 +83,19 @@ void appendEntry(Connection& c, const NewEntry& entry)
                 patientName = row.optText(2);
             });
     }
-    auto variant = [](const auto& value) { return value ? QVariant(*value) : QVariant(); };
-    c.execute(
-        QStringLiteral("INSERT INTO drug_register (entry_date, drug_name, drug_id, batch_number, quantity, "
-                       "balance, particulars, movement_id, sale_id, prescription_id, patient_name, user_id, "
-                       "reverses_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {Clock::now(), entry.drugName, entry.drugId, entry.batchNumber, entry.quantity, balance,
-         entry.particulars, variant(entry.movementId), variant(entry.context.saleId), variant(prescriptionId),
-         variant(patientName), entry.context.userId.value_or(entry.userId), variant(reverses)});
+    Ops::insert(c, DrugRegisterCompanion{.entryDate = Clock::now(),
+                                         .drugName = entry.drugName,
+                                         .drugId = entry.drugId,
+                                         .batchNumber = entry.batchNumber,
+                                         .quantity = entry.quantity,
+                                         .balance = balance,
+                                         .particulars = entry.particulars,
+                                         .movementId = entry.movementId,
+                                         .saleId = entry.context.saleId,
+                                         .prescriptionId = prescriptionId,
+                                         .patientName = patientName,
+                                         .userId = entry.context.userId.value_or(entry.userId),
+                                         .reversesId = reverses});
 }
 
 } // namespace

@@ -20,9 +20,12 @@ Sale recordSale(Connection& c, const SaleDraft& draft)
     // The number comes from the clock at the till: another till, or a return in the same
     // millisecond, may hold it already. The taken number is skipped rather than the sale failed.
     SalesCompanion row = draft.sale;
+    if (draft.dispensing.patientId)
+        row.patientId = draft.dispensing.patientId;
     std::optional<Sale> stored;
     while (!stored) {
-        const auto [sqlText, args] = insertStatement(SalesCompanion::table(), row.values(), row.toString());
+        const auto [sqlText, args] = insertStatement(
+            SalesCompanion::table(), heldValues(c, SalesCompanion::table(), row.values()), row.toString());
         c.forEachRow(sqlText + QStringLiteral(" ON CONFLICT (receipt_number) DO NOTHING RETURNING *"), args,
                      &Sale::table(), [&](const Row& found) { stored = Sale::fromRow(found); });
         if (!stored)

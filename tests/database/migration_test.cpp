@@ -63,9 +63,11 @@ QStringList rowsOf(Connection& c)
     QStringList out;
     for (const TableInfo* table : Schema::allTables()) {
         out << QStringLiteral("%1 last id %2").arg(table->name).arg(Transfer::lastIdUsed(c, *table));
+        // The columns of version 1: those the steps add are compared through the schema.
         QStringList names;
-        for (const QString& name : table->columnNames())
-            names << QLatin1Char('"') + name + QLatin1Char('"');
+        for (const ColumnInfo& column : table->columns)
+            if (column.since == 1)
+                names << QLatin1Char('"') + column.name + QLatin1Char('"');
         c.forEachRow(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY id").arg(names.join(", "), table->name),
                      {}, nullptr, [&](const Row& row) {
                          QStringList values{table->name};
@@ -253,14 +255,16 @@ void makeVersionOne(TestEnvironment& env, const QString& kind)
 Migrations::Step laterStep(bool failing)
 {
     using Migrations::Change;
+    using RecordFields::column;
     const TableInfo notes{"notes",
-                          {{"id", "id", "INTEGER", false, {}, "PRIMARY KEY AUTOINCREMENT", false, {}, {}},
-                           {"text", "text", "TEXT", true, {}, {}, false, {}, {}}}};
+                          {column<qint64>("id", 0, {.name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT"}),
+                           column<std::optional<QString>>("text", {}, {.name = "text"})}};
     Migrations::Step step{
         Schema::version + 1,
         QStringLiteral("notes, and a colour for every drug"),
         {Change::table(notes),
-         Change::column("drugs", {"colour", "colour", "TEXT", false, "'white'", {}, false, {}, {}}),
+         Change::column("drugs", column<QString>("colour", QStringLiteral("white"),
+                                                 {.name = "colour", .byDefault = ColumnDefault::Initial})),
          Change::index("drugs_by_colour", "drugs", {"colour"}),
          Change::fill("UPDATE drugs SET colour = 'red' WHERE quantity = 0")}};
     if (failing) {

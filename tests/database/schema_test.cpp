@@ -1,5 +1,4 @@
 // The file format: tables, columns, defaults, constraints and the schema version.
-#include "database/dispensing_schema.h"
 #include "database/migrations.h"
 #include "database/schema.h"
 #include "database/validation.h"
@@ -61,12 +60,7 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         for (const TableInfo* table : Migrations::dataTables()) {
-            // The columns that a later step added to a table of version 1 follow its first ones.
-            QList<ColumnInfo> columns = table->columns;
-            if (table->name == QLatin1String("drugs"))
-                columns << DispensingSchema::drugColumns();
-            if (table->name == QLatin1String("sales"))
-                columns << DispensingSchema::salePatientColumn();
+            const QList<ColumnInfo>& columns = table->columns;
             const auto info = TestEnvironment::wait(env.db().run([name = table->name](Connection& c) {
                 QList<QVariantList> rows;
                 c.forEachRow(QStringLiteral(
