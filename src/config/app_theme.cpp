@@ -1,6 +1,6 @@
 #include "config/app_theme.h"
 
-#include "widgets/focus_ring.h"
+#include "config/focus_ring.h"
 
 #include <QApplication>
 #include <QFile>

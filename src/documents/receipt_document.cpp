@@ -579,24 +579,6 @@ double rollHeightMm(const ReceiptDocument& document)
 
 } // namespace
 
-ReceiptBranding ReceiptBranding::fromSettings(const CompanySettings& company, const ReceiptSettings& receipt,
-                                              const QImage& logo)
-{
-    ReceiptBranding b;
-    b.companyName = company.companyName;
-    b.address = company.address;
-    b.phoneLine = QStringLiteral("Tel: ") + company.phone;
-    b.email = company.email;
-    if (receipt.printSlogan)
-        b.slogan = company.slogan;
-    if (receipt.printTin && !blank(company.tin))
-        b.tinLine = QStringLiteral("TIN: ") + company.tin;
-    if (receipt.printLogo)
-        b.logo = logo;
-    b.thankYouLine = receipt.receiptFooter;
-    return b;
-}
-
 ReceiptDocument::ReceiptDocument(ReceiptData data, ReceiptPaper paper)
     : m_data(std::move(data)), m_paper(paper), m_printedAt(Clock::now())
 {

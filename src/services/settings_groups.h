@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/receipt_paper.h"
+#include "documents/receipt_paper.h"
 
 #include <QString>
 

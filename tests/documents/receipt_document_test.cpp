@@ -1,4 +1,5 @@
 #include "documents/receipt_document.h"
+#include "services/receipt_branding.h"
 #include "support/document_readers.h"
 #include "util/clock.h"
 
@@ -172,7 +173,7 @@ private Q_SLOTS:
         QImage logo(120, 60, QImage::Format_RGB32);
         logo.fill(QColor(0x2E, 0x7D, 0x32));
         ReceiptData data = cartOfThreeAt1500();
-        data.branding = ReceiptBranding::fromSettings(company, receipt, logo);
+        data.branding = receiptBranding(company, receipt, logo);
         QVERIFY(!data.branding.logo.isNull());
 
         const QString text = textOf(ReceiptDocument(data));

@@ -29,9 +29,7 @@ public:
     const CatalogueImport::FileHead& head() const { return m_head; }
     const CatalogueImport::Catalogue& catalogue() const { return m_catalogue; }
     QComboBox* fieldBox(CatalogueColumns::DrugField field) const { return m_fields[int(field)]; }
-    QComboBox* sheetBox() const { return m_sheet; }
     QComboBox* delimiterBox() const { return m_delimiter; }
-    QComboBox* fallbackBox() const { return m_fallback; }
     ImportPreviewModel* preview() const { return m_preview; }
     // Required fields without a column, by their labels.
     QStringList missingRequired() const;

@@ -22,9 +22,6 @@ public:
     void load(const ReceiptSettings& receipt);
     ReceiptSettings collect() const;
     ReceiptPreview* preview() const { return m_preview; }
-    QComboBox* paperBox() const { return m_paper; }
-    QComboBox* printerBox() const { return m_printer; }
-    ToggleSwitch* withoutPreviewSwitch() const { return m_withoutPreview; }
 
 Q_SIGNALS:
     void edited();

@@ -1,13 +1,13 @@
 // The settings screen driven as an administrator would: loading, saving, the receipt preview,
 // the logo, and the backup and restore of the database from its third tab.
 #include "config/app_theme.h"
+#include "documents/receipt_paper.h"
 #include "platform/preference_store.h"
 #include "services/auth_service.h"
 #include "services/auto_backup.h"
 #include "services/backup_actions.h"
 #include "services/backup_service.h"
 #include "services/company_logo.h"
-#include "services/receipt_paper.h"
 #include "services/settings_service.h"
 #include "support/test_environment.h"
 #include "support/worker_gate.h"
