@@ -130,7 +130,7 @@ private Q_SLOTS:
         data.subtotal = data.total = 9000;
         const QByteArray pdf = ReceiptDocument(data).pdfBytes();
         const int pages = Readers::pdfPageCount(pdf);
-        QVERIFY(pages >= 3);
+        QCOMPARE(pages, 4); // the shipped fonts lay it out alike on every machine
 
         const QString text = Readers::pdfText(pdf);
         QString missing;
