@@ -9,7 +9,7 @@ source scripts/stage.sh
 stage apt bash scripts/install-deps.sh
 stage build bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-jobs="$(nproc)"
+jobs="${QUORVEL_JOBS:-$(nproc)}" # QUORVEL_JOBS: fewer on a shared machine
 
 # Runs ctest in the given build folder with the remaining arguments; fails on a failed test and
 # on a skipped one.

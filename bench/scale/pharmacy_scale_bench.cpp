@@ -526,7 +526,7 @@ private:
                 Raw::bindInt(s, 1, start);
                 Raw::bindInt(s, 2, end);
                 keep(Raw::rows<Raw::Sale>(m_raw, s, Raw::sale<Statement>).items.size() + daily.size() +
-                     size_t(count));
+                     size_t(count) + size_t(total));
             });
         m_harness.compare(
             QStringLiteral("period's sales as rows, %1").arg(label),

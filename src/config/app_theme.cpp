@@ -203,9 +203,9 @@ void AppTheme::setStyleProperty(QWidget* widget, const char* name, const QVarian
     repolish(widget);
 }
 
-void AppTheme::setError(QWidget* field, bool error)
+void AppTheme::setError(QWidget* field, bool failing)
 {
-    setStyleProperty(field, "error", error);
+    setStyleProperty(field, "error", failing);
 }
 
 void AppTheme::addShadow(QWidget* widget, int elevation, qreal opacity)

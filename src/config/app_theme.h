@@ -84,7 +84,7 @@ public:
     static QString css(const QColor& color);
 
     // Marks a field as failing (red outline) or not, and re-applies the style sheet to it.
-    static void setError(QWidget* field, bool error);
+    static void setError(QWidget* field, bool failing);
     // Sets a dynamic style property and re-applies the style sheet.
     static void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);
     static void repolish(QWidget* widget);

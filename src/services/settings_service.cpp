@@ -23,6 +23,7 @@ template <class Group> struct Key {
 template <class... F> struct Overloaded : F... {
     using F::operator()...;
 };
+template <class... F> Overloaded(F...) -> Overloaded<F...>; // for compilers without aggregate deduction
 
 // The key table: every stored setting of the three groups, in the order they are read and written.
 const QList<Key<CompanySettings>>& companyKeys()
