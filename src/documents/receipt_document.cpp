@@ -51,9 +51,6 @@ Style styleOf(ReceiptPaper paper)
     return style;
 }
 
-// A roll longer than this continues on a further page (a printer's driver may refuse longer ones).
-constexpr double maxRollMm = 2000;
-
 // A piece of the receipt laid out for the canvas's width: its height and how to paint it.
 struct Block {
     double height = 0;
@@ -567,14 +564,14 @@ double rollHeightMm(const ReceiptDocument& document)
 {
     const Style style = styleOf(document.paper());
     const double widthMm = ReceiptPapers::widthMm(document.paper());
-    const PageMetrics canvas(QPageLayout(QPageSize(QSizeF(widthMm, maxRollMm), QPageSize::Millimeter,
-                                                   QString(), QPageSize::ExactMatch),
+    const PageMetrics canvas(QPageLayout(QPageSize(QSizeF(widthMm, ReceiptPapers::maxRollMm),
+                                                   QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                                          QPageLayout::Portrait, style.marginsMm, QPageLayout::Millimeter),
                              PrintableDocument::pdfResolution);
     const ReceiptLayout layout(document, style, canvas);
     const double contentMm = layout.contentHeight() / canvas.pt(1) * 25.4 / 72.0;
     const double heightMm = contentMm * 1.03 + 2 + style.marginsMm.top() + style.marginsMm.bottom();
-    return std::clamp(heightMm, widthMm + 1, maxRollMm);
+    return std::clamp(heightMm, widthMm + 1, ReceiptPapers::maxRollMm);
 }
 
 } // namespace

@@ -20,5 +20,7 @@ std::optional<ReceiptPaper> fromKey(const QString& key);
 bool isRoll(ReceiptPaper paper);
 // The paper's width in millimetres.
 double widthMm(ReceiptPaper paper);
+// A roll longer than this continues on a further page (a printer's driver may refuse longer ones).
+inline constexpr double maxRollMm = 2000;
 
 } // namespace ReceiptPapers

@@ -25,11 +25,12 @@
 
 namespace {
 
-const QString expiryFieldStyle = QStringLiteral(
-    "QPushButton#expiryField { background: white; color: %1; border: 1px solid #BDBDBD; border-radius: 10px; "
-    "padding: 9px 12px; text-align: left; font-weight: 400; }"
-    "QPushButton#expiryField:hover { border-color: %2; background: white; }"
-    "QPushButton#expiryField:focus { border: 2px solid %3; padding: 8px 11px; }");
+const QString expiryFieldStyle =
+    QStringLiteral("QPushButton#expiryField { background: palette(base); color: %1; border: 1px solid "
+                   "#BDBDBD; border-radius: 10px; "
+                   "padding: 9px 12px; text-align: left; font-weight: 400; }"
+                   "QPushButton#expiryField:hover { border-color: %2; background: palette(base); }"
+                   "QPushButton#expiryField:focus { border: 2px solid %3; padding: 8px 11px; }");
 
 } // namespace
 
@@ -60,7 +61,7 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #drugForm { background: white; }"));
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #drugForm { background: palette(base); }"));
     m_scroll->setWidget(buildForm());
     layout->addWidget(m_scroll, 1);
 

@@ -44,8 +44,9 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
     setObjectName(QStringLiteral("cartLineTile"));
     setFocusPolicy(Qt::StrongFocus);
     setStyleSheet(
-        QStringLiteral("#cartLineTile { background: white; border: 1px solid %1; border-radius: 12px; }"
-                       "#cartLineTile:focus { background: %2; }")
+        QStringLiteral(
+            "#cartLineTile { background: palette(base); border: 1px solid %1; border-radius: 12px; }"
+            "#cartLineTile:focus { background: %2; }")
             .arg(hex(AppTheme::border), AppTheme::css(AppTheme::tint(AppTheme::secondary, 0.05))));
     setAccessibleName(item.drugName);
     setAccessibleDescription(QStringLiteral("Quantity %1, Total %2. Type a quantity and press Enter; + and - "
@@ -131,9 +132,10 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
     // Reached through the line (digits typed there), or by a click.
     m_quantity->setFocusPolicy(Qt::ClickFocus);
     m_quantity->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid transparent; "
-                       "border-radius: 8px; padding: 3px 4px; }"
-                       "QLineEdit:focus { background: white; border: 2px solid %3; padding: 2px 3px; }")
+        QStringLiteral(
+            "QLineEdit { background: %1; color: %2; border: 1px solid transparent; "
+            "border-radius: 8px; padding: 3px 4px; }"
+            "QLineEdit:focus { background: palette(base); border: 2px solid %3; padding: 2px 3px; }")
             .arg(hex(AppTheme::chip), hex(AppTheme::textPrimary), hex(AppTheme::primary)));
     m_quantity->installEventFilter(this);
     m_plus = roundButton(QStringLiteral("add"), QColor::fromRgb(AppTheme::primary),

@@ -106,7 +106,7 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
     m_summaryBar = new QFrame(content);
     m_summaryBar->setObjectName(QStringLiteral("checkoutSummaryBar"));
     m_summaryBar->setStyleSheet(
-        QStringLiteral("#checkoutSummaryBar { background: white; border-top: 1px solid %1; }")
+        QStringLiteral("#checkoutSummaryBar { background: palette(base); border-top: 1px solid %1; }")
             .arg(QColor::fromRgb(AppTheme::border).name()));
     auto* barLayout = new QVBoxLayout(m_summaryBar);
     barLayout->setContentsMargins(ScreenScaffold::contentPadding, 10, ScreenScaffold::contentPadding, 12);
