@@ -99,11 +99,11 @@ QString grouped2(double amount)
 }
 QString money(double amount)
 {
-    return QStringLiteral("UGX ") + grouped(amount);
+    return currencyCode + QLatin1Char(' ') + grouped(amount);
 }
 QString money2(double amount)
 {
-    return QStringLiteral("UGX ") + grouped2(amount);
+    return currencyCode + QLatin1Char(' ') + grouped2(amount);
 }
 
 QString shortestDouble(double value)

@@ -7,13 +7,17 @@
 // Texts as the application shows them: money, numbers and dates in en-US.
 namespace Fmt {
 
+// The currency every amount is kept, shown and printed in. Amounts are never converted, so the
+// settings show it as fixed: another code over the same figures would misstate every price.
+inline const QString currencyCode = QStringLiteral("UGX");
+
 // "#,###": comma thousands separators, no decimals, halves rounded away from zero (2.5 -> 3).
 QString grouped(double amount);
 // "#,###.##": comma thousands separators, at most two decimals, none when whole (12.5, 3,000).
 QString grouped2(double amount);
-// "UGX " followed by grouped(amount).
+// currencyCode, a space and grouped(amount): "UGX 12,500".
 QString money(double amount);
-// "UGX " followed by grouped2(amount).
+// currencyCode, a space and grouped2(amount).
 QString money2(double amount);
 // The shortest decimal that reads back as the same double, always with a fractional part
 // (1500 -> "1500.0", 12.5 -> "12.5"); very large or small magnitudes use an exponent ("1e+21").
