@@ -9,7 +9,7 @@ namespace {
 
 QString dateText(const QDateTime& moment)
 {
-    return moment.isValid() ? Fmt::date(moment, Fmt::Pattern::Date) : QStringLiteral("none");
+    return moment.isValid() ? Fmt::shownDate(moment) : QStringLiteral("none");
 }
 
 ScanOutcome refused(const QString& message)
@@ -78,8 +78,7 @@ ScanOutcome add(Cart& cart, const QString& code, const BatchLookup& batchesWhere
             break;
         if (pack.expiry && batch.expiryDate.isValid() && batch.expiryDate.date() != *pack.expiry)
             warnings << QStringLiteral("The pack says batch %1 expires on %2; the stock record says %3")
-                            .arg(batch.batchNumber, pack.expiry->toString(Fmt::Pattern::Date),
-                                 dateText(batch.expiryDate));
+                            .arg(batch.batchNumber, Fmt::shownDate(*pack.expiry), dateText(batch.expiryDate));
         return {warnings.isEmpty() ? ScanOutcome::Kind::Added : ScanOutcome::Kind::AddedWithWarning, batch,
                 warnings.join(QStringLiteral(". "))};
     }

@@ -1,4 +1,5 @@
 #include "services/settings_service.h"
+#include "util/formatting.h"
 
 #include "database/database_error.h"
 #include "database/seeding.h"
@@ -182,6 +183,7 @@ void SettingsService::reload()
         m_company = readGroup(m_store, companyKeys());
         m_system = readGroup(m_store, systemKeys());
         m_receipt = readGroup(m_store, receiptKeys());
+        Fmt::showDatesAs(m_system.dateFormat);
     } catch (const std::exception& e) {
         Console::line(QStringLiteral("Error reading the settings: ") + QString::fromStdString(e.what()));
     }

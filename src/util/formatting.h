@@ -53,4 +53,13 @@ inline constexpr const char* FileDateTime = "yyyyMMdd_HHmmss";
 QString date(const QDateTime& moment, const char* qtPattern);
 QString date(const QDate& day, const char* qtPattern);
 
+// Dates as the screens show them, in the order of the "Date Format" setting ("DD/MM/YYYY",
+// "MM/DD/YYYY" or "YYYY-MM-DD"; SettingsService passes it on). Files, exports and printed
+// documents keep the fixed patterns above.
+void showDatesAs(const QString& setting);
+QString shownDatePattern(); // "dd/MM/yyyy", "MM/dd/yyyy" or "yyyy-MM-dd"
+QString shownDate(const QDate& day);
+QString shownDate(const QDateTime& moment);
+QString shownDateTime(const QDateTime& moment); // the date and " HH:mm"
+
 } // namespace Fmt

@@ -250,7 +250,7 @@ void DrugEditorDialog::fillCategories(const QList<DrugCategory>& categories)
 void DrugEditorDialog::setExpiryDate(const QDateTime& day)
 {
     const bool chosen = day.isValid();
-    m_expiry->setText(chosen ? Fmt::date(day, Fmt::Pattern::Date) : QStringLiteral("Select date"));
+    m_expiry->setText(chosen ? Fmt::shownDate(day) : QStringLiteral("Select date"));
     // The button is named by its caption; its text is the value, which a screen reader would
     // otherwise never announce.
     m_expiry->setAccessibleDescription(m_expiry->text());

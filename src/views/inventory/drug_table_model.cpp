@@ -222,7 +222,7 @@ QString DrugTableModel::displayText(const Drug& drug, int column) const
     case SellingPrice:
         return Fmt::money(drug.sellingPrice);
     case ExpiryDate:
-        return Fmt::date(drug.expiryDate, Fmt::Pattern::Date);
+        return Fmt::shownDate(drug.expiryDate);
     case Supplier:
         return drug.supplier;
     default:

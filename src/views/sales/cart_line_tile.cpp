@@ -105,8 +105,8 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
     // The expiry first: on a narrow line it is what must stay readable.
     QString batchText = QStringLiteral("Batch ") + item.batchNumber;
     if (item.expiryDate.isValid())
-        batchText = QStringLiteral("Exp ") + Fmt::date(item.expiryDate, Fmt::Pattern::Date) +
-                    QStringLiteral(" · ") + batchText;
+        batchText =
+            QStringLiteral("Exp ") + Fmt::shownDate(item.expiryDate) + QStringLiteral(" · ") + batchText;
     auto* batchLabel = new QLabel(batchText, this);
     batchLabel->setObjectName(QStringLiteral("cartLineBatch"));
     batchLabel->setWordWrap(true);

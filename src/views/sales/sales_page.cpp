@@ -263,11 +263,11 @@ QString SalesPage::batchNotice(const Drug& batch) const
     const QDateTime now = Clock::now();
     if (Fefo::isExpired(batch, now))
         return QStringLiteral("Batch %1 of %2 expired on %3")
-            .arg(batch.batchNumber, batch.name, Fmt::date(batch.expiryDate, Fmt::Pattern::Date));
+            .arg(batch.batchNumber, batch.name, Fmt::shownDate(batch.expiryDate));
     if (Fefo::expiresSoon(batch, now)) {
         const qint64 days = now.date().daysTo(batch.expiryDate.date());
         return QStringLiteral("Batch %1 of %2 expires on %3 (%4)")
-            .arg(batch.batchNumber, batch.name, Fmt::date(batch.expiryDate, Fmt::Pattern::Date),
+            .arg(batch.batchNumber, batch.name, Fmt::shownDate(batch.expiryDate),
                  days <= 0   ? QStringLiteral("today")
                  : days == 1 ? QStringLiteral("tomorrow")
                              : QStringLiteral("in %1 days").arg(days));
