@@ -27,6 +27,11 @@ DataSetSize DataSetSize::small()
     return {QStringLiteral("small"), 300, 92, 3600, 10800, 12, 600};
 }
 
+DataSetSize DataSetSize::decade()
+{
+    return {QStringLiteral("decade"), 400, 3653, 6000, 18000, 20, 1000};
+}
+
 namespace {
 
 constexpr qint64 daySeconds = 24 * 3600;
@@ -480,7 +485,8 @@ GeneratorSummary generateDataSet(const GeneratorOptions& options,
         throw DatabaseError(QStringLiteral("%1 exists already; choose a new file").arg(options.outputPath));
     const QString path = QFileInfo(options.outputPath).absoluteFilePath();
     // The application's own connection, schema creation and start-up seeding make the file.
-    AppDatabase database(std::make_unique<DbWorker>([path] { return path; }));
+    AppDatabase database(std::make_unique<DbWorker>(
+        [path] { return path; }, Migrations::Upgrade{Migrations::upTo(options.schemaVersion)}));
     seedDatabase(database, InitialPasswords::load());
     return Futures::waitFor(database.run([&](Connection& c) { return Generator(options, progress).run(c); }));
 }

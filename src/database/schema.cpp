@@ -76,16 +76,8 @@ QString TableInfo::createStatement() const
 QString TableInfo::serverCreateStatement() const
 {
     QStringList defs;
-    for (const auto& c : columns) {
-        QString def = QLatin1Char('"') + c.name + QStringLiteral("\" ") +
-                      Dialect::serverColumnType(c.sqlType, c.constraint) +
-                      (c.nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
-        if (c.hasDefault())
-            def += QStringLiteral(" DEFAULT ") + Dialect::serverDefault(c.defaultSql);
-        if (const QString constraint = Dialect::serverConstraint(c.constraint); !constraint.isEmpty())
-            def += QLatin1Char(' ') + constraint;
-        defs << def;
-    }
+    for (const auto& c : columns)
+        defs << Dialect::serverColumnDefinition(c);
     return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2)")
         .arg(name, defs.join(QStringLiteral(", ")));
 }

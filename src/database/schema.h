@@ -33,7 +33,8 @@ struct TableInfo {
 };
 
 namespace Schema {
-inline constexpr int version = 1;
+// The version a new file is made at and an older one brought up to (database/migrations.h).
+inline constexpr int version = 2;
 
 const TableInfo& users();
 const TableInfo& drugCategories();
@@ -45,7 +46,7 @@ const TableInfo& activityLogs();
 const TableInfo& settings();
 // In order of creation.
 const QList<const TableInfo*>& allTables();
-// Every statement that makes the schema of a new file, in order: the tables (and any index of the
-// application's own). A file's schema is checked against what these statements make.
+// Every statement that makes the schema of version 1, in order: the eight tables. The later
+// versions' steps (database/migrations.h) follow them in a new file.
 QStringList creationStatements();
 } // namespace Schema
