@@ -18,7 +18,9 @@ run_ctest() {
   shift
   log="$(mktemp /tmp/quorvel-ctest.XXXXXX)"
   local status=0
-  (cd "$folder" && ctest --output-on-failure --parallel "$jobs" "$@") 2>&1 | tee "$log" || status=$?
+  # Twice as many tests as processors: most of a test's time is spent waiting (for the worker, a
+  # child process, the server), not computing.
+  (cd "$folder" && ctest --output-on-failure --parallel "$((jobs * 2))" "$@") 2>&1 | tee "$log" || status=$?
   if ((status == 0)) && grep -q '^The following tests did not run:' "$log"; then
     echo "test.sh: a test was skipped (listed above): whatever it needs must be installed or started" >&2
     status=1
