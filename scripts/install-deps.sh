@@ -9,6 +9,7 @@ packages=(
   # The fonts many machines have: the document tests run with them and again without them.
   fonts-urw-base35 fonts-liberation2
   poppler-utils python3 python3-openpyxl tzdata postgresql-15
+  libcups2-dev cups printer-driver-cups-pdf
   xvfb xauth desktop-file-utils appstream file
 )
 missing=()

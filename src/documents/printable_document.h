@@ -29,6 +29,10 @@ class PrintableDocument {
 public:
     virtual ~PrintableDocument() = default;
     virtual QPageLayout pageLayout() const; // A4 portrait, 2 cm margins unless overridden
+    // A receipt or a label is made for its paper: it prints on that paper (or the nearest roll of
+    // its width), whatever a print dialog proposes. Other documents (reports) are laid out anew for
+    // the paper chosen there.
+    virtual bool keepsItsPaper() const { return false; }
     // Lays the document out at the metrics' resolution. A long document takes a while: call it
     // off the user-interface thread; it reports to `progress` and throws WorkCancelled when the
     // progress is cancelled.
@@ -47,6 +51,9 @@ public:
     // length of the document. The pages must be laid out at pdfResolution.
     void writePdf(const DocumentPages& pages, QIODevice& out, const QString& title = {},
                   WorkProgress* progress = nullptr) const;
+    // The same on pages of another layout (a printer's paper), laid out for it at pdfResolution.
+    static void writePdf(const DocumentPages& pages, const QPageLayout& layout, QIODevice& out,
+                         const QString& title = {}, WorkProgress* progress = nullptr);
 
     // The resolution of the PDF writer.
     static constexpr int pdfResolution = 1200;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPageSize>
 #include <QString>
 #include <optional>
 
@@ -22,5 +23,7 @@ bool isRoll(ReceiptPaper paper);
 double widthMm(ReceiptPaper paper);
 // A roll longer than this continues on a further page (a printer's driver may refuse longer ones).
 inline constexpr double maxRollMm = 2000;
+// The page of a receipt on the paper: A4, or the roll's width by the receipt's height.
+QPageSize pageSize(ReceiptPaper paper, double rollHeightMm = 200);
 
 } // namespace ReceiptPapers
