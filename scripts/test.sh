@@ -10,6 +10,9 @@ stage apt bash scripts/install-deps.sh
 stage build bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 jobs="${QUORVEL_JOBS:-$(nproc)}" # QUORVEL_JOBS: fewer on a shared machine
+# Twice as many tests as processors: most of a test's time is spent waiting (for the worker, a child
+# process, the server), not computing. Under the sanitizers they compute more: one per processor.
+parallel=$((jobs * 2))
 
 # Runs ctest in the given build folder with the remaining arguments; fails on a failed test and
 # on a skipped one.
@@ -18,9 +21,7 @@ run_ctest() {
   shift
   log="$(mktemp /tmp/quorvel-ctest.XXXXXX)"
   local status=0
-  # Twice as many tests as processors: most of a test's time is spent waiting (for the worker, a
-  # child process, the server), not computing.
-  (cd "$folder" && ctest --output-on-failure --parallel "$((jobs * 2))" "$@") 2>&1 | tee "$log" || status=$?
+  (cd "$folder" && ctest --output-on-failure --parallel "$parallel" "$@") 2>&1 | tee "$log" || status=$?
   if ((status == 0)) && grep -q '^The following tests did not run:' "$log"; then
     echo "test.sh: a test was skipped (listed above): whatever it needs must be installed or started" >&2
     status=1
@@ -54,15 +55,14 @@ unset FONTCONFIG_FILE
 
 if [[ "${QUORVEL_SANITIZERS:-1}" != 0 ]]; then
   # -O1 with line tables only: reports name file and line, and the build costs far less than -O2 -g.
-  # One translation unit per batch of sources (unity build): the libraries' headers are parsed far
-  # fewer times, which is most of this build's time.
   stage sanitizer-build bash -c "
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE='-O1 -g1 -DNDEBUG' \
-          -DQUORVEL_SANITIZE=ON -DQUORVEL_UNITY=ON -DQUORVEL_BUILD_BENCH=OFF -DQUORVEL_BUILD_TOOLS=OFF >/dev/null
+          -DQUORVEL_SANITIZE=ON -DQUORVEL_BUILD_BENCH=OFF -DQUORVEL_BUILD_TOOLS=OFF >/dev/null
     cmake --build build-sanitize --parallel $jobs"
   # Qt and fontconfig keep some memory until exit on purpose; leaks are not what this run checks.
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   # The package test checks the release build's .deb; the sanitized build is never packaged.
+  parallel="$jobs"
   stage sanitized-tests run_ctest build-sanitize --timeout 1800 -E package_contents
 fi
