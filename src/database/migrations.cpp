@@ -4,6 +4,7 @@
 #include "database/connection.h"
 #include "database/database_error.h"
 #include "database/dialect.h"
+#include "database/record_fields.h"
 #include "util/clock.h"
 #include "util/console.h"
 #include "util/formatting.h"
@@ -46,13 +47,14 @@ Change Change::fill(const QString& sql)
 
 const TableInfo& historyTable()
 {
+    using RecordFields::column;
     static const TableInfo t{
         "schema_migrations",
-        {{"id", "id", "INTEGER", false, {}, "PRIMARY KEY AUTOINCREMENT", false, {}, {}},
-         {"version", "version", "INTEGER", false, {}, "UNIQUE", true, {}, {}},
-         {"name", "name", "TEXT", false, {}, {}, true, {}, {}},
-         {"applied_at", "appliedAt", "INTEGER", false, {}, {}, true, {}, {}},
-         {"application_version", "applicationVersion", "TEXT", false, {}, {}, true, {}, {}}}};
+        {column<qint64>("id", 0, {.name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT"}),
+         column<qint64>("version", 0, {.name = "version", .constraint = "UNIQUE", .required = true}),
+         column<QString>("name", {}, {.name = "name", .required = true}),
+         column<qint64>("appliedAt", 0, {.name = "applied_at", .required = true}), // seconds since the epoch
+         column<QString>("applicationVersion", {}, {.name = "application_version", .required = true})}};
     return t;
 }
 

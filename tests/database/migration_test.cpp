@@ -253,14 +253,16 @@ void makeVersionOne(TestEnvironment& env, const QString& kind)
 Migrations::Step laterStep(bool failing)
 {
     using Migrations::Change;
+    using RecordFields::column;
     const TableInfo notes{"notes",
-                          {{"id", "id", "INTEGER", false, {}, "PRIMARY KEY AUTOINCREMENT", false, {}, {}},
-                           {"text", "text", "TEXT", true, {}, {}, false, {}, {}}}};
+                          {column<qint64>("id", 0, {.name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT"}),
+                           column<std::optional<QString>>("text", {}, {.name = "text"})}};
     Migrations::Step step{
         Schema::version + 1,
         QStringLiteral("notes, and a colour for every drug"),
         {Change::table(notes),
-         Change::column("drugs", {"colour", "colour", "TEXT", false, "'white'", {}, false, {}, {}}),
+         Change::column("drugs", column<QString>("colour", QStringLiteral("white"),
+                                                 {.name = "colour", .byDefault = ColumnDefault::Initial})),
          Change::index("drugs_by_colour", "drugs", {"colour"}),
          Change::fill("UPDATE drugs SET colour = 'red' WHERE quantity = 0")}};
     if (failing) {

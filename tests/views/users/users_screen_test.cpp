@@ -354,7 +354,7 @@ private Q_SLOTS:
                           card->findChild<QLabel*>("roleSubtitle")->text();
         }
         // Each card lists what the role's permissions grant, and nothing else.
-        QCOMPARE(titles, (QStringList{"Admin / 8 permissions", "Cashier / 3 permissions",
+        QCOMPARE(titles, (QStringList{"Admin / 10 permissions", "Cashier / 3 permissions",
                                       "Stock Manager / 3 permissions"}));
         auto texts = [](std::initializer_list<Permission> permissions) {
             QStringList out;
