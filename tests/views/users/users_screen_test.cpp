@@ -375,7 +375,8 @@ private Q_SLOTS:
                  texts({Permission::ViewSales, Permission::Inventory, Permission::ViewReports}));
         cards[0]->setExpanded(true);
         QCOMPARE(cards[0]->shownPermissions().size(), AccessRights::allPermissions().size());
-        QCOMPARE(cards[0]->shownPermissions().last(), AccessRights::permissionText(Permission::ApproveVoids));
+        QCOMPARE(cards[0]->shownPermissions().last(),
+                 AccessRights::permissionText(AccessRights::allPermissions().last()));
         QCOMPARE(screen()->findChild<QLabel*>("rolesHeading")->text(),
                  QStringLiteral("System Roles & Permissions"));
     }
