@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs clang-tidy with the checks of .clang-tidy over every C++ source of the tree, using the
-# compile commands of a configured and built folder (default build/: its generated moc files are
-# needed). Fails on any finding.
+# Runs clang-tidy with the checks of .clang-tidy over the application's sources (src/, with the headers
+# they include) and the developer tools, using the compile commands of a configured and built folder
+# (default build/: its generated moc files are needed). Fails on any finding. The tests and
+# benchmarks are left out: they are run, under the sanitizers too, and the check would double CI's
+# time on two processors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -15,11 +17,14 @@ fi
 commands="$(mktemp -d /tmp/quorvel-tidy.XXXXXX)"
 trap 'rm -rf "$commands"' EXIT
 count="$(python3 - "$build/compile_commands.json" "$commands/compile_commands.json" <<'PY'
-import json, re, sys
+import json, os, re, sys
 entries = json.load(open(sys.argv[1]))
 for e in entries:
     e["command"] = re.sub(r" -Winvalid-pch| -include \S*cmake_pch\.hxx", "", e["command"])
-kept = [e for e in entries if "_autogen/" not in e["file"]]
+def checked(entry):
+    relative = os.path.relpath(os.path.join(entry["directory"], entry["file"]), os.getcwd())
+    return "_autogen/" not in relative and relative.startswith(("src/", "tools/"))
+kept = [e for e in entries if checked(e)]
 json.dump(kept, open(sys.argv[2], "w"))
 print(len(kept))
 PY
