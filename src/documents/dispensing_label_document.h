@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/print_service.h"
+#include "documents/printable_document.h"
 
 #include <QDate>
 #include <QList>

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "documents/printable_document.h"
 #include "documents/report_letterhead.h"
-#include "platform/print_service.h"
 
 #include <QList>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 
