@@ -234,6 +234,28 @@ std::optional<Patient> getPatient(Connection& c, qint64 id)
     return c.selectOne<Patient>(QStringLiteral("SELECT * FROM patients WHERE id = ?"), {id});
 }
 
+QList<Patient> findPatients(Connection& c, const QString& text, int limit)
+{
+    const QString typed = text.trimmed();
+    if (typed.size() < 2)
+        return {};
+    QString pattern = typed.toLower();
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    QString digits = typed;
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    // A phone is compared by its digits alone: "0772 123 456" finds "0772-123456".
+    const QString phone =
+        QStringLiteral("REPLACE(REPLACE(REPLACE(COALESCE(phone, ''), ' ', ''), '-', ''), '+', '')");
+    return c.select<Patient>(
+        QStringLiteral("SELECT * FROM patients WHERE LOWER(full_name) LIKE ? ESCAPE '\\' "
+                       "OR (? <> '' AND %1 LIKE ?) ORDER BY full_name, id LIMIT ?")
+            .arg(phone),
+        {QString(QLatin1Char('%') + pattern + QLatin1Char('%')), digits,
+         QString(QLatin1Char('%') + digits + QLatin1Char('%')), limit});
+}
+
 std::optional<ClassedDrug> classedDrug(Connection& c, qint64 drugId)
 {
     std::optional<ClassedDrug> out;
@@ -417,6 +439,11 @@ QFuture<Patient> addPatient(AppDatabase& database, const PatientEntry& entry)
 QFuture<Patient> updatePatient(AppDatabase& database, qint64 id, const PatientEntry& entry)
 {
     return database.transaction([id, entry](Connection& c) { return Ops::updatePatient(c, id, entry); });
+}
+
+QFuture<QList<Patient>> findPatients(AppDatabase& database, const QString& text)
+{
+    return database.run([text](Connection& c) { return Ops::findPatients(c, text); });
 }
 
 QFuture<QList<DispensedLine>> labelLinesOfSale(AppDatabase& database, qint64 saleId)

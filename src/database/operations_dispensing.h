@@ -84,6 +84,9 @@ void saveShorthand(Connection& c, const QList<ShorthandEntry>& entries);
 Patient addPatient(Connection& c, const PatientEntry& entry);
 Patient updatePatient(Connection& c, qint64 id, const PatientEntry& entry);
 std::optional<Patient> getPatient(Connection& c, qint64 id);
+// The patients whose name contains the text (any case) or whose phone contains its digits, by
+// name; at most `limit`. None for a text under two characters.
+QList<Patient> findPatients(Connection& c, const QString& text, int limit = 20);
 
 // ---- the sale ----
 std::optional<ClassedDrug> classedDrug(Connection& c, qint64 drugId);
@@ -115,5 +118,6 @@ QFuture<QList<ShorthandEntry>> getShorthand(AppDatabase& database);
 QFuture<void> saveShorthand(AppDatabase& database, const QList<ShorthandEntry>& entries);
 QFuture<Patient> addPatient(AppDatabase& database, const PatientEntry& entry);
 QFuture<Patient> updatePatient(AppDatabase& database, qint64 id, const PatientEntry& entry);
+QFuture<QList<Patient>> findPatients(AppDatabase& database, const QString& text);
 QFuture<QList<DispensedLine>> labelLinesOfSale(AppDatabase& database, qint64 saleId);
 QFuture<QList<DispensedLine>> patientHistory(AppDatabase& database, qint64 patientId);

@@ -13,8 +13,11 @@ ApprovedActionDialog::ApprovedActionDialog(const QString& title, int width, cons
 {
 }
 
-void ApprovedActionDialog::addApproval()
+void ApprovedActionDialog::addApproval(Permission right)
 {
+    const QString approver =
+        right == Permission::Dispense ? QStringLiteral("pharmacist") : QStringLiteral("administrator");
+    const QString title = approver.at(0).toUpper() + approver.mid(1);
     m_error = new QLabel;
     m_error->setObjectName(QStringLiteral("dialogError"));
     m_error->setWordWrap(true);
@@ -22,18 +25,19 @@ void ApprovedActionDialog::addApproval()
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::error).name()));
     m_error->hide();
 
-    if (!AppContext::instance().auth().hasPermission(Permission::ApproveVoids)) {
-        auto* note =
-            new QLabel(QStringLiteral("An administrator approves this with their user name and password."));
+    if (!AppContext::instance().auth().hasPermission(right)) {
+        auto* note = new QLabel(
+            QStringLiteral("%1 %2 approves this with their user name and password.")
+                .arg(right == Permission::Dispense ? QStringLiteral("A") : QStringLiteral("An"), approver));
         note->setObjectName(QStringLiteral("approvalNote"));
         note->setWordWrap(true);
         note->setStyleSheet(
             QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
         addFormWidget(note);
-        m_approverName = addTextField(QStringLiteral("Administrator User Name *"),
+        m_approverName = addTextField(title + QStringLiteral(" User Name *"),
                                       QStringLiteral("approverNameField"), QStringLiteral("person"));
         m_approverPassword =
-            addTextField(QStringLiteral("Administrator Password *"), QStringLiteral("approverPasswordField"),
+            addTextField(title + QStringLiteral(" Password *"), QStringLiteral("approverPasswordField"),
                          QStringLiteral("lock"), {}, true);
     }
     addFormWidget(m_error);

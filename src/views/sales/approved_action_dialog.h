@@ -25,9 +25,10 @@ protected:
     ApprovedActionDialog(const QString& title, int width, const QString& confirmText,
                          const QString& confirmKind, QWidget* parent = nullptr);
 
-    // Adds the approval fields when the signed-in user may not approve; call after the dialog's
-    // own fields.
-    void addApproval();
+    // Adds the approval fields when the signed-in user lacks the right (voids and returns: an
+    // administrator's; a supply of prescription-only medicines: a pharmacist's); call after the
+    // dialog's own fields.
+    void addApproval(Permission right = Permission::ApproveVoids);
     // Checks the approval fields; the approval to send when they are filled in.
     std::optional<Approval> collectApproval();
 

@@ -5,12 +5,15 @@
 #include "database/payment_methods.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "services/dispensing.h"
+#include "services/dispensing_labels.h"
 #include "services/receipt_printer.h"
 #include "util/clock.h"
 #include "util/futures.h"
 #include "views/navigator.h"
 #include "widgets/message_bar.h"
 
+#include <QPromise>
 #include <QWidget>
 
 namespace {
@@ -29,21 +32,36 @@ void SaleFlow::reportFailure(const QString& error)
     MessageBar::show(m_screen, saleErrorPrefix + error, MessageBar::Kind::Error);
 }
 
-void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals)
+QFuture<Sale> SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries,
+                                     const CartTotals& totals, std::optional<Dispensed> dispensed)
 {
     if (m_recording)
-        return;
+        return Futures::failed<Sale>(AppError(QStringLiteral("A sale is being recorded")));
     const std::optional<User>& cashier = AppContext::instance().auth().currentUser();
     if (!cashier) {
         reportFailure(QStringLiteral("No user is signed in"));
-        return;
+        return Futures::failed<Sale>(AppError(QStringLiteral("No user is signed in")));
     }
-    const SaleDraft draft = Checkout::buildSaleDraft(cart, entries, cashier->id, Clock::now());
+    SaleDraft draft = Checkout::buildSaleDraft(cart, entries, cashier->id, Clock::now());
     const ReceiptData receipt = receiptOf(cart, entries, totals);
+    const bool labelled = dispensed.has_value();
+    QFuture<Sale> recording;
+    if (dispensed) {
+        draft.dispensing = dispensed->draft;
+        recording =
+            Dispensing::recordSale(AppContext::instance().database(), std::move(draft), dispensed->approval);
+    } else {
+        recording = recordSale(AppContext::instance().database(), draft);
+    }
     m_recording = true;
+    // A future takes one continuation: the caller's ends with this one's.
+    auto told = std::make_shared<QPromise<Sale>>();
+    told->start();
     Futures::observe(
-        recordSale(AppContext::instance().database(), draft), this,
-        [this, receipt](const Sale& sale) {
+        std::move(recording), this,
+        [this, receipt, labelled, told](const Sale& sale) {
+            told->addResult(sale);
+            told->finish();
             if (!isStillShown()) {
                 m_recording = false;
                 return;
@@ -61,10 +79,19 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
             // Once the receipt is in the printer's queue (or its preview is closed) the counter moves
             // on; a receipt that fails is told when its job ends, and the sale is stored all the same,
             // or the same cart could be stored a second time. It prints again from the sales history.
-            auto finish = [this] {
+            auto finish = [this, labelled, id = sale.id] {
                 m_recording = false;
-                if (isStillShown())
-                    Q_EMIT saleFinished();
+                if (!isStillShown())
+                    return;
+                if (labelled)
+                    DispensingLabels::printSale(id, this, [this, id](const QString& error) {
+                        MessageBar::show(m_screen,
+                                         QStringLiteral("Sale #%1 stored, its labels did not print: %2")
+                                             .arg(id)
+                                             .arg(error),
+                                         MessageBar::Kind::Error);
+                    });
+                Q_EMIT saleFinished();
             };
             Futures::observe(job.queued, this, finish, [finish](const QString&) { finish(); });
             Futures::observe(
@@ -79,12 +106,19 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
                         MessageBar::Kind::Error);
                 });
         },
-        [this](std::exception_ptr failure) {
+        [this, labelled, told](std::exception_ptr failure) {
+            told->setException(failure);
+            told->finish();
             m_recording = false;
             if (!isStillShown())
                 return;
             try {
                 std::rethrow_exception(failure);
+            } catch (const PrescriptionRequired& missing) {
+                // A dispensed sale is told in the dialog that asked for the prescription, which stays open.
+                if (!labelled)
+                    MessageBar::show(m_screen, missing.text(), MessageBar::Kind::Error);
+            } catch (const ApprovalRefused&) {
             } catch (const NotEnoughStock& shortage) {
                 // Said as it is: the cart stays, and the cashier lowers the quantity and sells again.
                 MessageBar::show(m_screen, shortage.text(), MessageBar::Kind::Error);
@@ -92,6 +126,7 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
                 reportFailure(Futures::failureText(failure));
             }
         });
+    return told->future();
 }
 
 void SaleFlow::printPreview(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "database/dispensing_records.h"
 #include "documents/receipt_document.h"
 #include "logic/cart.h"
+#include "services/sale_corrections.h"
 
 #include <QFuture>
 #include <QObject>
@@ -23,9 +25,18 @@ public:
     // same cart twice.
     bool isRecording() const { return m_recording; }
 
+    // What a sale of prescription-only medicines adds: the patient, prescription and directions,
+    // and the pharmacist's approval (services/dispensing.h).
+    struct Dispensed {
+        DispensingDraft draft;
+        Approval approval;
+    };
+
     // Records the sale of the cart with the checkout's entries and totals (already checked), then
-    // prints its receipt: the receipt shows what was recorded, whatever happens to the cart meanwhile.
-    void completeSale(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals);
+    // prints its receipt (and a dispensed sale's labels): the receipt shows what was recorded,
+    // whatever happens to the cart meanwhile. Gives the recording, for a dialog that waits on it.
+    QFuture<Sale> completeSale(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals,
+                               std::optional<Dispensed> dispensed = std::nullopt);
     // Shows the receipt of the cart as it stands in the print preview (whatever the settings say):
     // nothing is stored and the cart stays. The preview's own failures are not reported.
     void printPreview(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals);

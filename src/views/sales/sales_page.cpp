@@ -2,17 +2,20 @@
 
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/operations_dispensing.h"
 #include "database/payment_methods.h"
 #include "logic/counter_scan.h"
 #include "services/app_context.h"
 #include "services/batch_order.h"
 #include "util/clock.h"
 #include "util/formatting.h"
+#include "util/futures.h"
 #include "views/routes.h"
 #include "views/sales/cart_line_tile.h"
 #include "views/sales/cart_view.h"
 #include "views/sales/cash_up_dialog.h"
 #include "views/sales/checkout_panel.h"
+#include "views/sales/dispensing_dialog.h"
 #include "views/sales/drug_search_model.h"
 #include "views/sales/drug_search_panel.h"
 #include "views/sales/expired_pack_dialog.h"
@@ -120,6 +123,8 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
     connect(m_checkout, &CheckoutPanel::completeRequested, this, &SalesPage::processSale);
     connect(m_checkout, &CheckoutPanel::printRequested, this, &SalesPage::printPreview);
     buildShortcuts();
+    // Asked before the drugs, so that the classes are known once the drugs are.
+    loadDispensingLists();
 
     // The same list of every drug as the inventory's, kept once and patched after each sale.
     drugListRows(AppContext::instance().database().watchAllDrugs())
@@ -133,6 +138,23 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
     calculateTotals();
     chainTabOrder();
     setFocusProxy(m_search);
+}
+
+void SalesPage::loadDispensingLists()
+{
+    AppDatabase& database = AppContext::instance().database();
+    Futures::observe(
+        getLegalClasses(database), this,
+        [this](const QList<LegalClass>& classes) {
+            m_prescriptionClasses.clear();
+            for (const LegalClass& legalClass : classes)
+                if (legalClass.prescriptionOnly)
+                    m_prescriptionClasses << legalClass.name;
+        },
+        [](const QString&) {}); // the sale itself still refuses a prescription-only line without one
+    Futures::observe(
+        getShorthand(database), this, [this](const QList<ShorthandEntry>& table) { m_shorthand = table; },
+        [](const QString&) {});
 }
 
 QWidget* SalesPage::buildLeftPanel()
@@ -438,7 +460,49 @@ void SalesPage::processSale()
         MessageBar::show(this, refusal, MessageBar::Kind::Error);
         return;
     }
+    if (needsPrescription()) {
+        askForPrescription(entries, totals);
+        return;
+    }
     m_flow->completeSale(m_cart, entries, totals);
+}
+
+bool SalesPage::needsPrescription() const
+{
+    const QList<CartItem>& items = m_cart.items();
+    return std::any_of(items.begin(), items.end(), [this](const CartItem& line) {
+        const QList<Drug> batch =
+            m_search->model()->batchesWhere([&](const Drug& d) { return d.id == line.drugId; });
+        return !batch.isEmpty() && batch.first().legalClass &&
+               m_prescriptionClasses.contains(*batch.first().legalClass);
+    });
+}
+
+void SalesPage::askForPrescription(const CheckoutEntries& entries, const CartTotals& totals)
+{
+    QList<DispensingDialog::Line> lines;
+    for (const CartItem& line : m_cart.items()) {
+        const QList<Drug> batch =
+            m_search->model()->batchesWhere([&](const Drug& d) { return d.id == line.drugId; });
+        DispensingDialog::Line shown{.drugName = line.drugName};
+        if (!batch.isEmpty()) {
+            const Drug& drug = batch.first();
+            shown.doseForm = drug.doseForm.value_or(QString());
+            shown.prescriptionOnly = drug.legalClass && m_prescriptionClasses.contains(*drug.legalClass);
+            shown.genericName = drug.genericName.value_or(QString());
+            shown.allergyClasses = drug.allergyClasses.value_or(QString());
+            shown.interactionGroups = drug.interactionGroups.value_or(QString());
+        }
+        lines << shown;
+    }
+    // The cart as it is now is what the pharmacist approves.
+    auto* dialog = new DispensingDialog(
+        lines, m_shorthand,
+        [this, cart = m_cart, entries, totals](const DispensingDraft& draft, const Approval& approval) {
+            return m_flow->completeSale(cart, entries, totals, SaleFlow::Dispensed{draft, approval});
+        },
+        this);
+    DialogOverlay::open(dialog, this);
 }
 
 void SalesPage::printPreview()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/dispensing_records.h"
 #include "logic/cart.h"
 
 #include <QWidget>
@@ -69,11 +70,18 @@ private:
     void focusSearch();
 
     void processSale();
+    // The lines of the cart as the prescription dialog asks for them; empty when no line's drug is
+    // of a prescription-only class (the sale is recorded straight away).
+    bool needsPrescription() const;
+    void askForPrescription(const CheckoutEntries& entries, const CartTotals& totals);
+    void loadDispensingLists();
     void printPreview();
     void showSalesHistory();
     void showCashUp();
 
     Cart m_cart;
+    QStringList m_prescriptionClasses; // the names of the prescription-only classes
+    QList<ShorthandEntry> m_shorthand;
     CartTotals m_totals;
     SaleFlow* m_flow = nullptr;
     ScreenScaffold* m_scaffold = nullptr;
