@@ -17,15 +17,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("warnings");
         const Line amoxil{"Amoxil 500", "Amoxicillin", "Penicillins, Beta-lactams", "Antibiotics"};
         const Line warfarin{"Warfarin 5", "Warfarin sodium", "", "Anticoagulants"};
-        const Line aspirin{"Aspirin 75", "Acetylsalicylic acid", "NSAIDs; Salicylates", " anticoagulants ; NSAIDs"};
+        const Line aspirin{"Aspirin 75", "Acetylsalicylic acid", "NSAIDs; Salicylates",
+                           " anticoagulants ; NSAIDs"};
         const Line penV{"Pen V 250", "Phenoxymethyl penicillin", "", ""};
         QTest::newRow("no allergy, no shared group") << "" << QList<Line>{amoxil, warfarin} << QStringList{};
         QTest::newRow("an allergy class, any case and blanks")
             << "  PENICILLINS , latex" << QList<Line>{amoxil, warfarin}
             << QStringList{"Allergy: the patient is allergic to penicillins and Amoxil 500 matches it"};
-        QTest::newRow("a word of the generic name") << "penicillin" << QList<Line>{amoxil, penV}
-                                                    << QStringList{"Allergy: the patient is allergic to penicillin "
-                                                                   "and Pen V 250 matches it"};
+        QTest::newRow("a word of the generic name")
+            << "penicillin" << QList<Line>{amoxil, penV}
+            << QStringList{"Allergy: the patient is allergic to penicillin "
+                           "and Pen V 250 matches it"};
         QTest::newRow("part of a word is no match") << "cillin" << QList<Line>{amoxil} << QStringList{};
         QTest::newRow("two drugs of one group")
             << "" << QList<Line>{amoxil, warfarin, aspirin}

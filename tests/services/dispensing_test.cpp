@@ -11,6 +11,7 @@
 #include "support/test_environment.h"
 #include "util/clock.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using SaleFixtures::userId;
@@ -330,6 +331,124 @@ private Q_SLOTS:
         QCOMPARE(m_env->scalar("SELECT balance FROM drug_register ORDER BY id DESC LIMIT 1").toLongLong(),
                  25);
         QCOMPARE(m_env->scalar("SELECT quantity FROM drugs WHERE id = ?", {drug.id}).toLongLong(), 25);
+    }
+
+    // The book's balance follows the stock through a long random day of a register drug's two
+    // batches: supplies, deliveries, voids, returns, adjustments, stock takes and the write-off of
+    // the expired batch, checked after every step against a model of the stock.
+    void theBookKeepsTheBalanceOfTheStock()
+    {
+        const qint64 admin = userId(*m_env, "admin");
+        const Drug shelf =
+            addClassified(*m_env, "Pethidine 50mg", "Class A (POM, narcotic/psychotropic)", true, 60);
+        const Drug old =
+            addClassified(*m_env, "Pethidine 50mg", "Class A (POM, narcotic/psychotropic)", true, 15);
+        m_env->exec("UPDATE drugs SET batch_number = 'OLD-1', expiry_date = ? WHERE id = ?",
+                    {QDateTime::currentDateTime().addDays(-3).toSecsSinceEpoch(), old.id});
+        const qint64 patient = addPatient(*m_env).id;
+        QHash<qint64, qint64> model{{shelf.id, 60}, {old.id, 15}};
+        struct Open {
+            qint64 saleId;
+            qint64 itemId;
+            qint64 quantity;
+            qint64 drugId;
+        };
+        QList<Open> open;
+        QRandomGenerator random(20270104); // the same day on every machine
+        QStringList steps;
+        for (int step = 0; step < 60; ++step) {
+            const qint64 batch = random.bounded(3) == 0 ? old.id : shelf.id;
+            switch (random.bounded(7)) {
+            case 0:
+            case 1: { // a supply
+                if (model[batch] == 0)
+                    break;
+                const qint64 quantity = 1 + random.bounded(int(std::min<qint64>(model[batch], 12)));
+                SaleFixtures::SaleToRecord sale = fullSale(batch, patient);
+                sale.lines[0].quantity = quantity;
+                const Sale stored = TestEnvironment::wait(
+                    Dispensing::recordSale(m_env->db(), SaleFixtures::draftOf(*m_env, sale),
+                                           Approval::bySignedInUser(m_pharmacist)));
+                open << Open{
+                    stored.id,
+                    m_env->scalar("SELECT id FROM sale_items WHERE sale_id = ?", {stored.id}).toLongLong(),
+                    quantity, batch};
+                model[batch] -= quantity;
+                steps << QStringLiteral("sold %1").arg(quantity);
+                break;
+            }
+            case 2: { // a delivery
+                const qint64 quantity = 1 + random.bounded(20);
+                TestEnvironment::wait(receiveDelivery(m_env->db(), {"INV-R", {{batch, quantity}}}, admin));
+                model[batch] += quantity;
+                steps << QStringLiteral("received %1").arg(quantity);
+                break;
+            }
+            case 3: { // a void
+                if (open.isEmpty())
+                    break;
+                const Open sale = open.takeAt(random.bounded(int(open.size())));
+                TestEnvironment::wait(SaleCorrections::voidSale(m_env->db(), sale.saleId, "Wrong drug",
+                                                                Approval::bySignedInUser(admin)));
+                model[sale.drugId] += sale.quantity;
+                steps << QStringLiteral("voided %1").arg(sale.quantity);
+                break;
+            }
+            case 4: { // a return of part of a sale
+                if (open.isEmpty())
+                    break;
+                const Open sale = open.takeAt(random.bounded(int(open.size())));
+                const qint64 back = 1 + random.bounded(int(sale.quantity));
+                const ReturnOutcome outcome = TestEnvironment::wait(SaleCorrections::returnItems(
+                    m_env->db(), sale.saleId, {{sale.itemId, back}}, Approval::bySignedInUser(admin)));
+                if (outcome.kept)
+                    open << Open{
+                        outcome.kept->id,
+                        m_env->scalar("SELECT id FROM sale_items WHERE sale_id = ?", {outcome.kept->id})
+                            .toLongLong(),
+                        sale.quantity - back, sale.drugId};
+                model[sale.drugId] += back;
+                steps << QStringLiteral("returned %1").arg(back);
+                break;
+            }
+            case 5: { // an adjustment: damaged units taken away, or the stock set after a count
+                if (model[batch] == 0)
+                    break;
+                if (random.bounded(2) == 0) {
+                    const qint64 quantity = 1 + random.bounded(int(model[batch]));
+                    TestEnvironment::wait(adjustStock(
+                        m_env->db(), {batch, StockAdjustment::Mode::Subtract, quantity, "Damaged"}, admin));
+                    model[batch] -= quantity;
+                    steps << QStringLiteral("damaged %1").arg(quantity);
+                } else {
+                    const qint64 counted = random.bounded(int(model[batch] + 5));
+                    TestEnvironment::wait(saveStockTakeCount(m_env->db(), {batch, counted, model[batch]}));
+                    TestEnvironment::wait(postStockTake(m_env->db(), admin));
+                    model[batch] = counted;
+                    steps << QStringLiteral("counted %1").arg(counted);
+                }
+                break;
+            }
+            case 6: // the expired batch written off
+                TestEnvironment::wait(writeOffExpired(m_env->db(), {old.id}, admin));
+                model[old.id] = 0;
+                steps << QStringLiteral("written off");
+                break;
+            }
+            const QList<RegisterBalance> balances = TestEnvironment::wait(
+                m_env->db().run([](Connection& c) { return Ops::registerBalances(c); }));
+            QVERIFY2(balances.size() == 1, qPrintable(steps.join(", ")));
+            QVERIFY2(balances[0].agrees(), qPrintable(steps.join(", ")));
+            QVERIFY2(balances[0].stock == model[shelf.id] + model[old.id], qPrintable(steps.join(", ")));
+        }
+        // Nothing was ever changed in the book: every balance is the one before it plus its quantity.
+        QCOMPARE(
+            m_env
+                ->scalar("SELECT COUNT(*) FROM drug_register r JOIN drug_register p ON p.id = ("
+                         "SELECT MAX(id) FROM drug_register WHERE id < r.id AND drug_name = r.drug_name) "
+                         "WHERE r.balance <> p.balance + r.quantity")
+                .toLongLong(),
+            0);
     }
 
 private:
