@@ -1,5 +1,6 @@
 #include "database/operations_registers.h"
 
+#include "database/app_database.h"
 #include "database/dispensing_records.h"
 #include "database/dispensing_schema.h"
 #include "database/operations.h"
@@ -272,3 +273,22 @@ QList<RegisterBalance> registerBalances(Connection& c)
 }
 
 } // namespace Ops
+
+QFuture<RegisterRead> readRegisters(AppDatabase& database, const QString& drugName, const QDateTime& from,
+                                    const QDateTime& to)
+{
+    return database.run([drugName, from, to](Connection& c) {
+        RegisterRead read;
+        const QStringList names = drugName.isEmpty() ? Ops::registerDrugNames(c) : QStringList{drugName};
+        for (const QString& name : names)
+            read.pages << Ops::drugRegisterPage(c, name, from, to);
+        read.prescriptions = Ops::prescriptionRegister(c, from, to, drugName);
+        read.balances = Ops::registerBalances(c);
+        return read;
+    });
+}
+
+QFuture<QStringList> registerDrugNames(AppDatabase& database)
+{
+    return database.run([](Connection& c) { return Ops::registerDrugNames(c); });
+}

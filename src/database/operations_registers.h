@@ -4,6 +4,7 @@
 #include "database/records.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -136,3 +137,17 @@ QList<PrescriptionRegisterEntry> prescriptionRegister(Connection& c, const QDate
 QList<RegisterBalance> registerBalances(Connection& c);
 
 } // namespace Ops
+
+class AppDatabase;
+
+// What the registers screen shows: the pages of the book, or the prescription register, of a
+// period, and every page's balance against the stock.
+struct RegisterRead {
+    QList<DrugRegisterPage> pages;                  // the book: the drug's page, or every page
+    QList<PrescriptionRegisterEntry> prescriptions; // the prescription register
+    QList<RegisterBalance> balances;
+};
+// The drug's page (every page when the name is empty) and the prescription register over [from, to].
+QFuture<RegisterRead> readRegisters(AppDatabase& database, const QString& drugName, const QDateTime& from,
+                                    const QDateTime& to);
+QFuture<QStringList> registerDrugNames(AppDatabase& database);

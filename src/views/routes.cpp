@@ -5,6 +5,7 @@
 #include "views/dashboard/dashboard_screen.h"
 #include "views/deliveries/deliveries_screen.h"
 #include "views/inventory/inventory_screen.h"
+#include "views/registers/registers_screen.h"
 #include "views/reports/reports_screen.h"
 #include "views/sales/sales_screen.h"
 #include "views/settings/settings_screen.h"
@@ -35,6 +36,8 @@ QWidget* createScreen(const QString& route)
         return new DeliveriesScreen;
     if (route == stockTake)
         return new StockTakeScreen;
+    if (route == registers)
+        return new RegistersScreen;
     return nullptr;
 }
 

@@ -422,8 +422,9 @@ private Q_SLOTS:
                                  QStringLiteral("System Administrator")),
                    "the dashboard greets the administrator");
         DAY_VERIFY(m_day->find(QStringLiteral("Today's Sales")), "the dashboard shows today's sales");
-        QCOMPARE(m_day->sidebarEntries(), (QStringList{"Dashboard", "Inventory", "Deliveries", "Stock Take",
-                                                       "Sales", "Reports", "Users", "Settings"}));
+        QCOMPARE(m_day->sidebarEntries(),
+                 (QStringList{"Dashboard", "Inventory", "Deliveries", "Stock Take", "Sales", "Registers",
+                              "Reports", "Users", "Settings"}));
 
         step(QStringLiteral("1. administrator adds a drug"));
         DAY_VERIFY(m_day->go(QStringLiteral("Inventory"), QStringLiteral("Inventory Management")),

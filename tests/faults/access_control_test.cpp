@@ -57,8 +57,9 @@ struct Expectation {
     QStringList sidebar; // entry routes; empty: no sidebar
 };
 
-const QStringList allEntries{Routes::dashboard, Routes::inventory, Routes::deliveries, Routes::stockTake,
-                             Routes::sales,     Routes::reports,   Routes::users,      Routes::settings};
+const QStringList allEntries{Routes::dashboard, Routes::inventory, Routes::deliveries,
+                             Routes::stockTake, Routes::sales,     Routes::registers,
+                             Routes::reports,   Routes::users,     Routes::settings};
 
 // What each role sees on each route. Admin-only material sits in the "admin" lists, so it counts
 // as refused for every other role (see refusedOn).
@@ -113,6 +114,11 @@ Expectation expectationFor(const QString& route, const QString& role)
             return {{"Point of Sale", "Search", "Sales History", "Complete Sale (disabled)", "New Sale"},
                     sidebar};
         return {denied + QStringList{"You do not have permission to make sales"}, {}};
+    }
+    if (route == Routes::registers) {
+        if (admin)
+            return {{"Registers", "Print", "Export Excel"}, sidebar};
+        return {denied + QStringList{"The registers are kept by pharmacists"}, {}};
     }
     if (route == Routes::reports) {
         if (nobody)

@@ -39,12 +39,14 @@ private Q_SLOTS:
         QTest::newRow("admin") << QStringLiteral("admin")
                                << QStringList{QStringLiteral("Dashboard"),  QStringLiteral("Inventory"),
                                               QStringLiteral("Deliveries"), QStringLiteral("Stock Take"),
-                                              QStringLiteral("Sales"),      QStringLiteral("Reports"),
-                                              QStringLiteral("Users"),      QStringLiteral("Settings")}
+                                              QStringLiteral("Sales"),      QStringLiteral("Registers"),
+                                              QStringLiteral("Reports"),    QStringLiteral("Users"),
+                                              QStringLiteral("Settings")}
                                << QStringList{QStringLiteral("/dashboard"),  QStringLiteral("/inventory"),
                                               QStringLiteral("/deliveries"), QStringLiteral("/stock-take"),
-                                              QStringLiteral("/sales"),      QStringLiteral("/reports"),
-                                              QStringLiteral("/users"),      QStringLiteral("/settings")}
+                                              QStringLiteral("/sales"),      QStringLiteral("/registers"),
+                                              QStringLiteral("/reports"),    QStringLiteral("/users"),
+                                              QStringLiteral("/settings")}
                                << true;
         QTest::newRow("cashier") << QStringLiteral("cashier")
                                  << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Sales"),
@@ -95,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(sidebar.entryRoutes().size(), 1);
         QCOMPARE(sidebar.userName(), QStringLiteral("User"));
         m_env->signInAs(QStringLiteral("admin"));
-        QCOMPARE(sidebar.entryRoutes().size(), 8);
+        QCOMPARE(sidebar.entryRoutes().size(), 9);
         QCOMPARE(sidebar.userRole(), QStringLiteral("Admin"));
         QCOMPARE(sidebar.selectedRoute(), QStringLiteral("/reports"));
         TestEnvironment::wait(m_env->auth().logout());

@@ -1,11 +1,13 @@
 // A prescription-only medicine sold at the till: the prescription dialog by keyboard, the
 // pharmacist's approval, the warnings, and what the sale stores and prints.
 #include "database/operations_dispensing.h"
+#include "database/operations_stock.h"
 #include "services/auth_service.h"
 #include "support/document_readers.h"
 #include "support/drug_fixtures.h"
 #include "support/test_environment.h"
 #include "views/navigator.h"
+#include "views/registers/registers_screen.h"
 #include "views/routes.h"
 #include "views/sales/checkout_panel.h"
 #include "views/sales/dispensing_dialog.h"
@@ -15,11 +17,14 @@
 #include "widgets/message_bar.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -38,10 +43,10 @@ void addPharmacist(TestEnvironment& env)
 }
 
 Drug addClassB(TestEnvironment& env, const QString& name, const QString& allergyClasses,
-               const QString& interactionGroups)
+               const QString& interactionGroups, qint64 quantity = 50)
 {
-    const Drug drug =
-        DrugFixtures::addDrug(env, {.name = name, .genericName = name + QStringLiteral(" base")});
+    const Drug drug = DrugFixtures::addDrug(
+        env, {.name = name, .quantity = quantity, .genericName = name + QStringLiteral(" base")});
     env.exec(
         "UPDATE drugs SET legal_class = 'Class B (POM)', strength = '500 mg', dose_form = 'Capsule', "
         "allergy_classes = ?, interaction_groups = ?, label_warning = 'Complete the course' WHERE id = ?",
@@ -157,6 +162,61 @@ private Q_SLOTS:
                                "JOIN patients pt ON pt.id = p.patient_id"),
                  QVariant("Opio James: Emergency supply, prescription to follow"));
         QCOMPARE(m_env->count("patients"), 2);
+    }
+
+    // A register drug supplied at the till: the book shows the entry with its patient and the
+    // balance, which agrees with the stock; it prints and exports laid out the same.
+    void theRegistersShowTheSupply()
+    {
+        // On the register before its stock arrives, as the book sees it.
+        const Drug drug = addClassB(*m_env, "Pethidine 50", "", "", 0);
+        m_env->exec("UPDATE drugs SET register_drug = 1 WHERE id = ?", {drug.id});
+        TestEnvironment::wait(receiveDelivery(m_env->db(), {"INV-77", {{drug.id, 50}}}, 1));
+        QVERIFY(TestEnvironment::wait(m_env->auth().login("grace", pharmacistPassword)));
+        SalesScreen* screen = open();
+        add(screen, "Pethidine");
+        DispensingDialog* dialog = pressComplete(screen);
+        QTest::keyClicks(dialog->patientSearchField(), "Nakato Sarah");
+        QTest::keyClicks(field(dialog, "prescriberField"), "Dr Okot Andrew");
+        QTest::keyClicks(field(dialog, "prescriberRegistrationField"), "UMDPC 4471");
+        QTest::keyClicks(dialog->directionsField(0), "1 prn");
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->cart().isEmpty());
+        QTRY_COMPARE(m_env->printer().jobs.size(), 2);
+
+        m_nav->replace(Routes::registers);
+        auto* registers = qobject_cast<RegistersScreen*>(m_nav->currentScreen());
+        QVERIFY(registers && !registers->isAccessDenied());
+        RegistersPage* page = registers->page();
+        // The delivery, then the supply.
+        QTRY_VERIFY(!page->isLoading() && page->table()->rowCount() == 2);
+        QStringList row;
+        for (int column = 0; column < page->table()->columnCount(); ++column)
+            row << page->table()->item(1, column)->text();
+        // Drug, date, particulars, batch, received, issued, balance, patient, prescriber, number, user
+        QCOMPARE(row[0], QStringLiteral("Pethidine 50"));
+        QCOMPARE(row.mid(4), (QStringList{"", "1", "49", "Nakato Sarah", "Dr Okot Andrew (UMDPC 4471)", "",
+                                          "Grace Achieng"}));
+        QCOMPARE(page->balanceLine()->text(),
+                 QStringLiteral("Every balance in the book equals its drug's stock."));
+
+        QTest::mouseClick(page->printButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_env->printer().jobs.size(), 3);
+        const QString printed = Readers::pdfText(m_env->printer().jobs[2].pdf).simplified();
+        QVERIFY2(Readers::inOrder(printed, {"Classified Drugs Book", "Pethidine 50", "Opening balance: 0",
+                                            "50", "Nakato Sarah", "Closing balance: 49"}),
+                 qPrintable(printed));
+
+        page->registerChoice()->setCurrentIndex(1);
+        QTRY_VERIFY(!page->isLoading() && page->table()->rowCount() == 1);
+        const QString path = QDir(m_env->root()).filePath("register.xlsx");
+        m_env->dialogs().setNextFileName(path);
+        QTest::mouseClick(page->exportButton(), Qt::LeftButton);
+        QString error;
+        const QList<Readers::XlsxSheet> sheets = Readers::readXlsx(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(sheets.value(0).rows.value(1).value(2).value, QVariant("Nakato Sarah"));
+        QCOMPARE(sheets.value(0).rows.value(1).value(6).value, QVariant("Take 1 capsule when required"));
     }
 
 private:
