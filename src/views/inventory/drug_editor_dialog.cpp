@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/operations_dispensing.h"
 #include "database/operations_stock.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
@@ -84,6 +85,16 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
     // The categories arrive from the live list; until then the drop-down is empty.
     AppContext::instance().database().watchAllCategories().listen(
         this, [this](const QList<DrugCategory>& categories) { fillCategories(categories); });
+    // The legal class is one of the pharmacy's own list, in its order.
+    Futures::observe(
+        getLegalClasses(AppContext::instance().database()), this,
+        [this](const QList<LegalClass>& classes) {
+            QStringList names;
+            for (const LegalClass& legalClass : classes)
+                names << legalClass.name;
+            m_form->setChoices(int(Drug::Column::legalClass), names);
+        },
+        [](const QString&) {}); // the drop-down then offers the drug's own class alone
 
     // Tall forms scroll inside a dialog that fits the window.
     const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;

@@ -215,6 +215,14 @@ private Q_SLOTS:
         f.field("nameField")->setText(QStringLiteral(" Amoxicillin ")); // not trimmed
         f.field("reorderLevelField")->setText(reorderEntry);
         choose(f.combo("unitField"), QStringLiteral("strip"));
+        // The legal class is one of the pharmacy's list, or none.
+        QComboBox* legalClass = f.combo("legalClassField");
+        const QStringList classes{"", "Class A (POM, narcotic/psychotropic)", "Class B (POM)",
+                                  "Class C (pharmacy/OTC)", "General sale"};
+        QTRY_COMPARE(legalClass->count(), classes.size());
+        for (int i = 0; i < legalClass->count(); ++i)
+            QCOMPARE(legalClass->itemText(i), classes[i]);
+        choose(legalClass, QStringLiteral("Class B (POM)"));
         const QDate day = Clock::today().addDays(200);
         f.pickDay(day);
         f.save();
@@ -226,6 +234,7 @@ private Q_SLOTS:
         QCOMPARE(f.env.scalar("SELECT name FROM drugs").toString(), QStringLiteral(" Amoxicillin "));
         QCOMPARE(f.env.scalar("SELECT reorder_level FROM drugs").toLongLong(), storedReorder);
         QCOMPARE(f.env.scalar("SELECT unit FROM drugs").toString(), QStringLiteral("strip"));
+        QCOMPARE(f.env.scalar("SELECT legal_class FROM drugs").toString(), QStringLiteral("Class B (POM)"));
         QCOMPARE(f.env.scalar("SELECT category_id FROM drugs").toLongLong(), 1);
         QCOMPARE(f.env.scalar("SELECT buying_price FROM drugs").toDouble(), 1500.0);
         QCOMPARE(f.env.scalar("SELECT expiry_date FROM drugs").toLongLong(),
