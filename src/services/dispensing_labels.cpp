@@ -40,30 +40,36 @@ std::shared_ptr<const DispensingLabelDocument> document(const QList<DispensedLin
     return std::make_shared<const DispensingLabelDocument>(std::move(labels), paper);
 }
 
-void printSale(qint64 saleId, QObject* context, std::function<void(const QString&)> failed)
+namespace {
+
+struct LabelJob {
+    QList<DispensedLine> lines;
+    LabelPaper paper = LabelPaper::Label50x30;
+    QString printer;
+};
+
+// Reads the paper and printer chosen for labels, and the lines (given, or read by `readLines`),
+// then shows the labels in the preview.
+void printJob(std::function<QList<DispensedLine>(Connection&)> readLines, QObject* context,
+              std::function<void(const QString&)> failed)
 {
-    struct Read {
-        QList<DispensedLine> lines;
-        LabelPaper paper = LabelPaper::Label50x30;
-        QString printer;
-    };
-    QFuture<Read> read = AppContext::instance().database().run([saleId](Connection& c) {
-        Read out;
-        out.lines = Ops::labelLinesOfSale(c, saleId);
+    QFuture<LabelJob> read = AppContext::instance().database().run([readLines](Connection& c) {
+        LabelJob job;
+        job.lines = readLines(c);
         if (const std::optional<Setting> paper = Ops::getSetting(c, paperSetting))
-            out.paper = LabelPapers::fromKey(paper->value).value_or(LabelPaper::Label50x30);
+            job.paper = LabelPapers::fromKey(paper->value).value_or(LabelPaper::Label50x30);
         if (const std::optional<Setting> printer = Ops::getSetting(c, printerSetting))
-            out.printer = printer->value;
-        return out;
+            job.printer = printer->value;
+        return job;
     });
     Futures::observe(
         std::move(read), context,
-        [failed](const Read& r) {
-            std::shared_ptr<const DispensingLabelDocument> labels = document(r.lines, r.paper);
+        [failed](const LabelJob& job) {
+            std::shared_ptr<const DispensingLabelDocument> labels = document(job.lines, job.paper);
             if (!labels)
                 return;
             PreviewPrinting printing;
-            printing.printerName = r.printer;
+            printing.printerName = job.printer;
             try {
                 AppContext::instance().printService().printAndPreview(DispensingLabelDocument::jobName(),
                                                                       std::move(labels), std::move(printing));
@@ -72,6 +78,20 @@ void printSale(qint64 saleId, QObject* context, std::function<void(const QString
             }
         },
         failed);
+}
+
+} // namespace
+
+void printSale(qint64 saleId, QObject* context, std::function<void(const QString&)> failed)
+{
+    printJob([saleId](Connection& c) { return Ops::labelLinesOfSale(c, saleId); }, context,
+             std::move(failed));
+}
+
+void printLines(const QList<DispensedLine>& lines, QObject* context,
+                std::function<void(const QString&)> failed)
+{
+    printJob([lines](Connection&) { return lines; }, context, std::move(failed));
 }
 
 } // namespace DispensingLabels

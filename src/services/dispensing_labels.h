@@ -24,5 +24,8 @@ std::shared_ptr<const DispensingLabelDocument> document(const QList<DispensedLin
 // Reads the sale's lines, then shows their labels in the preview (nothing when the sale has no
 // label), while `context` lives; a failure is told to `failed`.
 void printSale(qint64 saleId, QObject* context, std::function<void(const QString&)> failed);
+// The same for lines already read: a label reprinted from a patient's history.
+void printLines(const QList<DispensedLine>& lines, QObject* context,
+                std::function<void(const QString&)> failed);
 
 } // namespace DispensingLabels

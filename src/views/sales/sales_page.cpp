@@ -6,6 +6,7 @@
 #include "database/payment_methods.h"
 #include "logic/counter_scan.h"
 #include "services/app_context.h"
+#include "services/auth_service.h"
 #include "services/batch_order.h"
 #include "util/clock.h"
 #include "util/formatting.h"
@@ -19,6 +20,7 @@
 #include "views/sales/drug_search_model.h"
 #include "views/sales/drug_search_panel.h"
 #include "views/sales/expired_pack_dialog.h"
+#include "views/sales/patients_dialog.h"
 #include "views/sales/sale_flow.h"
 #include "views/sales/sales_history_dialog.h"
 #include "widgets/confirm_dialog.h"
@@ -76,9 +78,21 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
     m_cashUp->setToolTip(QStringLiteral("Count the till and close the day"));
     m_cashUp->setAccessibleName(QStringLiteral("Cash Up"));
     m_cashUp->setFocusPolicy(Qt::TabFocus);
+    m_patients =
+        new QPushButton(AppTheme::icon(QStringLiteral("people"), QColor::fromRgb(AppTheme::primary), 20),
+                        QStringLiteral("Patients"), m_scaffold);
+    m_patients->setObjectName(QStringLiteral("patientsButton"));
+    m_patients->setProperty("kind", QStringLiteral("outlined"));
+    m_patients->setToolTip(QStringLiteral("A patient's history of what was dispensed; labels print again"));
+    m_patients->setAccessibleName(QStringLiteral("Patients"));
+    m_patients->setFocusPolicy(Qt::TabFocus);
+    // What was dispensed to whom is for those who dispense.
+    m_patients->setVisible(AppContext::instance().auth().hasPermission(Permission::Dispense));
     m_scaffold->addHeaderWidget(m_newSale);
     m_scaffold->addHeaderWidget(m_history);
     m_scaffold->addHeaderWidget(m_cashUp);
+    m_scaffold->addHeaderWidget(m_patients);
+    connect(m_patients, &QPushButton::clicked, this, &SalesPage::showPatients);
     connect(m_newSale, &QPushButton::clicked, this, &SalesPage::askToClearCart);
     connect(m_history, &QPushButton::clicked, this, &SalesPage::showSalesHistory);
     connect(m_cashUp, &QPushButton::clicked, this, &SalesPage::showCashUp);
@@ -210,7 +224,7 @@ void SalesPage::chainTabOrder()
     for (const PaymentMethod& method : PaymentMethods::all())
         chain << m_checkout->paymentButton(method.value);
     chain << m_checkout->discountField() << m_checkout->tenderedField() << m_checkout->completeButton()
-          << m_checkout->printButton() << m_newSale << m_history << m_cashUp;
+          << m_checkout->printButton() << m_newSale << m_history << m_cashUp << m_patients;
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
@@ -514,6 +528,13 @@ void SalesPage::showSalesHistory()
 {
     const ReportPeriod today = *ReportPeriods::forPreset(QStringLiteral("Today"), Clock::now());
     auto* dialog = new SalesHistoryDialog(AppContext::instance().database(), today, m_scaffold);
+    dialog->open();
+}
+
+void SalesPage::showPatients()
+{
+    auto* dialog = new PatientsDialog(m_scaffold);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 

@@ -78,6 +78,7 @@ private:
     void printPreview();
     void showSalesHistory();
     void showCashUp();
+    void showPatients();
 
     Cart m_cart;
     QStringList m_prescriptionClasses; // the names of the prescription-only classes
@@ -94,6 +95,7 @@ private:
     QPushButton* m_newSale = nullptr;
     QPushButton* m_history = nullptr;
     QPushButton* m_cashUp = nullptr;
+    QPushButton* m_patients = nullptr;
     bool m_stacked = false;
     bool m_layoutKnown = false;
 };

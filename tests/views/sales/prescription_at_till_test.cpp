@@ -12,6 +12,7 @@
 #include "views/sales/checkout_panel.h"
 #include "views/sales/dispensing_dialog.h"
 #include "views/sales/drug_search_model.h"
+#include "views/sales/patients_dialog.h"
 #include "views/sales/sales_page.h"
 #include "views/sales/sales_screen.h"
 #include "widgets/message_bar.h"
@@ -162,6 +163,29 @@ private Q_SLOTS:
                                "JOIN patients pt ON pt.id = p.patient_id"),
                  QVariant("Opio James: Emergency supply, prescription to follow"));
         QCOMPARE(m_env->count("patients"), 2);
+
+        // The patient's history shows the supply and its reason; its label prints again.
+        const qsizetype printed = m_env->printer().jobs.size();
+        auto* patients = screen->findChild<QPushButton*>("patientsButton");
+        QVERIFY(patients->isVisible());
+        QTest::mouseClick(patients, Qt::LeftButton);
+        PatientsDialog* history = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (history = m_nav->findChild<PatientsDialog*>()); }));
+        QTest::keyClicks(history->searchField(), "opio");
+        QTRY_COMPARE(history->results()->count(), 1);
+        QTest::keyClick(history->searchField(), Qt::Key_Down);
+        QTest::keyClick(history->results(), Qt::Key_Return);
+        QTRY_COMPARE(history->history()->rowCount(), 1);
+        QStringList row;
+        for (int column = 2; column < 8; ++column)
+            row << history->history()->item(0, column)->text();
+        QCOMPARE(row, (QStringList{"Amoxil 500", "1", "Take 2 capsules twice a day after food",
+                                   "No prescription: Emergency supply, prescription to follow",
+                                   "Grace Achieng", "Grace Achieng"}));
+        QVERIFY(history->reprintButton()->isEnabled());
+        QTest::mouseClick(history->reprintButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_env->printer().jobs.size(), printed + 1);
+        QVERIFY(Readers::pdfText(m_env->printer().jobs.last().pdf).simplified().contains("Opio James"));
     }
 
     // A register drug supplied at the till: the book shows the entry with its patient and the
