@@ -51,7 +51,7 @@ const QList<Route>& table()
          .permission = P::Dispense,
          .deniedLine = "The registers are kept by pharmacists",
          .sidebarLabel = "Registers",
-         .sidebarIcon = "menu_book"},
+         .sidebarIcon = "security"},
         {.path = reports,
          .title = "Reports & Analytics",
          .permission = P::ViewReports,

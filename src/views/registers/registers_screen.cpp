@@ -53,8 +53,9 @@ RegistersPage::RegistersPage(QWidget* parent) : QWidget(parent)
     m_scaffold = new ScreenScaffold(Routes::registers, &AppContext::instance().auth(), this);
     root->addWidget(m_scaffold);
 
-    m_print =
-        new QPushButton(AppTheme::icon(QStringLiteral("print"), Qt::white, 18), QStringLiteral("Print"));
+    m_print = new QPushButton(AppTheme::icon(QStringLiteral("print"), QColor::fromRgb(AppTheme::primary), 18),
+                              QStringLiteral("Print"));
+    m_print->setProperty("kind", QStringLiteral("outlined"));
     m_print->setObjectName(QStringLiteral("printRegisterButton"));
     m_print->setAccessibleName(QStringLiteral("Print"));
     m_print->setToolTip(
@@ -207,8 +208,11 @@ void RegistersPage::show(const RegisterRead& read)
             int column = 0;
             if (book)
                 m_table->setItem(row, column++, new QTableWidgetItem(section.title));
-            for (const QString& cell : cells)
-                m_table->setItem(row, column++, new QTableWidgetItem(cell));
+            for (qsizetype i = 0; i < cells.size(); ++i) {
+                auto* item = new QTableWidgetItem(cells[i]);
+                item->setTextAlignment(section.alignments.value(i, Qt::AlignLeft) | Qt::AlignVCenter);
+                m_table->setItem(row, column++, item);
+            }
             ++row;
         }
     m_table->resizeColumnsToContents();
