@@ -150,10 +150,11 @@ void saveLegalClasses(Connection& c, const QList<LegalClass>& classes)
                 c.scalar(QStringLiteral("SELECT COUNT(*) FROM drugs WHERE legal_class = ?"), {old.name})
                     .toLongLong();
             if (holders > 0)
-                throw DatabaseError(
-                    QStringLiteral("%1 drugs are of the class %2: give them another class first")
-                        .arg(holders)
-                        .arg(old.name));
+                throw DatabaseError(QStringLiteral("%1 of the class %2: give %3 another class first")
+                                        .arg(holders == 1 ? QStringLiteral("1 drug is")
+                                                          : QStringLiteral("%1 drugs are").arg(holders),
+                                             old.name,
+                                             holders == 1 ? QStringLiteral("it") : QStringLiteral("them")));
             c.execute(QStringLiteral("DELETE FROM legal_classes WHERE id = ?"), {old.id});
         } else if (kept->name.trimmed() != old.name) {
             c.execute(QStringLiteral("UPDATE drugs SET legal_class = ? WHERE legal_class = ?"),
@@ -429,6 +430,27 @@ QFuture<QList<ShorthandEntry>> getShorthand(AppDatabase& database)
 QFuture<void> saveShorthand(AppDatabase& database, const QList<ShorthandEntry>& entries)
 {
     return database.transaction([entries](Connection& c) { Ops::saveShorthand(c, entries); });
+}
+
+QFuture<DispensingLists> readDispensingLists(AppDatabase& database, const QStringList& settingKeys)
+{
+    return database.run([settingKeys](Connection& c) {
+        DispensingLists lists{Ops::getLegalClasses(c), Ops::getShorthand(c), {}};
+        for (const QString& key : settingKeys)
+            if (const std::optional<Setting> setting = Ops::getSetting(c, key))
+                lists.settings.insert(key, setting->value);
+        return lists;
+    });
+}
+
+QFuture<void> saveDispensingLists(AppDatabase& database, const DispensingLists& lists)
+{
+    return database.transaction([lists](Connection& c) {
+        Ops::saveLegalClasses(c, lists.classes);
+        Ops::saveShorthand(c, lists.shorthand);
+        for (auto it = lists.settings.cbegin(); it != lists.settings.cend(); ++it)
+            Ops::setSetting(c, it.key(), it.value(), QStringLiteral("string"));
+    });
 }
 
 QFuture<Patient> addPatient(AppDatabase& database, const PatientEntry& entry)

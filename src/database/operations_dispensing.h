@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -115,6 +116,15 @@ QList<DispensedLine> patientHistory(Connection& c, qint64 patientId);
 QFuture<QList<LegalClass>> getLegalClasses(AppDatabase& database);
 QFuture<void> saveLegalClasses(AppDatabase& database, const QList<LegalClass>& classes);
 QFuture<QList<ShorthandEntry>> getShorthand(AppDatabase& database);
+// The lists the pharmacy keeps for dispensing, and the settings of its labels (by key, e.g. the
+// label paper and the label printer), read or saved all together; saved as one transaction.
+struct DispensingLists {
+    QList<LegalClass> classes;
+    QList<ShorthandEntry> shorthand;
+    QHash<QString, QString> settings;
+};
+QFuture<DispensingLists> readDispensingLists(AppDatabase& database, const QStringList& settingKeys);
+QFuture<void> saveDispensingLists(AppDatabase& database, const DispensingLists& lists);
 QFuture<void> saveShorthand(AppDatabase& database, const QList<ShorthandEntry>& entries);
 QFuture<Patient> addPatient(AppDatabase& database, const PatientEntry& entry);
 QFuture<Patient> updatePatient(AppDatabase& database, qint64 id, const PatientEntry& entry);

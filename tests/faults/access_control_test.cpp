@@ -117,7 +117,7 @@ Expectation expectationFor(const QString& route, const QString& role)
     }
     if (route == Routes::registers) {
         if (admin)
-            return {{"Registers", "Print", "Export Excel"}, sidebar};
+            return {{"Registers", "Print", "Export Excel", "Classes & Shorthand"}, sidebar};
         return {denied + QStringList{"The registers are kept by pharmacists"}, {}};
     }
     if (route == Routes::reports) {

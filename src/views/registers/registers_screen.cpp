@@ -10,6 +10,7 @@
 #include "util/clock.h"
 #include "util/formatting.h"
 #include "util/futures.h"
+#include "views/registers/dispensing_lists_dialog.h"
 #include "views/routes.h"
 #include "widgets/access_gate.h"
 #include "widgets/message_bar.h"
@@ -66,6 +67,14 @@ RegistersPage::RegistersPage(QWidget* parent) : QWidget(parent)
     m_export->setObjectName(QStringLiteral("exportRegisterButton"));
     m_export->setAccessibleName(QStringLiteral("Export Excel"));
     m_export->setProperty("kind", QStringLiteral("outlined"));
+    m_lists =
+        new QPushButton(AppTheme::icon(QStringLiteral("settings"), QColor::fromRgb(AppTheme::primary), 18),
+                        QStringLiteral("Classes & Shorthand"));
+    m_lists->setObjectName(QStringLiteral("dispensingListsButton"));
+    m_lists->setAccessibleName(QStringLiteral("Classes & Shorthand"));
+    m_lists->setToolTip(QStringLiteral("The legal classes, the shorthand of directions and the label paper"));
+    m_lists->setProperty("kind", QStringLiteral("outlined"));
+    m_scaffold->addHeaderWidget(m_lists);
     m_scaffold->addHeaderWidget(m_export);
     m_scaffold->addHeaderWidget(m_print);
 
@@ -120,6 +129,13 @@ RegistersPage::RegistersPage(QWidget* parent) : QWidget(parent)
     connect(m_to, &QDateEdit::dateChanged, this, &RegistersPage::reload);
     connect(m_print, &QPushButton::clicked, this, &RegistersPage::print);
     connect(m_export, &QPushButton::clicked, this, &RegistersPage::exportWorkbook);
+    connect(m_lists, &QPushButton::clicked, this, [this] {
+        auto* dialog = new DispensingListsDialog(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &DispensingListsDialog::saved, this,
+                [this] { MessageBar::show(this, QStringLiteral("Classes, shorthand and labels saved")); });
+        dialog->open();
+    });
 
     ++m_loading;
     Futures::observe(

@@ -17,7 +17,7 @@ struct RegisterSection;
 // of a register drug (or of all of them) and the prescription register, over a period, with the
 // book's balance checked against the stock; each printed (the preview's PDF and Print...) or
 // exported as a workbook laid out as it is printed. The registers are only ever added to; this
-// screen only reads them.
+// screen only reads them. "Classes & Shorthand" edits the lists dispensing works with.
 class RegistersPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RegistersPage)
@@ -34,6 +34,7 @@ public:
     QLabel* balanceLine() const { return m_balance; }
     QPushButton* printButton() const { return m_print; }
     QPushButton* exportButton() const { return m_export; }
+    QPushButton* listsButton() const { return m_lists; }
     bool isLoading() const { return m_loading > 0; }
     // The sections shown (the book's pages or the prescription register), as printed.
     QList<RegisterSection> sections() const;
@@ -54,6 +55,7 @@ private:
     QLabel* m_balance = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_export = nullptr;
+    QPushButton* m_lists = nullptr;
     RegisterRead m_read;
     int m_loading = 0;
     int m_generation = 0;

@@ -7,6 +7,7 @@
 #include "support/drug_fixtures.h"
 #include "support/test_environment.h"
 #include "views/navigator.h"
+#include "views/registers/dispensing_lists_dialog.h"
 #include "views/registers/registers_screen.h"
 #include "views/routes.h"
 #include "views/sales/checkout_panel.h"
@@ -241,6 +242,60 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(sheets.value(0).rows.value(1).value(2).value, QVariant("Nakato Sarah"));
         QCOMPARE(sheets.value(0).rows.value(1).value(6).value, QVariant("Take 1 capsule when required"));
+    }
+
+    // The pharmacist's lists: a class renamed renames it on its drugs, a new shorthand expands at
+    // the till, the label paper is kept; a class a drug has cannot be removed.
+    void thePharmacistKeepsTheLists()
+    {
+        const Drug drug = addClassB(*m_env, "Amoxil 500", "", "");
+        QVERIFY(TestEnvironment::wait(m_env->auth().login("grace", pharmacistPassword)));
+        m_nav = std::make_unique<Navigator>(Routes::createScreen);
+        m_nav->replace(Routes::registers);
+        m_nav->show();
+        auto* registers = qobject_cast<RegistersScreen*>(m_nav->currentScreen());
+        QTest::mouseClick(registers->page()->listsButton(), Qt::LeftButton);
+        DispensingListsDialog* lists = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (lists = m_nav->findChild<DispensingListsDialog*>()) && lists->isLoaded(); }));
+        QCOMPARE(lists->classesTable()->item(1, 0)->text(), QStringLiteral("Class B (POM)"));
+        QCOMPARE(lists->classesTable()->item(1, 1)->checkState(), Qt::Checked);
+
+        lists->classesTable()->selectRow(1);
+        QTest::mouseClick(lists->findChild<QPushButton*>("legalClassesTableDeleteButton"), Qt::LeftButton);
+        QTest::mouseClick(lists->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(lists->errorLine()->isVisible());
+        QCOMPARE(lists->errorLine()->text(),
+                 QStringLiteral("1 drug is of the class Class B (POM): give it another class first"));
+        QCOMPARE(m_env->count("legal_classes"), 4);
+        lists->close();
+
+        QTest::mouseClick(registers->page()->listsButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] {
+            auto* again = m_nav->findChild<DispensingListsDialog*>();
+            return again && again != lists && again->isLoaded() && (lists = again);
+        }));
+        lists->classesTable()->item(1, 0)->setText(QStringLiteral("Schedule B (POM)"));
+        QTest::mouseClick(lists->findChild<QPushButton*>("shorthandTableAddButton"), Qt::LeftButton);
+        const int row = lists->shorthandTable()->rowCount() - 1;
+        lists->shorthandTable()->setItem(row, 0, new QTableWidgetItem("tuc"));
+        lists->shorthandTable()->setItem(row, 1, new QTableWidgetItem("until the cough stops"));
+        lists->paperChoice()->setCurrentIndex(lists->paperChoice()->findData("roll58"));
+        QTest::mouseClick(lists->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!m_nav->findChild<DispensingListsDialog*>());
+        QCOMPARE(m_env->scalar("SELECT legal_class FROM drugs WHERE id = ?", {drug.id}),
+                 QVariant("Schedule B (POM)"));
+        QCOMPARE(m_env->scalar("SELECT value FROM settings WHERE key = 'dispensingLabelPaper'"),
+                 QVariant("roll58"));
+
+        // The till knows the renamed class as prescription only, and the new shorthand.
+        m_nav.reset();
+        SalesScreen* screen = open();
+        add(screen, "Amoxil");
+        DispensingDialog* dialog = pressComplete(screen);
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->directionsField(0), "1 tuc");
+        QCOMPARE(dialog->expansionLabel(0)->text(), QStringLiteral("Take 1 capsule until the cough stops"));
     }
 
 private:
