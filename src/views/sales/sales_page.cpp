@@ -305,6 +305,14 @@ QString SalesPage::batchNotice(const Drug& batch) const
     return {};
 }
 
+QString SalesPage::prescriptionNotice(const Drug& drug) const
+{
+    if (!drug.legalClass || !m_prescriptionClasses.contains(*drug.legalClass))
+        return {};
+    return QStringLiteral("%1 is %2: Complete Sale asks for the prescription")
+        .arg(drug.name, *drug.legalClass);
+}
+
 void SalesPage::addToCart(const Drug& drug)
 {
     if (m_cart.addToCart(drug) == Cart::AddOutcome::NotEnoughStock) {
@@ -312,6 +320,8 @@ void SalesPage::addToCart(const Drug& drug)
     } else if (const QString notice = batchNotice(drug); !notice.isEmpty()) {
         // Expired batches stay sellable, but the cashier must know what is going over the counter.
         MessageBar::show(this, notice, MessageBar::Kind::Warning);
+    } else if (const QString prescription = prescriptionNotice(drug); !prescription.isEmpty()) {
+        MessageBar::show(this, prescription);
     }
     m_search->clearSearch();
     calculateTotals();
@@ -372,6 +382,8 @@ void SalesPage::showScanNotices(const Drug& batch, const QString& scanMessage)
         notices << scanMessage;
     if (const QString notice = batchNotice(batch); !notice.isEmpty())
         notices << notice;
+    if (const QString prescription = prescriptionNotice(batch); !prescription.isEmpty())
+        notices << prescription;
     if (!notices.isEmpty())
         MessageBar::show(this, notices.join(QStringLiteral(". ")), MessageBar::Kind::Warning);
     m_search->clearSearch();

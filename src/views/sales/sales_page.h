@@ -67,6 +67,8 @@ private:
     void calculateTotals();
     // What the cashier must know about the batch just added (expired, expiring soon), if anything.
     QString batchNotice(const Drug& batch) const;
+    // That the drug is supplied only against a prescription, asked for at "Complete Sale".
+    QString prescriptionNotice(const Drug& drug) const;
     void focusSearch();
 
     void processSale();

@@ -83,6 +83,8 @@ private Q_SLOTS:
         m_env->signInAs("cashier");
         SalesScreen* screen = open();
         add(screen, "Amoxil");
+        QCOMPARE(MessageBar::lastText(),
+                 QStringLiteral("Amoxil 500 is Class B (POM): Complete Sale asks for the prescription"));
         add(screen, "Warfarin");
         DispensingDialog* dialog = pressComplete(screen);
         QVERIFY(dialog->approverPasswordField());
