@@ -21,6 +21,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFrame>
@@ -202,9 +203,11 @@ void SalesPage::chainTabOrder()
 void SalesPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // A queue is waiting: the cashier types or scans straight away.
+    // A queue is waiting: the cashier types or scans straight away. Only a cart line or a checkout
+    // entry that had the focus (before a lock, say) keeps it; the sidebar or the header never does.
     QTimer::singleShot(0, this, [this] {
-        if (isVisible() && !(focusWidget() && focusWidget() != this && isAncestorOf(focusWidget())))
+        QWidget* focus = QApplication::focusWidget();
+        if (isVisible() && !(focus && m_scaffold->content()->isAncestorOf(focus)))
             m_search->searchField()->setFocus(Qt::OtherFocusReason);
     });
 }

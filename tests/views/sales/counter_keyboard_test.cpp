@@ -20,6 +20,7 @@
 #include "widgets/focus_ring.h"
 #include "widgets/message_bar.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -258,6 +259,45 @@ private Q_SLOTS:
         QTRY_VERIFY(page->cart().isEmpty());
         QCOMPARE(m_env->count("sales"), 1);
         QTRY_COMPARE(QApplication::focusWidget(), searchField(page));
+    }
+
+    // The sidebar's entries take the click's focus; coming back to "Sales" a second time, the
+    // scanner's next code must still reach the search field, not the sidebar.
+    void theSearchTakesTheScannerOnEveryVisit()
+    {
+        addBatch(*m_env, "Paracetamol", "P1", 40, QDate(2028, 1, 1), "111");
+        m_nav = std::make_unique<Navigator>(Routes::createScreen);
+        m_nav->resize(1280, 800);
+        m_nav->replace(Routes::dashboard);
+        m_nav->show();
+        QApplication::setActiveWindow(m_nav.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_nav.get()));
+        auto visibleEntry = [this](const QString& route) -> QAbstractButton* {
+            for (auto* entry : m_nav->currentScreen()->findChildren<QAbstractButton*>("sidebarEntry")) {
+                if (entry->property("route").toString() == route && entry->isVisible())
+                    return entry;
+            }
+            return nullptr;
+        };
+        auto choose = [&](const QString& route) {
+            QTRY_VERIFY(visibleEntry(route));
+            QTest::mouseClick(visibleEntry(route), Qt::LeftButton);
+        };
+        for (int visit = 1; visit <= 2; ++visit) {
+            choose(Routes::sales);
+            QTRY_COMPARE(m_nav->currentRoute(), Routes::sales);
+            auto* screen = qobject_cast<SalesScreen*>(m_nav->currentScreen());
+            QTRY_VERIFY(screen->searchModel()->hasDrugs());
+            QTRY_COMPARE(QApplication::focusWidget(), screen->searchField());
+            if (visit == 1) {
+                choose(Routes::dashboard);
+                QTRY_COMPARE(m_nav->currentRoute(), Routes::dashboard);
+            }
+        }
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("111"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(m_nav->currentRoute(), Routes::sales);
+        QCOMPARE(qobject_cast<SalesScreen*>(m_nav->currentScreen())->cart().size(), 1);
     }
 
     // Tab walks the counter in reading order, with no stop that shows nothing.

@@ -1,0 +1,46 @@
+"""The counter's main flows in the real window, by keyboard, scanner and pointer."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from quorvel_window import App, WindowTestFailure, run, window  # noqa: E402
+
+SEARCH = "Search drugs by name, barcode, or batch..."
+
+
+def sellable_barcodes(app: App, count=1, least_stock=5):
+    """Barcodes that name exactly one batch with stock that has not expired."""
+    rows = app.sql(
+        "SELECT barcode FROM drugs WHERE barcode IS NOT NULL AND quantity >= ? "
+        "AND expiry_date > CAST(strftime('%s', 'now', '+60 days') AS INTEGER) "
+        "GROUP BY barcode HAVING COUNT(*) = 1 ORDER BY barcode LIMIT ?", (least_stock, count))
+    if len(rows) < count:
+        raise WindowTestFailure("the demo pharmacy has too few drugs with a barcode")
+    return [row[0] for row in rows]
+
+
+def expect(condition, message):
+    if not condition:
+        raise WindowTestFailure(message)
+
+
+@window(size=(1024, 768), user="cashier")
+def test_scan_after_coming_back_to_sales(app: App):
+    # Sales, away to the dashboard and back, all from the sidebar: the scanner must still land.
+    app.open_screen("Sales")
+    app.wait_focus(SEARCH, role="text")
+    app.open_screen("Dashboard")
+    app.wait_gone("Point of Sale", role="label")
+    app.open_screen("Sales")
+    app.find("Cart Items (0)", role="label")
+    app.wait_focus(SEARCH, role="text")
+    app.scan(sellable_barcodes(app)[0])
+    app.wait_for_text("Cart Items (1)", role="label")
+    expect(app.exists("Point of Sale", role="label"), "the scan left the sales screen")
+
+
+if __name__ == "__main__":
+    run(globals())
