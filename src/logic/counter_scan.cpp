@@ -55,7 +55,7 @@ ScanOutcome add(Cart& cart, const QString& code, const BatchLookup& batchesWhere
 
     const Gs1Reading reading = Gs1Reading::read(code, now.date());
     if (reading.kind == Gs1Reading::Kind::NotGs1)
-        return refused(QStringLiteral("No drug has the barcode %1").arg(code));
+        return refused(QStringLiteral("Barcode %1 is not in the catalogue").arg(code));
     if (reading.kind == Gs1Reading::Kind::Unreadable)
         return refused(QStringLiteral("Cannot read the scanned code: %1").arg(reading.error));
 

@@ -42,5 +42,17 @@ def test_scan_after_coming_back_to_sales(app: App):
     expect(app.exists("Point of Sale", role="label"), "the scan left the sales screen")
 
 
+@window(size=(1024, 768), user="cashier")
+def test_unknown_code_then_a_good_one(app: App):
+    app.open_screen("Sales")
+    search = app.wait_focus(SEARCH, role="text")
+    app.scan("6001234500094")
+    app.wait_for_text("Barcode 6001234500094 is not in the catalogue")
+    expect(search.selected_text() == "6001234500094", f"the unknown code is not selected: {search.text()!r}")
+    app.scan(sellable_barcodes(app)[0])
+    app.wait_for_text("Cart Items (1)", role="label")
+    expect(search.text() == "", f"the search field still holds {search.text()!r}")
+
+
 if __name__ == "__main__":
     run(globals())

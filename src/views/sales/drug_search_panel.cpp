@@ -22,6 +22,21 @@ namespace {
 
 constexpr int resultsBoxHeight = 150;
 
+// What a scanner types: one word of at least six characters, at least six of them digits (an EAN,
+// a UPC, the pharmacy's own "QP000042"), never a name typed by hand.
+bool looksLikeCode(const QString& text)
+{
+    if (text.size() < 6 || text.size() > 64)
+        return false;
+    int digits = 0;
+    for (const QChar c : text) {
+        if (c.isSpace())
+            return false;
+        digits += c.isDigit() ? 1 : 0;
+    }
+    return digits >= 6;
+}
+
 QLabel* hintLabel(const QString& text, int pixelSize, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -246,9 +261,11 @@ void DrugSearchPanel::onSearchEntered()
     const QString text = m_search->text();
     if (text.isEmpty())
         return;
-    // A scanner types the whole code and presses Enter: its drug goes straight into the cart.
+    // A scanner types the whole code and presses Enter: its drug goes straight into the cart. A
+    // code that matches nothing is handed on too, to be named as unknown.
     if (!m_model->batchesWithBarcode(text).isEmpty() ||
-        Gs1Reading::read(text, Clock::today()).kind != Gs1Reading::Kind::NotGs1) {
+        Gs1Reading::read(text, Clock::today()).kind != Gs1Reading::Kind::NotGs1 ||
+        (m_model->hasDrugs() && m_model->rowCount() == 0 && looksLikeCode(text))) {
         Q_EMIT codeEntered(text);
         return;
     }

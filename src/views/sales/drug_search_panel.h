@@ -38,7 +38,8 @@ public:
 
 Q_SIGNALS:
     void drugChosen(const Drug& drug);
-    // Enter on a text that is some drug's barcode or a GS1 code (as a scanner sends it).
+    // Enter on a text that is some drug's barcode or a GS1 code (as a scanner sends it), or that
+    // looks like a code and matches nothing.
     void codeEntered(const QString& code);
     // Up in the field while no results are open: the cashier wants the cart's last line.
     void cartFocusRequested();

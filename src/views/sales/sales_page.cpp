@@ -302,9 +302,12 @@ void SalesPage::addScanned(const QString& code)
         const bool noStock = outcome.message == Cart::notEnoughStockMessage;
         MessageBar::show(this, outcome.message,
                          noStock ? MessageBar::Kind::Default : MessageBar::Kind::Error);
-        // A code that named nothing stays in the field, to be looked at.
+        // A code that named nothing stays in the field to be looked at, selected: the next scan
+        // replaces it rather than being appended to it.
         if (noStock)
             m_search->clearSearch();
+        else
+            m_search->focusSearch();
         return;
     }
     QStringList notices;

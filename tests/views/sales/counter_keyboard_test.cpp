@@ -300,6 +300,28 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<SalesScreen*>(m_nav->currentScreen())->cart().size(), 1);
     }
 
+    // A code the catalogue does not know is named, and stays selected: the next scan replaces it
+    // instead of being appended to it.
+    void anUnknownCodeMakesWayForTheNextScan()
+    {
+        addBatch(*m_env, "Paracetamol", "P1", 40, QDate(2028, 1, 1), "6232546680150");
+        SalesPage* page = open();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6001234500094"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Barcode 6001234500094 is not in the catalogue"));
+        QCOMPARE(QApplication::focusWidget(), searchField(page));
+        QCOMPARE(searchField(page)->selectedText(), QStringLiteral("6001234500094"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6232546680150"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(lines(page->cart()), QStringList{"P1 x1"});
+        QVERIFY(searchField(page)->text().isEmpty());
+        // A name typed by hand that matches nothing is no barcode.
+        MessageBar::clearLast();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("aspirin"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(MessageBar::lastText().isEmpty());
+    }
+
     // Tab walks the counter in reading order, with no stop that shows nothing.
     void tabOrderFollowsTheCounter()
     {
