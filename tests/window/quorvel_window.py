@@ -160,6 +160,9 @@ class App:
         self._log = None
         self._app = None
         self._desktop_app = None
+        # Popups (menus, drop-down lists) are windows of their own that the application's tree
+        # leaves out: they are known from the events that show them.
+        self._popups = []
         self.env = self._environment()
 
     # ---- start and stop ----
@@ -286,19 +289,58 @@ class App:
                 # Read names and states live: a cached label would show an old text.
                 candidate.set_cache_mask(Atspi.Cache.NONE)
                 self._desktop_app = candidate
+                pyatspi.Registry.registerEventListener(self._on_showing, "object:state-changed:showing")
                 return True
         return False
 
-    def _walk(self, accessible, visit, showing_only=True):
+    def _on_showing(self, event):
+        try:
+            if event.detail1 and event.source.getRoleName() in ("popup menu", "menu", "list", "window"):
+                if all(event.source != popup for popup in self._popups):
+                    self._popups.append(event.source)
+        except Exception:
+            pass
+
+    def _pump(self):
+        """Delivers the accessibility events that arrived (the popups that opened)."""
+        from gi.repository import GLib
+
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+
+    def _roots(self):
         import pyatspi
 
+        self._pump()
+        showing = []
+        for popup in self._popups:
+            try:
+                if popup.getState().contains(pyatspi.STATE_SHOWING):
+                    showing.append(popup)
+            except Exception:
+                pass
+        self._popups = showing
+        return [self._desktop_app] + showing
+
+    def _walk(self, accessible, visit, showing_only=True):
+        """Visits the showing controls under `accessible` (under every window when None) until
+        visit() says yes; gives that control."""
+        import pyatspi
+
+        if accessible is None:
+            for root in self._roots():
+                found = self._walk(root, visit, showing_only)
+                if found is not None:
+                    return found
+            return None
         stack = [accessible]
         while stack:
             node = stack.pop()
             if node is None:
                 continue
             state = node.getState()
-            if showing_only and node is not self._desktop_app and not state.contains(pyatspi.STATE_SHOWING):
+            if showing_only and node is not accessible and not state.contains(pyatspi.STATE_SHOWING):
                 continue
             if visit(node):
                 return node
@@ -320,21 +362,20 @@ class App:
     def find(self, name=None, role=None, contains=None, timeout=DEFAULT_TIMEOUT, within=None):
         """The first showing control with that accessible name (or a name containing `contains`)
         and role ("push button", "text", "label", "table", "check box", "menu item"...)."""
-        root = within.acc if within else self._desktop_app
+        root = within.acc if within else None
         what = f'{role or "control"} "{name if name is not None else contains}"'
         found = self.wait_until(lambda: self._walk(root, lambda n: self._matches(n, name, role, contains)),
                                 what + " to show", timeout=timeout)
         return Control(self, found)
 
     def find_all(self, name=None, role=None, contains=None, within=None):
-        root = within.acc if within else self._desktop_app
+        root = within.acc if within else None
         found = []
         self._walk(root, lambda n: found.append(n) if self._matches(n, name, role, contains) else None)
         return [Control(self, node) for node in found]
 
     def exists(self, name=None, role=None, contains=None):
-        root = self._desktop_app
-        return self._walk(root, lambda n: self._matches(n, name, role, contains)) is not None
+        return self._walk(None, lambda n: self._matches(n, name, role, contains)) is not None
 
     def wait_for_text(self, text, role=None, timeout=DEFAULT_TIMEOUT):
         """Waits until a showing control's name contains the text; gives that control."""
@@ -349,7 +390,7 @@ class App:
         import pyatspi
 
         found = []
-        self._walk(self._desktop_app, lambda n: found.append(n) if n.getState().contains(pyatspi.STATE_FOCUSED)
+        self._walk(None, lambda n: found.append(n) if n.getState().contains(pyatspi.STATE_FOCUSED)
                    else None)
         return Control(self, found[-1]) if found else None
 
@@ -383,7 +424,8 @@ class App:
                 lines.append("  " * depth + f"<{error}>")
 
         if self._desktop_app is not None:
-            visit(self._desktop_app)
+            for root in self._roots():
+                visit(root)
         return "\n".join(lines)
 
     # ---- tables ----

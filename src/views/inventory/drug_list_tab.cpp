@@ -94,8 +94,11 @@ void DrugTableView::keyPressEvent(QKeyEvent* event)
 
 void DrugTableView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
-    const int row = index.isValid() ? index.row() : (currentIndex().isValid() ? currentIndex().row() : -1);
+    // A click's position is the viewport's own (the scroll area hands its viewport's events on);
+    // the menu key acts on the current row and opens the menu there.
+    const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex index = byKey ? currentIndex() : indexAt(event->pos());
+    const int row = index.isValid() ? index.row() : -1;
     if (row < 0)
         return;
     if (!selectionModel()->isRowSelected(row, QModelIndex()))
@@ -115,7 +118,8 @@ void DrugTableView::contextMenuEvent(QContextMenuEvent* event)
         AppTheme::icon(QStringLiteral("edit"), QColor::fromRgb(AppTheme::secondary)), QStringLiteral("Edit"));
     QAction* remove = menu.addAction(
         AppTheme::icon(QStringLiteral("delete"), QColor::fromRgb(AppTheme::error)), QStringLiteral("Delete"));
-    QAction* chosen = menu.exec(event->globalPos());
+    const QPoint at = byKey ? viewport()->mapToGlobal(visualRect(index).center()) : event->globalPos();
+    QAction* chosen = menu.exec(at);
     if (chosen == card)
         Q_EMIT stockCardRequested(row);
     else if (chosen == adjust)

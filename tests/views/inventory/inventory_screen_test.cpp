@@ -18,12 +18,16 @@
 #include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace InventoryTest;
 
@@ -356,6 +360,40 @@ private Q_SLOTS:
         addDrug(f.env, {.name = "Drug 00b", .expiry = farAway});
         QTRY_VERIFY(f.rowOf("all", "Drug 00b") >= 0);
         QVERIFY(shown(f.rowOf("all", "Drug 00b")));
+    }
+
+    // The right-click menu acts on the row under the pointer, its lower edge included; the menu key
+    // on the current row.
+    void theRowMenuActsOnTheRowUnderThePointer_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<double>("height"); // where in the row, from its top (0..1)
+        QTest::newRow("third row, middle") << 2 << 0.5;
+        QTest::newRow("third row, near its bottom") << 2 << 0.9;
+        QTest::newRow("first row, near its top") << 0 << 0.1;
+    }
+    void theRowMenuActsOnTheRowUnderThePointer()
+    {
+        QFETCH(int, row);
+        QFETCH(double, height);
+        Fixture f(QStringLiteral("stockmanager"), arrangeCatalogue);
+        QTRY_VERIFY(f.delivered());
+        DrugTableView* table = f.tab(QStringLiteral("all"))->table();
+        QTRY_VERIFY(table->isVisible());
+        QSignalSpy cards(table, &DrugTableView::stockCardRequested);
+        const QRect cell = table->visualRect(table->model()->index(row, 0));
+        const QPoint at(cell.center().x(), cell.top() + int(cell.height() * height));
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            menu->setActiveAction(menu->actions().constFirst()); // "Stock Card"
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &click);
+        QTRY_COMPARE(cards.size(), 1);
+        QCOMPARE(cards.constFirst().constFirst().toInt(), row);
+        QVERIFY(table->selectionModel()->isRowSelected(row, {}));
     }
 
     void addDrugOpensAnEmptyEditor()
