@@ -329,19 +329,19 @@ ReceiptLayout::ReceiptLayout(const ReceiptDocument& document, const Style& style
             m_tail.append(text(canvas, note, m_body, 0, m_width, Qt::AlignLeft));
     }
 
-    const ReceiptBranding& brand = data.branding;
+    const QString closing = data.closingLine.isEmpty() ? data.branding.thankYouLine : data.closingLine;
     const QString poweredBy = QStringLiteral("Powered by Quorvel Pharmacy Management System");
     if (roll) {
         m_footer.append(space(gap / 2));
         m_footer.append(rule(canvas, m_width, true));
         m_footer.append(space(gap / 2));
-        m_footer.append(text(canvas, brand.thankYouLine, m_body, 0, m_width, Qt::AlignHCenter));
+        m_footer.append(text(canvas, closing, m_body, 0, m_width, Qt::AlignHCenter));
         m_footer.append(space(canvas.pt(4)));
         m_footer.append(text(canvas, poweredBy, m_note, 0, m_width, Qt::AlignHCenter));
     } else {
         // The A4 footer stands at the bottom margin; the space above it is kept free.
         m_footer.append(space(gap));
-        m_footer.append(text(canvas, brand.thankYouLine, m_body, 0, m_width, Qt::AlignHCenter));
+        m_footer.append(text(canvas, closing, m_body, 0, m_width, Qt::AlignHCenter));
         m_footer.append(space(canvas.pt(10)));
         m_footer.append(text(canvas, poweredBy, m_note, 0, m_width, Qt::AlignHCenter));
     }

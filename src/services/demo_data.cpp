@@ -120,7 +120,7 @@ struct PlannedCorrection {
     size_t sale;  // index into the planned sales
     qint64 msecs; // when it happens
     bool isReturn;
-    QString reason; // a void's
+    QString reason; // why the sale is voided or the items come back
 };
 
 // Draws the whole pharmacy before anything is written, so that each drug's starting stock can be
@@ -308,8 +308,12 @@ public:
             }
             chosen.insert(index);
             moments.insert(moment);
+            // A return's reason goes by its number, so that the draws stay what they were.
+            static const char* const returnReasons[] = {"Customer changed their mind", "Wrong strength",
+                                                        "Allergic reaction"};
             out.push_back({index, moment, isReturn,
-                           isReturn ? QString() : QString::fromLatin1(m_random.pick(reasons))});
+                           isReturn ? QString::fromLatin1(returnReasons[returns % 3])
+                                    : QString::fromLatin1(m_random.pick(reasons))});
             ++(isReturn ? returns : voids);
         }
         std::sort(out.begin(), out.end(),
@@ -570,7 +574,7 @@ void writeTimeline(Connection& c, Planner& planner, const std::vector<PlannedDru
                 const ReturnedLine back = items.first().quantity >= 2
                                               ? ReturnedLine{items.first().id, 1}
                                               : ReturnedLine{items.last().id, items.last().quantity};
-                Ops::returnItems(c, saleId, {back}, adminId, when);
+                Ops::returnItems(c, saleId, {back}, planned.reason, adminId, when);
             } else {
                 Ops::voidSale(c, saleId, planned.reason, adminId, when);
             }

@@ -48,6 +48,6 @@ User approver(Connection& c, const Approval& approval);
 QFuture<VoidOutcome> voidSale(AppDatabase& database, qint64 saleId, const QString& reason,
                               const Approval& approval);
 QFuture<ReturnOutcome> returnItems(AppDatabase& database, qint64 saleId, const QList<ReturnedLine>& returned,
-                                   const Approval& approval);
+                                   const QString& reason, const Approval& approval);
 
 } // namespace SaleCorrections

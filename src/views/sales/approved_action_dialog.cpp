@@ -13,6 +13,19 @@ ApprovedActionDialog::ApprovedActionDialog(const QString& title, int width, cons
 {
 }
 
+void ApprovedActionDialog::addReason()
+{
+    m_reason =
+        addTextField(QStringLiteral("Reason *"), QStringLiteral("reasonField"), QStringLiteral("edit"));
+    m_reason->setMaxLength(200);
+}
+
+bool ApprovedActionDialog::checkReason()
+{
+    return showCheck(m_reason, m_reason->text().trimmed().isEmpty() ? QStringLiteral("A reason is required")
+                                                                    : QString());
+}
+
 void ApprovedActionDialog::addApproval()
 {
     m_error = new QLabel;

@@ -1,6 +1,7 @@
 #include "views/sales/drug_search_panel.h"
 
 #include "config/app_theme.h"
+#include "database/operations_sales.h"
 #include "services/gs1_code.h"
 #include "util/clock.h"
 #include "util/formatting.h"
@@ -261,10 +262,14 @@ void DrugSearchPanel::onSearchEntered()
     const QString text = m_search->text();
     if (text.isEmpty())
         return;
+    const bool drugBarcode = !m_model->batchesWithBarcode(text).isEmpty();
+    if (!drugBarcode && Ops::receiptNumberTime(text.trimmed())) {
+        Q_EMIT receiptEntered(text.trimmed());
+        return;
+    }
     // A scanner types the whole code and presses Enter: its drug goes straight into the cart. A
     // code that matches nothing is handed on too, to be named as unknown.
-    if (!m_model->batchesWithBarcode(text).isEmpty() ||
-        Gs1Reading::read(text, Clock::today()).kind != Gs1Reading::Kind::NotGs1 ||
+    if (drugBarcode || Gs1Reading::read(text, Clock::today()).kind != Gs1Reading::Kind::NotGs1 ||
         (m_model->hasDrugs() && m_model->rowCount() == 0 && looksLikeCode(text))) {
         Q_EMIT codeEntered(text);
         return;

@@ -41,6 +41,8 @@ Q_SIGNALS:
     // Enter on a text that is some drug's barcode or a GS1 code (as a scanner sends it), or that
     // looks like a code and matches nothing.
     void codeEntered(const QString& code);
+    // Enter on a receipt's number (its barcode scanned): the cashier wants that sale.
+    void receiptEntered(const QString& receiptNumber);
     // Up in the field while no results are open: the cashier wants the cart's last line.
     void cartFocusRequested();
 

@@ -7,6 +7,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 
 ReturnItemsDialog::ReturnItemsDialog(const SaleDetails& details, QWidget* parent)
@@ -62,6 +63,7 @@ ReturnItemsDialog::ReturnItemsDialog(const SaleDetails& details, QWidget* parent
     m_kept->setWordWrap(true);
     m_kept->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
     addFormWidget(m_kept);
+    addReason();
     addApproval();
     if (!m_quantities.isEmpty())
         setFocusProxy(m_quantities.first());
@@ -108,13 +110,14 @@ void ReturnItemsDialog::submit()
         showError(refusal.text());
         return;
     }
+    const bool valid = checkReason();
     const std::optional<Approval> approval = collectApproval();
-    if (!approval)
+    if (!valid || !approval)
         return;
-    runOperation(
-        SaleCorrections::returnItems(AppContext::instance().database(), m_details.sale.id, lines, *approval),
-        [this](const ReturnOutcome& outcome) {
-            Q_EMIT returned(outcome);
-            accept();
-        });
+    runOperation(SaleCorrections::returnItems(AppContext::instance().database(), m_details.sale.id, lines,
+                                              reasonField()->text(), *approval),
+                 [this](const ReturnOutcome& outcome) {
+                     Q_EMIT returned(outcome);
+                     accept();
+                 });
 }

@@ -80,6 +80,7 @@ SaleDetailsPanel::SaleDetailsPanel(bool mayCorrect, QWidget* parent) : QWidget(p
     m_lines->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Qty"),
                                         QStringLiteral("Unit Price"), QStringLiteral("Total")});
     m_lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lines->setTabKeyNavigation(false); // Tab goes on to the actions
     AppTheme::setupTable(m_lines);
     m_lines->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int c = 1; c < 4; ++c)
@@ -148,6 +149,11 @@ void SaleDetailsPanel::showError(const QString& error)
     m_pages->setCurrentIndex(0);
 }
 
+QString SaleDetailsPanel::voidNoteText() const
+{
+    return m_voidNote->isHidden() ? QString() : m_voidNote->text();
+}
+
 QStringList SaleDetailsPanel::infoLines() const
 {
     return m_info->text().split(QLatin1Char('\n'));
@@ -165,29 +171,31 @@ void SaleDetailsPanel::showDetails(const SaleDetails& details)
             .arg(QColor::fromRgb(statusColor).name(), AppTheme::css(AppTheme::tint(statusColor, 0.12))));
     m_status->setAccessibleName(QStringLiteral("Status: ") + m_status->text());
 
-    QStringList info{
-        QStringLiteral("Sale #%1, %2").arg(sale.id).arg(Fmt::date(sale.saleDate, Fmt::Pattern::DateTime)),
-        QStringLiteral("Cashier: ") +
-            (details.cashierName.isEmpty() ? QStringLiteral("Unknown") : details.cashierName),
-        QStringLiteral("Payment: ") + sale.paymentMethod,
-        QStringLiteral("Customer: ") + sale.customerName.value_or(QStringLiteral("Walk-in Customer"))};
+    QStringList info{QStringLiteral("Date: ") + Fmt::date(sale.saleDate, Fmt::Pattern::DateTime),
+                     QStringLiteral("Cashier: ") +
+                         (details.cashierName.isEmpty() ? QStringLiteral("Unknown") : details.cashierName),
+                     QStringLiteral("Payment: ") + sale.paymentMethod,
+                     QStringLiteral("Customer: ") +
+                         sale.customerName.value_or(QStringLiteral("Walk-in Customer"))};
     if (sale.customerPhone)
         info << QStringLiteral("Phone: ") + *sale.customerPhone;
     if (details.replacesSaleId)
-        info << QStringLiteral("Kept items of Sale #%1 after a return").arg(*details.replacesSaleId);
+        info << QStringLiteral("Kept items of Receipt #%1 after a return").arg(details.replacesReceiptNumber);
     m_info->setText(info.join(QLatin1Char('\n')));
 
     if (sale.isCancelled) {
         QString note = QStringLiteral("Voided");
         if (details.voided) {
             const SaleVoidNote& v = *details.voided;
-            note = v.action == SalesActivity::returnSale ? QStringLiteral("Voided by a return")
-                                                         : QStringLiteral("Voided: ") + v.reason;
+            const bool returned = v.action == SalesActivity::returnSale;
+            note = returned ? (v.reason.isEmpty() ? QStringLiteral("Voided by a return")
+                                                  : QStringLiteral("Returned: ") + v.reason)
+                            : QStringLiteral("Voided: ") + v.reason;
             note += QStringLiteral("\n%1 by %2")
                         .arg(Fmt::date(v.at, Fmt::Pattern::DateTime),
                              v.approverName.isEmpty() ? QStringLiteral("Unknown") : v.approverName);
             if (v.keptSaleId)
-                note += QStringLiteral("\nKept items: Sale #%1").arg(*v.keptSaleId);
+                note += QStringLiteral("\nKept items: Receipt #") + v.keptReceiptNumber;
         }
         m_voidNote->setText(note);
     }

@@ -32,6 +32,8 @@ public:
     QLabel* statusLabel() const { return m_status; }
     // The lines of text under the heading (date, cashier, ...), for tests and screen readers.
     QStringList infoLines() const;
+    // Who voided the sale or took items back, and why (empty when it stands).
+    QString voidNoteText() const;
 
 Q_SIGNALS:
     void printCopyRequested(const SaleDetails& details);

@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/operations_sales.h"
 #include "database/sales_history_queries.h"
 #include "documents/stored_receipts.h"
 #include "services/app_context.h"
@@ -35,6 +36,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString searchHint = QStringLiteral("Search by receipt number, customer name or phone");
@@ -106,6 +108,8 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
     AppTheme::setupTable(m_table);
     m_table->setModel(m_model);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the list for the sale's actions; the arrows move between sales.
+    m_table->setTabKeyNavigation(false);
     m_table->setSortingEnabled(true);
     m_table->horizontalHeader()->setSortIndicator(SaleHistoryModel::DateColumn, Qt::DescendingOrder);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -156,12 +160,17 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
     m_searchDelay->setSingleShot(true);
     m_searchDelay->setInterval(250); // a search per pause in typing, not per key
     connect(m_search, &QLineEdit::textChanged, m_searchDelay, qOverload<>(&QTimer::start));
-    connect(m_searchDelay, &QTimer::timeout, this, &SalesHistoryDialog::applyFilter);
-    connect(m_selector, &PeriodSelector::periodChosen, this, &SalesHistoryDialog::applyFilter);
+    connect(m_searchDelay, &QTimer::timeout, this, [this] { applyFilter(); });
+    connect(m_search, &QLineEdit::returnPressed, this, &SalesHistoryDialog::searchEntered);
+    connect(m_selector, &PeriodSelector::periodChosen, this, [this] { applyFilter(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_cashUp, &QPushButton::clicked, this, &SalesHistoryDialog::cashUp);
     connect(m_model, &SaleHistoryModel::totalsChanged, this, [this] {
         showTotals();
+        if (m_follow != Follow::Nothing)
+            followList();
+        else if (m_model->totals().count == 0)
+            closeSale();
         reloadSale();
     });
     connect(m_model, &SaleHistoryModel::loadFailed, this, [this](const QString& error) {
@@ -169,6 +178,17 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
         m_pages->setCurrentWidget(m_errorLabel);
     });
     connect(m_model, &SaleHistoryModel::pageLoaded, this, [this] {
+        if (m_follow != Follow::Nothing) {
+            followList();
+            return;
+        }
+        if (m_rowToOpen >= 0) {
+            if (const auto row = m_model->rowAt(m_rowToOpen)) {
+                m_rowToOpen = -1;
+                openSale(row->sale.id);
+            }
+            return;
+        }
         // Rows move when sales come in; the sale that is open stays the chosen row.
         if (!m_selectedSaleId)
             return;
@@ -182,8 +202,12 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
     });
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
+                // A row whose page is still being read opens when it arrives.
+                m_rowToOpen = -1;
                 if (const auto row = m_model->rowAt(current.row()))
                     openSale(row->sale.id);
+                else
+                    m_rowToOpen = current.row();
             });
     connect(m_details, &SaleDetailsPanel::printCopyRequested, this, &SalesHistoryDialog::printCopy);
     connect(m_details, &SaleDetailsPanel::voidRequested, this, &SalesHistoryDialog::voidSale);
@@ -195,7 +219,17 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
     resize(sizeHint());
     // The list gets the larger share; the details panel would otherwise take its wider hint.
     splitter->setSizes({width() * 3 / 5, width() * 2 / 5});
-    applyFilter();
+    applyFilter(Follow::Nothing);
+}
+
+void SalesHistoryDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The cursor waits in the search, for a receipt's number or its barcode.
+    if (!m_focused) {
+        m_focused = true;
+        m_search->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QSize SalesHistoryDialog::sizeHint() const
@@ -206,8 +240,67 @@ QSize SalesHistoryDialog::sizeHint() const
     return wanted.expandedTo(QSize(760, 480));
 }
 
-void SalesHistoryDialog::applyFilter()
+void SalesHistoryDialog::findReceipt(const QString& receiptNumber)
 {
+    const QString number = receiptNumber.trimmed();
+    if (const std::optional<QDateTime> moment = Ops::receiptNumberTime(number)) {
+        const QDate day = moment->toLocalTime().date();
+        m_selector->setPeriod(ReportPeriod::custom(day, day));
+    }
+    {
+        const QSignalBlocker blocker(m_search);
+        m_search->setText(number);
+    }
+    m_focusListWhenFound = true;
+    applyFilter(Follow::OpenFirst);
+}
+
+void SalesHistoryDialog::searchEntered()
+{
+    // Enter (a scanner sends it after the code) searches at once; a receipt's number also moves to
+    // its day and opens its sale.
+    const QString text = m_search->text().trimmed();
+    if (Ops::receiptNumberTime(text)) {
+        findReceipt(text);
+        return;
+    }
+    m_focusListWhenFound = true;
+    applyFilter(Follow::OpenFirst);
+}
+
+void SalesHistoryDialog::followList()
+{
+    // Once the new list's totals and its first rows are there.
+    if (!m_model->hasTotals() || (m_model->rowCount() > 0 && !m_model->rowAt(0)))
+        return;
+    const Follow follow = std::exchange(m_follow, Follow::Nothing);
+    const int kept = m_selectedSaleId ? m_model->rowOfSale(*m_selectedSaleId) : -1;
+    const int row = kept >= 0                                                                      ? kept
+                    : m_model->rowCount() > 0 && (m_selectedSaleId || follow == Follow::OpenFirst) ? 0
+                                                                                                   : -1;
+    if (row >= 0) {
+        // The view may have kept the current row through the reset: opened here, not by its signal.
+        selectRow(row);
+        openSale(m_model->rowAt(row)->sale.id);
+    } else {
+        closeSale();
+    }
+    if (std::exchange(m_focusListWhenFound, false) && m_selectedSaleId)
+        m_table->setFocus(Qt::OtherFocusReason);
+}
+
+void SalesHistoryDialog::closeSale()
+{
+    m_selectedSaleId.reset();
+    ++m_detailsRequest; // a details read still on its way is for a sale no longer open
+    m_table->selectionModel()->clearSelection();
+    m_details->showNothing();
+}
+
+void SalesHistoryDialog::applyFilter(Follow follow)
+{
+    m_follow = follow;
+    m_rowToOpen = -1;
     m_searchDelay->stop();
     const ReportPeriod& period = m_selector->period();
     // A period that ends "now" (Today, This Week...) ends at the moment it was chosen; the history
@@ -303,9 +396,8 @@ void SalesHistoryDialog::voidSale(const SaleDetails& details)
 {
     auto* dialog = new VoidSaleDialog(details, this);
     connect(dialog, &VoidSaleDialog::voided, this, [this](const VoidOutcome& outcome) {
-        MessageBar::show(
-            this, QStringLiteral("Sale #%1 (%2) voided").arg(outcome.sale.id).arg(outcome.sale.receiptNumber),
-            MessageBar::Kind::Success);
+        MessageBar::show(this, QStringLiteral("Receipt #%1 voided").arg(outcome.sale.receiptNumber),
+                         MessageBar::Kind::Success);
         reloadSale();
     });
     DialogOverlay::open(dialog, this);
@@ -315,7 +407,9 @@ void SalesHistoryDialog::returnItems(const SaleDetails& details)
 {
     auto* dialog = new ReturnItemsDialog(details, this);
     connect(dialog, &ReturnItemsDialog::returned, this, [this](const ReturnOutcome& outcome) {
-        MessageBar::show(this, QStringLiteral("Items returned: refund ") + Fmt::money2(outcome.plan.refund),
+        MessageBar::show(this,
+                         QStringLiteral("Items of Receipt #%1 returned: refund %2")
+                             .arg(outcome.original.receiptNumber, Fmt::money2(outcome.plan.refund)),
                          MessageBar::Kind::Success);
         reloadSale();
         std::optional<QString> servedBy;

@@ -42,11 +42,25 @@ public:
     void selectRow(int row);
     // The sale opened beside the table, if any.
     std::optional<qint64> selectedSaleId() const { return m_selectedSaleId; }
+    // A receipt number (as its barcode is scanned, or typed): the day of that receipt, searched
+    // for it, its sale opened with the cursor on it.
+    void findReceipt(const QString& receiptNumber);
 
     QSize sizeHint() const override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    void applyFilter();
+    // What happens once the list of a new search or period is there.
+    enum class Follow { Nothing, KeepOpenSale, OpenFirst };
+
+    void applyFilter(Follow follow = Follow::KeepOpenSale);
+    void searchEntered();
+    // The open sale stays open while the list shows it; otherwise the first listed sale opens, or
+    // none when the list is empty.
+    void followList();
+    void closeSale();
     void showTotals();
     void openSale(qint64 saleId);
     void reloadSale();
@@ -71,4 +85,8 @@ private:
     QPushButton* m_cashUp = nullptr;
     std::optional<qint64> m_selectedSaleId;
     quint64 m_detailsRequest = 0;
+    Follow m_follow = Follow::Nothing;
+    int m_rowToOpen = -1; // the current row, chosen before its page was read
+    bool m_focusListWhenFound = false;
+    bool m_focused = false;
 };

@@ -146,6 +146,10 @@ QWidget* SalesPage::buildLeftPanel()
     m_search = new DrugSearchPanel(panel);
     connect(m_search, &DrugSearchPanel::drugChosen, this, &SalesPage::addToCart);
     connect(m_search, &DrugSearchPanel::codeEntered, this, &SalesPage::addScanned);
+    connect(m_search, &DrugSearchPanel::receiptEntered, this, [this](const QString& receiptNumber) {
+        m_search->clearSearch();
+        showSalesHistory()->findReceipt(receiptNumber);
+    });
     connect(m_search, &DrugSearchPanel::cartFocusRequested, this,
             [this] { m_cartView->focusLine(m_cart.size() - 1); });
     layout->addWidget(m_search);
@@ -425,11 +429,12 @@ void SalesPage::printPreview()
     m_flow->printPreview(m_cart, m_checkout->entries(), m_totals);
 }
 
-void SalesPage::showSalesHistory()
+SalesHistoryDialog* SalesPage::showSalesHistory()
 {
     const ReportPeriod today = *ReportPeriods::forPreset(QStringLiteral("Today"), Clock::now());
     auto* dialog = new SalesHistoryDialog(AppContext::instance().database(), today, m_scaffold);
     dialog->open();
+    return dialog;
 }
 
 void SalesPage::showCashUp()

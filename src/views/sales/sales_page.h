@@ -12,6 +12,7 @@ class QFrame;
 class QPushButton;
 class QScrollArea;
 class SaleFlow;
+class SalesHistoryDialog;
 class ScreenScaffold;
 struct Drug;
 
@@ -67,7 +68,7 @@ private:
 
     void processSale();
     void printPreview();
-    void showSalesHistory();
+    SalesHistoryDialog* showSalesHistory();
     void showCashUp();
 
     Cart m_cart;

@@ -10,6 +10,7 @@
 #include "util/formatting.h"
 #include "views/navigator.h"
 #include "views/reports/period_chip.h"
+#include "views/reports/period_selector.h"
 #include "views/reports/reports_screen.h"
 #include "views/routes.h"
 #include "views/sales/cash_up_dialog.h"
@@ -160,8 +161,7 @@ private Q_SLOTS:
                  userId(env, "admin"));
         QCOMPARE(env.scalar("SELECT details FROM activity_logs ORDER BY id DESC LIMIT 1").toString(),
                  QStringLiteral("Sale #%1 (%2) voided: Wrong strength").arg(sale.id).arg(sale.receiptNumber));
-        QCOMPARE(MessageBar::lastText(),
-                 QStringLiteral("Sale #%1 (%2) voided").arg(sale.id).arg(sale.receiptNumber));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Receipt #%1 voided").arg(sale.receiptNumber));
 
         // The history follows: the sale shows VOIDED, cannot be voided again, and prints as a void copy.
         QTRY_COMPARE(details->statusLabel()->text(), QStringLiteral("VOIDED"));
@@ -239,10 +239,18 @@ private Q_SLOTS:
         // Kept: 2 x 1500 + 2 x 500 = 4000 of 5500, discount 550 x 4000 / 5500 = 400; back 4950 - 3600.
         QCOMPARE(dialog->refundText(), QStringLiteral("Refund: UGX 1,350"));
 
+        // A return needs its reason, as a void does.
         typeInto(dialog->approverNameField(), QStringLiteral("admin"));
         typeInto(dialog->approverPasswordField(), InitialPasswords::defaults().admin);
         click(dialog->confirmButton());
+        QCOMPARE(dialog->messageOf(dialog->reasonField()), QStringLiteral("A reason is required"));
+        QVERIFY(dialog->isVisible());
+        typeInto(dialog->reasonField(), QStringLiteral("Allergic reaction"));
+        typeInto(dialog->approverPasswordField(), InitialPasswords::defaults().admin);
+        click(dialog->confirmButton());
         QTRY_VERIFY(!history->findChild<ReturnItemsDialog*>());
+        QCOMPARE(MessageBar::lastText(),
+                 QStringLiteral("Items of Receipt #%1 returned: refund UGX 1,350").arg(sale.receiptNumber));
 
         QCOMPARE(env.scalar("SELECT is_cancelled FROM sales WHERE id = ?", {sale.id}).toInt(), 1);
         const qint64 kept = env.scalar("SELECT MAX(id) FROM sales").toLongLong();
@@ -265,14 +273,127 @@ private Q_SLOTS:
         QCOMPARE(env.printer().jobs[0].printer, QStringLiteral("Counter Receipts"));
         QCOMPARE(qRound(Readers::pdfPageSize(env.printer().jobs[0].pdf).width()), qRound(80 / 25.4 * 72));
         const QString text = Readers::pdfText(env.printer().jobs[0].pdf);
-        QVERIFY2(Readers::inOrder(
-                     text, {"REFUND SLIP", "Amoxil", "Subtotal:", "UGX 1,500", "Refund:", "UGX 1,350"}),
+        // The slip says what it is: the refund, why, who approved it; no thanks for a purchase.
+        QVERIFY2(Readers::inOrder(text, {"REFUND SLIP", QStringLiteral("Receipt #: ") + sale.receiptNumber,
+                                         "Amoxil", "Subtotal:", "UGX 1,500", "Refund:", "UGX 1,350",
+                                         "Reason: Allergic reaction", "Approved by: System Administrator",
+                                         "Kept items: Receipt #"}),
                  qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Panadol")));
+        QVERIFY2(!text.contains(QStringLiteral("purchase")), qPrintable(text));
 
-        // The history now lists the new sale, the old one voided by the return.
+        // The history now lists the new sale, the old one voided by the return, with its reason;
+        // the screen speaks of receipts, as the slip does.
         QTRY_COMPARE(history->model()->rowCount(), 2);
         QTRY_COMPARE(history->detailsPanel()->statusLabel()->text(), QStringLiteral("VOIDED"));
+        const QString keptNumber =
+            env.scalar("SELECT receipt_number FROM sales WHERE id = ?", {kept}).toString();
+        QTRY_VERIFY(
+            history->detailsPanel()->voidNoteText().contains(QStringLiteral("Returned: Allergic reaction")));
+        QVERIFY2(history->detailsPanel()->voidNoteText().contains(QStringLiteral("Kept items: Receipt #") +
+                                                                  keptNumber),
+                 qPrintable(history->detailsPanel()->voidNoteText()));
+        QCOMPARE(
+            env.scalar("SELECT details FROM activity_logs ORDER BY id DESC LIMIT 1").toString(),
+            QStringLiteral("Sale #%1 (%2) voided: Return (Allergic reaction); kept items in Sale #%3 (%4)")
+                .arg(sale.id)
+                .arg(sale.receiptNumber)
+                .arg(kept)
+                .arg(keptNumber));
+    }
+
+    // The sale opened beside the list is always one the list shows: a search for another receipt
+    // opens that one, a search that finds nothing opens none.
+    void theOpenSaleFollowsTheSearch()
+    {
+        TestEnvironment& env = *m_env;
+        const Sale first = recordSale(env, {.lines = {{m_amoxil, 1, 1500}}});
+        const Sale second = recordSale(env, {.lines = {{m_panadol, 2, 500}}});
+        env.signInAs("admin");
+        SalesHistoryDialog* history = openHistory();
+        clickSale(history, first.id);
+        typeInto(history->searchField(), second.receiptNumber);
+        QTRY_COMPARE(history->model()->rowCount(), 1);
+        QTRY_VERIFY(history->detailsPanel()->details() &&
+                    history->detailsPanel()->details()->sale.id == second.id);
+        QCOMPARE(history->selectedSaleId(), std::optional(second.id));
+        QVERIFY(history->table()->selectionModel()->isRowSelected(0, {}));
+        click(history->detailsPanel()->returnButton());
+        auto* dialog = history->findChild<ReturnItemsDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->quantityFields().size(), 1);
+        QVERIFY(dialog->windowTitle().contains(second.receiptNumber));
+        dialog->reject();
+
+        typeInto(history->searchField(), QStringLiteral("RCP0"));
+        QTRY_COMPARE(history->state(), QStringLiteral("empty"));
+        QTRY_VERIFY(!history->detailsPanel()->details());
+        QVERIFY(!history->selectedSaleId());
+        QVERIFY(!history->detailsPanel()->returnButton()->isVisible());
+    }
+
+    // Opened, the cursor waits in the search; Tab goes from the search to the list and on to the
+    // sale's actions, never round the cells of the list.
+    void theHistoryIsWorkedFromTheKeyboard()
+    {
+        TestEnvironment& env = *m_env;
+        const Sale sale = recordSale(env, {.lines = {{m_amoxil, 1, 1500}}});
+        env.signInAs("admin");
+        SalesHistoryDialog* history = openHistory();
+        QTRY_COMPARE(QApplication::focusWidget(), history->searchField());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), history->table());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTRY_VERIFY(history->detailsPanel()->details() &&
+                    history->detailsPanel()->details()->sale.id == sale.id);
+        QStringList reached;
+        for (int i = 0; i < 8 && QApplication::focusWidget() != history->detailsPanel()->voidButton(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->accessibleName();
+        }
+        QVERIFY2(reached.contains(QStringLiteral("Print Copy")) &&
+                     reached.contains(QStringLiteral("Return Items")) &&
+                     reached.contains(QStringLiteral("Void Sale")),
+                 qPrintable(reached.join(QStringLiteral(", "))));
+    }
+
+    // A receipt's barcode scanned into the search opens its sale, whatever day it was sold, with
+    // the cursor on it for the copy or the return.
+    void aScannedReceiptOpensItsSale()
+    {
+        TestEnvironment& env = *m_env;
+        const QDateTime earlier = QDateTime::currentDateTime().addDays(-3);
+        const Sale old = recordSale(env, {.lines = {{m_amoxil, 1, 1500}}, .saleDate = earlier});
+        recordSale(env, {.lines = {{m_panadol, 1, 500}}});
+        env.signInAs("admin");
+        SalesHistoryDialog* history = openHistory();
+        QTRY_COMPARE(QApplication::focusWidget(), history->searchField());
+        QTest::keyClicks(history->searchField(), old.receiptNumber);
+        QTest::keyClick(history->searchField(), Qt::Key_Return);
+        QTRY_VERIFY(history->detailsPanel()->details() &&
+                    history->detailsPanel()->details()->sale.id == old.id);
+        QCOMPARE(history->periodSelector()->period(), ReportPeriod::custom(earlier.date(), earlier.date()));
+        QTRY_COMPARE(QApplication::focusWidget(), history->table());
+    }
+
+    // The same at the counter: the receipt scanned into the drug search opens the history on it.
+    void aReceiptScannedAtTheCounterOpensItsSale()
+    {
+        TestEnvironment& env = *m_env;
+        const Sale sale = recordSale(
+            env, {.lines = {{m_amoxil, 2, 1500}}, .saleDate = QDateTime::currentDateTime().addDays(-40)});
+        env.signInAs("cashier");
+        SalesScreen* screen = openSales();
+        QLineEdit* search = screen->searchField();
+        search->setFocus();
+        QTest::keyClicks(search, sale.receiptNumber);
+        QTest::keyClick(search, Qt::Key_Return);
+        SalesHistoryDialog* history = nullptr;
+        QTRY_VERIFY((history = screen->findChild<SalesHistoryDialog*>()) && history->isVisible());
+        QTRY_VERIFY(history->detailsPanel()->details() &&
+                    history->detailsPanel()->details()->sale.id == sale.id);
+        QVERIFY(search->text().isEmpty());
+        QVERIFY(screen->cart().isEmpty());
     }
 
     void cashierCashesUpTheirOwnDay()
