@@ -54,5 +54,29 @@ def test_unknown_code_then_a_good_one(app: App):
     expect(search.text() == "", f"the search field still holds {search.text()!r}")
 
 
+HISTORY_SEARCH = "Search by receipt number, customer name or phone"
+
+
+@window(size=(1024, 768), user="cashier")
+def test_history_search_then_return(app: App):
+    app.open_screen("Sales")
+    app.find("Sales History", role="push button").click()
+    search = app.wait_focus(HISTORY_SEARCH, role="text")
+    table = app.find("Sales", role="table")
+    app.wait_until(lambda: app.row_count(table) >= 2 and app.cell(table, 1, 0).name, "two of today's sales")
+    first, second = app.cell(table, 0, 0).name, app.cell(table, 1, 0).name
+    # One sale open, then another searched for: the details and their actions follow the list.
+    app.click_row(table, 0, column=1)
+    app.wait_for_text("Receipt #" + first, role="label")
+    search.click()
+    app.key("ctrl+a")
+    app.type(second)
+    app.wait_until(lambda: app.row_count(table) == 1, "the search to list one sale")
+    app.wait_for_text("Receipt #" + second, role="label")
+    app.find("Return Items", role="push button").click()
+    app.find("Return Items: Receipt #" + second, role="label")
+    expect(not app.exists(contains=first), "the return opened on the sale listed before")
+
+
 if __name__ == "__main__":
     run(globals())
