@@ -54,6 +54,23 @@ def test_unknown_code_then_a_good_one(app: App):
     expect(search.text() == "", f"the search field still holds {search.text()!r}")
 
 
+@window(size=(1024, 768), user="cashier")
+def test_enter_in_the_receipt_preview_prints(app: App):
+    app.open_screen("Sales")
+    app.wait_focus(SEARCH, role="text")
+    app.scan(sellable_barcodes(app)[0])
+    app.wait_for_text("Cart Items (1)", role="label")
+    app.key("ctrl+p")
+    app.find("Receipt_Preview", role="dialog")
+    app.wait_focus("Print...", role="push button")
+    app.key("Return")
+    # The system's print dialog: whatever it offers, Enter reached "Print...".
+    app.find("Print", role="dialog")
+    app.key("Escape")
+    app.wait_gone("Print", role="dialog")
+    app.find("Receipt_Preview", role="dialog")
+
+
 HISTORY_SEARCH = "Search by receipt number, customer name or phone"
 
 
