@@ -163,6 +163,7 @@ class App:
         # Popups (menus, drop-down lists) are windows of their own that the application's tree
         # leaves out: they are known from the events that show them.
         self._popups = []
+        self._listening = False
         self.env = self._environment()
 
     # ---- start and stop ----
@@ -226,15 +227,32 @@ class App:
         os.environ["DISPLAY"] = self.env["DISPLAY"]
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._log = open(os.path.join(self.root, "app.log"), "w")
+        self.launch()
+
+    def launch(self):
+        """Starts the application (again) on this screen and waits for its window."""
         app_env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                        QT_ACCESSIBILITY="1", QT_LOGGING_RULES="qt.qpa.*=false;qt.accessibility.*=false")
-        self._log = open(os.path.join(self.root, "app.log"), "w")
+        self._desktop_app = None
+        self._popups = []
         self._app = subprocess.Popen([self.binary], env=app_env, start_new_session=True, stdout=self._log,
                                      stderr=subprocess.STDOUT)
         self._processes.append(self._app)
         self.wait_until(self._find_desktop_app, "the application's window on the accessibility bus",
                         timeout=30)
         self.wait_until(lambda: self._window_id() is not None, "the application's window", timeout=30)
+
+    def quit(self):
+        """Closes the window as a person does (Alt+F4 through the window manager); waits for the end."""
+        self.key("alt+F4")
+        app, self._app = self._app, None
+        try:
+            code = app.wait(timeout=DEFAULT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise WindowTestFailure("the application did not end after its window was closed") from None
+        if code != 0:
+            raise WindowTestFailure(f"the application ended with {code}")
 
     def stop(self):
         for process in reversed(self._processes):
@@ -289,7 +307,9 @@ class App:
                 # Read names and states live: a cached label would show an old text.
                 candidate.set_cache_mask(Atspi.Cache.NONE)
                 self._desktop_app = candidate
-                pyatspi.Registry.registerEventListener(self._on_showing, "object:state-changed:showing")
+                if not self._listening:
+                    self._listening = True
+                    pyatspi.Registry.registerEventListener(self._on_showing, "object:state-changed:showing")
                 return True
         return False
 
@@ -491,6 +511,10 @@ class App:
             values[key] = value.strip()
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]), int(values["Width"]),
                 int(values["Height"]))
+
+    def resize_window(self, width, height):
+        """Resizes the main window as a person dragging its corner would."""
+        self._xdotool("windowsize", self._window_id(), str(width), str(height))
 
     def screenshot(self, name):
         """The whole screen as <artifacts>/<test>-<name>.png; gives the path."""

@@ -332,9 +332,9 @@ private Q_SLOTS:
         QTest::newRow("1280") << 1280 << false << false;
         QTest::newRow("1024") << 1024 << false << false;
         QTest::newRow("900") << 900 << false << false;
-        QTest::newRow("769") << 769 << false << true; // beside the sidebar: about 500 px of content
+        QTest::newRow("769") << 769 << false << false; // beside the sidebar's icons: about 690 px
         QTest::newRow("768") << 768 << true << true;
-        QTest::newRow("700") << 700 << true << true;
+        QTest::newRow("600") << 600 << true << true;
     }
     void layoutFollowsTheWidth()
     {
@@ -352,7 +352,7 @@ private Q_SLOTS:
         QCOMPARE(screen.tileGrid()->columns(), compact ? 2 : 4);
         // Nothing runs past the right edge: the page is no wider than what shows it.
         auto* scroll = screen.findChild<QScrollArea*>(QStringLiteral("dashboardScroll"));
-        QVERIFY2(
+        QTRY_VERIFY2(
             scroll->widget()->width() <= scroll->viewport()->width(),
             qPrintable(
                 QStringLiteral("%1 > %2").arg(scroll->widget()->width()).arg(scroll->viewport()->width())));

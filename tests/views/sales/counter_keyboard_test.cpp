@@ -442,7 +442,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("stacked");
-        QTest::newRow("800x600") << QSize(800, 600) << true;
+        QTest::newRow("640x600") << QSize(640, 600) << true;
+        QTest::newRow("800x600") << QSize(800, 600) << false; // beside the sidebar's icons
         QTest::newRow("1024x600") << QSize(1024, 600) << false;
         QTest::newRow("1024x768") << QSize(1024, 768) << false;
         QTest::newRow("1366x768") << QSize(1366, 768) << false;
