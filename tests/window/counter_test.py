@@ -71,6 +71,33 @@ def test_enter_in_the_receipt_preview_prints(app: App):
     app.find("Receipt_Preview", role="dialog")
 
 
+@window(size=(1024, 768), user="cashier")
+def test_cash_sale_with_change_by_keyboard(app: App):
+    barcode, price = app.sql(
+        "SELECT barcode, selling_price FROM drugs WHERE barcode IS NOT NULL AND quantity >= 5 AND selling_price < 10000 "
+        "AND expiry_date > CAST(strftime('%s', 'now', '+60 days') AS INTEGER) "
+        "GROUP BY barcode HAVING COUNT(*) = 1 ORDER BY barcode LIMIT 1")[0]
+    change = f"UGX {10000 - price:,.0f}"
+    sales_before = app.sql("SELECT COUNT(*) FROM sales")[0][0]
+    app.open_screen("Sales")
+    app.wait_focus(SEARCH, role="text")
+    app.scan(barcode)
+    app.wait_for_text("Cart Items (1)", role="label")
+    app.key("F6")
+    app.wait_focus("Amount Tendered (UGX)", role="text")
+    app.type("10000")
+    app.find(f"Change: {change}", role="label")
+    app.key("Return")
+    preview = app.find(contains="Receipt_RCP", role="dialog")
+    app.key("Escape")
+    app.wait_gone(preview.name, role="dialog")
+    app.find("Cart Items (0)", role="label")
+    # Still in sight for counting out the money, and the cursor waits for the next customer.
+    app.find(f"Change: {change}", role="label")
+    app.wait_focus(SEARCH, role="text")
+    expect(app.sql("SELECT COUNT(*) FROM sales")[0][0] == sales_before + 1, "the sale was not stored")
+
+
 HISTORY_SEARCH = "Search by receipt number, customer name or phone"
 
 

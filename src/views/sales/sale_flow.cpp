@@ -42,7 +42,7 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
     m_recording = true;
     Futures::observe(
         recordSale(AppContext::instance().database(), draft), this,
-        [this, receipt](const Sale& sale) {
+        [this, receipt, totals](const Sale& sale) {
             if (!isStillShown()) {
                 m_recording = false;
                 return;
@@ -53,24 +53,24 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
             stored.sale = ReceiptData::StoredSale{sale.receiptNumber, sale.saleDate};
             Futures::observe(
                 ReceiptPrinter::print(std::move(stored)), this,
-                [this] {
+                [this, totals, tendered = receipt.tendered] {
                     m_recording = false;
                     if (isStillShown())
-                        Q_EMIT saleFinished();
+                        Q_EMIT saleFinished(totals, tendered);
                 },
-                [this, id = sale.id](const QString& error) {
+                [this, totals, tendered = receipt.tendered,
+                 number = sale.receiptNumber](const QString& error) {
                     // The sale is stored: the counter moves on, or the same cart could be stored a
                     // second time. Its receipt prints again as a copy from the sales history.
                     m_recording = false;
                     if (!isStillShown())
                         return;
-                    Q_EMIT saleFinished();
+                    Q_EMIT saleFinished(totals, tendered);
                     MessageBar::show(
                         m_screen,
                         QStringLiteral(
-                            "Sale #%1 stored, printing failed: %2. Print a copy from Sales History.")
-                            .arg(id)
-                            .arg(error),
+                            "Receipt #%1 stored, printing failed: %2. Print a copy from Sales History.")
+                            .arg(number, error),
                         MessageBar::Kind::Error);
                 });
         },

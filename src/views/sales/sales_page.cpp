@@ -42,7 +42,13 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("salesPage"));
     m_flow = new SaleFlow(this);
-    connect(m_flow, &SaleFlow::saleFinished, this, &SalesPage::clearCart);
+    connect(m_flow, &SaleFlow::saleFinished, this,
+            [this](const CartTotals& totals, std::optional<double> tendered) {
+                clearCart();
+                // What to give back stays in sight while the cashier counts it out.
+                if (tendered)
+                    m_checkout->showLastChange(*tendered, totals.total);
+            });
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -178,7 +184,7 @@ void SalesPage::buildShortcuts()
     shortcut(QKeySequence(Qt::Key_F4), [this] { askToClearCart(); });
     shortcut(QKeySequence(Qt::Key_F2), [this] { focusSearch(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { focusSearch(); });
-    shortcut(QKeySequence(Qt::Key_F6), [this] { m_checkout->choosePayment(QStringLiteral("Cash")); });
+    shortcut(QKeySequence(Qt::Key_F6), [this] { m_checkout->takeCash(); });
     shortcut(QKeySequence(Qt::Key_F7), [this] { m_checkout->choosePayment(QStringLiteral("Mobile Money")); });
     shortcut(QKeySequence(Qt::Key_F8), [this] { m_checkout->choosePayment(QStringLiteral("Card")); });
 }
@@ -374,6 +380,7 @@ void SalesPage::askToClearCart()
 
 void SalesPage::clearCart()
 {
+    m_checkout->clearLastChange();
     m_cart.clear();
     m_checkout->setEntries(CheckoutEntries{});
     m_checkout->markDiscount(QString());
@@ -388,6 +395,9 @@ void SalesPage::clearCart()
 
 void SalesPage::calculateTotals()
 {
+    // The next sale has started: the last one's change has been given.
+    if (!m_cart.isEmpty())
+        m_checkout->clearLastChange();
     m_totals = m_cart.calculateTotals(m_checkout->entries().discountText);
     m_checkout->showTotals(m_totals);
     // A refused discount stays marked only while it is still wrong.

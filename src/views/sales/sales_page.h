@@ -23,8 +23,9 @@ struct Drug;
 //
 // Made for the keyboard: the search field has the focus and gets it back after every sale and
 // every emptied cart; Up from it reaches the cart's last line (type a quantity there, + and -,
-// Delete); F2 search, F4 new sale, F6/F7/F8 the payment method, F9 "Complete Sale", Ctrl+P the
-// receipt preview.
+// Delete); F2 search, F4 new sale, F6/F7/F8 the payment method (F6 also puts the cursor in
+// "Amount Tendered", where Enter completes the sale), F9 "Complete Sale", Ctrl+P the receipt
+// preview. A scanned receipt opens its sale in "Sales History".
 class SalesPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SalesPage)

@@ -398,6 +398,45 @@ private Q_SLOTS:
                  QStringLiteral("Mobile Money"));
     }
 
+    // F6 takes cash and puts the cursor in "Amount Tendered"; Enter there completes the sale, and
+    // the change stays in sight, large, until the next sale starts.
+    void cashTenderedFromTheKeyboard()
+    {
+        ReceiptSettings receipt = SettingsService::defaultReceipt();
+        receipt.printWithoutPreview = true;
+        receipt.printerName = QStringLiteral("Counter Receipts");
+        m_env->context().settings().save(SettingsService::defaultCompany(), SettingsService::defaultSystem(),
+                                         receipt);
+        addBatch(*m_env, "Amoxil", "A1", 40, QDate(2028, 1, 1), "111", 7500);
+        SalesPage* page = open(QSize(1024, 768));
+        CheckoutPanel* checkout = page->checkoutPanel();
+        scan(page, "111");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        QCOMPARE(checkout->entries().paymentMethod, QStringLiteral("Mobile Money"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(checkout->entries().paymentMethod, QStringLiteral("Cash"));
+        QCOMPARE(QApplication::focusWidget(), checkout->tenderedField());
+        typeKeys("10000");
+        // The field stays whole in sight while the change shows under the total.
+        QTRY_VERIFY(checkout->changeAmount()->isVisible());
+        QCOMPARE(checkout->changeAmount()->text(), QStringLiteral("UGX 2,500"));
+        QWidget* field = checkout->tenderedField();
+        auto* entries = checkout->findChild<QScrollArea*>(QStringLiteral("checkoutEntriesScroll"));
+        QTRY_VERIFY(entries->viewport()->rect().contains(
+            QRect(field->mapTo(entries->viewport(), QPoint(0, 0)), field->size())));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(m_env->printer().jobs.size(), 1);
+        QTRY_VERIFY(page->cart().isEmpty());
+        QCOMPARE(m_env->count("sales"), 1);
+        QTRY_VERIFY(checkout->changeAmount()->isVisible());
+        QCOMPARE(checkout->changeAmount()->text(), QStringLiteral("UGX 2,500"));
+        QVERIFY(checkout->changeAmount()->font().pixelSize() >= 20);
+        QCOMPARE(QApplication::focusWidget(), searchField(page));
+        // The next customer's first drug: the last change goes.
+        scan(page, "111");
+        QVERIFY(!checkout->changeAmount()->isVisible());
+    }
+
     // "Scan two drugs, set one to 20 units, take Mobile, complete, print": with the receipt
     // printed without the preview, eight keys (each scan counted as one).
     void aWholeSaleFromTheKeyboard()
