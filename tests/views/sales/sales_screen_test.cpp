@@ -430,11 +430,13 @@ private Q_SLOTS:
         addByName(screen, "Amox");
         m_env->printer().failNext(QStringLiteral("Printer jammed"));
         screen->checkoutPanel()->completeButton()->click();
-        const QString saleId = m_env->scalar("SELECT MAX(id) FROM sales").toString();
+        // Named by its receipt's number, which the history finds it by.
+        QTRY_VERIFY(m_env->count("sales") == 1);
+        const QString number = m_env->scalar("SELECT receipt_number FROM sales").toString();
         QTRY_COMPARE(MessageBar::lastText(),
                      QStringLiteral(
-                         "Sale #%1 stored, printing failed: Printer jammed. Print a copy from Sales History.")
-                         .arg(saleId));
+                         "Receipt #%1 stored, printing failed: Printer jammed. Print a copy from Sales History.")
+                         .arg(number));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QVERIFY(screen->cart().isEmpty());
         QVERIFY(!screen->isRecording());
