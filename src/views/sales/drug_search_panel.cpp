@@ -18,10 +18,14 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
-constexpr int resultsBoxHeight = 150;
+// The least height of the results box: two rows and a half, a hint that more follow.
+constexpr int minimumResultsHeight = 150;
+// Each result: the drug's name and price, its batch and expiry, its stock.
+constexpr int resultRowHeight = 66;
 
 // What a scanner types: one word of at least six characters, at least six of them digits (an EAN,
 // a UPC, the pharmacy's own "QP000042"), never a name typed by hand.
@@ -97,13 +101,13 @@ DrugSearchPanel::DrugSearchPanel(QWidget* parent) : QWidget(parent)
 
 QFrame* DrugSearchPanel::buildResultsBox()
 {
-    // A bordered box 150 high, shown only while there is a search text.
+    // A bordered box, shown only while there is a search text.
     m_resultsBox = new QFrame(this);
     m_resultsBox->setObjectName(QStringLiteral("searchResultsBox"));
     m_resultsBox->setStyleSheet(
         QStringLiteral("#searchResultsBox { background: white; border: 1px solid %1; border-radius: 12px; }")
             .arg(QColor::fromRgb(AppTheme::border).name()));
-    m_resultsBox->setFixedHeight(resultsBoxHeight);
+    m_resultsBox->setFixedHeight(minimumResultsHeight);
     auto* boxLayout = new QVBoxLayout(m_resultsBox);
     boxLayout->setContentsMargins(1, 1, 1, 1);
     m_resultsPages = new QStackedWidget(m_resultsBox);
@@ -129,12 +133,15 @@ QFrame* DrugSearchPanel::buildResultsBox()
     look.iconName = QStringLiteral("medication");
     look.iconColor = QColor::fromRgb(AppTheme::primary);
     look.subtitleRole = DrugSearchModel::SubtitleRole;
+    look.detailRole = DrugSearchModel::StockRole;
+    look.trailingRole = DrugSearchModel::PriceRole;
     look.badgeRole = DrugSearchModel::BadgeRole;
     look.badgeColorRole = DrugSearchModel::BadgeColorRole;
     look.buttonRole = DrugSearchModel::CanAddRole;
     look.buttonIcon = QStringLiteral("add");
     look.buttonName = QStringLiteral("Add to Cart");
     look.buttonColor = QColor::fromRgb(AppTheme::primary);
+    look.rowHeight = resultRowHeight;
     auto* delegate = new TileDelegate(look, m_results);
     m_results->setItemDelegate(delegate);
     ItemViewAccessible::attach(m_results);
@@ -200,6 +207,19 @@ void DrugSearchPanel::showLoadError(const QString& error)
     m_note->setVisible(true);
 }
 
+void DrugSearchPanel::setResultsRoom(int height)
+{
+    m_resultsRoom = height;
+    fitResultsBox();
+}
+
+void DrugSearchPanel::fitResultsBox()
+{
+    const bool listing = m_resultsPages->currentWidget() == m_results;
+    const int needed = listing ? m_model->rowCount() * resultRowHeight + 2 : minimumResultsHeight;
+    m_resultsBox->setFixedHeight(std::max(minimumResultsHeight, std::min(needed, m_resultsRoom)));
+}
+
 void DrugSearchPanel::clearSearch()
 {
     m_search->clear();
@@ -231,6 +251,7 @@ void DrugSearchPanel::updateResults()
         return;
     }
     showPage(m_model->rowCount() > 0 ? ResultsPage::Results : ResultsPage::NoMatch);
+    fitResultsBox();
     const int first = m_model->firstAddableRow();
     m_results->setCurrentIndex(first >= 0 ? m_model->index(first) : QModelIndex());
     m_results->scrollToTop();

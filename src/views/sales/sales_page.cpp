@@ -36,6 +36,9 @@ namespace {
 // Below this width of the content the checkout goes under the cart: two columns need room for a
 // readable cart line beside a checkout of its least width.
 constexpr int twoColumnWidth = 700;
+// Under the search results: the search field and the card's margins, the cart's heading and two
+// lines of it.
+constexpr int cartRoom = 330;
 } // namespace
 
 SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
@@ -144,6 +147,8 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
 QWidget* SalesPage::buildLeftPanel()
 {
     auto* panel = new QFrame;
+    m_leftPanel = panel;
+    panel->installEventFilter(this);
     panel->setObjectName(QStringLiteral("salesLeftPanel"));
     AppTheme::makeCard(panel, 2);
     auto* layout = new QVBoxLayout(panel);
@@ -227,6 +232,9 @@ bool SalesPage::eventFilter(QObject* watched, QEvent* event)
     // The scroll area's width is the content's: the sidebar (or not) already taken away.
     if (watched == m_scroll && event->type() == QEvent::Resize)
         adaptToWidth();
+    // The search results take the card's height but what the cart keeps: its heading and a few lines.
+    if (watched == m_leftPanel && event->type() == QEvent::Resize)
+        m_search->setResultsRoom(m_leftPanel->height() - cartRoom);
     return QWidget::eventFilter(watched, event);
 }
 

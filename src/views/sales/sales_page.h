@@ -79,6 +79,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QBoxLayout* m_columns = nullptr;
     QFrame* m_summaryBar = nullptr;
+    QFrame* m_leftPanel = nullptr;
     DrugSearchPanel* m_search = nullptr;
     CartView* m_cartView = nullptr;
     CheckoutPanel* m_checkout = nullptr;

@@ -16,6 +16,7 @@
 #include "views/sales/drug_search_panel.h"
 #include "views/sales/sales_page.h"
 #include "views/sales/sales_screen.h"
+#include "views/sales/tile_delegate.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/focus_ring.h"
 #include "widgets/message_bar.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -475,6 +477,39 @@ private Q_SLOTS:
         QCOMPARE(m_env->scalar("SELECT payment_method FROM sales").toString(),
                  QStringLiteral("Mobile Money"));
         QTRY_VERIFY(page->cart().isEmpty());
+    }
+
+    // The results grow with the window, and every row shows its batch, expiry, stock and price
+    // whole, so that two batches of one drug never look the same.
+    void searchResultsShowEveryBatchWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("rowsInSight");
+        QTest::newRow("1024x768") << QSize(1024, 768) << 4;
+        QTest::newRow("1366x768") << QSize(1366, 768) << 4;
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << 7;
+    }
+    void searchResultsShowEveryBatchWhole()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, rowsInSight);
+        for (int i = 0; i < 12; ++i)
+            addBatch(*m_env, QStringLiteral("Amoxicillin 500mg Capsules"),
+                     QStringLiteral("PAR2306-81%1").arg(i, 2, 10, QChar('0')), 1200 + i,
+                     QDate(2029, 2, 16).addDays(i), QVariant(), 12500);
+        SalesPage* page = open(size);
+        QTest::keyClicks(searchField(page), QStringLiteral("amox"));
+        QListView* results = page->searchPanel()->resultsView();
+        QTRY_VERIFY(results->isVisible() && results->model()->rowCount() == 12);
+        QTRY_VERIFY2(results->viewport()->height() >= rowsInSight * 56,
+                     qPrintable(QString::number(results->viewport()->height())));
+        auto* delegate = qobject_cast<TileDelegate*>(results->itemDelegate());
+        for (int row = 0; row < rowsInSight; ++row) {
+            const QModelIndex index = results->model()->index(row, 0);
+            QCOMPARE(delegate->cutTexts(results->visualRect(index), index), QStringList());
+        }
+        // The cart keeps room below the results.
+        QVERIFY(page->cartView()->isVisible() && page->cartView()->height() >= 120);
     }
 
     void layoutKeepsTheTotalAndCompleteSaleInSight_data()

@@ -433,10 +433,11 @@ private Q_SLOTS:
         // Named by its receipt's number, which the history finds it by.
         QTRY_VERIFY(m_env->count("sales") == 1);
         const QString number = m_env->scalar("SELECT receipt_number FROM sales").toString();
-        QTRY_COMPARE(MessageBar::lastText(),
-                     QStringLiteral(
-                         "Receipt #%1 stored, printing failed: Printer jammed. Print a copy from Sales History.")
-                         .arg(number));
+        QTRY_COMPARE(
+            MessageBar::lastText(),
+            QStringLiteral(
+                "Receipt #%1 stored, printing failed: Printer jammed. Print a copy from Sales History.")
+                .arg(number));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QVERIFY(screen->cart().isEmpty());
         QVERIFY(!screen->isRecording());
