@@ -272,8 +272,8 @@ private Q_SLOTS:
         edit.sellingPrice = 2000.0;
         QVERIFY(TestEnvironment::wait(m_env->db().updateDrug(edit, id)));
         type(screen, "cipr");
-        QTRY_COMPARE(screen->searchModel()->index(0).data(DrugSearchModel::SubtitleRole).toString(),
-                     QStringLiteral("Batch: CIP-B1 | Expiry: 17/03/2030 | Stock: 8 piece | UGX 2000.0"));
+        QTRY_COMPARE(screen->searchModel()->index(0).data(DrugSearchModel::PriceRole).toString(),
+                     QStringLiteral("UGX 2000.0"));
         QCOMPARE(screen->cart().items()[0].unitPrice, 1500.0);
         clickAdd(screen, 0);
         QCOMPARE(screen->cart().items()[0].quantity, 2);
