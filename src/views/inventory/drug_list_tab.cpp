@@ -21,9 +21,13 @@
 
 namespace {
 
-// Smallest comfortable width of each column (Name stays the widest); spare room goes to Name and Supplier.
+// Comfortable width of each column (Name stays the widest); spare room goes to Name and Supplier.
 constexpr std::array<int, DrugTableModel::ColumnCount> minimumWidths{200, 92,  80,  62, 104,
                                                                      104, 100, 100, 120};
+// What Name and Supplier give up, at most, on a narrow window before the table scrolls sideways:
+// the row actions stay in sight on a 1024 px till.
+constexpr int nameGivesUp = 50;
+constexpr int supplierGivesUp = 24;
 
 } // namespace
 
@@ -150,10 +154,11 @@ void DrugTableView::fitColumns()
     int minimum = 0;
     for (int width : minimumWidths)
         minimum += width;
-    const int available = qMax(viewport()->width(), minimumTableWidth);
-    const int extra = qMax(0, available - minimum);
-    // Spare room goes to the two long texts: half to Name, half to Supplier.
-    const int nameExtra = extra / 2;
+    const int available = viewport()->width();
+    // Spare room goes to the two long texts: half to Name, half to Supplier; missing room comes
+    // from them too, in the shares they may give up.
+    const int extra = std::max(available - minimum, -(nameGivesUp + supplierGivesUp));
+    const int nameExtra = extra >= 0 ? extra / 2 : extra * nameGivesUp / (nameGivesUp + supplierGivesUp);
     for (int column = 0; column < DrugTableModel::ColumnCount; ++column) {
         int width = minimumWidths[size_t(column)];
         if (column == DrugTableModel::Name)

@@ -14,6 +14,7 @@ struct DrugRowMarks {
     bool low = false;      // quantity at or under the drug's own reorder level
     qint64 daysLeft = 0;   // whole days until expiry, truncated toward zero (-1 after 36 hours past)
     bool expiring = false; // daysLeft <= 30, expired drugs included
+    bool expired = false;  // the expiry moment has passed
 
     static DrugRowMarks of(const Drug& drug, const QDateTime& now);
     // The same from plain numbers (milliseconds since the epoch), which tables of 100,000 rows use.
@@ -21,4 +22,7 @@ struct DrugRowMarks {
 
     // The row's background: a faint orange when low, else a faint red when expiring, else white.
     QColor rowColor() const;
+    // Under the expiry date: "12 days", "1 day", "Expires today", or for a batch past its date
+    // "Expired 110 days ago", "Expired 1 day ago", "Expired today".
+    QString expiryText() const;
 };

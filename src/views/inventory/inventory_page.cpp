@@ -12,6 +12,7 @@
 #include "views/inventory/delete_drug_dialog.h"
 #include "views/inventory/drug_editor_dialog.h"
 #include "views/inventory/drug_list_tab.h"
+#include "views/inventory/drug_table_model.h"
 #include "views/inventory/shelf_labels_dialog.h"
 #include "views/routes.h"
 #include "views/stock/adjust_stock_dialog.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -106,6 +108,11 @@ QWidget* InventoryPage::buildInventory()
     m_tabViews->setObjectName(QStringLiteral("inventoryTabViews"));
     for (const TabSpec& spec : tabSpecs)
         m_tabViews->addWidget(buildDrugsTable(QString::fromLatin1(spec.key)));
+    // What leaves the shelf first stands at the top; a heading's click sorts otherwise.
+    drugsTab(QStringLiteral("expiring"))
+        ->table()
+        ->horizontalHeader()
+        ->setSortIndicator(DrugTableModel::ExpiryDate, Qt::AscendingOrder);
     auto* viewsBox = new QWidget(content);
     auto* viewsLayout = new QVBoxLayout(viewsBox);
     viewsLayout->setContentsMargins(ScreenScaffold::contentPadding, 0, ScreenScaffold::contentPadding,

@@ -151,11 +151,11 @@ private Q_SLOTS:
                  AppTheme::tint(AppTheme::warning, 0.05));
         QCOMPARE(model.index(0, DrugTableModel::Quantity).data(Qt::ForegroundRole).value<QColor>(),
                  QColor::fromRgb(AppTheme::error));
-        // Expired yesterday: red row, "-1 days" under the date.
+        // Expired yesterday: red row, "Expired 1 day ago" under the date.
         QCOMPARE(model.index(1, DrugTableModel::ExpiryDate).data().toString(),
                  now.addDays(-1).toString("dd/MM/yyyy"));
         QCOMPARE(model.index(1, DrugTableModel::ExpiryDate).data(DrugTableModel::SecondLineRole).toString(),
-                 QStringLiteral("-1 days"));
+                 QStringLiteral("Expired 1 day ago"));
         QCOMPARE(model.index(1, DrugTableModel::Name).data(Qt::BackgroundRole).value<QColor>(),
                  AppTheme::tint(AppTheme::error, 0.05));
         // 31 whole days: no mark at all.

@@ -19,6 +19,7 @@
 #include "widgets/screen_scaffold.h"
 
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -394,6 +395,59 @@ private Q_SLOTS:
         QTRY_COMPARE(cards.size(), 1);
         QCOMPARE(cards.constFirst().constFirst().toInt(), row);
         QVERIFY(table->selectionModel()->isRowSelected(row, {}));
+    }
+
+    // "Expiring Soon" lists what leaves the shelf first at the top, and says of an expired batch
+    // how long ago it expired.
+    void expiringSoonIsInExpiryOrder()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        Fixture f(QStringLiteral("stockmanager"), [&](TestEnvironment& env) {
+            addDrug(env, {.name = "Late", .expiry = now.addDays(20).addSecs(3600)});
+            addDrug(env, {.name = "Gone", .expiry = now.addDays(-110).addSecs(-3600)});
+            addDrug(env, {.name = "Soon", .expiry = now.addDays(3).addSecs(3600)});
+            addDrug(env, {.name = "Yesterday", .expiry = now.addDays(-1).addSecs(-3600)});
+            addDrug(env, {.name = "Far", .expiry = now.addYears(2)});
+        });
+        QTRY_VERIFY(f.delivered());
+        QCOMPARE(f.names("expiring"), (QStringList{"Gone", "Yesterday", "Soon", "Late"}));
+        auto secondLine = [&](const QString& name) {
+            return f.tab("expiring")
+                ->model()
+                ->index(f.rowOf("expiring", name), DrugTableModel::ExpiryDate)
+                .data(DrugTableModel::SecondLineRole)
+                .toString();
+        };
+        QCOMPARE(secondLine("Gone"), QStringLiteral("Expired 110 days ago"));
+        QCOMPARE(secondLine("Yesterday"), QStringLiteral("Expired 1 day ago"));
+        QCOMPARE(secondLine("Soon"), QStringLiteral("3 days"));
+        // The order is the heading's: a click on another heading sorts by that one.
+        QCOMPARE(f.tab("expiring")->table()->horizontalHeader()->sortIndicatorSection(),
+                 int(DrugTableModel::ExpiryDate));
+    }
+
+    // On a 1024 px till the row actions stay in sight: the columns give up room, not the actions.
+    void theActionsFitA1024Window()
+    {
+        Fixture f(QStringLiteral("stockmanager"), arrangeCatalogue);
+        f.window->resize(1024, 740);
+        QTRY_VERIFY(f.delivered());
+        DrugTableView* table = f.tab(QStringLiteral("all"))->table();
+        QTRY_VERIFY(table->isVisible());
+        QTRY_VERIFY2(table->columnViewportPosition(DrugTableModel::Actions) +
+                             table->columnWidth(DrugTableModel::Actions) <=
+                         table->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 + %2 > %3")
+                                    .arg(table->columnViewportPosition(DrugTableModel::Actions))
+                                    .arg(table->columnWidth(DrugTableModel::Actions))
+                                    .arg(table->viewport()->width())));
+        // Every heading still reads whole.
+        for (int column = 0; column < DrugTableModel::Actions; ++column) {
+            const QString heading = table->model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(table->horizontalHeader()->fontMetrics().horizontalAdvance(heading) + 12 <=
+                         table->columnWidth(column),
+                     qPrintable(heading));
+        }
     }
 
     void addDrugOpensAnEmptyEditor()
