@@ -21,13 +21,12 @@
 
 namespace {
 
-// Comfortable width of each column (Name stays the widest); spare room goes to Name and Supplier.
-constexpr std::array<int, DrugTableModel::ColumnCount> minimumWidths{200, 92,  80,  62, 104,
-                                                                     104, 100, 100, 120};
-// What Name and Supplier give up, at most, on a narrow window before the table scrolls sideways:
-// the row actions stay in sight on a 1024 px till.
-constexpr int nameGivesUp = 50;
-constexpr int supplierGivesUp = 24;
+// Comfortable width of each column (Name stays the widest, Expiry Date holds "Expired 110 days
+// ago" under the date); spare room goes to Name and Supplier.
+constexpr std::array<int, DrugTableModel::ColumnCount> minimumWidths{200, 108, 80,  58, 100,
+                                                                     100, 132, 100, 116};
+// What Name gives up, at most, on a narrow window before the table scrolls sideways.
+constexpr int nameGivesUp = 30;
 
 } // namespace
 
@@ -155,10 +154,15 @@ void DrugTableView::fitColumns()
     for (int width : minimumWidths)
         minimum += width;
     const int available = viewport()->width();
-    // Spare room goes to the two long texts: half to Name, half to Supplier; missing room comes
-    // from them too, in the shares they may give up.
-    const int extra = std::max(available - minimum, -(nameGivesUp + supplierGivesUp));
-    const int nameExtra = extra >= 0 ? extra / 2 : extra * nameGivesUp / (nameGivesUp + supplierGivesUp);
+    // On a window too narrow for every column (a 1024 px till) the supplier gives way, so that
+    // the row actions stay in sight; the drug editor, the stock card and the exports still name it.
+    const bool withSupplier = available >= minimum - nameGivesUp;
+    setColumnHidden(DrugTableModel::Supplier, !withSupplier);
+    if (!withSupplier)
+        minimum -= minimumWidths[DrugTableModel::Supplier];
+    // Spare room goes to the two long texts, half each; missing room comes from Name.
+    const int extra = std::max(available - minimum, -nameGivesUp);
+    const int nameExtra = extra >= 0 && withSupplier ? extra / 2 : extra;
     for (int column = 0; column < DrugTableModel::ColumnCount; ++column) {
         int width = minimumWidths[size_t(column)];
         if (column == DrugTableModel::Name)

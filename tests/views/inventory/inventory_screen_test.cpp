@@ -441,13 +441,22 @@ private Q_SLOTS:
                                     .arg(table->columnViewportPosition(DrugTableModel::Actions))
                                     .arg(table->columnWidth(DrugTableModel::Actions))
                                     .arg(table->viewport()->width())));
-        // Every heading still reads whole.
+        // Every heading shown still reads whole, and so does the note under an expired batch's date.
         for (int column = 0; column < DrugTableModel::Actions; ++column) {
+            if (table->isColumnHidden(column))
+                continue;
             const QString heading = table->model()->headerData(column, Qt::Horizontal).toString();
             QVERIFY2(table->horizontalHeader()->fontMetrics().horizontalAdvance(heading) + 12 <=
                          table->columnWidth(column),
                      qPrintable(heading));
         }
+        QVERIFY(
+            QFontMetrics(AppTheme::font(11, 500)).horizontalAdvance(QStringLiteral("Expired 110 days ago")) +
+                12 <=
+            table->columnWidth(DrugTableModel::ExpiryDate));
+        // Wide enough, the supplier is back.
+        f.window->resize(1366, 740);
+        QTRY_VERIFY(!table->isColumnHidden(DrugTableModel::Supplier));
     }
 
     void addDrugOpensAnEmptyEditor()
