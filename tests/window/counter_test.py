@@ -122,5 +122,22 @@ def test_history_search_then_return(app: App):
     expect(not app.exists(contains=first), "the return opened on the sale listed before")
 
 
+@window(size=(1024, 768), user="cashier")
+def test_void_and_return_dialogs_fit_a_small_screen(app: App):
+    app.open_screen("Sales")
+    app.find("Sales History", role="push button").click()
+    table = app.find("Sales", role="table")
+    app.wait_until(lambda: app.row_count(table) >= 1 and app.cell(table, 0, 0).name, "today's sales")
+    app.click_row(table, 0, column=1)
+    for action in ("Void Sale", "Return Items"):
+        app.find(action, role="push button").click()
+        dialog = app.find(contains=action + ": Receipt #", role="dialog")
+        app.find("Administrator Password *", role="password text", within=dialog)
+        bars = [bar for bar in app.find_all(role="scroll bar", within=dialog) if bar.rect()[3] > 0]
+        expect(not bars, f'"{action}" scrolls inside at 1024x768')
+        app.key("Escape")
+        app.wait_gone(dialog.name, role="dialog")
+
+
 if __name__ == "__main__":
     run(globals())

@@ -48,6 +48,8 @@ void ApprovedActionDialog::addApproval()
         m_approverPassword =
             addTextField(QStringLiteral("Administrator Password *"), QStringLiteral("approverPasswordField"),
                          QStringLiteral("lock"), {}, true);
+        // One row for the two: the dialog stays whole on a 1024x768 screen.
+        placeSideBySide(m_approverName->parentWidget(), m_approverPassword->parentWidget());
     }
     addFormWidget(m_error);
 }

@@ -3,6 +3,7 @@
 #include "config/app_theme.h"
 #include "database/sales_activity.h"
 #include "util/formatting.h"
+#include "widgets/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,7 +32,7 @@ QPushButton* actionButton(const QString& text, const QString& icon, const QStrin
 SaleDetailsPanel::SaleDetailsPanel(bool mayCorrect, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("saleDetailsPanel"));
-    setMinimumWidth(320);
+    setMinimumWidth(300);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(this);
@@ -48,17 +49,19 @@ SaleDetailsPanel::SaleDetailsPanel(bool mayCorrect, QWidget* parent) : QWidget(p
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    auto* headingRow = new QHBoxLayout;
+    // The heading and the status wrap onto two lines in a narrow panel.
+    auto* headingBox = new QWidget(page);
+    auto* headingRow = new FlowLayout(headingBox, 10, 4);
     m_heading = new QLabel(page);
     m_heading->setObjectName(QStringLiteral("saleDetailsHeading"));
-    m_heading->setFont(AppTheme::font(17, 600));
+    m_heading->setFont(AppTheme::font(15, 600));
     m_heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status = new QLabel(page);
     m_status->setObjectName(QStringLiteral("saleStatus"));
     m_status->setFont(AppTheme::font(12, 600));
-    headingRow->addWidget(m_heading, 1);
+    headingRow->addWidget(m_heading);
     headingRow->addWidget(m_status);
-    layout->addLayout(headingRow);
+    layout->addWidget(headingBox);
 
     m_info = new QLabel(page);
     m_info->setObjectName(QStringLiteral("saleDetailsInfo"));
@@ -92,14 +95,14 @@ SaleDetailsPanel::SaleDetailsPanel(bool mayCorrect, QWidget* parent) : QWidget(p
     m_totals->setAlignment(Qt::AlignRight);
     layout->addWidget(m_totals);
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    // The actions wrap onto a second line in a narrow panel rather than being cut.
+    auto* actionsBox = new QWidget(page);
+    auto* actions = new FlowLayout(actionsBox, 8, 8);
     m_printCopy =
         actionButton(QStringLiteral("Print Copy"), QStringLiteral("print"), QStringLiteral("outlined"),
                      QStringLiteral("Print this receipt again, marked as a copy"), page);
     m_printCopy->setObjectName(QStringLiteral("printCopyButton"));
     actions->addWidget(m_printCopy);
-    actions->addStretch(1);
     m_return =
         actionButton(QStringLiteral("Return Items"), QStringLiteral("remove_shopping_cart"),
                      QStringLiteral("warning"), QStringLiteral("Take some items of this sale back"), page);
@@ -111,7 +114,7 @@ SaleDetailsPanel::SaleDetailsPanel(bool mayCorrect, QWidget* parent) : QWidget(p
     actions->addWidget(m_void);
     m_return->setVisible(mayCorrect);
     m_void->setVisible(mayCorrect);
-    layout->addLayout(actions);
+    layout->addWidget(actionsBox);
     m_pages->addWidget(page);
 
     connect(m_printCopy, &QPushButton::clicked, this, [this] {
@@ -208,6 +211,8 @@ void SaleDetailsPanel::showDetails(const SaleDetails& details)
                                 Fmt::money(item.totalPrice)};
         for (int c = 0; c < cells.size(); ++c) {
             auto* cell = new QTableWidgetItem(cells[c]);
+            if (c == 0)
+                cell->setToolTip(cells[c]); // a long name cut in a narrow panel reads whole
             if (c > 0)
                 cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_lines->setItem(r, c, cell);

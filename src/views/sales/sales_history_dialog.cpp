@@ -28,7 +28,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -115,13 +117,8 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setSectionResizeMode(SaleHistoryModel::CustomerColumn, QHeaderView::Stretch);
     m_table->horizontalHeader()->setStretchLastSection(false);
-    m_table->setColumnWidth(SaleHistoryModel::ReceiptColumn, 150);
-    m_table->setColumnWidth(SaleHistoryModel::DateColumn, 130);
-    m_table->setColumnWidth(SaleHistoryModel::CashierColumn, 130);
-    m_table->setColumnWidth(SaleHistoryModel::PaymentColumn, 110);
-    m_table->setColumnWidth(SaleHistoryModel::AmountColumn, 110);
-    m_table->setColumnWidth(SaleHistoryModel::StatusColumn, 95);
     m_table->verticalHeader()->setDefaultSectionSize(36);
+    m_table->viewport()->installEventFilter(this);
 
     m_pages->addWidget(m_loading);
     m_pages->addWidget(m_empty);
@@ -217,9 +214,66 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
     // A window left to size itself gets at most two thirds of the screen: too narrow for the
     // table beside the sale's details on a 1024 px screen.
     resize(sizeHint());
-    // The list gets the larger share; the details panel would otherwise take its wider hint.
-    splitter->setSizes({width() * 3 / 5, width() * 2 / 5});
+    m_splitter = splitter;
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { m_splitterMoved = true; });
     applyFilter(Follow::Nothing);
+}
+
+bool SalesHistoryDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QDialog::eventFilter(watched, event);
+}
+
+QList<SalesHistoryDialog::ColumnRoom> SalesHistoryDialog::columnRooms() const
+{
+    m_table->ensurePolished(); // the style sheet's font and cell padding (10 px a side)
+    const QFontMetrics metrics = m_table->fontMetrics();
+    auto room = [&](const QString& widest, int column) {
+        const QString title = SaleHistoryModel::columnTitle(column);
+        return std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(title) + 16) + 28;
+    };
+    // Kept in this order of need: a narrow list lets the last ones go (the open sale names them
+    // all beside it), never the receipt, its time, amount or status.
+    return {{SaleHistoryModel::ReceiptColumn, room(QStringLiteral("RCP1799052299324"), 0)},
+            {SaleHistoryModel::DateColumn, room(QStringLiteral("00/00/0000 00:00"), 1)},
+            {SaleHistoryModel::AmountColumn, room(QStringLiteral("UGX 000,000"), 5)},
+            {SaleHistoryModel::StatusColumn, room(QStringLiteral("Completed"), 6)},
+            {SaleHistoryModel::CustomerColumn, 150},
+            {SaleHistoryModel::PaymentColumn, room(QStringLiteral("Mobile Money"), 4)},
+            {SaleHistoryModel::CashierColumn, 140}};
+}
+
+void SalesHistoryDialog::fitColumns()
+{
+    const QList<ColumnRoom> rooms = columnRooms();
+    const int available = m_table->viewport()->width();
+    int used = 0;
+    for (qsizetype i = 0; i < rooms.size(); ++i) {
+        const bool kept = i < 4 || used + rooms[i].width <= available;
+        m_table->setColumnHidden(rooms[i].column, !kept);
+        if (kept)
+            used += rooms[i].width;
+        if (rooms[i].column != SaleHistoryModel::CustomerColumn) // it stretches
+            m_table->setColumnWidth(rooms[i].column, rooms[i].width);
+    }
+}
+
+void SalesHistoryDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_splitterMoved)
+        return;
+    // The list takes three fifths, but on a small screen what its four first columns need, and
+    // the open sale the rest: its lines and actions read whole.
+    const QList<ColumnRoom> rooms = columnRooms();
+    int needed = 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width();
+    for (qsizetype i = 0; i < 4; ++i)
+        needed += rooms[i].width;
+    const int room = m_splitter->width();
+    const int list = std::max(needed, room * 3 / 5 > needed + rooms[4].width ? room * 3 / 5 : needed);
+    m_splitter->setSizes({list, std::max(room - list, m_details->minimumWidth())});
 }
 
 void SalesHistoryDialog::showEvent(QShowEvent* event)

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QSplitter;
 class QTableView;
 class QTimer;
 class SaleDetailsPanel;
@@ -50,6 +51,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // What happens once the list of a new search or period is there.
@@ -61,6 +64,13 @@ private:
     // none when the list is empty.
     void followList();
     void closeSale();
+    // What each column needs to show its widest text whole, in the order they give way.
+    struct ColumnRoom {
+        int column;
+        int width;
+    };
+    QList<ColumnRoom> columnRooms() const;
+    void fitColumns();
     void showTotals();
     void openSale(qint64 saleId);
     void reloadSale();
@@ -82,6 +92,8 @@ private:
     QLabel* m_errorLabel = nullptr;
     QTableView* m_table = nullptr;
     SaleDetailsPanel* m_details = nullptr;
+    QSplitter* m_splitter = nullptr;
+    bool m_splitterMoved = false; // once the user has moved it, the split stays theirs
     QPushButton* m_cashUp = nullptr;
     std::optional<qint64> m_selectedSaleId;
     quint64 m_detailsRequest = 0;

@@ -13,6 +13,7 @@
 #include "views/reports/period_selector.h"
 #include "views/reports/reports_screen.h"
 #include "views/routes.h"
+#include "views/sales/approved_action_dialog.h"
 #include "views/sales/cash_up_dialog.h"
 #include "views/sales/return_items_dialog.h"
 #include "views/sales/sale_details_panel.h"
@@ -27,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -355,6 +358,67 @@ private Q_SLOTS:
                      reached.contains(QStringLiteral("Return Items")) &&
                      reached.contains(QStringLiteral("Void Sale")),
                  qPrintable(reached.join(QStringLiteral(", "))));
+    }
+
+    // On a small screen the list keeps its date, time and amount in sight (the sale's cashier and
+    // payment are beside it in the details), and the sale's actions read whole.
+    void aSmallScreenShowsTheWholeRow()
+    {
+        TestEnvironment& env = *m_env;
+        const Sale sale =
+            recordSale(env, {.lines = {{m_amoxil, 1, 1500}}, .customerName = QStringLiteral("Jane")});
+        env.signInAs("admin");
+        SalesHistoryDialog* history = openHistory();
+        // As it opens on a 1024x768 screen.
+        history->resize(984, 708);
+        clickSale(history, sale.id);
+        QTableView* table = history->table();
+        QTRY_COMPARE(table->horizontalScrollBar()->maximum(), 0);
+        const QModelIndex date = history->model()->index(0, SaleHistoryModel::DateColumn);
+        QTRY_VERIFY(date.data().toString().size() == 16); // "dd/MM/yyyy HH:mm"
+        for (int column : {int(SaleHistoryModel::ReceiptColumn), int(SaleHistoryModel::DateColumn),
+                           int(SaleHistoryModel::AmountColumn), int(SaleHistoryModel::StatusColumn)}) {
+            QVERIFY(!table->isColumnHidden(column));
+            const QString text = history->model()->index(0, column).data().toString();
+            QVERIFY2(table->fontMetrics().horizontalAdvance(text) < table->columnWidth(column),
+                     qPrintable(text));
+        }
+        SaleDetailsPanel* details = history->detailsPanel();
+        for (QPushButton* button :
+             {details->printCopyButton(), details->returnButton(), details->voidButton()})
+            QTRY_VERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 16 <= button->width(),
+                         qPrintable(button->text()));
+    }
+
+    // The void and return dialogs of a sale of three lines fit a 1024x768 screen whole: nothing
+    // scrolls inside them.
+    void theCorrectionDialogsFitWithoutScrolling()
+    {
+        TestEnvironment& env = *m_env;
+        const qint64 third = addDrug(env, "Cetirizine 10mg Tablets", 20, 300);
+        const Sale sale =
+            recordSale(env, {.lines = {{m_amoxil, 1, 1500}, {m_panadol, 2, 500}, {third, 3, 300}}});
+        env.signInAs("cashier"); // who needs the administrator's approval: the tallest dialogs
+        SalesHistoryDialog* history = openHistory();
+        history->resize(984, 708);
+        clickSale(history, sale.id);
+        for (QPushButton* button :
+             {history->detailsPanel()->voidButton(), history->detailsPanel()->returnButton()}) {
+            click(button);
+            ApprovedActionDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = history->findChild<ApprovedActionDialog*>()) && dialog->isVisible());
+            auto* scroll = dialog->findChild<QScrollArea*>();
+            QTRY_VERIFY(scroll->widget()->height() > 0);
+            QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+            // ... nor is squeezed: the form has the height its wrapped texts need at its width.
+            QWidget* form = scroll->widget();
+            QTRY_VERIFY2(
+                form->height() >= form->heightForWidth(form->width()),
+                qPrintable(
+                    QStringLiteral("%1 < %2").arg(form->height()).arg(form->heightForWidth(form->width()))));
+            dialog->reject();
+            QTRY_VERIFY(!history->findChild<ApprovedActionDialog*>());
+        }
     }
 
     // A receipt's barcode scanned into the search opens its sale, whatever day it was sold, with
