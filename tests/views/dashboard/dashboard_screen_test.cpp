@@ -1,6 +1,7 @@
 // The dashboard as the user meets it: live tiles and chart from stored rows, the trend against
 // yesterday, quick actions by role, the layout on both sides of 768 pixels, the on-top navigation
 // and the sign-out.
+#include "config/app_theme.h"
 #include "database/operations_sales.h"
 #include "platform/preference_store.h"
 #include "services/auth_service.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QtCharts/QChartView>
 #include <QToolButton>
 
 namespace {
@@ -213,6 +215,28 @@ private Q_SLOTS:
         insertSale(*m_env, at(2025, 3, 11, 12), 2000);
         QTRY_VERIFY(chart->week()[1] == 2000);
         QCOMPARE(host.dashboard->todaysSalesCard()->value(), QStringLiteral("UGX 4,001"));
+    }
+
+    // On a Monday the week has one day so far: its sales still show, as a mark at Monday.
+    void aMondaysSalesShowOnTheChart()
+    {
+        SalesOverviewChart chart;
+        chart.resize(600, 300);
+        chart.setWeek({120000, 0, 0, 0, 0, 0, 0}, 1);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        auto* view = chart.findChild<QChartView*>(QStringLiteral("salesOverviewChart"));
+        const QImage image = view->grab().toImage();
+        // Where the week's line is drawn: the left quarter of the plot, in the line's green.
+        const QColor green = QColor::fromRgb(AppTheme::primary);
+        int marked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() / 4; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                marked += std::abs(pixel.red() - green.red()) + std::abs(pixel.green() - green.green()) +
+                              std::abs(pixel.blue() - green.blue()) < 40;
+            }
+        QVERIFY2(marked >= 20, qPrintable(QString::number(marked)));
     }
 
     // The dashboard stays underneath the screen it opened; a sale stored meanwhile is shown when
