@@ -158,8 +158,7 @@ LiveQuery<Drug> AppDatabase::watchAllDrugs()
 
 LiveQuery<Drug> AppDatabase::watchLowStockDrugs()
 {
-    return LiveQuery<Drug>::rowList(
-        m_hub.get(), {QStringLiteral("drugs"), Sql::lowStockCondition, {StockRules::lowStockUnits}, {}});
+    return LiveQuery<Drug>::rowList(m_hub.get(), {QStringLiteral("drugs"), Sql::lowStockCondition, {}, {}});
 }
 
 LiveQuery<Drug> AppDatabase::watchExpiringDrugs()

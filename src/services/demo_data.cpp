@@ -675,8 +675,7 @@ Summary summarize(Connection& c, const QDateTime& now)
     s.adjustments = countOf(c, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE movement_type = ?"),
                             {StockRules::MovementType::adjustment});
     s.activityRows = countOf(c, QStringLiteral("SELECT COUNT(*) FROM activity_logs"));
-    s.lowStock = countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE quantity <= ?"),
-                         {StockRules::lowStockUnits});
+    s.lowStock = countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE ") + Sql::lowStockCondition);
     s.expiringSoon =
         countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE expiry_date > ? AND expiry_date <= ?"),
                 {now, now.addDays(StockRules::expiringSoonDays)});
@@ -753,10 +752,10 @@ Summary fill(AppDatabase& database, quint64 seed)
 QStringList describe(const Summary& s)
 {
     return {
-        QStringLiteral("Drugs: %1 (%2 with %3 units or fewer, %4 expiring within %5 days, %6 expired)")
+        QStringLiteral("Drugs: %1 (%2 %3, %4 expiring within %5 days, %6 expired)")
             .arg(s.drugs)
             .arg(s.lowStock)
-            .arg(StockRules::lowStockUnits)
+            .arg(StockRules::lowStockRule)
             .arg(s.expiringSoon)
             .arg(StockRules::expiringSoonDays)
             .arg(s.expired),

@@ -123,8 +123,9 @@ SalesOverviewChart::SalesOverviewChart(QWidget* parent) : QFrame(parent)
     m_values->setLabelsColor(labelColor);
     chart->addAxis(m_values, Qt::AlignLeft);
 
-    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(m_area), static_cast<QAbstractSeries*>(m_line),
-                                    static_cast<QAbstractSeries*>(m_dayMarks)}) {
+    for (QAbstractSeries* series :
+         {static_cast<QAbstractSeries*>(m_area), static_cast<QAbstractSeries*>(m_line),
+          static_cast<QAbstractSeries*>(m_dayMarks)}) {
         series->attachAxis(m_days);
         series->attachAxis(m_values);
     }

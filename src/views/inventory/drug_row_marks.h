@@ -5,9 +5,9 @@
 #include <QColor>
 #include <QDateTime>
 
-// How the inventory table marks one drug. Unlike the low-stock and expiring lists (a fixed 10 units
-// and a fixed 30-day bound), the table judges each row by the drug's own reorder level and by the
-// whole days left until its expiry, so the two sets need not agree.
+// How the inventory table marks one drug: low at or below the drug's own reorder level (the rule
+// of every low-stock list and count), and expiring by the whole days left until its expiry (the
+// expiring list has a bound fixed when it is made, so the two need not agree to the hour).
 struct DrugRowMarks {
     static constexpr qint64 expiringWithinDays = 30;
 

@@ -92,14 +92,15 @@ QWidget* InventoryPage::buildInventory()
     m_tabBar->setAccessibleName(QStringLiteral("Inventory tabs"));
     for (const TabSpec& spec : tabSpecs)
         m_tabBar->addTab(QString::fromLatin1(spec.label));
+    m_tabBar->setTabToolTip(1, StockRules::lowStockMeaning);
     stripLayout->addWidget(m_tabBar, 1);
     column->addWidget(tabStrip);
 
     column->addWidget(buildFilterRow());
 
     AppDatabase& database = AppContext::instance().database();
-    // One list of every drug for the three tabs: the low-stock and expiring tabs are its drugs of
-    // 10 units or fewer and those expiring by now + 30 days, the bound fixed here as
+    // One list of every drug for the three tabs: the low-stock and expiring tabs are its drugs at
+    // or below their reorder level and those expiring by now + 30 days, the bound fixed here as
     // watchExpiringDrugs fixes it.
     m_catalogue = new DrugCatalogue(content);
     m_catalogue->listen(drugListRows(database.watchAllDrugs()),

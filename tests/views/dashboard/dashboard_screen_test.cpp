@@ -25,8 +25,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
-#include <QtCharts/QChartView>
 #include <QToolButton>
+#include <QtCharts/QChartView>
 
 namespace {
 
@@ -234,7 +234,8 @@ private Q_SLOTS:
             for (int x = 0; x < image.width() / 4; ++x) {
                 const QColor pixel = image.pixelColor(x, y);
                 marked += std::abs(pixel.red() - green.red()) + std::abs(pixel.green() - green.green()) +
-                              std::abs(pixel.blue() - green.blue()) < 40;
+                              std::abs(pixel.blue() - green.blue()) <
+                          40;
             }
         QVERIFY2(marked >= 20, qPrintable(QString::number(marked)));
     }

@@ -147,8 +147,8 @@ private Q_SLOTS:
         QTRY_VERIFY(f.delivered());
 
         QCOMPARE(f.names("all"), (QStringList{"Amoxicillin", "Broad Spectrum", "Cetirizine", "Zinc"}));
-        // 15 units under its own reorder level 20: marked orange on "All Drugs", but not low stock.
-        QCOMPARE(f.names("low_stock"), QStringList{"Broad Spectrum"});
+        // 15 units under its own reorder level 20: low stock, marked orange on "All Drugs" too.
+        QCOMPARE(f.names("low_stock"), (QStringList{"Amoxicillin", "Broad Spectrum"}));
         QCOMPARE(f.names("expiring"), QStringList{"Cetirizine"});
         const QModelIndex amox = f.tab("all")->model()->index(0, DrugTableModel::Quantity);
         QVERIFY(amox.data(DrugTableModel::LowRole).toBool());
@@ -167,8 +167,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lowStock");
         QTest::addColumn<QStringList>("expiring");
         QTest::newRow("AMOX: name and generic name, not barcode")
-            << "AMOX" << QStringList{"Amoxicillin", "Broad Spectrum"} << QStringList{"Broad Spectrum"}
-            << QStringList{};
+            << "AMOX" << QStringList{"Amoxicillin", "Broad Spectrum"}
+            << QStringList{"Amoxicillin", "Broad Spectrum"} << QStringList{};
         QTest::newRow("batch number") << "b-zinc" << QStringList{"Zinc"} << QStringList{} << QStringList{};
         QTest::newRow("supplier is not searched")
             << "acme" << QStringList{} << QStringList{} << QStringList{};
