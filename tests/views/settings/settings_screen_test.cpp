@@ -179,8 +179,9 @@ private Q_SLOTS:
                  QStringLiteral("Lock Screen After Inactivity"));
 
         screen->tabs()->setCurrentIndex(2);
-        QVERIFY(!child<ToggleSwitch>(screen, "autoBackupSwitch")->isChecked());
-        QVERIFY(!child<QWidget>(screen, "autoBackupControls")->isVisible());
+        // Backups are made unless someone turns them off.
+        QVERIFY(child<ToggleSwitch>(screen, "autoBackupSwitch")->isChecked());
+        QVERIFY(child<QWidget>(screen, "autoBackupControls")->isVisible());
         QCOMPARE(child<QComboBox>(screen, "backupFrequencyChoice")->currentText(), QStringLiteral("Weekly"));
         QCOMPARE(child<QLineEdit>(screen, "backupLocationField")->text(), QString());
         QCOMPARE(child<QLabel>(screen, "lastBackupLabel")->text(), QStringLiteral("Last backup: never"));
@@ -225,7 +226,6 @@ private Q_SLOTS:
         QCOMPARE(screen->receiptPreview()->shownTexts().last(), QStringLiteral("---")); // ends with the rule
 
         screen->tabs()->setCurrentIndex(2);
-        child<ToggleSwitch>(screen, "autoBackupSwitch")->click();
         QVERIFY(child<QWidget>(screen, "autoBackupControls")->isVisible());
         auto* frequency = child<QComboBox>(screen, "backupFrequencyChoice");
         frequency->setCurrentIndex(frequency->findText(QStringLiteral("Daily")));
