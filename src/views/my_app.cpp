@@ -13,6 +13,7 @@
 #include "views/auth/lock_screen.h"
 #include "views/navigator.h"
 #include "views/routes.h"
+#include "widgets/enter_presses_buttons.h"
 #include "widgets/message_bar.h"
 
 #include <QCloseEvent>
@@ -27,6 +28,7 @@
 MyApp::MyApp(const QString& initialRoute, QWidget* parent) : QMainWindow(parent)
 {
     AppTheme::lightTheme();
+    EnterPressesButtons::install();
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     QLocale::setDefault(english);
     setLocale(english);

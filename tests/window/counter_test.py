@@ -98,6 +98,15 @@ def test_cash_sale_with_change_by_keyboard(app: App):
     expect(app.sql("SELECT COUNT(*) FROM sales")[0][0] == sales_before + 1, "the sale was not stored")
 
 
+@window(size=(1024, 768), user="cashier")
+def test_enter_presses_the_focused_button(app: App):
+    app.open_screen("Sales")
+    app.wait_focus(SEARCH, role="text")
+    app.tab_to("Sales History", role="push button", backwards=True)
+    app.key("Return")
+    app.wait_focus("Search by receipt number, customer name or phone", role="text")
+
+
 HISTORY_SEARCH = "Search by receipt number, customer name or phone"
 
 

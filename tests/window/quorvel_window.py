@@ -425,6 +425,18 @@ class App:
             control = self.focused()
             raise WindowTestFailure(f"{failure}; the focus is on {control}") from None
 
+    def tab_to(self, name, role=None, backwards=False, most=40):
+        """Presses Tab (Shift+Tab backwards) until the focus is on the named control; gives it."""
+        for _ in range(most):
+            control = self.focused()
+            if control and control.name == name and (role is None or control.role == role):
+                return control
+            before = control.acc if control else None
+            self.key("shift+Tab" if backwards else "Tab")
+            self.wait_until(lambda: (lambda now: now is not None and now.acc != before)(self.focused()),
+                            "the focus to move")
+        raise WindowTestFailure(f'Tab never reached "{name}"; the focus is on {self.focused()}')
+
     def tree(self):
         """The showing part of the accessibility tree as text (kept with a failure)."""
         lines = []
