@@ -42,5 +42,20 @@ def test_the_window_opens_where_it_was_left(app: App):
     expect((w, h) == (1500, 900), f"the window opened at {w}x{h}, not the size it was left at")
 
 
+@window(size=(1024, 768), user="admin")
+def test_drop_downs_show_their_last_entry(app: App):
+    app.open_screen("Settings")
+    app.find("System", role="page tab").click()
+    box = app.find("15 minutes", role="combo box")
+    box.click()
+    items = app.wait_until(lambda: [child for child in box.children() if child.role == "list"], "its list")[0]
+    last = app.find("Never", role="list item", within=items)
+    app.wait_until(lambda: "showing" in last.states(), "the list to open")
+    x, y, w, h = items.rect()
+    lx, ly, lw, lh = last.rect()
+    expect(ly + lh <= y + h, f'"Never" ends at {ly + lh}, below the list\'s end at {y + h}')
+    app.key("Escape")
+
+
 if __name__ == "__main__":
     run(globals())
