@@ -185,6 +185,10 @@ private Q_SLOTS:
                             "Expected cash: UGX 141,500",
                             "Counted cash: UGX 141,000",
                             "Difference: UGX -500"});
+        // Every heading of the table on one line: none broken inside a word ("Sale" over "s").
+        const QString headings = text.split(QLatin1Char('\n')).filter(QStringLiteral("Payment")).value(0);
+        for (const QString& heading : CashUpDocument::tableHeader())
+            QVERIFY2(headings.contains(heading), qPrintable(headings));
     }
 
     // On a receipt roll the cash-up is one page of the roll's width, as tall as its content, each
