@@ -8,7 +8,7 @@ packages=(
   qt6-qpa-plugins fonts-dejavu-core
   poppler-utils python3 python3-openpyxl tzdata postgresql-15
   xvfb xauth desktop-file-utils appstream file
-  openbox xdotool x11-utils imagemagick dbus-daemon at-spi2-core python3-pyatspi
+  openbox xdotool x11-utils imagemagick dbus-daemon at-spi2-core python3-pyatspi zbar-tools
 )
 missing=()
 for p in "${packages[@]}"; do
