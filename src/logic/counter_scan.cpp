@@ -1,5 +1,6 @@
 #include "logic/counter_scan.h"
 
+#include "logic/pack_lookup.h"
 #include "services/gs1_code.h"
 #include "util/formatting.h"
 
@@ -55,7 +56,7 @@ ScanOutcome add(Cart& cart, const QString& code, const BatchLookup& batchesWhere
 
     const Gs1Reading reading = Gs1Reading::read(code, now.date());
     if (reading.kind == Gs1Reading::Kind::NotGs1)
-        return refused(QStringLiteral("Barcode %1 is not in the catalogue").arg(code));
+        return refused(PackLookup::notInCatalogue(code));
     if (reading.kind == Gs1Reading::Kind::Unreadable)
         return refused(QStringLiteral("Cannot read the scanned code: %1").arg(reading.error));
 

@@ -48,7 +48,7 @@ DrugCatalogue::Entry DrugCatalogue::entryOf(const DrugListRow& row) const
         tabs |= 1 << int(Tab::LowStock);
     if (row.expiryMsecs / 1000 <= m_expiringBound)
         tabs |= 1 << int(Tab::Expiring);
-    return {row.key.text + row.key.batchStart, row.drug.categoryId, tabs};
+    return {row.key.text, row.drug.categoryId, tabs};
 }
 
 void DrugCatalogue::rebuildEntries()

@@ -51,7 +51,7 @@ private:
     // What filtering needs of one row, side by side for all rows: a keystroke walks these and the
     // search keys, not the 400-byte records.
     struct Entry {
-        const char* key = nullptr; // the inventory's part of the row's search key
+        const char* key = nullptr; // the row's search key
         qint64 categoryId = 0;
         quint8 tabs = 0; // bit 1: low stock, bit 2: expiring
     };

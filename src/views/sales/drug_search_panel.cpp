@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/operations_sales.h"
+#include "logic/pack_lookup.h"
 #include "services/gs1_code.h"
 #include "util/clock.h"
 #include "util/formatting.h"
@@ -26,21 +27,6 @@ namespace {
 constexpr int minimumResultsHeight = 150;
 // Each result: the drug's name and price, its batch and expiry, its stock.
 constexpr int resultRowHeight = 66;
-
-// What a scanner types: one word of at least six characters, at least six of them digits (an EAN,
-// a UPC, the pharmacy's own "QP000042"), never a name typed by hand.
-bool looksLikeCode(const QString& text)
-{
-    if (text.size() < 6 || text.size() > 64)
-        return false;
-    int digits = 0;
-    for (const QChar c : text) {
-        if (c.isSpace())
-            return false;
-        digits += c.isDigit() ? 1 : 0;
-    }
-    return digits >= 6;
-}
 
 QLabel* hintLabel(const QString& text, int pixelSize, QWidget* parent)
 {
@@ -291,7 +277,7 @@ void DrugSearchPanel::onSearchEntered()
     // A scanner types the whole code and presses Enter: its drug goes straight into the cart. A
     // code that matches nothing is handed on too, to be named as unknown.
     if (drugBarcode || Gs1Reading::read(text, Clock::today()).kind != Gs1Reading::Kind::NotGs1 ||
-        (m_model->hasDrugs() && m_model->rowCount() == 0 && looksLikeCode(text))) {
+        (m_model->hasDrugs() && m_model->rowCount() == 0 && PackLookup::looksLikeCode(text))) {
         Q_EMIT codeEntered(text);
         return;
     }

@@ -4,6 +4,7 @@
 #include "database/app_database.h"
 #include "database/operations_stock.h"
 #include "database/stock_queries.h"
+#include "logic/pack_lookup.h"
 #include "logic/stock_figures.h"
 #include "services/app_context.h"
 #include "util/clock.h"
@@ -153,13 +154,8 @@ QWidget* StockTakePage::buildFilterRow()
     layout->addWidget(m_category, 1);
     connect(m_search, &QLineEdit::textChanged, this, &StockTakePage::applyFilter);
     connect(m_category, &QComboBox::currentIndexChanged, this, &StockTakePage::applyFilter);
-    // Down from the search goes to the first count.
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        if (m_model->rowCount() > 0) {
-            m_table->setCurrentIndex(m_model->index(0, StockTakeModel::Counted));
-            m_table->setFocus();
-        }
-    });
+    // Enter goes to the first count; a scanned pack's batch first.
+    connect(m_search, &QLineEdit::returnPressed, this, &StockTakePage::findScannedPack);
     return row;
 }
 
@@ -187,6 +183,35 @@ void StockTakePage::applyFilter()
     m_model->setFilter(filter);
     if (m_model->rowCount() > 0)
         m_table->setCurrentIndex(m_model->index(0, StockTakeModel::Counted));
+}
+
+void StockTakePage::findScannedPack()
+{
+    const PackLookup::Found found = PackLookup::lookUp(
+        m_search->text(),
+        [this](const std::function<bool(const Drug&)>& test) { return m_model->batchesWhere(test); },
+        Clock::today());
+    using Kind = PackLookup::Found::Kind;
+    const bool unknownCode = found.kind == Kind::NotACode && m_model->rowCount() == 0 &&
+                             m_model->hasDrugs() && PackLookup::looksLikeCode(m_search->text());
+    if (found.kind == Kind::Refused || unknownCode) {
+        // Named, and left selected: the next scan replaces it.
+        MessageBar::show(this,
+                         unknownCode ? PackLookup::notInCatalogue(m_search->text().trimmed()) : found.message,
+                         MessageBar::Kind::Error);
+        m_search->selectAll();
+        return;
+    }
+    if (found.kind == Kind::Batches)
+        m_search->setText(found.barcode); // the drug's batches, listed by its barcode
+    if (m_model->rowCount() == 0)
+        return;
+    int row = 0;
+    for (int r = 0; r < m_model->rowCount() && !found.batch.isEmpty(); ++r)
+        if (m_model->drugAt(r).batchNumber == found.batch)
+            row = r;
+    m_table->setCurrentIndex(m_model->index(row, StockTakeModel::Counted));
+    m_table->setFocus();
 }
 
 StockTakePostDialog* StockTakePage::postDialog() const

@@ -46,6 +46,8 @@ private:
     QWidget* buildFilterRow();
     void fillCategories(const QList<DrugCategory>& categories);
     void applyFilter();
+    // Enter in the search: the first count, or a scanned pack's own batch's count.
+    void findScannedPack();
     void updateProgress();
     void store(qint64 drugId, std::optional<StockCount> count);
     void showPost();

@@ -166,9 +166,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("all");
         QTest::addColumn<QStringList>("lowStock");
         QTest::addColumn<QStringList>("expiring");
-        QTest::newRow("AMOX: name and generic name, not barcode")
-            << "AMOX" << QStringList{"Amoxicillin", "Broad Spectrum"}
-            << QStringList{"Amoxicillin", "Broad Spectrum"} << QStringList{};
+        QTest::newRow("AMOX: name, generic name and barcode")
+            << "AMOX" << QStringList{"Amoxicillin", "Broad Spectrum", "Cetirizine"}
+            << QStringList{"Amoxicillin", "Broad Spectrum"} << QStringList{"Cetirizine"};
         QTest::newRow("batch number") << "b-zinc" << QStringList{"Zinc"} << QStringList{} << QStringList{};
         QTest::newRow("supplier is not searched")
             << "acme" << QStringList{} << QStringList{} << QStringList{};
@@ -395,6 +395,35 @@ private Q_SLOTS:
         QTRY_COMPARE(cards.size(), 1);
         QCOMPARE(cards.constFirst().constFirst().toInt(), row);
         QVERIFY(table->selectionModel()->isRowSelected(row, {}));
+    }
+
+    // The stock manager scans a pack to find it: the drug's batches are listed and the pack's own
+    // batch is the current row, for its stock card, edit or labels.
+    void aScannedPackIsFound()
+    {
+        Fixture f(QStringLiteral("stockmanager"), [](TestEnvironment& env) {
+            arrangeCatalogue(env);
+            addDrug(env, {.name = "Coartem", .expiry = farAway, .barcode = QStringLiteral("9506000134352")});
+            const Drug late = addDrug(
+                env, {.name = "Coartem", .expiry = farAway, .barcode = QStringLiteral("9506000134352")});
+            env.exec("UPDATE drugs SET batch_number = 'LATE' WHERE id = ?", {late.id});
+        });
+        QTRY_VERIFY(f.delivered());
+        f.search()->setFocus();
+        QTest::keyClicks(f.search(), QStringLiteral("(01)09506000134352(10)LATE"));
+        QTest::keyClick(f.search(), Qt::Key_Return);
+        DrugListTab* all = f.tab(QStringLiteral("all"));
+        QTRY_COMPARE(f.names("all"), (QStringList{"Coartem", "Coartem"}));
+        QTRY_COMPARE(QApplication::focusWidget(), all->table());
+        QCOMPARE(all->model()->drugAt(all->table()->currentIndex().row()).batchNumber,
+                 QStringLiteral("LATE"));
+        // An unknown code is named, and stays selected for the next scan.
+        f.search()->setFocus();
+        f.search()->selectAll();
+        QTest::keyClicks(f.search(), QStringLiteral("6001234500094"));
+        QTest::keyClick(f.search(), Qt::Key_Return);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Barcode 6001234500094 is not in the catalogue"));
+        QCOMPARE(f.search()->selectedText(), QStringLiteral("6001234500094"));
     }
 
     // "Expiring Soon" lists what leaves the shelf first at the top, and says of an expired batch

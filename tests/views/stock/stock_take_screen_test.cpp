@@ -92,6 +92,54 @@ private Q_SLOTS:
         m_env.reset();
     }
 
+    // A pack scanned into the search goes to its batch's count (the batch a GS1 code names, else
+    // the first of its barcode), ready to type; a code the catalogue lacks is named.
+    void aScannedPackGoesToItsCount_data()
+    {
+        QTest::addColumn<QString>("scan");
+        QTest::addColumn<QString>("batch"); // empty: refused
+        QTest::addColumn<QString>("message");
+        QTest::newRow("barcode") << "9506000134352"
+                                 << "B-Coarte"
+                                 << "";
+        QTest::newRow("GS1 pack naming the second batch") << "(01)09506000134352(10)LATE"
+                                                          << "LATE"
+                                                          << "";
+        QTest::newRow("unknown") << "6001234500094"
+                                 << ""
+                                 << "Barcode 6001234500094 is not in the catalogue";
+    }
+    void aScannedPackGoesToItsCount()
+    {
+        QFETCH(QString, scan);
+        QFETCH(QString, batch);
+        QFETCH(QString, message);
+        addDrug(*m_env, {.name = "Amoxil", .quantity = 30});
+        addDrug(*m_env, {.name = "Coartem", .quantity = 12, .barcode = QStringLiteral("9506000134352")});
+        const Drug late =
+            addDrug(*m_env, {.name = "Coartem", .quantity = 4, .barcode = QStringLiteral("9506000134352")});
+        m_env->exec("UPDATE drugs SET batch_number = 'LATE' WHERE id = ?", {late.id});
+        StockTakePage* page = open();
+        page->searchField()->setFocus();
+        QTest::keyClicks(page->searchField(), scan);
+        QTest::keyClick(page->searchField(), Qt::Key_Return);
+        if (batch.isEmpty()) {
+            QCOMPARE(MessageBar::lastText(), message);
+            QCOMPARE(QApplication::focusWidget(), page->searchField());
+            QCOMPARE(page->searchField()->selectedText(), scan);
+            return;
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), page->table());
+        const QModelIndex current = page->table()->currentIndex();
+        QCOMPARE(current.column(), int(StockTakeModel::Counted));
+        QCOMPARE(page->model()->drugAt(current.row()).batchNumber, batch);
+        QCOMPARE(page->model()->rowCount(), 2); // the drug's two batches
+        type(QStringLiteral("11"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(page->pendingSaves() == 0);
+        QCOMPARE(page->model()->countOf(page->model()->drugAt(current.row()).id)->counted, 11);
+    }
+
     void countsSurviveARestartAndArePosted()
     {
         const Drug a = addDrug(*m_env, {.name = "Amoxil", .quantity = 30, .buyingPrice = 200});
