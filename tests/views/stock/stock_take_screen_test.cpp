@@ -18,6 +18,7 @@
 #include "widgets/message_bar.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -138,6 +139,53 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         QTRY_VERIFY(page->pendingSaves() == 0);
         QCOMPARE(page->model()->countOf(page->model()->drugAt(current.row()).id)->counted, 11);
+    }
+
+    // A blind count hides what the shelf should hold, so that the counter counts what is there;
+    // the count sheet prints the batches of the shelf with room to write the counts, without the
+    // expected stock when counting blind.
+    void aBlindCountAndItsCountSheet()
+    {
+        addDrug(*m_env, {.name = "Amoxil", .quantity = 30});
+        addDrug(*m_env, {.name = "Augmentin", .quantity = 20});
+        addDrug(*m_env, {.name = "Panadol", .quantity = 57, .categoryId = 2});
+        StockTakePage* page = open();
+        QCheckBox* blind = page->blindCountField();
+        QCOMPARE(blind->accessibleName(), blind->text());
+        auto hidden = [page] {
+            QList<int> out;
+            for (int column = 0; column < StockTakeModel::ColumnCount; ++column)
+                if (page->table()->isColumnHidden(column))
+                    out << column;
+            return out;
+        };
+        QCOMPARE(hidden(), QList<int>{});
+        page->categoryField()->setCurrentIndex(
+            page->categoryField()->findText(QStringLiteral("Antibiotics")));
+        QTest::mouseClick(page->countSheetButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_env->printer().jobs.size(), 1);
+        QCOMPARE(m_env->printer().jobs[0].name,
+                 QStringLiteral("CountSheet_") + Clock::today().toString(QStringLiteral("yyyyMMdd")));
+        QString sheet = Readers::pdfText(m_env->printer().jobs[0].pdf);
+        QVERIFY2(
+            Readers::inOrder(sheet, {"Stock Take Count Sheet", "Drug Name", "Batch", "Expiry", "Expected",
+                                     "Counted", "Amoxil", "B-Amoxil", "30", "Augmentin", "20"}),
+            qPrintable(sheet));
+        QVERIFY(!sheet.contains(QStringLiteral("Panadol"))); // another shelf
+
+        blind->click();
+        QCOMPARE(hidden(), (QList<int>{StockTakeModel::InStock, StockTakeModel::Variance,
+                                       StockTakeModel::VarianceValue}));
+        QVERIFY(!page->progressText().contains(QStringLiteral("differ")));
+        QTest::mouseClick(page->countSheetButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_env->printer().jobs.size(), 2);
+        sheet = Readers::pdfText(m_env->printer().jobs[1].pdf);
+        QVERIFY2(Readers::inOrder(sheet, {"Drug Name", "Batch", "Expiry", "Counted", "Amoxil"}),
+                 qPrintable(sheet));
+        QVERIFY(!sheet.contains(QStringLiteral("Expected")));
+        QVERIFY(!sheet.contains(QStringLiteral(" 30")));
+        blind->click();
+        QCOMPARE(hidden(), QList<int>{});
     }
 
     void countsSurviveARestartAndArePosted()
