@@ -261,7 +261,10 @@ QWidget* CheckoutPanel::buildSummary()
                  AppTheme::css(AppTheme::tint(AppTheme::primary, 0.25))));
     auto* totalLayout = new QHBoxLayout(totalBox);
     totalLayout->setContentsMargins(14, 10, 14, 10);
+    m_totalBox = totalBox;
+    totalBox->installEventFilter(this);
     auto* totalLabel = new QLabel(QStringLiteral("Total Amount"), totalBox);
+    m_totalLabel = totalLabel;
     totalLabel->setFont(AppTheme::font(16, 600));
     totalLabel->setStyleSheet(QStringLiteral("color: %1;").arg(hex(AppTheme::textPrimary)));
     m_total = new QLabel(totalBox);
@@ -385,8 +388,28 @@ void CheckoutPanel::keepTenderedInSight()
     m_entriesScroll->ensureVisible(middle.x(), middle.y(), 0, m_tendered->height() / 2 + 4);
 }
 
+void CheckoutPanel::fitTotal()
+{
+    // A large total on a narrow window gives up size before it is cut, then its label's words.
+    const QMargins margins = m_totalBox->layout()->contentsMargins();
+    const int room = m_totalBox->width() - margins.left() - margins.right() - 12;
+    const QString label = QStringLiteral("Total Amount");
+    const bool whole = QFontMetrics(m_totalLabel->font()).horizontalAdvance(label) +
+                           QFontMetrics(AppTheme::font(16, 700)).horizontalAdvance(m_total->text()) <=
+                       room;
+    m_totalLabel->setText(whole ? label : QStringLiteral("Total"));
+    const int left = room - QFontMetrics(m_totalLabel->font()).horizontalAdvance(m_totalLabel->text());
+    int size = 22;
+    while (size > 12 && QFontMetrics(AppTheme::font(size, 700)).horizontalAdvance(m_total->text()) + 1 > left)
+        --size;
+    if (m_total->font().pixelSize() != size)
+        m_total->setFont(AppTheme::font(size, 700));
+}
+
 bool CheckoutPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_totalBox && event->type() == QEvent::Resize)
+        fitTotal();
     // The change appearing under the total takes height from the entries: the field being typed
     // in stays whole in sight.
     if ((watched == m_tendered && event->type() == QEvent::FocusIn) ||
@@ -431,6 +454,7 @@ void CheckoutPanel::showTotals(const CartTotals& totals)
     setTotalRowAmount(m_discountRow, -totals.discount);
     m_total->setText(Fmt::money2(totals.total));
     m_total->setAccessibleName(QStringLiteral("Total Amount: ") + m_total->text());
+    fitTotal();
     showChange();
 }
 

@@ -88,6 +88,7 @@ private:
     void showChange();
     // Scrolls the entries so that the focused "Amount Tendered" is whole in sight.
     void keepTenderedInSight();
+    void fitTotal();
 
     QScrollArea* m_entriesScroll = nullptr;
     QLineEdit* m_customerName = nullptr;
@@ -104,6 +105,8 @@ private:
     QLabel* m_lastSale = nullptr; // under the change of a completed sale: what it was made of
     bool m_showsLastChange = false;
     QLabel* m_total = nullptr;
+    QWidget* m_totalBox = nullptr;
+    QLabel* m_totalLabel = nullptr;
     QPushButton* m_complete = nullptr;
     QPushButton* m_print = nullptr;
     CartTotals m_totals;

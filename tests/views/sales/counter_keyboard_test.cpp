@@ -564,6 +564,15 @@ private Q_SLOTS:
         for (QPushButton* button :
              {page->checkoutPanel()->completeButton(), page->checkoutPanel()->printButton()})
             QTRY_VERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
+        // The total reads whole, however large ("JGX 5,350" was "UGX 5,350" cut at the edge).
+        CheckoutPanel* checkout = page->checkoutPanel();
+        checkout->showTotals(CartTotals{12345678.5, 0, 12345678.5});
+        QLabel* total = checkout->totalAmount();
+        QTRY_VERIFY2(total->fontMetrics().horizontalAdvance(total->text()) <= total->contentsRect().width() &&
+                         inSight(total),
+                     qPrintable(QStringLiteral("%1 px of text in %2 px")
+                                    .arg(total->fontMetrics().horizontalAdvance(total->text()))
+                                    .arg(total->contentsRect().width())));
         // Nothing scrolls sideways.
         QVERIFY(page->findChild<QScrollArea*>("salesScroll")->widget()->width() <=
                 page->findChild<QScrollArea*>("salesScroll")->viewport()->width());
