@@ -179,6 +179,11 @@ void FormDialog::placeSideBySide(QWidget* first, QWidget* second)
     m_formLayout->insertWidget(at, pair);
 }
 
+void FormDialog::setFormSpacing(int spacing)
+{
+    m_formLayout->setSpacing(spacing);
+}
+
 void FormDialog::addFormWidget(QWidget* widget)
 {
     widget->setParent(m_form);

@@ -38,6 +38,8 @@ protected:
     void addFormWidget(QWidget* widget);
     // Two field groups already added (as addFieldGroup gives them) share one row, half each.
     void placeSideBySide(QWidget* first, QWidget* second);
+    // Room between the form's groups (14 unless set): a tall form fits a low window with less.
+    void setFormSpacing(int spacing);
 
     // Shows or clears the field's message; true when the message is empty.
     bool showCheck(QWidget* field, const QString& message);

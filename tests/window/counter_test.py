@@ -131,19 +131,31 @@ def test_history_search_then_return(app: App):
     expect(not app.exists(contains=first), "the return opened on the sale listed before")
 
 
+
+
 @window(size=(1024, 768), user="cashier")
 def test_void_and_return_dialogs_fit_a_small_screen(app: App):
+    # Today's sale of the most lines: the tallest return.
+    receipt = app.sql(
+        "SELECT s.receipt_number FROM sales s JOIN sale_items i ON i.sale_id = s.id WHERE s.is_cancelled = 0 "
+        "AND s.sale_date >= CAST(strftime('%s', 'now', 'start of day') AS INTEGER) "
+        "GROUP BY s.id ORDER BY COUNT(*) DESC, s.id LIMIT 1")[0][0]
     app.open_screen("Sales")
     app.find("Sales History", role="push button").click()
-    table = app.find("Sales", role="table")
-    app.wait_until(lambda: app.row_count(table) >= 1 and app.cell(table, 0, 0).name, "today's sales")
-    app.click_row(table, 0, column=1)
+    app.wait_focus(HISTORY_SEARCH, role="text")
+    app.scan(receipt)
+    app.wait_for_text("Receipt #" + receipt, role="label")
     for action in ("Void Sale", "Return Items"):
         app.find(action, role="push button").click()
         dialog = app.find(contains=action + ": Receipt #", role="dialog")
-        app.find("Administrator Password *", role="password text", within=dialog)
-        bars = [bar for bar in app.find_all(role="scroll bar", within=dialog) if bar.rect()[3] > 0]
-        expect(not bars, f'"{action}" scrolls inside at 1024x768')
+        # The reason, the approval and the buttons in sight without scrolling (a long sale's lines
+        # may scroll in their own list).
+        dx, dy, dw, dh = dialog.rect()
+        cancel = app.find("Cancel", role="push button", within=dialog).rect()
+        expect(cancel[1] + cancel[3] <= dy + dh, f'"Cancel" of "{action}" lies outside the dialog')
+        for name, role in (("Reason *", "text"), ("Administrator Password *", "password text")):
+            x, y, w, h = app.find(name, role=role, within=dialog).rect()
+            expect(dy <= y and y + h <= cancel[1], f'"{name}" of "{action}" is scrolled out of sight at 1024x768')
         app.key("Escape")
         app.wait_gone(dialog.name, role="dialog")
 

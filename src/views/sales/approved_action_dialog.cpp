@@ -11,6 +11,8 @@ ApprovedActionDialog::ApprovedActionDialog(const QString& title, int width, cons
                                            const QString& confirmKind, QWidget* parent)
     : FormDialog(title, width, confirmText, confirmKind, parent)
 {
+    // The lines of a sale, a reason and an approval: whole in a 1024x768 window.
+    setFormSpacing(10);
 }
 
 void ApprovedActionDialog::addReason()

@@ -272,7 +272,7 @@ void SalesHistoryDialog::resizeEvent(QResizeEvent* event)
     for (qsizetype i = 0; i < 4; ++i)
         needed += rooms[i].width;
     const int room = m_splitter->width();
-    const int list = std::max(needed, room * 3 / 5 > needed + rooms[4].width ? room * 3 / 5 : needed);
+    const int list = std::max(needed, room * 3 / 5);
     m_splitter->setSizes({list, std::max(room - list, m_details->minimumWidth())});
 }
 
@@ -290,7 +290,7 @@ QSize SalesHistoryDialog::sizeHint() const
 {
     QSize wanted(1120, 700);
     if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        wanted = wanted.boundedTo(screen->availableSize() - QSize(40, 60));
+        wanted = wanted.boundedTo(screen->availableSize() - QSize(40, 40));
     return wanted.expandedTo(QSize(760, 480));
 }
 
