@@ -7,19 +7,22 @@
 
 #include <QDir>
 
-std::unique_ptr<DbWorker> AppDatabase::openConnection(std::function<QString()> documentsFolder)
+std::unique_ptr<DbWorker> AppDatabase::openConnection(std::function<QString()> documentsFolder,
+                                                      Migrations::Upgrade upgrade)
 {
-    return std::make_unique<DbWorker>([documentsFolder = std::move(documentsFolder)] {
-        const QString folder = documentsFolder();
-        if (folder.isEmpty())
-            throw DatabaseError(QStringLiteral("The documents folder could not be found"));
-        return QDir(folder).filePath(QString::fromLatin1(fileName));
-    });
+    return std::make_unique<DbWorker>(
+        [documentsFolder = std::move(documentsFolder)] {
+            const QString folder = documentsFolder();
+            if (folder.isEmpty())
+                throw DatabaseError(QStringLiteral("The documents folder could not be found"));
+            return QDir(folder).filePath(QString::fromLatin1(fileName));
+        },
+        std::move(upgrade));
 }
 
-std::unique_ptr<DbWorker> AppDatabase::openServer(const QString& url)
+std::unique_ptr<DbWorker> AppDatabase::openServer(const QString& url, Migrations::Upgrade upgrade)
 {
-    return std::make_unique<DbWorker>([url] { return url; });
+    return std::make_unique<DbWorker>([url] { return url; }, std::move(upgrade));
 }
 
 AppDatabase::AppDatabase(std::unique_ptr<DbWorker> connection, QObject* parent)
@@ -146,14 +149,14 @@ LiveQuery<User> AppDatabase::watchAllUsers()
     return LiveQuery<User>::rowList(m_hub.get(), {QStringLiteral("users"), {}, {}, {}});
 }
 
-LiveQuery<ActivityLog> AppDatabase::watchActivityLogs()
-{
-    return {m_hub.get(), Sql::activityLogsNewestFirst, {}, {"activity_logs"}};
-}
-
 LiveQuery<Drug> AppDatabase::watchAllDrugs()
 {
     return LiveQuery<Drug>::rowList(m_hub.get(), {QStringLiteral("drugs"), {}, {}, {}});
+}
+
+LiveQuery<Drug> AppDatabase::watchDrug(qint64 id)
+{
+    return {m_hub.get(), QStringLiteral("SELECT * FROM drugs WHERE id = ?"), {id}, {"drugs"}};
 }
 
 LiveQuery<Drug> AppDatabase::watchLowStockDrugs()
@@ -191,17 +194,6 @@ QFuture<bool> AppDatabase::updateDrug(const DrugsCompanion& companion, qint64 id
 QFuture<qint64> AppDatabase::deleteDrug(qint64 id)
 {
     return run([=](Connection& c) { return Ops::deleteDrug(c, id); });
-}
-
-QFuture<Sale> AppDatabase::createSale(const SalesCompanion& companion)
-{
-    return run([=](Connection& c) { return Ops::createSale(c, companion); });
-}
-
-QFuture<void> AppDatabase::completeSale(qint64 saleId, const QList<SaleItemsCompanion>& items,
-                                        qint64 movementUserId)
-{
-    return run([=](Connection& c) { Ops::completeSale(c, saleId, items, movementUserId); });
 }
 
 QFuture<double> AppDatabase::getTodayTotalSales()

@@ -5,6 +5,7 @@
 #include "database/live_query.h"
 #include "database/operations.h"
 #include "database/records.h"
+#include "database/schema.h"
 
 #include <QFuture>
 #include <QObject>
@@ -19,15 +20,17 @@ class AppDatabase final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDatabase)
 public:
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = Schema::version;
     static constexpr const char* fileName = "quorvel_pharmacy.db";
 
     // The lazily opened connection: nothing is opened until the first statement runs, which then
-    // opens (creating if need be) fileName inside the folder that documentsFolder() names.
-    static std::unique_ptr<DbWorker> openConnection(std::function<QString()> documentsFolder);
+    // opens (creating if need be) fileName inside the folder that documentsFolder() names, and
+    // prepares it as `upgrade` says.
+    static std::unique_ptr<DbWorker> openConnection(std::function<QString()> documentsFolder,
+                                                    Migrations::Upgrade upgrade = {});
 
     // The connection to a PostgreSQL server (postgresql://…), opened as lazily.
-    static std::unique_ptr<DbWorker> openServer(const QString& url);
+    static std::unique_ptr<DbWorker> openServer(const QString& url, Migrations::Upgrade upgrade = {});
 
     explicit AppDatabase(std::unique_ptr<DbWorker> connection, QObject* parent = nullptr);
     ~AppDatabase() override;
@@ -71,10 +74,11 @@ public:
     QFuture<std::optional<Setting>> getSetting(const QString& key);
     QFuture<void> setSetting(const QString& key, const QString& value, const QString& type);
     LiveQuery<User> watchAllUsers();
-    LiveQuery<ActivityLog> watchActivityLogs();
 
     // ---- inventory ----
     LiveQuery<Drug> watchAllDrugs();
+    // The one drug with that id (no row once it is deleted).
+    LiveQuery<Drug> watchDrug(qint64 id);
     LiveQuery<Drug> watchLowStockDrugs();
     // Expiry no later than now + 30 days, the bound fixed at this call.
     LiveQuery<Drug> watchExpiringDrugs();
@@ -85,8 +89,6 @@ public:
     QFuture<qint64> deleteDrug(qint64 id);
 
     // ---- sales ----
-    QFuture<Sale> createSale(const SalesCompanion& companion);
-    QFuture<void> completeSale(qint64 saleId, const QList<SaleItemsCompanion>& items, qint64 movementUserId);
     QFuture<double> getTodayTotalSales();
     LiveQuery<Sale> watchTodaySales();
     // Not-cancelled sales with start <= sale_date <= end, in id order.

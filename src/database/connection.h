@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/change_set.h"
+#include "database/migrations.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -19,7 +20,21 @@ struct sqlite3_stmt;
 struct pg_conn;
 struct pg_result;
 struct TableInfo;
-class SalePeriods;
+class PeriodIndexes;
+
+// How a server is asked for a read's rows; the file reads every statement alike, a row at a time.
+enum class Fetch : quint8 {
+    // Prepared once and kept, the whole result at once: lookups by key, whose best plan does not
+    // depend on the values, and reads whose visit runs statements of its own.
+    Whole,
+    // Planned anew for the values given, the whole result at once: a read of a range of ids
+    // (a plan shared between a day's range and ten years' fits one of them only) that gives a row
+    // or a few, like an aggregate.
+    Planned,
+    // Planned anew, the rows fetched a slice at a time through a cursor, so that a long period
+    // never sits in memory whole. The visit must run no statement of its own.
+    InSlices,
+};
 
 // One result row, read by the columns of a table descriptor: field k of the record is the
 // result column whose name equals the k-th column of the table. The row is one step of a SQLite
@@ -62,14 +77,16 @@ private:
 
 // The only database connection of the application: the SQLite file, or a PostgreSQL server when
 // the location is a postgresql:// address (see Dialect). Lives on the database worker thread and is
-// touched by nothing else. Opens lazily: the first statement opens (and if need be creates) the file
-// or the server's tables.
+// touched by nothing else. Opens lazily: the first statement opens the file or the server and
+// prepares its tables (Migrations::prepare: made when new, upgraded when older, refused when newer).
 class Connection final {
 public:
     // The file's path, or the server's address.
     using PathProvider = std::function<QString()>;
+    // How long a statement waits for another process's lock on the file.
+    static constexpr int busyTimeoutMs = 5000;
 
-    explicit Connection(PathProvider pathProvider);
+    explicit Connection(PathProvider pathProvider, Migrations::Upgrade upgrade = {});
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -87,6 +104,8 @@ public:
     QString filePath();
     bool isServer();
     bool inTransaction() const;
+    // How the database is prepared when it opens; its steps give the version it is brought to.
+    const Migrations::Upgrade& upgrade() const { return m_upgrade; }
 
     // Runs a statement that returns no rows; gives the number of rows it changed.
     qint64 execute(const QString& sql, const QVariantList& args = {});
@@ -110,7 +129,7 @@ public:
     }
     // Calls visit for every result row. With no table, fields are result-column positions.
     void forEachRow(const QString& sql, const QVariantList& args, const TableInfo* table,
-                    const std::function<void(const Row&)>& visit);
+                    const std::function<void(const Row&)>& visit, Fetch fetch = Fetch::Whole);
     QVariant scalar(const QString& sql, const QVariantList& args = {});
 
     // The rows changed since the last call (from SQLite's update hook, or announced by the
@@ -126,7 +145,7 @@ public:
     bool listens() const { return m_server != nullptr; }
 
     // The period index of the sales and their items; forgotten whenever the file is closed.
-    SalePeriods& periods() { return *m_periods; }
+    PeriodIndexes& periods() { return *m_periods; }
 
     sqlite3* handle() { return m_db; }
 
@@ -134,22 +153,26 @@ private:
     struct ServerStatement;
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* statement, const QVariantList& args);
-    void createSchemaIfNeeded();
     [[noreturn]] void fail(const QString& context = {});
     static void onUpdate(void* self, int op, const char* database, const char* table, long long rowid);
 
     bool isServerOpenOrNext();
     void openServer();
-    void createServerSchemaIfNeeded();
-    ServerStatement prepareOnServer(const QString& sql);
-    // Sends the statement; with visit, the rows arrive one at a time, else the whole result.
+    // The statement translated, and prepared when `prepared`.
+    ServerStatement statementOnServer(const QString& sql, bool prepared);
+    // Sends the statement; visit sees the rows of the result.
     qint64 runOnServer(const QString& sql, const QVariantList& args, const TableInfo* table,
-                       const std::function<void(const Row&)>* visit);
+                       const std::function<void(const Row&)>* visit, Fetch fetch = Fetch::Whole);
+    void fetchInSlices(const ServerStatement& statement, const std::vector<const char*>& values,
+                       const std::vector<int>& lengths, const std::vector<int>& formats,
+                       const TableInfo* table, const std::function<void(const Row&)>& visit);
+    void simpleOnServer(const char* sql);
     void noteServerWrite(const QString& table, qint64 id);
     void announceOnServer();
     [[noreturn]] void failOnServer(pg_result* result, const QString& context = {});
 
     PathProvider m_pathProvider;
+    Migrations::Upgrade m_upgrade;
     QString m_path;
     QString m_readOnlyReason;
     sqlite3* m_db = nullptr;
@@ -157,11 +180,13 @@ private:
     pg_conn* m_server = nullptr;
     std::unique_ptr<QHash<QString, ServerStatement>> m_serverStatements;
     qint64 m_serverLastInsertId = 0;
+    qint64 m_serverPrepared = 0; // statements prepared so far: their names
+    int m_openCursors = 0;       // reads fetching in slices, one inside another
     bool m_serverWasOpen = false;
     QByteArray m_channel;
     ChangeSet m_unannounced; // server mode: this connection's writes not yet told to the others
     ChangeSet m_changes;
-    std::unique_ptr<SalePeriods> m_periods;
+    std::unique_ptr<PeriodIndexes> m_periods;
 };
 
 // Encodes a local date-time as stored: whole seconds since the epoch, the fraction dropped.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "database/operations_cash_up.h"
-#include "platform/print_service.h"
-#include "services/receipt_paper.h"
+#include "documents/printable_document.h"
+#include "documents/receipt_paper.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -37,6 +37,7 @@ public:
     QStringList cashLines() const;
 
     QPageLayout pageLayout() const override;
+    bool keepsItsPaper() const override { return true; }
     std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics,
                                           WorkProgress* progress = nullptr) const override;
 

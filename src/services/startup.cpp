@@ -65,14 +65,10 @@ QStringList createDefaultUsersIn(Connection& c, const InitialPasswords& password
     try {
         // Both answers are taken before anything is created, as from one read of every account
         // (active or not); asking SQLite keeps a start on a file with thousands of accounts quick.
-        auto hasRole = [&c](const QString& role) {
-            return c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = ?)"), {role})
-                       .toLongLong() != 0;
-        };
         const QString cashierRole = AccessRights::roleName(Role::Cashier);
         const QString stockManagerRole = AccessRights::roleName(Role::StockManager);
-        const bool hasCashier = hasRole(cashierRole);
-        const bool hasStockManager = hasRole(stockManagerRole);
+        const bool hasCashier = Ops::hasUserWithRole(c, cashierRole);
+        const bool hasStockManager = Ops::hasUserWithRole(c, stockManagerRole);
         if (!hasCashier) {
             Ops::createUser(c, UsersCompanion{.username = QStringLiteral("cashier"),
                                               .password = Ops::hashPassword(passwords.cashier),
@@ -133,8 +129,25 @@ void seedDatabase(AppDatabase& database, const InitialPasswords& passwords)
     })));
 }
 
+void StartupProgress::report(const QString& stage, qint64 done, qint64 total)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stage = stage;
+    }
+    m_amount.set(done, total);
+}
+
+QString StartupProgress::stage() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stage;
+}
+
 QString readOnlyReasonFor(const DatabaseError& error)
 {
+    if (dynamic_cast<const NewerSchema*>(&error))
+        return error.text(); // never written by this release
     switch (error.sqliteCode() & 0xff) {
     case SQLITE_FULL:
         return QStringLiteral("the disk is full");
@@ -167,8 +180,7 @@ StartupOutcome startDatabase(AppDatabase& database, const InitialPasswords& pass
             throw;
         Futures::waitFor(database.openReadOnly(reason));
         // Read only is of use only when the file can be read.
-        Futures::waitFor(
-            database.run([](Connection& c) { c.scalar(QStringLiteral("SELECT COUNT(*) FROM users")); }));
+        Futures::waitFor(database.run([](Connection& c) { Ops::allUsernames(c); }));
         Console::line(QStringLiteral("Read only: ") + reason);
         return {reason};
     }

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int padding = 24;
-constexpr int spacing = 16;
+constexpr int sectionSpacing = 16;
 
 } // namespace
 
@@ -25,11 +25,11 @@ FormDialog::FormDialog(const QString& title, int width, const QString& confirmTe
     setWindowTitle(title);
     setAccessibleName(title);
     setObjectName(QStringLiteral("formDialog"));
-    setStyleSheet(QStringLiteral("FormDialog { background: white; border-radius: 16px; }"));
+    setStyleSheet(QStringLiteral("FormDialog { background: palette(base); border-radius: 16px; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
-    layout->setSpacing(spacing);
+    layout->setSpacing(sectionSpacing);
 
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("dialogTitle"));
@@ -40,7 +40,7 @@ FormDialog::FormDialog(const QString& title, int width, const QString& confirmTe
 
     m_form = new QWidget;
     m_form->setObjectName(QStringLiteral("dialogForm"));
-    m_form->setStyleSheet(QStringLiteral("#dialogForm { background: white; }"));
+    m_form->setStyleSheet(QStringLiteral("#dialogForm { background: palette(base); }"));
     m_formLayout = new QVBoxLayout(m_form);
     m_formLayout->setContentsMargins(0, 4, 0, 4);
     m_formLayout->setSpacing(14);
@@ -107,7 +107,7 @@ QSize FormDialog::sizeHint() const
         m_width - margins.left() - margins.right() - m_scroll->verticalScrollBar()->sizeHint().width();
     const int form =
         m_form->hasHeightForWidth() ? m_form->heightForWidth(formWidth) : m_form->sizeHint().height();
-    const int height = margins.top() + m_title->sizeHint().height() + spacing + form + spacing +
+    const int height = margins.top() + m_title->sizeHint().height() + sectionSpacing + form + sectionSpacing +
                        m_buttons->sizeHint().height() + margins.bottom();
     return {m_width, height};
 }

@@ -28,8 +28,7 @@ class SidebarNavigation;
 //
 // Typical use in a screen's constructor:
 //
-//     auto* scaffold = new ScreenScaffold(QStringLiteral("Inventory Management"), Routes::inventory,
-//                                         &AppContext::instance().auth(), this);
+//     auto* scaffold = new ScreenScaffold(Routes::inventory, &AppContext::instance().auth(), this);
 //     auto* add = new QPushButton(AppTheme::icon("add", Qt::white), QStringLiteral("Add Drug"));
 //     scaffold->addHeaderWidget(add);
 //     scaffold->setContent(myContent);
@@ -52,9 +51,9 @@ public:
     static constexpr int fullSidebarWidth = 1280; // narrower than this the sidebar shows its icons
     static constexpr int contentPadding = 24;     // suggested padding of a screen's content
 
-    // The sidebar shows what the session's role may open; without a session, only what everyone may.
-    ScreenScaffold(const QString& title, const QString& currentRoute, AuthService* session,
-                   QWidget* parent = nullptr);
+    // The frame of the route's screen, titled as the route table (logic/screen_routes.h) says. The
+    // sidebar shows what the session's role may open; without a session, only what everyone may.
+    ScreenScaffold(const QString& currentRoute, AuthService* session, QWidget* parent = nullptr);
     ~ScreenScaffold() override;
 
     // The screen's content under the header; the scaffold takes ownership (replacing any earlier

@@ -46,7 +46,18 @@ def test_the_window_opens_where_it_was_left(app: App):
 def test_drop_downs_show_their_last_entry(app: App):
     app.open_screen("Settings")
     app.find("System", role="page tab").click()
+    # The longest list, below the fold at 768 px: the wheel brings it into sight.
     box = app.find("15 minutes", role="combo box")
+    x, y, w, h = app.window_geometry()
+
+    def in_sight():
+        _, top, _, height = box.rect()
+        if top + height <= y + h:
+            return True
+        app.click_at(x + w // 2, y + h // 2, button=5)  # one turn of the wheel down
+        return False
+
+    app.wait_until(in_sight, "the box to scroll into sight")
     box.click()
     items = app.wait_until(lambda: [child for child in box.children() if child.role == "list"], "its list")[0]
     last = app.find("Never", role="list item", within=items)

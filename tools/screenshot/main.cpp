@@ -25,6 +25,7 @@
 #include "services/app_context.h"
 #include "services/auth_service.h"
 #include "services/demo_data.h"
+#include "services/settings_service.h"
 #include "services/startup.h"
 #include "util/futures.h"
 #include "views/my_app.h"
@@ -64,16 +65,21 @@ public:
 
 class NoPrinter final : public PrintService {
 public:
-    QFuture<void> printAndPreview(const QString&, std::shared_ptr<const PrintableDocument>) override
+    QFuture<void> printAndPreview(const QString&, std::shared_ptr<const PrintableDocument>,
+                                  PreviewPrinting) override
     {
         return Futures::readyVoid();
     }
-    QFuture<void> print(const QString&, std::shared_ptr<const PrintableDocument>, const QString&) override
+    PrintJob print(const QString&, std::shared_ptr<const PrintableDocument>, const QString&) override
     {
-        return Futures::readyVoid();
+        return {Futures::readyVoid(), Futures::readyVoid()};
     }
     QStringList printerNames() const override { return {QStringLiteral("Counter Receipts")}; }
     QString defaultPrinterName() const override { return {}; }
+    std::optional<PrinterPapers> papersOf(const QString& name) const override
+    {
+        return printerNames().contains(name) ? std::optional<PrinterPapers>(PrinterPapers{}) : std::nullopt;
+    }
 };
 
 void settle(int ms)
@@ -148,6 +154,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption galleryOption(
         QStringLiteral("gallery"),
         QStringLiteral("Render the theme gallery (every styled control) instead of a route."));
+    const QCommandLineOption themeOption(QStringLiteral("theme"),
+                                         QStringLiteral("The \"Theme\" setting: Light, Dark or System."),
+                                         QStringLiteral("theme"));
     const QCommandLineOption setOption(
         QStringLiteral("set"),
         QStringLiteral("Type text into the line edit with that object name (repeatable)."),
@@ -176,7 +185,7 @@ int main(int argc, char* argv[])
         QStringLiteral("batch"));
     parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption,
                        scaleOption, galleryOption, setOption, clickOption, tabOption, enterOption, keysOption,
-                       stockCardOption});
+                       stockCardOption, themeOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
@@ -204,6 +213,12 @@ int main(int argc, char* argv[])
                         std::make_unique<PreferenceStore>(home.filePath(QStringLiteral("preferences.ini"))),
                         std::make_unique<NoDialogs>(), std::make_unique<NoPrinter>()});
     try {
+        if (parser.isSet(themeOption)) {
+            SettingsService& settings = context.settings();
+            SystemSettings system = settings.system();
+            system.theme = parser.value(themeOption);
+            settings.save(settings.company(), system, settings.receipt());
+        }
         seedDatabase(context.database(), passwords);
         Demo::fill(context.database());
         if (!password.isEmpty() && !Futures::waitFor(context.auth().login(role, password)))

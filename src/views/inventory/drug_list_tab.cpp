@@ -17,14 +17,35 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <array>
 
 namespace {
 
-// Comfortable width of each column (Name stays the widest, Expiry Date holds "Expired 110 days
-// ago" under the date); spare room goes to Name and Supplier.
-constexpr std::array<int, DrugTableModel::ColumnCount> minimumWidths{200, 108, 80,  58, 100,
-                                                                     100, 132, 100, 116};
+// Comfortable width of a column: Name stays the widest, Expiry Date holds "Expired 110 days ago"
+// under the date, the others by what they hold. Spare room goes to Name and Supplier.
+int comfortableWidth(int column)
+{
+    const int field = DrugTableModel::fieldAt(column);
+    if (field < 0)
+        return 116; // the actions
+    if (field == int(Drug::Column::name))
+        return 200;
+    if (field == int(Drug::Column::batchNumber))
+        return 108;
+    if (field == int(Drug::Column::unit))
+        return 58;
+    switch (Drug::table().columns[field].kind) {
+    case ValueKind::Integer:
+    case ValueKind::Flag:
+        return 80;
+    case ValueKind::Money:
+        return 100;
+    case ValueKind::DateTime:
+        return 132;
+    case ValueKind::Text:
+        break;
+    }
+    return 100;
+}
 // What Name gives up, at most, on a narrow window before the table scrolls sideways.
 constexpr int nameGivesUp = 30;
 
@@ -44,8 +65,8 @@ DrugTableView::DrugTableView(QWidget* parent) : QTableView(parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("QTableView { border: none; border-radius: 0; background: white; }"
-                                 "QAbstractScrollArea::corner { background: white; border: none; }"));
+    setStyleSheet(QStringLiteral("QTableView { border: none; border-radius: 0; background: palette(base); }"
+                                 "QAbstractScrollArea::corner { background: palette(base); border: none; }"));
     verticalHeader()->hide();
     // A fixed row height keeps 100,000 rows cheap: the view never measures a row.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -151,20 +172,20 @@ bool DrugTableView::viewportEvent(QEvent* event)
 void DrugTableView::fitColumns()
 {
     int minimum = 0;
-    for (int width : minimumWidths)
-        minimum += width;
+    for (int column = 0; column < DrugTableModel::ColumnCount; ++column)
+        minimum += comfortableWidth(column);
     const int available = viewport()->width();
     // On a window too narrow for every column (a 1024 px till) the supplier gives way, so that
     // the row actions stay in sight; the drug editor, the stock card and the exports still name it.
     const bool withSupplier = available >= minimum - nameGivesUp;
     setColumnHidden(DrugTableModel::Supplier, !withSupplier);
     if (!withSupplier)
-        minimum -= minimumWidths[DrugTableModel::Supplier];
+        minimum -= comfortableWidth(DrugTableModel::Supplier);
     // Spare room goes to the two long texts, half each; missing room comes from Name.
     const int extra = std::max(available - minimum, -nameGivesUp);
     const int nameExtra = extra >= 0 && withSupplier ? extra / 2 : extra;
     for (int column = 0; column < DrugTableModel::ColumnCount; ++column) {
-        int width = minimumWidths[size_t(column)];
+        int width = comfortableWidth(column);
         if (column == DrugTableModel::Name)
             width += nameExtra;
         else if (column == DrugTableModel::Supplier)
@@ -196,7 +217,8 @@ DrugListTab::DrugListTab(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, const
     auto* card = new QFrame(m_pages);
     card->setObjectName(QStringLiteral("drugTableCard"));
     card->setStyleSheet(
-        QStringLiteral("#drugTableCard { background: white; border: 1px solid %1; border-radius: 16px; }")
+        QStringLiteral(
+            "#drugTableCard { background: palette(base); border: 1px solid %1; border-radius: 16px; }")
             .arg(QColor::fromRgb(AppTheme::border).name()));
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(1, 8, 1, 8);

@@ -62,8 +62,7 @@ InventoryPage::InventoryPage(QWidget* parent) : QWidget(parent)
 
 QWidget* InventoryPage::buildInventory()
 {
-    m_scaffold = new ScreenScaffold(QStringLiteral("Inventory Management"), Routes::inventory,
-                                    &AppContext::instance().auth());
+    m_scaffold = new ScreenScaffold(Routes::inventory, &AppContext::instance().auth());
     m_scaffold->addHeaderWidget(buildTransferButtons());
     auto* add =
         new QPushButton(AppTheme::icon(QStringLiteral("add"), Qt::white, 20), QStringLiteral("Add Drug"));
@@ -82,7 +81,7 @@ QWidget* InventoryPage::buildInventory()
     tabStrip->setObjectName(QStringLiteral("inventoryTabStrip"));
     tabStrip->setAttribute(Qt::WA_StyledBackground, true);
     tabStrip->setStyleSheet(
-        QStringLiteral("#inventoryTabStrip { background: white; border-bottom: 1px solid %1; }")
+        QStringLiteral("#inventoryTabStrip { background: palette(base); border-bottom: 1px solid %1; }")
             .arg(QColor::fromRgb(AppTheme::border).name()));
     auto* stripLayout = new QHBoxLayout(tabStrip);
     stripLayout->setContentsMargins(ScreenScaffold::contentPadding, 0, ScreenScaffold::contentPadding, 0);

@@ -37,7 +37,7 @@ CashUpDialog::CashUpDialog(AppDatabase& database, QWidget* parent)
     setObjectName(QStringLiteral("cashUpDialog"));
     m_day = new QDateEdit(Clock::today());
     m_day->setCalendarPopup(true);
-    m_day->setDisplayFormat(QString::fromLatin1(Fmt::Pattern::Date));
+    m_day->setDisplayFormat(Fmt::shownDatePattern());
     m_day->setMaximumDate(Clock::today());
     addFieldGroup(QStringLiteral("Day *"), m_day, QStringLiteral("dayField"));
 
@@ -232,7 +232,10 @@ void CashUpDialog::submit()
             };
             try {
                 Futures::observe(
-                    AppContext::instance().printService().printAndPreview(document->jobName(), document),
+                    // On the receipt paper: its Print... proposes the receipt printer.
+                    AppContext::instance().printService().printAndPreview(
+                        document->jobName(), document,
+                        PreviewPrinting{AppContext::instance().settings().receipt().printerName, {}}),
                     anchor ? static_cast<QObject*>(anchor.data()) : qApp, [] {}, failed);
             } catch (const std::exception& e) {
                 failed(errorText(e));

@@ -20,7 +20,7 @@ bool DrugSearchModel::matches(const Drug& drug, const QString& text)
 QString DrugSearchModel::subtitle(const Drug& drug)
 {
     const QString expiry =
-        drug.expiryDate.isValid() ? Fmt::date(drug.expiryDate, Fmt::Pattern::Date) : QStringLiteral("none");
+        drug.expiryDate.isValid() ? Fmt::shownDate(drug.expiryDate) : QStringLiteral("none");
     return QStringLiteral("Batch: %1 | Expiry: %2").arg(drug.batchNumber, expiry);
 }
 

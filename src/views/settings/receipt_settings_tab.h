@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QLabel;
 class QPlainTextEdit;
 class ReceiptPreview;
 class ToggleSwitch;
@@ -22,15 +23,15 @@ public:
     void load(const ReceiptSettings& receipt);
     ReceiptSettings collect() const;
     ReceiptPreview* preview() const { return m_preview; }
-    QComboBox* paperBox() const { return m_paper; }
-    QComboBox* printerBox() const { return m_printer; }
-    ToggleSwitch* withoutPreviewSwitch() const { return m_withoutPreview; }
+    // "This printer has no 80 mm paper", shown while the chosen printer has none for the paper.
+    QLabel* paperWarning() const { return m_paperWarning; }
 
 Q_SIGNALS:
     void edited();
 
 private:
     void loadPrinters(const QString& chosen);
+    void checkPaper();
 
     ToggleSwitch* m_printLogo = nullptr;
     ToggleSwitch* m_printSlogan = nullptr;
@@ -40,4 +41,5 @@ private:
     QComboBox* m_paper = nullptr;
     ToggleSwitch* m_withoutPreview = nullptr;
     QComboBox* m_printer = nullptr;
+    QLabel* m_paperWarning = nullptr;
 };

@@ -35,8 +35,7 @@ StockTakePage::StockTakePage(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("stockTakePage"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new ScreenScaffold(QStringLiteral("Stock Take"), Routes::stockTake,
-                                    &AppContext::instance().auth(), this);
+    m_scaffold = new ScreenScaffold(Routes::stockTake, &AppContext::instance().auth(), this);
     root->addWidget(m_scaffold);
 
     m_clear = new QPushButton(QStringLiteral("Clear Counts"));
@@ -60,7 +59,8 @@ StockTakePage::StockTakePage(QWidget* parent) : QWidget(parent)
     auto* card = new QFrame(content);
     card->setObjectName(QStringLiteral("stockTakeCard"));
     card->setStyleSheet(
-        QStringLiteral("#stockTakeCard { background: white; border: 1px solid %1; border-radius: 16px; }")
+        QStringLiteral(
+            "#stockTakeCard { background: palette(base); border: 1px solid %1; border-radius: 16px; }")
             .arg(QColor::fromRgb(AppTheme::border).name()));
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(1, 8, 1, 8);

@@ -6,6 +6,7 @@
 #include "platform/preference_store.h"
 #include "services/auth_service.h"
 #include "services/backup_service.h"
+#include "services/settings_service.h"
 #include "support/test_environment.h"
 #include "util/clock.h"
 #include "views/dashboard/dashboard_screen.h"
@@ -160,6 +161,32 @@ private Q_SLOTS:
         QCOMPARE(screen.expiringCard()->color(), QColor::fromRgba(0xFFF44336));
     }
 
+    // "Enable Notifications" off: the figures stay, the low-stock and expiry alerts go.
+    void alertsFollowTheNotificationsSetting_data()
+    {
+        QTest::addColumn<bool>("notifications");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void alertsFollowTheNotificationsSetting()
+    {
+        QFETCH(bool, notifications);
+        SettingsService& settings = m_env->context().settings();
+        SystemSettings system = settings.system();
+        system.notifications = notifications;
+        settings.save(settings.company(), system, settings.receipt());
+        insertDrug(*m_env, 3, thursday.addDays(400));
+        insertDrug(*m_env, 50, thursday.addDays(5));
+
+        Host host(1280);
+        settle(*m_env);
+        DashboardScreen& screen = *host.dashboard;
+        QCOMPARE(screen.lowStockCard()->value(), QStringLiteral("1"));
+        QCOMPARE(screen.expiringCard()->value(), QStringLiteral("1"));
+        QCOMPARE(screen.lowStockCard()->isAlert(), notifications);
+        QCOMPARE(screen.expiringCard()->isAlert(), notifications);
+    }
+
     void trendComparesWithYesterday_data()
     {
         QTest::addColumn<QList<double>>("yesterday");
@@ -291,11 +318,11 @@ private Q_SLOTS:
                                << QStringList{"New Sale", "Add Drug", "View Reports", "Manage Users"}
                                << QStringList{Routes::sales, Routes::inventory, Routes::reports,
                                               Routes::users};
-        QTest::newRow("cashier") << "cashier" << QStringList{"New Sale", "View Reports", "Manage Users"}
-                                 << QStringList{Routes::sales, Routes::reports, Routes::users};
-        QTest::newRow("stock manager")
-            << "stockmanager" << QStringList{"Add Drug", "View Reports", "Manage Users"}
-            << QStringList{Routes::inventory, Routes::reports, Routes::users};
+        // Only what the role may open: "Manage Users" would lead a cashier to "Admin Access Only".
+        QTest::newRow("cashier") << "cashier" << QStringList{"New Sale", "View Reports"}
+                                 << QStringList{Routes::sales, Routes::reports};
+        QTest::newRow("stock manager") << "stockmanager" << QStringList{"Add Drug", "View Reports"}
+                                       << QStringList{Routes::inventory, Routes::reports};
     }
     void quickActionsFollowTheRole()
     {
@@ -460,7 +487,7 @@ private Q_SLOTS:
         QCOMPARE(screen.headerUserName(), QStringLiteral("User"));
         QCOMPARE(screen.headerUserRole(), QStringLiteral("Role"));
         QCOMPARE(screen.banner()->greeting(), QStringLiteral("Welcome back, User!"));
-        QCOMPARE(screen.quickActionLabels(), QStringList({"View Reports", "Manage Users"}));
+        QCOMPARE(screen.quickActionLabels(), QStringList());
     }
 
     void signOutLeadsToLogin()

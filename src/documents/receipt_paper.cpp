@@ -1,4 +1,6 @@
-#include "services/receipt_paper.h"
+#include "documents/receipt_paper.h"
+
+#include <QSizeF>
 
 namespace ReceiptPapers {
 
@@ -57,6 +59,14 @@ double widthMm(ReceiptPaper paper)
         return 58;
     }
     return 210;
+}
+
+QPageSize pageSize(ReceiptPaper paper, double rollHeightMm)
+{
+    if (!isRoll(paper))
+        return QPageSize(QPageSize::A4);
+    return QPageSize(QSizeF(widthMm(paper), rollHeightMm), QPageSize::Millimeter, label(paper),
+                     QPageSize::ExactMatch);
 }
 
 } // namespace ReceiptPapers
