@@ -6,7 +6,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from quorvel_window import App, WindowTestFailure, run, window  # noqa: E402
+from quorvel_window import PASSWORDS, App, WindowTestFailure, run, window  # noqa: E402
 
 SEARCH = "Search drugs by name, barcode, or batch..."
 
@@ -96,6 +96,36 @@ def test_cash_sale_with_change_by_keyboard(app: App):
     app.find(f"Change: {change}", role="label")
     app.wait_focus(SEARCH, role="text")
     expect(app.sql("SELECT COUNT(*) FROM sales")[0][0] == sales_before + 1, "the sale was not stored")
+    print("a cash sale with 10,000 tendered, the preview closed:", app.keys_so_far())
+
+
+@window(size=(1024, 768), user="cashier")
+def test_mobile_sale_of_twenty_by_keys(app: App):
+    # Two drugs scanned, the second line set to 20, Mobile Money, complete, print: keys alone.
+    one, two = sellable_barcodes(app, count=2, least_stock=25)
+    last_sale = app.sql("SELECT COALESCE(MAX(id), 0) FROM sales")[0][0]
+    app.open_screen("Sales")
+    app.wait_focus(SEARCH, role="text")
+    app.scan(one)
+    app.wait_for_text("Cart Items (1)", role="label")
+    app.scan(two)
+    app.wait_for_text("Cart Items (2)", role="label")
+    app.key("Up")
+    app.type("20")
+    app.key("Return")
+    app.key("F7")
+    app.key("F9")
+    app.find(contains="Receipt_RCP", role="dialog")
+    app.wait_focus("Print...", role="push button")
+    app.key("Return")
+    app.find("Print", role="dialog")
+    print("scan two, one line to 20, Mobile, complete, print:", app.keys_so_far())
+    rows = app.sql(
+        "SELECT s.payment_method, d.barcode, i.quantity FROM sales s JOIN sale_items i ON i.sale_id = s.id "
+        "JOIN drugs d ON d.id = i.drug_id WHERE s.id > ? ORDER BY i.id", (last_sale,))
+    expect(sorted(rows) == sorted([("Mobile Money", one, 1), ("Mobile Money", two, 20)]),
+           f"the sale stored {rows}")
+    app.key("Escape")
 
 
 @window(size=(1024, 768), user="cashier")
@@ -131,6 +161,46 @@ def test_history_search_then_return(app: App):
     expect(not app.exists(contains=first), "the return opened on the sale listed before")
 
 
+
+@window(size=(1024, 768), user="cashier")
+def test_return_of_one_line_by_receipt_scan(app: App):
+    # The customer brings back one unit of the first line of a two-line receipt.
+    sale_id, receipt = app.sql(
+        "SELECT s.id, s.receipt_number FROM sales s JOIN sale_items i ON i.sale_id = s.id "
+        "WHERE s.is_cancelled = 0 GROUP BY s.id HAVING COUNT(*) = 2 ORDER BY s.id DESC LIMIT 1")[0]
+    app.open_screen("Sales")
+    app.wait_focus(SEARCH, role="text")
+    app.scan(receipt)
+    app.wait_for_text("Receipt #" + receipt, role="label")
+    app.wait_focus("Sales", role="table")
+    app.key("Tab", "Tab", "Tab")
+    app.wait_focus("Return Items", role="push button")
+    app.key("Return")
+    dialog = app.find("Return Items: Receipt #" + receipt, role="dialog")
+    first = app.focused()
+    expect(first.role == "spin button", f"the return opened with the focus on {first}")
+    app.key("Up")
+    app.tab_to("Reason *", role="text")
+    app.type("Wrong strength")
+    app.key("Tab")
+    app.type("admin")
+    app.key("Tab")
+    app.type(PASSWORDS["admin"])
+    app.key("Return")
+    app.wait_gone(dialog.name, role="dialog")
+    app.find(contains="Receipt_", role="dialog")
+    app.wait_focus("Print...", role="push button")
+    app.key("Return")
+    app.find("Print", role="dialog")
+    print("a return of one line by receipt scan, the slip printed:", app.keys_so_far(),
+          "(with the reason, the administrator's name and password typed)")
+    voided, = app.sql("SELECT is_cancelled FROM sales WHERE id = ?", (sale_id,))[0]
+    expect(voided == 1, "the returned sale is not voided")
+    logged = app.sql("SELECT details FROM activity_logs WHERE action = 'Return Sale' AND details LIKE ?",
+                     (f"Sale #{sale_id} (%",))
+    expect(len(logged) == 1 and "Return (Wrong strength); kept items in Sale #" in logged[0][0],
+           f"the return was logged as {logged}")
+    app.key("Escape")
 
 
 @window(size=(1024, 768), user="cashier")

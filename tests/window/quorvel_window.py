@@ -164,6 +164,9 @@ class App:
         # leaves out: they are known from the events that show them.
         self._popups = []
         self._listening = False
+        # What the flow pressed (a chord such as ctrl+p is one key) and scanned, for its key count.
+        self.keys_pressed = 0
+        self.scans = 0
         self.env = self._environment()
 
     # ---- start and stop ----
@@ -488,15 +491,22 @@ class App:
 
     def key(self, *keys):
         """Presses keys one after the other, by their X names: "Return", "Tab", "F9", "ctrl+p"."""
+        self.keys_pressed += len(keys)
         self._xdotool("key", "--delay", "40", *keys)
 
     def type(self, text, delay_ms=15):
+        self.keys_pressed += len(text)
         self._xdotool("type", "--delay", str(delay_ms), text)
 
     def scan(self, code):
         """A barcode scanner: the code typed fast, then Enter."""
+        self.scans += 1
         self._xdotool("type", "--delay", "4", code)
         self._xdotool("key", "Return")
+
+    def keys_so_far(self):
+        """"<n> keys and <m> scans": what a person pressed (a chord is one key) since the start."""
+        return f"{self.keys_pressed} keys and {self.scans} scans"
 
     def click_at(self, x, y, button=1, double=False):
         args = ["mousemove", "--sync", str(x), str(y), "click"]
@@ -610,6 +620,7 @@ def run_flow(flow, function):
         app.start()
         if options.get("user"):
             app.sign_in(options["user"])
+            app.keys_pressed = app.scans = 0
         function(app)
         ok = True
     except Exception:
