@@ -8,8 +8,8 @@
 #include <functional>
 
 // A code scanned into the back office's searches (inventory, stock take): which batches it
-// names. A drug's barcode names its batches; a pack's GS1 code names those of its GTIN and, when
-// it carries one, its own batch among them.
+// names. A drug's barcode names its batches (an EAN/UPC also when stored at another GTIN length);
+// a pack's GS1 code names those of its GTIN and, when it carries one, its own batch among them.
 namespace PackLookup {
 
 // What a scanner types: one word of at least six characters, at least six of them digits (an EAN,

@@ -103,6 +103,13 @@ private Q_SLOTS:
         QTest::newRow("barcode") << "9506000134352"
                                  << "B-Coarte"
                                  << "";
+        // As at the counter: the GTIN at another length, the scanner's symbology identifier before it.
+        QTest::newRow("its GTIN-14") << "09506000134352"
+                                     << "B-Coarte"
+                                     << "";
+        QTest::newRow("with the symbology identifier") << "]E09506000134352"
+                                                       << "B-Coarte"
+                                                       << "";
         QTest::newRow("GS1 pack naming the second batch") << "(01)09506000134352(10)LATE"
                                                           << "LATE"
                                                           << "";
