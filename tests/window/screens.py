@@ -10,6 +10,7 @@ import argparse
 import os
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -84,6 +85,7 @@ def one(width, height, role, out):
         app.start()
         if role == "login":
             app.find("Username", role="text")
+            time.sleep(1.5)  # the sign-in card fades in; nothing tells when it is drawn whole
             print(app.screenshot("login"))
             return
         app.sign_in(role)
