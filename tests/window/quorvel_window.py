@@ -237,6 +237,13 @@ class App:
         """Starts the application (again) on this screen and waits for its window."""
         app_env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                        QT_ACCESSIBILITY="1", QT_LOGGING_RULES="qt.qpa.*=false;qt.accessibility.*=false")
+        if "ASAN_OPTIONS" in app_env:
+            # Under AddressSanitizer: libxkbcommon-x11 hands strndup a keymap name that has no NUL
+            # within its bound, which strict string checks take for an overflow (strndup stops at
+            # the bound). Everything else is checked as in the other tests.
+            app_env["ASAN_OPTIONS"] = ":".join(
+                option for option in app_env["ASAN_OPTIONS"].split(":")
+                if not option.startswith("strict_string_checks")) + ":strict_string_checks=0"
         self._desktop_app = None
         self._popups = []
         self._app = subprocess.Popen([self.binary], env=app_env, start_new_session=True, stdout=self._log,
