@@ -187,9 +187,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption previewOption(
         QStringLiteral("preview"),
         QStringLiteral("Print through the application's print service, so that a print opens its preview."));
-    parser.addOptions({previewOption, roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption,
-                       scaleOption, galleryOption, setOption, clickOption, tabOption, enterOption, keysOption,
-                       stockCardOption, themeOption});
+    parser.addOptions({previewOption, roleOption, routeOption, sizeOption, outOption, waitOption, pushOption,
+                       drawerOption, scaleOption, galleryOption, setOption, clickOption, tabOption,
+                       enterOption, keysOption, stockCardOption, themeOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
