@@ -49,10 +49,12 @@ private Q_SLOTS:
         QCOMPARE(
             names("SELECT name FROM sqlite_master WHERE type IN ('index', 'view', 'trigger') AND name NOT "
                   "LIKE 'sqlite_autoindex%'"),
-            (QStringList{Migrations::movementsByDate, "sales_by_patient", "drug_register_by_drug",
-                         "dispensings_by_sale", "prescriptions_by_sale"}));
+            (QStringList{Migrations::movementsByDate, Migrations::salesByDate, Migrations::itemsBySale,
+                         "sales_by_patient", "drug_register_by_drug", "dispensings_by_sale",
+                         "prescriptions_by_sale"}));
         QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
-                 (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION)}));
+                 (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION),
+                              QStringLiteral("4 " QUORVEL_VERSION)}));
     }
 
     // Column by column, as SQLite itself reports the stored schema.

@@ -313,8 +313,9 @@ private Q_SLOTS:
             m_env->db(), SaleFixtures::draftOf(*m_env, fullSale(drug.id, patient)), approval));
         const qint64 item =
             m_env->scalar("SELECT id FROM sale_items WHERE sale_id = ?", {sold.id}).toLongLong();
-        const ReturnOutcome outcome = TestEnvironment::wait(SaleCorrections::returnItems(
-            m_env->db(), sold.id, {{item, 6}}, Approval::bySignedInUser(userId(*m_env, "admin"))));
+        const ReturnOutcome outcome = TestEnvironment::wait(
+            SaleCorrections::returnItems(m_env->db(), sold.id, {{item, 6}}, "Changed dose",
+                                         Approval::bySignedInUser(userId(*m_env, "admin"))));
         QVERIFY(outcome.kept);
         const qint64 prescriptionOfSale =
             m_env->scalar("SELECT id FROM prescriptions WHERE sale_id = ?", {sold.id}).toLongLong();
@@ -399,8 +400,9 @@ private Q_SLOTS:
                     break;
                 const Open sale = open.takeAt(random.bounded(int(open.size())));
                 const qint64 back = 1 + random.bounded(int(sale.quantity));
-                const ReturnOutcome outcome = TestEnvironment::wait(SaleCorrections::returnItems(
-                    m_env->db(), sale.saleId, {{sale.itemId, back}}, Approval::bySignedInUser(admin)));
+                const ReturnOutcome outcome = TestEnvironment::wait(
+                    SaleCorrections::returnItems(m_env->db(), sale.saleId, {{sale.itemId, back}}, "Too many",
+                                                 Approval::bySignedInUser(admin)));
                 if (outcome.kept)
                     open << Open{
                         outcome.kept->id,

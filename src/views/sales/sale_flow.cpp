@@ -59,7 +59,7 @@ QFuture<Sale> SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& en
     told->start();
     Futures::observe(
         std::move(recording), this,
-        [this, receipt, labelled, told](const Sale& sale) {
+        [this, receipt, totals, labelled, told](const Sale& sale) {
             told->addResult(sale);
             told->finish();
             if (!isStillShown()) {
@@ -78,8 +78,9 @@ QFuture<Sale> SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& en
             const PrintJob job = ReceiptPrinter::print(std::move(stored));
             // Once the receipt is in the printer's queue (or its preview is closed) the counter moves
             // on; a receipt that fails is told when its job ends, and the sale is stored all the same,
-            // or the same cart could be stored a second time. It prints again from the sales history.
-            auto finish = [this, labelled, id = sale.id] {
+            // or the same cart could be stored a second time. It prints again from the sales history,
+            // which finds it by its receipt number.
+            auto finish = [this, totals, tendered = receipt.tendered, labelled, id = sale.id] {
                 m_recording = false;
                 if (!isStillShown())
                     return;
@@ -91,18 +92,17 @@ QFuture<Sale> SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& en
                                              .arg(error),
                                          MessageBar::Kind::Error);
                     });
-                Q_EMIT saleFinished();
+                Q_EMIT saleFinished(totals, tendered);
             };
             Futures::observe(job.queued, this, finish, [finish](const QString&) { finish(); });
             Futures::observe(
                 job.finished, this, [] {},
-                [this, id = sale.id](const QString& error) {
+                [this, number = sale.receiptNumber](const QString& error) {
                     MessageBar::show(
                         m_screen,
                         QStringLiteral(
-                            "Sale #%1 stored, the receipt did not print: %2. Reprint from Sales History.")
-                            .arg(id)
-                            .arg(error),
+                            "Receipt #%1 stored, but it did not print: %2. Reprint from Sales History.")
+                            .arg(number, error),
                         MessageBar::Kind::Error);
                 });
         },
