@@ -129,6 +129,13 @@ CheckedRow CatalogueRowCheck::check(const SheetRow& row)
                 problems << cannotRead(column, entry, "a price of 0 or more");
             break;
         }
+        case EditorRule::Percent: {
+            const QString entry = text(row, field).trimmed();
+            form.setEntry(field, entry);
+            if (!entry.isEmpty() && !FormEntries::readDecimal(entry))
+                problems << cannotRead(column, entry, "a percentage such as 10 or -5");
+            break;
+        }
         case EditorRule::Pick: {
             out.categoryName = text(row, field).trimmed();
             if (out.categoryName.isEmpty())

@@ -38,7 +38,7 @@ private Q_SLOTS:
                   "LIKE 'sqlite_autoindex%'"),
             QStringList{Migrations::movementsByDate});
         QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
-                 QStringList{QStringLiteral("2 " QUORVEL_VERSION)});
+                 (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION)}));
     }
 
     // Column by column, as SQLite itself reports the stored schema.

@@ -153,8 +153,10 @@ private Q_SLOTS:
             << QStringList{"Name",    "Batch",    "Expiry",   "Qty",  "Cost",   "Price",
                            "Barcode", "Supplier", "Category", "Unit", "Reorder"}
             << QList<int>{0, -1, 8, 1, 3, 9, 10, 4, 5, 2, 7, -1, 6};
-        QTest::newRow("the export's own headers")
-            << CatalogueColumns::headers() << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        QList<int> inOrder;
+        for (int i = 0; i < CatalogueColumns::headers().size(); ++i)
+            inOrder << i;
+        QTest::newRow("the export's own headers") << CatalogueColumns::headers() << inOrder;
         QTest::newRow("case, punctuation, notes, first column wins, unknown ignored")
             << QStringList{"DRUG NAME", "buying_price (UGX)", "Selling Price [UGX]", "Notes",
                            "Drug",      "expiry-date",        "Batch No.",           "Qty on hand"}
@@ -167,7 +169,7 @@ private Q_SLOTS:
         const Mapping mapping = CatalogueColumns::guessMapping(headers);
         const QList<int> fields = CatalogueColumns::fields();
         for (int i = 0; i < fields.size(); ++i)
-            QCOMPARE(mapping.column(fields[i]), columns[i]);
+            QCOMPARE(mapping.column(fields[i]), columns.value(i, -1));
     }
 
     // Every row is judged by the editor's rules and words; the import adds words only where the

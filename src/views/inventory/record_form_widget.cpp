@@ -26,7 +26,7 @@ const QString dayFieldStyle = QStringLiteral(
 bool canBeRefused(const ColumnInfo& field)
 {
     return (field.required && field.editor != EditorRule::Date) || field.editor == EditorRule::WholeNumber ||
-           field.editor == EditorRule::Money;
+           field.editor == EditorRule::Money || field.editor == EditorRule::Percent;
 }
 
 } // namespace
@@ -125,7 +125,8 @@ QWidget* RecordFormWidget::buildEditor(int field)
         edit->setInputMethodHints(Qt::ImhDigitsOnly);
         return edit;
     }
-    case EditorRule::Money: {
+    case EditorRule::Money:
+    case EditorRule::Percent: {
         // Amounts take any characters; what cannot be read as a number is named at its field.
         auto* edit = new QLineEdit(m_start.text(field));
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

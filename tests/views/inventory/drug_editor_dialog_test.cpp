@@ -101,7 +101,8 @@ private Q_SLOTS:
         QCOMPARE(f.dialog->width(), 600);
         QCOMPARE(f.field("reorderLevelField")->text(), QStringLiteral("10"));
         QCOMPARE(f.combo("unitField")->currentText(), QStringLiteral("piece"));
-        QCOMPARE(f.combo("unitField")->count(), 5);
+        const qsizetype units = Drug::table().column("unit")->choices.size();
+        QCOMPARE(f.combo("unitField")->count(), units);
         QCOMPARE(f.combo("categoryIdField")->currentIndex(), -1);
         QCOMPARE(f.dialog->expiryButton()->text(), QStringLiteral("Select date"));
         QCOMPARE(f.field("nameField")->accessibleName(), QStringLiteral("Drug Name *"));
@@ -285,7 +286,7 @@ private Q_SLOTS:
                                             .expiry = pastExpiry,
                                             .categoryId = 2,
                                             .buyingPrice = 1500,
-                                            .unit = QStringLiteral("vial")});
+                                            .unit = QStringLiteral("lozenge")});
         f.open(stored);
         QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Edit Drug"));
         QCOMPARE(f.dialog->saveButton()->text(), QStringLiteral("Update"));
@@ -294,9 +295,9 @@ private Q_SLOTS:
         QCOMPARE(f.field("reorderLevelField")->text(), QStringLiteral("0"));
         QCOMPARE(f.field("genericNameField")->text(), QString());
         QCOMPARE(f.combo("categoryIdField")->currentText(), QStringLiteral("Analgesics"));
-        // A unit outside the five choices is offered as an extra entry.
-        QCOMPARE(f.combo("unitField")->currentText(), QStringLiteral("vial"));
-        QCOMPARE(f.combo("unitField")->count(), 6);
+        // A unit outside the choices is offered as an extra entry.
+        QCOMPARE(f.combo("unitField")->currentText(), QStringLiteral("lozenge"));
+        QCOMPARE(f.combo("unitField")->count(), Drug::table().column("unit")->choices.size() + 1);
         // A past expiry date is shown as stored; the picker still starts its range today.
         QCOMPARE(f.dialog->expiryButton()->text(), pastExpiry.toString("dd/MM/yyyy"));
         ExpiryDatePicker* picker = f.openPicker();
@@ -313,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(after.updatedAt, later);
         QCOMPARE(after.createdAt, stored.createdAt);
         QCOMPARE(after.buyingPrice, 1500.0);
-        QCOMPARE(after.unit, QStringLiteral("vial"));
+        QCOMPARE(after.unit, QStringLiteral("lozenge"));
         QCOMPARE(after.expiryDate, pastExpiry);
         QCOMPARE(after.reorderLevel, 0);
         QVERIFY(!after.genericName.has_value());
