@@ -110,6 +110,12 @@ const PackLevel* PackLevels::level(int number) const
     return nullptr;
 }
 
+QString PackLevels::baseUnits(qint64 count) const
+{
+    return hasPacks() ? QStringLiteral("%1 %2").arg(count).arg(Units::shortName(base().name))
+                      : QString::number(count);
+}
+
 QString PackLevels::breakdown(qint64 baseUnits) const
 {
     return withEquivalent(baseUnits).section(QStringLiteral(" = "), -1);

@@ -46,6 +46,8 @@ public:
         return nullptr;
     }
 
+    // "97 tab": the figure in the base unit's short name; the plain figure for a drug without packs.
+    QString baseUnits(qint64 count) const;
     // "2 box 3 strip 4 tab": the largest packs first; "0 tab" for none.
     QString breakdown(qint64 baseUnits) const;
     // "234 tab = 2 box 3 strip 4 tab" (the equivalent where a pack fits), "4 tab"; the plain figure

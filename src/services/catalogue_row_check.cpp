@@ -1,5 +1,6 @@
 #include "services/catalogue_row_check.h"
 
+#include "database/pack_levels.h"
 #include "database/validation.h"
 #include "documents/csv_writer.h"
 #include "documents/spreadsheet_dates.h"
@@ -177,6 +178,13 @@ CheckedRow CatalogueRowCheck::check(const SheetRow& row)
     if (const auto* values = std::get_if<FieldValues>(&outcome)) {
         out.values = *values;
         out.reasons << Validation::failures(table, out.values, true);
+        if (&table == &Drug::table()) {
+            DrugsCompanion drug = out.drug();
+            for (const PackRules::Problem& problem : PackRules::problems(drug))
+                out.reasons << table.columns[problem.column].heading + QStringLiteral(": ") + problem.text;
+            PackPrices::follow(drug, m_options.priceRoundingStep);
+            out.values = drug.values();
+        }
     } else {
         out.reasons << QStringLiteral("Cannot read the row's numbers");
     }

@@ -22,11 +22,12 @@ const QString dayFieldStyle = QStringLiteral(
     "QPushButton:hover { border-color: %2; background: white; }"
     "QPushButton:focus { border: 2px solid %3; padding: 8px 11px; }");
 
-// The fields whose entry a save can refuse, with a message under them.
+// The fields whose entry a save can refuse, with a message under them: the required ones, the
+// numbers, and the texts, which the record's own rules may refuse (a drug's packs are judged
+// together); a day is asked for in the message bar.
 bool canBeRefused(const ColumnInfo& field)
 {
-    return (field.required && field.editor != EditorRule::Date) || field.editor == EditorRule::WholeNumber ||
-           field.editor == EditorRule::Money || field.editor == EditorRule::Percent;
+    return field.editor != EditorRule::Date;
 }
 
 } // namespace
