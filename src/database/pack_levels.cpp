@@ -238,6 +238,13 @@ QString counted(qint64 count, const QString& name)
     return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? name : plural(name));
 }
 
+qint64 soldUnitSize(const SaleItem& item)
+{
+    if (item.packName && item.packSize && *item.packSize > 1 && item.quantity % *item.packSize == 0)
+        return *item.packSize;
+    return 1;
+}
+
 QString lineQuantity(qint64 baseUnits, const std::optional<QString>& unit,
                      const std::optional<QString>& packName, const std::optional<qint64>& packSize)
 {

@@ -57,6 +57,8 @@ public:
     // figure without a unit counts `defaultLevel`. Gives base units, or why the text cannot be read.
     std::variant<qint64, QString> read(const QString& text, int defaultLevel = 0) const;
 
+    bool operator==(const PackLevels&) const = default;
+
 private:
     QList<PackLevel> m_levels;
 };
@@ -69,6 +71,8 @@ QString shortName(const QString& unit);
 QString plural(const QString& name);
 // "1 strip", "2 strips".
 QString counted(qint64 count, const QString& name);
+// The base units of one of what a sale line was sold in: its pack's size, or 1.
+qint64 soldUnitSize(const SaleItem& item);
 // What a sale line's quantity reads: "2 strips (20 tab)" for a pack, "3 tab" for base units of a
 // drug with packs, the plain figure otherwise (no unit kept).
 QString lineQuantity(qint64 baseUnits, const std::optional<QString>& unit,
