@@ -46,6 +46,17 @@ public:
         return nullptr;
     }
 
+    // Whether the barcode of the base unit or of a pack, as stored, passes the test; cheaper than
+    // of(drug), for a look through a whole catalogue.
+    template <class Test> static bool anyBarcodeOf(const Drug& drug, const Test& matches)
+    {
+        for (const std::optional<QString>* code :
+             {&drug.barcode, &drug.pack1Barcode, &drug.pack2Barcode, &drug.pack3Barcode})
+            if (*code && matches(**code))
+                return true;
+        return false;
+    }
+
     // "97 tab": the figure in the base unit's short name; the plain figure for a drug without packs.
     QString baseUnits(qint64 count) const;
     // "2 box 3 strip 4 tab": the largest packs first; "0 tab" for none.

@@ -103,6 +103,14 @@ bool Cart::canAdd(const Drug& batch, int level) const
     return heldBy(batch.id, batch.batchNumber) + unitOf(batch, level).size <= batch.quantity;
 }
 
+bool Cart::canGrow(qsizetype position) const
+{
+    if (position < 0 || position >= m_items.size())
+        return false;
+    const CartItem& line = m_items[position];
+    return heldBy(line.drugId, line.batchNumber) + line.unit().size <= line.availableStock;
+}
+
 std::optional<Drug> Cart::firstExpiringWithRoom(QList<Drug> batches, const QDateTime& now, int level) const
 {
     Fefo::sort(batches, now);

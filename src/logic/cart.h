@@ -79,6 +79,8 @@ public:
     std::optional<Drug> addFirstExpiring(QList<Drug> batches, const QDateTime& now, int level = 0);
     // Whether one more of the unit fits: the batch has that many base units beyond its lines'.
     bool canAdd(const Drug& batch, int level = 0) const;
+    // Whether the line's batch holds one more of the line's unit beside all its lines.
+    bool canGrow(qsizetype position) const;
     // The batch that addFirstExpiring would give the unit to, leaving the cart as it is.
     std::optional<Drug> firstExpiringWithRoom(QList<Drug> batches, const QDateTime& now, int level = 0) const;
     // A typed quantity (of the line's unit) for a line. Beyond what the batch's stock holds the rest

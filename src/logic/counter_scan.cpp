@@ -56,12 +56,7 @@ ScanOutcome firstExpiring(Cart& cart, const Scanned& scanned, const QDateTime& n
 // looked at first, so that a scan costs the catalogue no more than it did without packs.
 int levelWithBarcode(const Drug& drug, const std::function<bool(const QString&)>& matches)
 {
-    const std::optional<QString>* codes[] = {&drug.barcode, &drug.pack1Barcode, &drug.pack2Barcode,
-                                             &drug.pack3Barcode};
-    bool any = false;
-    for (const std::optional<QString>* code : codes)
-        any = any || (*code && matches(**code));
-    if (!any)
+    if (!PackLevels::anyBarcodeOf(drug, matches))
         return -1;
     const PackLevel* level = PackLevels::of(drug).levelWhoseBarcode(matches);
     return level ? level->level : -1;
