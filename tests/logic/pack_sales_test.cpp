@@ -4,12 +4,14 @@
 #include "database/app_database.h"
 #include "database/operations_corrections.h"
 #include "database/operations_history.h"
+#include "database/operations_reports.h"
 #include "database/operations_sales.h"
 #include "database/operations_stock.h"
 #include "database/pack_levels.h"
 #include "documents/receipt_document.h"
 #include "documents/stored_receipts.h"
 #include "logic/cart.h"
+#include "logic/report_figures.h"
 #include "services/stock_entry.h"
 #include "support/document_readers.h"
 #include "support/test_environment.h"
@@ -248,6 +250,43 @@ private Q_SLOTS:
         QCOMPARE(double(after.quantity) * after.buyingPrice, double(c.stockAfter) * c.buyingPrice);
         // The packs come with a new batch, priced as the batch it copies.
         QCOMPARE(PackLevels::of(after).levels().size(), c.packs.size() + 1);
+    }
+
+    // A box, two strips and three tablets sold together: every report counts 123 tablets, costs
+    // them at the tablet's buying price and values the shelf in tablets, as plain SQL over the
+    // stored rows does.
+    void reportsCountBaseUnits()
+    {
+        TestEnvironment env;
+        const Drug batch =
+            addBatch(env, Case{.packs = {{"strip", 10, 4500}, {"box", 100, 40000}}, .stock = 300});
+        Cart cart;
+        for (const int level : {2, 1, 1, 0, 0, 0})
+            QCOMPARE(cart.addToCart(batch, level), Cart::AddOutcome::Added);
+        QVERIFY(TestEnvironment::wait(recordSale(env.db(), Checkout::buildSaleDraft(cart, {}, 1, now))).id >
+                0);
+
+        const QDateTime from(QDate(2000, 1, 1), QTime(0, 0));
+        const QDateTime to(QDate(2100, 1, 1), QTime(0, 0));
+        const auto [base, ranking, stock] = TestEnvironment::wait(env.db().run([&](Connection& c) {
+            return std::tuple(Ops::profitBase(c, from, to), Ops::bestSellers(c, from, to),
+                              Ops::stockOverview(c, now));
+        }));
+        const qint64 sold = env.scalar("SELECT SUM(quantity) FROM sale_items").toLongLong();
+        const double revenue = env.scalar("SELECT SUM(total_price) FROM sale_items").toDouble();
+        const double cost = env.scalar("SELECT SUM(i.quantity * d.buying_price) FROM sale_items i "
+                                       "JOIN drugs d ON d.id = i.drug_id")
+                                .toDouble();
+        const double shelf = env.scalar("SELECT SUM(quantity * selling_price) FROM drugs").toDouble();
+        QCOMPARE(sold, 123);
+        QCOMPARE(revenue, 40000.0 + 9000 + 1500);
+        QCOMPARE(ranking, (QList<BestSeller>{{batch.name, sold, revenue}}));
+        QCOMPARE(base.revenue, revenue);
+        QCOMPARE(base.cost, cost);
+        QCOMPARE(cost, 123 * 400.0);
+        QCOMPARE(stock.stockValue, shelf);
+        QCOMPARE(shelf, 177 * 500.0);
+        QCOMPARE(Figures::criticalItemCells(batch)[2], QStringLiteral("300 tab = 3 box"));
     }
 };
 
