@@ -3,6 +3,7 @@
 // import transaction (all rows or none, with its stock movements), and the round trip of the demo
 // catalogue through CSV and XLSX.
 #include "database/operations_import.h"
+#include "database/pack_levels.h"
 #include "database/stock_rules.h"
 #include "documents/csv_reader.h"
 #include "services/auth_service.h"
@@ -463,8 +464,20 @@ private Q_SLOTS:
             "UPDATE drugs SET generic_name = '''quoted'' \"twice\"', barcode = '0012345' WHERE id = 2");
         source.exec(
             "UPDATE drugs SET supplier = 'Line one' || char(10) || 'line two; or, three' WHERE id = 3");
+        // Packs: set by hand (a price in cents, a barcode with leading zeros), and one with a
+        // markup whose price follows the selling price.
+        source.exec(
+            "UPDATE drugs SET unit = 'tablet', pack1_name = 'strip', pack1_size = 10, pack1_price = 4500.25, "
+            "pack1_barcode = '0061234567890', pack2_name = 'box', pack2_size = 100, pack2_price = 40000, "
+            "pack3_name = 'carton', pack3_size = 1000, pack3_markup = 1.234, pack3_price = ? WHERE id = 4",
+            {PackPrices::derived(source.scalar("SELECT selling_price FROM drugs WHERE id = 4").toDouble(),
+                                 1000, 1.234, 0)});
+        source.exec(
+            "UPDATE drugs SET unit = 'ml', pack1_name = 'bottle', pack1_size = 30, pack1_price = 9000 "
+            "WHERE id = 5");
         const QList<CatalogueEntry> before = catalogueOf(source);
         QVERIFY(before.size() > 100);
+        QCOMPARE(PackLevels::of(before[3].drug).levels().size(), 4);
 
         const auto [drugs, categories] = TestEnvironment::wait(source.db().run(
             [](Connection& c) { return std::pair(Ops::getAllDrugs(c), Ops::getAllCategories(c)); }));
