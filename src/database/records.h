@@ -118,21 +118,21 @@
 // follows, or none for a price set by hand. Levels are filled from 1 with rising sizes; PackLevels
 // (database/pack_levels.h) reads and checks them.
 #define QUORVEL_DRUG_PACK_FIELDS(F, N, ROW, PLACE)                                                           \
-    F(std::optional<QString>, pack##N##Name, {}, .name = "pack" #N "_name", .maxLength = 30, .since = 3,     \
+    F(std::optional<QString>, pack##N##Name, {}, .name = "pack" #N "_name", .maxLength = 30, .since = 4,     \
       .label = "Pack " #N " Name", .heading = "Pack " #N " Name", .aliases = {"pack" #N, "pack" #N "unit"},  \
       .editor = EditorRule::Line, .formRow = ROW, .place = PLACE)                                            \
-    F(std::optional<qint64>, pack##N##Size, {}, .name = "pack" #N "_size", .since = 3,                       \
+    F(std::optional<qint64>, pack##N##Size, {}, .name = "pack" #N "_size", .since = 4,                       \
       .label = "Pack " #N " Size", .heading = "Pack " #N " Size",                                            \
       .aliases = {"pack" #N "units", "pack" #N "factor", "pack" #N "qty", "unitsperpack" #N},                \
       .editor = EditorRule::WholeNumber, .formRow = ROW, .place = PLACE + 1)                                 \
-    F(std::optional<QString>, pack##N##Barcode, {}, .name = "pack" #N "_barcode", .since = 3,                \
+    F(std::optional<QString>, pack##N##Barcode, {}, .name = "pack" #N "_barcode", .since = 4,                \
       .label = "Pack " #N " Barcode", .heading = "Pack " #N " Barcode", .aliases = {"pack" #N "ean"},        \
       .editor = EditorRule::Line, .formRow = ROW, .place = PLACE + 2)                                        \
-    F(std::optional<double>, pack##N##Price, {}, .name = "pack" #N "_price", .since = 3,                     \
+    F(std::optional<double>, pack##N##Price, {}, .name = "pack" #N "_price", .since = 4,                     \
       .label = "Pack " #N " Price (UGX)", .heading = "Pack " #N " Price",                                    \
       .aliases = {"pack" #N "sellingprice"}, .editor = EditorRule::Money, .formRow = ROW + 1,                \
       .place = PLACE + 3)                                                                                    \
-    F(std::optional<double>, pack##N##Markup, {}, .name = "pack" #N "_markup", .since = 3,                   \
+    F(std::optional<double>, pack##N##Markup, {}, .name = "pack" #N "_markup", .since = 4,                   \
       .label = "Pack " #N " Markup (%)", .heading = "Pack " #N " Markup",                                    \
       .aliases = {"pack" #N "discount"}, .editor = EditorRule::Percent, .formRow = ROW + 1,                  \
       .place = PLACE + 4)
@@ -165,9 +165,9 @@
     F(double, unitPrice, 0, .name = "unit_price", .required = true)                                          \
     F(double, totalPrice, 0, .name = "total_price", .required = true)                                        \
     F(QDateTime, createdAt, {}, .name = "created_at", .byDefault = ColumnDefault::Now)                       \
-    F(std::optional<QString>, unit, {}, .name = "unit", .since = 3)                                          \
-    F(std::optional<QString>, packName, {}, .name = "pack_name", .since = 3)                                 \
-    F(std::optional<qint64>, packSize, {}, .name = "pack_size", .since = 3)
+    F(std::optional<QString>, unit, {}, .name = "unit", .since = 4)                                          \
+    F(std::optional<QString>, packName, {}, .name = "pack_name", .since = 4)                                 \
+    F(std::optional<qint64>, packSize, {}, .name = "pack_size", .since = 4)
 
 #define QUORVEL_STOCK_MOVEMENT_FIELDS(F)                                                                     \
     F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \

@@ -91,7 +91,7 @@ QStringList stockCardHeader()
 QStringList stockCardCells(const MovementLine& line, const PackLevels& units)
 {
     const StockMovement& m = line.movement;
-    return {dateTime(m.movementDate),
+    return {Fmt::shownDateTime(m.movementDate),
             m.movementType,
             units.withEquivalent(signedChange(m), true),
             units.baseUnits(m.previousStock),
@@ -233,7 +233,7 @@ QString drugNameOf(const MovementLine& line)
 QStringList movementCells(const MovementLine& line)
 {
     const StockMovement& m = line.movement;
-    return {dateTime(m.movementDate),
+    return {Fmt::shownDateTime(m.movementDate),
             drugNameOf(line),
             line.batchNumber,
             m.movementType,

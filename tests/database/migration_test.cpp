@@ -110,9 +110,15 @@ struct Figures {
     bool operator==(const Figures&) const = default;
 };
 
-Figures figuresOf(AppDatabase& db)
+// `cold`: as read on a database just opened, before the period index has checked its rows (which a
+// read in a transaction leaves to the background).
+Figures figuresOf(AppDatabase& db, bool cold = false)
 {
-    return TestEnvironment::wait(db.run([](Connection& c) {
+    return TestEnvironment::wait(db.run([cold](Connection& c) {
+        if (cold) {
+            c.periods().reset();
+            c.execute("BEGIN");
+        }
         const QDateTime start(QDate(2016, 1, 1), QTime(0, 0));
         const QDateTime monthStart(QDate(2026, 11, 15), QTime(0, 0));
         Figures f;
@@ -128,6 +134,8 @@ Figures figuresOf(AppDatabase& db)
         f.movements = Ops::movementsReport(c, start, now, {}, 50);
         f.lastMonthMovements = Ops::movementsReport(c, monthStart, now, {}, 50);
         f.cashUp = Ops::cashUp(c, now.date(), std::nullopt);
+        if (cold)
+            c.execute("ROLLBACK");
         return f;
     }));
 }
@@ -365,10 +373,11 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::wait(env.db().run(Migrations::recordedVersion)), Schema::version);
         QCOMPARE(rowsOf(env.db()), rows);
         QVERIFY(figuresOf(env.db()) == figures);
+        QVERIFY(figuresOf(env.db(), true) == figures); // the rows not checked found by the new indexes
         TestEnvironment fresh;
         QCOMPARE(schemaOf(env.db()), schemaOf(fresh.db()));
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);
-        // Version 3: every batch is counted in its unit as before, one base level and no pack; its
+        // Version 4: every batch is counted in its unit as before, one base level and no pack; its
         // sale lines were sold in base units.
         const auto drugs = TestEnvironment::wait(env.db().run(
             [](Connection& c) { return c.select<Drug>(QStringLiteral("SELECT * FROM drugs ORDER BY id")); }));
@@ -381,7 +390,7 @@ private Q_SLOTS:
         for (const TableInfo* table : {&Drug::table(), &SaleItem::table()}) {
             QStringList given;
             for (const ColumnInfo& column : table->columns)
-                if (column.since == 3)
+                if (column.since == 4)
                     given << QLatin1Char('"') + column.name + QStringLiteral("\" IS NOT NULL");
             QVERIFY(!given.isEmpty());
             QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
