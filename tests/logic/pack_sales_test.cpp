@@ -34,6 +34,7 @@ enum class Action {
     Sell,    // sells `count` of unit `level`
     Return,  // sells `count` of unit `level`, then `returned` base units of it come back
     Deliver, // a new batch of `count` of unit `level` at `cost` for one of that unit
+    Adjust,  // `count` of unit `level` taken off as damaged
 };
 
 struct Case {
@@ -204,6 +205,15 @@ private Q_SLOTS:
                     .movements = {"IN 60 0->60"},
                     .stockText = "60 tab = 2 box",
                     .buyingPrice = 10000.0 / 30};
+        QTest::newRow("a damaged strip taken off a box") << Case{.packs = stripAndBox,
+                                                                 .stock = 100,
+                                                                 .action = Action::Adjust,
+                                                                 .level = 1,
+                                                                 .count = 1,
+                                                                 .stockAfter = 90,
+                                                                 .movements = {"ADJUSTMENT -10 100->90"},
+                                                                 .stockText = "90 tab = 9 strip",
+                                                                 .buyingPrice = 400};
     }
     void conversions()
     {
@@ -224,6 +234,11 @@ private Q_SLOTS:
             const DeliveryReceipt receipt = TestEnvironment::wait(
                 receiveDelivery(env.db(), {QStringLiteral("INV-7"), {std::get<DeliveryLine>(line)}}, 1));
             checkedId = receipt.batchIds.first();
+        } else if (c.action == Action::Adjust) {
+            const auto checked =
+                StockEntry::checkAdjustment(batch, {StockAdjustment::Mode::Subtract, QString::number(c.count),
+                                                    c.level, QStringLiteral("Damaged")});
+            TestEnvironment::wait(adjustStock(env.db(), std::get<StockAdjustment>(checked), 1));
         } else {
             const Sale sale = sell(env, batch, c.level, c.count);
             QVERIFY(sale.id > 0);
