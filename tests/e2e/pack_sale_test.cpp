@@ -66,7 +66,7 @@ private Q_SLOTS:
         QTest::mouseClick(search, Qt::LeftButton, {}, search->rect().center());
         QTest::keyClicks(search, boxBarcode);
         QTest::keyClick(search, Qt::Key_Return);
-        TILL_VERIFY(till.find(QStringLiteral("1 box (100 tab) x UGX 40,000 | Total: UGX 40,000")),
+        TILL_VERIFY(till.find(QStringLiteral("1 box (100 tab) x UGX 40,000 = UGX 40,000")),
                     "the scan adds one box");
 
         // From the search field Up reaches the line; U steps box -> tablet -> strip, the price with it.
@@ -74,14 +74,13 @@ private Q_SLOTS:
         QWidget* line = till.find(amoxil, nullptr, true);
         TILL_VERIFY(line && QTest::qWaitFor([line] { return line->hasFocus(); }), "the line has the focus");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_U);
-        TILL_VERIFY(till.find(QStringLiteral("1 tab x UGX 500 | Total: UGX 500")),
-                    "U takes the line to tablets");
+        TILL_VERIFY(till.find(QStringLiteral("1 tab x UGX 500 = UGX 500")), "U takes the line to tablets");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_U);
-        TILL_VERIFY(till.find(QStringLiteral("1 strip (10 tab) x UGX 4,500 | Total: UGX 4,500")),
+        TILL_VERIFY(till.find(QStringLiteral("1 strip (10 tab) x UGX 4,500 = UGX 4,500")),
                     "U again takes it to strips");
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        TILL_VERIFY(till.find(QStringLiteral("2 strips (20 tab) x UGX 4,500 | Total: UGX 9,000")),
+        TILL_VERIFY(till.find(QStringLiteral("2 strips (20 tab) x UGX 4,500 = UGX 9,000")),
                     "two strips typed");
         TILL_VERIFY(till.find(QStringLiteral("Total Amount: UGX 9,000")), "the total is two strips");
 

@@ -88,11 +88,14 @@ CartLineTile::CartLineTile(const CartItem& item, bool canGrow, QWidget* parent) 
                            QStringLiteral("Remove from cart"), QStringLiteral("cartLineDelete"), this);
     grid->addWidget(m_delete, 0, 3, Qt::AlignRight);
 
-    // A drug with packs reads its line as the receipt does: "2 strips (20 tab) x UGX 4,500".
-    const QString price = packs
-                              ? QStringLiteral("%1 x %2").arg(item.quantityText(), Fmt::money(item.unitPrice))
-                              : QStringLiteral("Unit Price: ") + Fmt::money(item.unitPrice);
-    auto* prices = new ElidedLabel(price + QStringLiteral(" | Total: ") + Fmt::money(item.totalPrice), this);
+    // A drug with packs reads its line as the receipt does, short enough for a narrow counter:
+    // "2 strips (20 tab) x UGX 4,500 = UGX 9,000".
+    const QString unitPrice = Fmt::money(item.unitPrice);
+    const QString total = Fmt::money(item.totalPrice);
+    auto* prices =
+        new ElidedLabel(packs ? QStringLiteral("%1 x %2 = %3").arg(item.quantityText(), unitPrice, total)
+                              : QStringLiteral("Unit Price: %1 | Total: %2").arg(unitPrice, total),
+                        this);
     prices->setObjectName(QStringLiteral("cartLinePrices"));
     prices->setFont(AppTheme::font(12));
     prices->setStyleSheet(

@@ -438,17 +438,16 @@ private Q_SLOTS:
                            (tile->plusButton()->isEnabled() ? QString() : QStringLiteral(" (full)"));
             return out;
         };
-        QCOMPARE(shown(), (QStringList{"1 box (100 tab) x UGX 40,000 | Total: UGX 40,000 [box] (full)",
+        QCOMPARE(shown(), (QStringList{"1 box (100 tab) x UGX 40,000 = UGX 40,000 [box] (full)",
                                        "Unit Price: UGX 500 | Total: UGX 500"}));
         QTest::keyClick(searchField(page), Qt::Key_Up);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QCOMPARE(focusedLine(page), 0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ShiftModifier);
-        QCOMPARE(shown().first(), QStringLiteral("1 strip (10 tab) x UGX 4,500 | Total: UGX 4,500 [strip]"));
+        QCOMPARE(shown().first(), QStringLiteral("1 strip (10 tab) x UGX 4,500 = UGX 4,500 [strip]"));
         QCOMPARE(focusedLine(page), 0);
         QTest::mouseClick(page->cartView()->tiles().first()->unitButton(), Qt::LeftButton);
-        QCOMPARE(shown().first(),
-                 QStringLiteral("1 box (100 tab) x UGX 40,000 | Total: UGX 40,000 [box] (full)"));
+        QCOMPARE(shown().first(), QStringLiteral("1 box (100 tab) x UGX 40,000 = UGX 40,000 [box] (full)"));
         // U on a drug without packs does nothing.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_U);
