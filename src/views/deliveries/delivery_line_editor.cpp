@@ -115,7 +115,7 @@ void DeliveryLineEditor::setCatalogue(const QList<DrugListRow>& drugs)
     m_picker->setDrugs(drugs);
 }
 
-void DeliveryLineEditor::chooseDrug(const Drug& drug)
+void DeliveryLineEditor::chooseDrug(const Drug& drug, int level)
 {
     m_drug = drug;
     m_drugField->setMessage({});
@@ -126,9 +126,9 @@ void DeliveryLineEditor::chooseDrug(const Drug& drug)
     m_lineRow->setEnabled(true);
     fillBatches();
     m_sellingPrice->setText(Fmt::shortestDouble(drug.sellingPrice));
-    // Goods arrive in their largest pack, as a rule.
+    // Goods arrive in their largest pack, as a rule, or in the one whose barcode was scanned.
     const PackLevels units = PackLevels::of(drug);
-    m_unit->setUnits(units, units.levels().last().level);
+    m_unit->setUnits(units, units.level(level) ? level : units.levels().last().level);
     m_unitField->setVisible(units.hasPacks());
     m_sellingField->setLabel(units.hasPacks()
                                  ? QStringLiteral("Selling Price per %1 (UGX) *").arg(units.base().name)

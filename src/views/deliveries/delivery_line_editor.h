@@ -30,7 +30,8 @@ public:
     explicit DeliveryLineEditor(const DeliveryLinesModel* lines, QWidget* parent = nullptr);
 
     void setCatalogue(const QList<DrugListRow>& drugs);
-    void chooseDrug(const Drug& drug);
+    // `level`: the unit to receive in (the one whose barcode was scanned); -1: the largest pack.
+    void chooseDrug(const Drug& drug, int level = -1);
     // Starts over for the next line and puts the focus in the search.
     void reset();
 
