@@ -37,13 +37,14 @@ public:
     bool hasPacks() const { return m_levels.size() > 1; }
     // The level of that number, or none.
     const PackLevel* level(int number) const;
-    // The level whose barcode passes the test (the base unit's first), or none.
-    template <class Test> const PackLevel* levelWhoseBarcode(const Test& matches) const
+    // The number of the level whose barcode passes the test (the base unit's first), or -1. A
+    // number rather than a pointer, so that it outlives the levels it was found in.
+    template <class Test> int levelWhoseBarcode(const Test& matches) const
     {
         for (const PackLevel& level : m_levels)
             if (level.barcode && matches(*level.barcode))
-                return &level;
-        return nullptr;
+                return level.level;
+        return -1;
     }
 
     // Whether the barcode of the base unit or of a pack, as stored, passes the test; cheaper than

@@ -58,8 +58,7 @@ int levelWithBarcode(const Drug& drug, const std::function<bool(const QString&)>
 {
     if (!PackLevels::anyBarcodeOf(drug, matches))
         return -1;
-    const PackLevel* level = PackLevels::of(drug).levelWhoseBarcode(matches);
-    return level ? level->level : -1;
+    return PackLevels::of(drug).levelWhoseBarcode(matches);
 }
 
 // The batches under a barcode (a drug's own, or one of its packs'), as the catalogue has them.

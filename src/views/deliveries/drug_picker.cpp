@@ -69,8 +69,7 @@ void DrugPicker::search()
     for (const DrugListRow& row : std::as_const(m_drugs)) {
         if (PackLevels::anyBarcodeOf(row.drug, isScanned)) {
             byBarcode.append(row.drug);
-            if (const PackLevel* unit = PackLevels::of(row.drug).levelWhoseBarcode(isScanned))
-                m_scannedLevel = unit->level;
+            m_scannedLevel = PackLevels::of(row.drug).levelWhoseBarcode(isScanned);
         }
     }
     if (!byBarcode.isEmpty()) {
