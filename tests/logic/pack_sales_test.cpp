@@ -246,7 +246,8 @@ private Q_SLOTS:
             if (c.action == Action::Return) {
                 const qint64 itemId = detailsOf(env, sale.id).items.first().id;
                 const ReturnOutcome outcome = TestEnvironment::wait(env.db().transaction([&](Connection& db) {
-                    return Ops::returnItems(db, sale.id, {{itemId, c.returned}}, 1, now);
+                    return Ops::returnItems(db, sale.id, {{itemId, c.returned}},
+                                            QStringLiteral("Wrong strength"), 1, now);
                 }));
                 QCOMPARE(outcome.plan.refund, double(c.returned) * 500);
                 QCOMPARE(outcome.plan.returned.size(), 1);
