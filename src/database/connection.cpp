@@ -64,9 +64,9 @@ std::vector<int> serverColumnMap(const PGresult* result, const TableInfo& table)
     for (const auto& column : table.columns) {
         const QByteArray quoted = '"' + column.name.toUtf8() + '"';
         const int c = PQfnumber(result, quoted.constData());
-        if (c < 0 && column.since <= 1)
+        if (c < 0 && column.since == 1)
             throw DatabaseError(QStringLiteral("Result has no column %1").arg(column.name));
-        map.push_back(c); // -1: a later version's column, missing from a database held at an earlier one
+        map.push_back(c); // -1: a later version's column, read as NULL
     }
     return map;
 }
@@ -113,7 +113,7 @@ const char* Row::serverText(int resultColumn) const
 bool Row::isNull(int field) const
 {
     if (column(field) < 0)
-        return true;
+        return true; // a later version's column that the database does not have yet
     if (m_result)
         return PQgetisnull(m_result, m_row, column(field)) != 0;
     return sqlite3_column_type(m_statement, column(field)) == SQLITE_NULL;
@@ -481,12 +481,14 @@ void Connection::forEachRow(const QString& sql, const QVariantList& args, const 
             byName.insert(QString::fromUtf8(sqlite3_column_name(statement, c)), c);
         for (const auto& column : table->columns) {
             const auto it = byName.constFind(column.name);
-            if (it == byName.constEnd() && column.since <= 1) {
+            if (it != byName.constEnd())
+                map.push_back(*it);
+            else if (column.since > 1)
+                map.push_back(-1); // read as NULL from a database of an earlier version
+            else {
                 sqlite3_reset(statement);
                 throw DatabaseError(QStringLiteral("Result has no column %1").arg(column.name));
             }
-            // -1: a later version's column, missing from a database held at an earlier one
-            map.push_back(it == byName.constEnd() ? -1 : *it);
         }
     }
     const Row row(statement, table ? &map : nullptr);

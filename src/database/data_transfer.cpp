@@ -58,6 +58,14 @@ QList<const TableInfo*> tablesOf(Connection& c)
     return Migrations::dataTables(versionOf(c));
 }
 
+// The columns the rows are moved in: those of the earlier of the two databases' versions (the
+// same version for every move the application makes; a test's version-1 file has its own).
+int versionOf(Connection& from, Connection& to)
+{
+    const int version = std::min(Migrations::recordedVersion(from), Migrations::recordedVersion(to));
+    return std::clamp(version, 1, Schema::version);
+}
+
 void rollbackQuietly(Connection& c)
 {
     try {
@@ -81,7 +89,7 @@ bool isEmpty(Connection& c)
 
 void copyRows(Connection& from, Connection& to, const Progress& progress)
 {
-    const int version = versionOf(from);
+    const int version = versionOf(from, to);
     const QList<const TableInfo*> tables = Migrations::dataTables(version);
     qint64 total = 0;
     for (const TableInfo* table : tables)
@@ -143,7 +151,8 @@ qint64 lastIdUsed(Connection& c, const TableInfo& table)
 
 void keepIdsPast(Connection& target, Connection& source)
 {
-    for (const TableInfo* table : tablesOf(source)) {
+    // The tables both databases have.
+    for (const TableInfo* table : Migrations::dataTables(versionOf(source, target))) {
         const qint64 used = std::max(lastIdUsed(target, *table), lastIdUsed(source, *table));
         if (used == 0)
             continue;

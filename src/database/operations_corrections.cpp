@@ -150,13 +150,11 @@ ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine
         draft.sale.saleDate = now;
         draft.dispensing = keptDispensing(c, *sale, outcome.plan.kept, approverId);
         for (const SaleItem& line : outcome.plan.kept) {
-            draft.items.append(SaleItemsCompanion{.drugId = line.drugId,
-                                                  .drugName = line.drugName,
-                                                  .batchNumber = line.batchNumber,
-                                                  .quantity = line.quantity,
-                                                  .unitPrice = line.unitPrice,
-                                                  .totalPrice = line.totalPrice,
-                                                  .createdAt = now});
+            SaleItemsCompanion kept = SaleItemsCompanion::of(line);
+            kept.id.reset();
+            kept.saleId.reset();
+            kept.createdAt = now;
+            draft.items.append(kept);
         }
         outcome.kept = recordSale(c, draft);
     }

@@ -37,6 +37,7 @@ enum class EditorRule {
     Pick,        // one row of the table its REFERENCES names, chosen (and imported) by name
     Choice,      // one of the column's `choices` (a stored or imported text outside them is kept)
     Check,       // a flag, ticked or not; "Yes" or "No" in a file
+    Percent,     // a decimal number of percent, below 0 too (a discount)
 };
 
 struct ColumnInfo {
@@ -85,17 +86,19 @@ struct TableInfo {
 
     const ColumnInfo* column(const QString& columnName) const;
     QStringList columnNames() const;
+    // The table as a database of `version` holds it: the columns added up to that version.
+    TableInfo atVersion(int version) const;
 };
 
 // The versions whose steps added fields that the records describe (their `since`).
 namespace SchemaVersions {
 inline constexpr int dispensing =
-    4; // patients, prescriptions, the registers; the drug's class and register flag
+    5; // patients, prescriptions, the registers; the drug's class and register flag
 } // namespace SchemaVersions
 
 namespace Schema {
 // The version a new file is made at and an older one brought up to (database/migrations.h).
-inline constexpr int version = 4;
+inline constexpr int version = 5;
 
 const TableInfo& users();
 const TableInfo& drugCategories();

@@ -23,6 +23,9 @@ struct CatalogueRowOptions {
     // The pharmacy's legal classes: a row's legal class must be one of them (in any case) and is
     // stored as the list spells it. Empty: any text is kept.
     QStringList legalClasses;
+    // A pack price with a markup follows the row's selling price, rounded to this step (the
+    // pharmacy's setting).
+    qint64 priceRoundingStep = 0;
 };
 
 // One row of the file checked by the drug editor's rules.
@@ -48,10 +51,10 @@ struct CheckedRow {
 
 // Checks rows against the drug editor's rules, field by field as the drug's description has them:
 // the form's field checks and messages, its number readers and digit-only whole numbers, the days
-// it insists on, and the validation layer's lengths. The category (the Pick field) is matched by
-// name, without regard to case or surrounding blanks; a name the catalogue lacks is marked new (and
-// refused when it could not be created either). `table` is the drugs' description (a test may
-// give one with more fields).
+// it insists on, the validation layer's lengths, and the rules of its packs. The category (the Pick field) is
+// matched by name, without regard to case or surrounding blanks; a name the catalogue lacks is marked new
+// (and refused when it could not be created either). `table` is the drugs' description (a test may give one
+// with more fields).
 class CatalogueRowCheck final {
 public:
     CatalogueRowCheck(const QList<DrugCategory>& categories, CatalogueRowOptions options,
