@@ -1,6 +1,7 @@
 #include "database/data_transfer.h"
 
 #include "database/database_error.h"
+#include "database/migrations.h"
 #include "database/schema.h"
 
 #include <QDebug>
@@ -38,6 +39,22 @@ QString insertOf(const TableInfo& table, qsizetype rows)
              QStringList(rows, one).join(QLatin1Char(',')));
 }
 
+int versionOf(Connection& c)
+{
+    return std::clamp(Migrations::recordedVersion(c), 1, Schema::version);
+}
+
+// The data tables of the version the database records (this release's at most), or of the
+// earlier of two databases' versions.
+QList<TableInfo> tablesOf(Connection& c)
+{
+    return Migrations::dataTables(versionOf(c));
+}
+QList<TableInfo> tablesOf(Connection& a, Connection& b)
+{
+    return Migrations::dataTables(std::min(versionOf(a), versionOf(b)));
+}
+
 void rollbackQuietly(Connection& c)
 {
     try {
@@ -52,8 +69,8 @@ void rollbackQuietly(Connection& c)
 
 bool isEmpty(Connection& c)
 {
-    for (const TableInfo* table : Schema::allTables())
-        if (c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(table->name)))
+    for (const TableInfo& table : tablesOf(c))
+        if (c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(table.name)))
                 .toLongLong() != 0)
             return false;
     return true;
@@ -61,11 +78,13 @@ bool isEmpty(Connection& c)
 
 void copyRows(Connection& from, Connection& to, const Progress& progress)
 {
+    const QList<TableInfo> tables = tablesOf(from, to);
     qint64 total = 0;
-    for (const TableInfo* table : Schema::allTables())
-        total += from.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table->name))).toLongLong();
+    for (const TableInfo& table : tables)
+        total += from.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table.name))).toLongLong();
     qint64 done = 0;
-    for (const TableInfo* table : Schema::allTables()) {
+    for (const TableInfo& entry : tables) {
+        const TableInfo* table = &entry;
         const int width = int(table->columns.size());
         QStringList names;
         for (const QString& name : table->columnNames())
@@ -123,7 +142,9 @@ qint64 lastIdUsed(Connection& c, const TableInfo& table)
 
 void keepIdsPast(Connection& target, Connection& source)
 {
-    for (const TableInfo* table : Schema::allTables()) {
+    const QList<TableInfo> tables = tablesOf(target, source);
+    for (const TableInfo& entry : tables) {
+        const TableInfo* table = &entry;
         const qint64 used = std::max(lastIdUsed(target, *table), lastIdUsed(source, *table));
         if (used == 0)
             continue;
@@ -143,12 +164,13 @@ void keepIdsPast(Connection& target, Connection& source)
 
 void clearServer(Connection& server)
 {
+    const QList<TableInfo> tables = tablesOf(server);
     QStringList names;
-    for (const TableInfo* table : Schema::allTables())
-        names << quoted(table->name);
+    for (const TableInfo& table : tables)
+        names << quoted(table.name);
     server.execute(QStringLiteral("TRUNCATE ") + names.join(QStringLiteral(", ")));
-    for (const TableInfo* table : Schema::allTables())
-        server.noteRewritten(table->name);
+    for (const TableInfo& table : tables)
+        server.noteRewritten(table.name);
 }
 
 void analyse(Connection& server)

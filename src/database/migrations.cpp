@@ -1,6 +1,7 @@
 #include "database/migrations.h"
 
 #include "database/backup_operations.h"
+#include "database/buying_tables.h"
 #include "database/connection.h"
 #include "database/database_error.h"
 #include "database/dialect.h"
@@ -21,13 +22,17 @@ Change::Change(QString fileSql, QString serverSql, bool isFill)
 
 Change Change::table(const TableInfo& table)
 {
-    return {table.createStatement(), table.serverCreateStatement(), false};
+    Change change{table.createStatement(), table.serverCreateStatement(), false};
+    change.m_table = table;
+    return change;
 }
 
 Change Change::column(const QString& table, const ColumnInfo& column)
 {
     const QString alter = QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN ").arg(table);
-    return {alter + column.definition(), alter + Dialect::serverColumnDefinition(column), false};
+    Change change{alter + column.definition(), alter + Dialect::serverColumnDefinition(column), false};
+    change.m_column = std::pair(table, column);
+    return change;
 }
 
 Change Change::index(const QString& name, const QString& table, const QStringList& columns)
@@ -56,6 +61,32 @@ const TableInfo& historyTable()
     return t;
 }
 
+namespace {
+
+// Version 3: the buying tables, each batch's supplier record, and the records made from the
+// suppliers' names the batches carry.
+QList<Change> buyingChanges()
+{
+    QList<Change> changes;
+    for (const TableInfo* table : BuyingTables::all())
+        changes << Change::table(*table);
+    changes << Change::column(QStringLiteral("drugs"), BuyingTables::drugSupplierColumn())
+            << Change::index(QStringLiteral("drugs_by_supplier"), QStringLiteral("drugs"),
+                             {QStringLiteral("supplier_id")});
+    const QList<QPair<QString, QString>> byParent{
+        {QStringLiteral("purchase_order_lines"), QStringLiteral("order_id")},
+        {QStringLiteral("delivery_lines"), QStringLiteral("delivery_id")},
+        {QStringLiteral("supplier_payments"), QStringLiteral("invoice_id")},
+        {QStringLiteral("supplier_return_lines"), QStringLiteral("return_id")}};
+    for (const auto& [table, parent] : byParent)
+        changes << Change::index(table + QStringLiteral("_by_") + parent.chopped(3), table, {parent});
+    for (const QString& statement : BuyingTables::linkStatements())
+        changes << Change::fill(statement);
+    return changes;
+}
+
+} // namespace
+
 // To add a step: append it here with the next version, raise Schema::version to it, and give the
 // migration test's table of files what the step must keep or fill (docs/ARCHITECTURE.md).
 const Steps& steps()
@@ -66,6 +97,8 @@ const Steps& steps()
          {Change::index(QString::fromLatin1(movementsByDate), QStringLiteral("stock_movements"),
                         {QStringLiteral("movement_date")}),
           Change::table(historyTable())}},
+        {3, QStringLiteral("suppliers, purchase orders, deliveries, supplier invoices and returns"),
+         buyingChanges()},
     };
     return all;
 }
@@ -82,6 +115,24 @@ Steps upTo(int version)
 int versionAfter(const Steps& steps)
 {
     return steps.isEmpty() ? 1 : steps.last().version;
+}
+
+QList<TableInfo> dataTables(int version)
+{
+    QList<TableInfo> tables;
+    for (const TableInfo* table : Schema::allTables())
+        tables << *table;
+    for (const Step& step : upTo(version)) {
+        for (const Change& change : step.changes) {
+            if (change.madeTable() && change.madeTable()->name != historyTable().name)
+                tables << *change.madeTable();
+            if (const auto& added = change.addedColumn())
+                for (TableInfo& table : tables)
+                    if (table.name == added->first)
+                        table.columns << added->second;
+        }
+    }
+    return tables;
 }
 
 QStringList fileStatements(int version)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class Connection;
 
@@ -36,12 +38,17 @@ public:
     const QString& fileSql() const { return m_fileSql; }
     const QString& serverSql() const { return m_serverSql; }
     bool makesSchemaObject() const { return !m_isFill; }
+    // The table it makes, or the table and column it adds; none for the other kinds.
+    const std::optional<TableInfo>& madeTable() const { return m_table; }
+    const std::optional<std::pair<QString, ColumnInfo>>& addedColumn() const { return m_column; }
 
 private:
     Change(QString fileSql, QString serverSql, bool isFill);
     QString m_fileSql;
     QString m_serverSql;
     bool m_isFill = false;
+    std::optional<TableInfo> m_table;
+    std::optional<std::pair<QString, ColumnInfo>> m_column;
 };
 
 struct Step {
@@ -64,6 +71,12 @@ int versionAfter(const Steps& steps);
 const TableInfo& historyTable();
 // The index by which the period reads find a period's stock movements (version 2).
 inline constexpr const char* movementsByDate = "stock_movements_by_date";
+
+// The tables that hold the pharmacy's data at `version`, as the steps up to it leave them: version
+// 1's with the columns the steps added, then the tables the steps made, the upgrade history aside
+// (each database keeps its own). What moves between a file and a server, and what a copy's check
+// counts.
+QList<TableInfo> dataTables(int version = Schema::version);
 
 // The file's schema at `version` (1 to Schema::version), as the statements that make it.
 QStringList fileStatements(int version);

@@ -227,10 +227,25 @@ void makeVersionOne(TestEnvironment& env, const QString& kind)
         placeFile(env, db, options.outputPath);
         return;
     }
-    seedDatabase(db, InitialPasswords::defaults());
     if (kind == "demo") {
-        Demo::fill(db);
-    } else if (kind == "restored") {
+        // This release's demo pharmacy (its operations write the later versions' tables too),
+        // held to the tables and columns of version 1.
+        TestEnvironment scratch(TestEnvironment::Backing::File);
+        seedDatabase(scratch.db(), InitialPasswords::defaults());
+        Demo::fill(scratch.db());
+        const QString file = TestEnvironment::wait(scratch.db().databasePath());
+        TestEnvironment::wait(db.run([file](Connection& target) {
+            Connection source([file] { return file; });
+            source.setReadOnly(QStringLiteral("copied by the test"));
+            target.execute("BEGIN");
+            Transfer::copyRows(source, target);
+            Transfer::keepIdsPast(target, source);
+            target.execute("COMMIT");
+        }));
+        return;
+    }
+    seedDatabase(db, InitialPasswords::defaults());
+    if (kind == "restored") {
         BackupService backups(db, env.context().folders());
         sellTwice(db);
         const QString backup = TestEnvironment::wait(backups.createBackup());
@@ -349,6 +364,15 @@ private Q_SLOTS:
         TestEnvironment fresh;
         QCOMPARE(schemaOf(env.db()), schemaOf(fresh.db()));
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);
+        // Version 3: one supplier record per supplier text (case and blanks aside), named by every
+        // batch of that text.
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM suppliers").toLongLong(),
+                 env.scalar("SELECT COUNT(DISTINCT LOWER(TRIM(supplier))) FROM drugs").toLongLong());
+        QCOMPARE(
+            env.scalar("SELECT COUNT(*) FROM drugs d LEFT JOIN suppliers s ON s.id = d.supplier_id WHERE "
+                       "s.id IS NULL OR LOWER(s.name) <> LOWER(TRIM(d.supplier))")
+                .toLongLong(),
+            0);
 
         // The copy kept before the upgrade is the version-1 database, and restores to it.
         const QStringList copies = copiesBeforeUpgrade(env);
