@@ -103,6 +103,7 @@ public:
 
     // A4, or the roll's width by the height of this receipt (measured once, at construction).
     QPageLayout pageLayout() const override;
+    bool keepsItsPaper() const override { return true; }
     std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics,
                                           WorkProgress* progress = nullptr) const override;
 

@@ -14,6 +14,7 @@
 #include "views/sales/checkout_panel.h"
 #include "views/sales/drug_search_model.h"
 #include "views/sales/drug_search_panel.h"
+#include "views/sales/expired_pack_dialog.h"
 #include "views/sales/sale_flow.h"
 #include "views/sales/sales_history_dialog.h"
 #include "widgets/confirm_dialog.h"
@@ -295,7 +296,8 @@ void SalesPage::addScanned(const QString& code)
             return model->batchesWhere(test);
         },
         Clock::now());
-    if (outcome.kind == ScanOutcome::Kind::Refused) {
+    switch (outcome.kind) {
+    case ScanOutcome::Kind::Refused: {
         const bool noStock = outcome.message == Cart::notEnoughStockMessage;
         MessageBar::show(this, outcome.message,
                          noStock ? MessageBar::Kind::Default : MessageBar::Kind::Error);
@@ -304,10 +306,42 @@ void SalesPage::addScanned(const QString& code)
             m_search->clearSearch();
         return;
     }
+    case ScanOutcome::Kind::ExpiredPack: {
+        MessageBar::show(this, outcome.message, MessageBar::Kind::Error);
+        auto* dialog = new ExpiredPackDialog(*outcome.batch, *outcome.packExpiry, this);
+        connect(dialog, &ExpiredPackDialog::approved, this, &SalesPage::addScannedBatch);
+        DialogOverlay::open(dialog, this);
+        return;
+    }
+    case ScanOutcome::Kind::ExpiresSooner: {
+        auto* dialog = new ConfirmDialog(QStringLiteral("Pack expires sooner"), outcome.message,
+                                         QStringLiteral("Add"), this);
+        connect(dialog, &QDialog::accepted, this, [this, batch = *outcome.batch] { addScannedBatch(batch); });
+        DialogOverlay::open(dialog, this);
+        return;
+    }
+    case ScanOutcome::Kind::Added:
+    case ScanOutcome::Kind::AddedWithWarning:
+        break;
+    }
+    showScanNotices(*outcome.batch, outcome.message);
+}
+
+void SalesPage::addScannedBatch(const Drug& batch)
+{
+    if (m_cart.addToCart(batch) == Cart::AddOutcome::NotEnoughStock) {
+        MessageBar::show(this, Cart::notEnoughStockMessage);
+        return;
+    }
+    showScanNotices(batch, QString());
+}
+
+void SalesPage::showScanNotices(const Drug& batch, const QString& scanMessage)
+{
     QStringList notices;
-    if (!outcome.message.isEmpty())
-        notices << outcome.message;
-    if (const QString notice = batchNotice(*outcome.added); !notice.isEmpty())
+    if (!scanMessage.isEmpty())
+        notices << scanMessage;
+    if (const QString notice = batchNotice(batch); !notice.isEmpty())
         notices << notice;
     if (!notices.isEmpty())
         MessageBar::show(this, notices.join(QStringLiteral(". ")), MessageBar::Kind::Warning);
