@@ -26,6 +26,7 @@ enum class Permission : unsigned {
     ManageUsers = 1u << 5,    // the users screen
     ManageSettings = 1u << 6, // the settings screen, backup and restore
     ApproveVoids = 1u << 7,   // void a recorded sale or take items back, and approve another user's request
+    Buying = 1u << 8,         // suppliers, purchase orders, what is owed to suppliers, returns to them
 };
 Q_DECLARE_FLAGS(Permissions, Permission)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Permissions)

@@ -2,6 +2,7 @@
 
 #include "views/auth/auth_wrapper.h"
 #include "views/auth/login_screen.h"
+#include "views/buying/buying_screen.h"
 #include "views/dashboard/dashboard_screen.h"
 #include "views/inventory/inventory_screen.h"
 #include "views/reports/reports_screen.h"
@@ -17,7 +18,8 @@ namespace Routes {
 
 QStringList all()
 {
-    return {root, login, dashboard, inventory, sales, reports, users, settings, deliveries, stockTake};
+    return {root,  login,    dashboard,  inventory, sales, reports,
+            users, settings, deliveries, stockTake, buying};
 }
 
 QWidget* createScreen(const QString& route)
@@ -44,6 +46,9 @@ QWidget* createScreen(const QString& route)
 
     if (route == stockTake)
         return new StockTakeScreen;
+
+    if (route == buying)
+        return new BuyingScreen;
 
     return nullptr;
 }

@@ -259,6 +259,7 @@ void SidebarNavigation::rebuild()
         {"inventory_2", "Inventory", "/inventory", Permission::Inventory, false},
         {"local_shipping", "Deliveries", "/deliveries", Permission::Inventory, false},
         {"warehouse", "Stock Take", "/stock-take", Permission::Inventory, false},
+        {"shopping_cart", "Buying", "/buying", Permission::Buying, false},
         {"point_of_sale", "Sales", "/sales", Permission::Sales, false},
         {"assessment", "Reports", "/reports", std::nullopt, false},
         {"people", "Users", "/users", Permission::ManageUsers, false},

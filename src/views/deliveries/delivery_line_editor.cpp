@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using StockEntry::FieldMessage;
 
@@ -120,6 +121,20 @@ void DeliveryLineEditor::chooseDrug(const Drug& drug)
     m_buyingPrice->setText(Fmt::shortestDouble(drug.buyingPrice));
     m_sellingPrice->setText(Fmt::shortestDouble(drug.sellingPrice));
     m_quantity->setFocus();
+}
+
+bool DeliveryLineEditor::confirm(const DeliveryEntry& entry)
+{
+    const auto row = std::find_if(m_catalogue.cbegin(), m_catalogue.cend(),
+                                  [&](const DrugListRow& r) { return r.drug.id == entry.line.drugId; });
+    if (row == m_catalogue.cend())
+        return false;
+    chooseDrug(row->drug);
+    m_quantity->setText(QString::number(entry.line.quantity));
+    m_batch->setCurrentIndex(m_batch->count() - 1); // deliveries mostly bring batches of their own
+    m_buyingPrice->setText(Fmt::shortestDouble(entry.buyingPrice));
+    m_batchNumber->setFocus();
+    return true;
 }
 
 void DeliveryLineEditor::fillBatches()

@@ -29,6 +29,9 @@ public:
 
     void setCatalogue(const QList<DrugListRow>& drugs);
     void chooseDrug(const Drug& drug);
+    // Takes a line of the order to be confirmed: its drug, units and cost, as a new batch whose
+    // number and expiry are typed next. False when the drug is no longer in the catalogue.
+    bool confirm(const DeliveryEntry& entry);
     // Starts over for the next line and puts the focus in the search.
     void reset();
 
