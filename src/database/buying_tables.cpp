@@ -1,43 +1,52 @@
 #include "database/buying_tables.h"
 
+#include "database/record_fields.h"
+
+#include <QDateTime>
+
 namespace BuyingTables {
 
 namespace {
 
-const QString nowDefault = QStringLiteral("(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))");
+using RecordFields::column;
+using Moment = QDateTime;
+using OptionalText = std::optional<QString>;
+using OptionalId = std::optional<qint64>;
+using OptionalMoment = std::optional<QDateTime>;
 
 ColumnInfo id()
 {
-    return {"id", "id", "INTEGER", false, {}, "PRIMARY KEY AUTOINCREMENT", false, {}, {}};
+    return column<qint64>("id", 0, {.name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT"});
 }
 
-ColumnInfo column(const char* name, const char* field, const char* type, bool nullable = false,
-                  const QString& defaultSql = {}, const QString& constraint = {})
+QString references(const char* table)
 {
-    return {name, field, type, nullable, defaultSql, constraint, !nullable && defaultSql.isEmpty(), {}, {}};
+    return QStringLiteral("REFERENCES %1 (id)").arg(QLatin1String(table));
 }
 
-ColumnInfo reference(const char* name, const char* field, const char* table, bool nullable = false)
+ColumnInfo reference(const char* name, const char* field, const char* table)
 {
-    return column(name, field, "INTEGER", nullable, {},
-                  QStringLiteral("REFERENCES %1 (id)").arg(QLatin1String(table)));
+    return column<qint64>(field, 0, {.name = name, .constraint = references(table), .required = true});
 }
 
-ColumnInfo created(const char* name, const char* field)
+ColumnInfo optionalReference(const char* name, const char* field, const char* table)
 {
-    ColumnInfo c = column(name, field, "INTEGER");
-    c.defaultSql = nowDefault;
-    c.required = false;
-    return c;
+    return column<OptionalId>(field, {}, {.name = name, .constraint = references(table)});
+}
+
+ColumnInfo stamp(const char* name, const char* field)
+{
+    return column<Moment>(field, {}, {.name = name, .byDefault = ColumnDefault::Now});
 }
 
 ColumnInfo status(const QStringList& states, const QString& initial)
 {
-    ColumnInfo c = column("status", "status", "TEXT");
-    c.defaultSql = QLatin1Char('\'') + initial + QLatin1Char('\'');
-    c.required = false;
-    c.constraint = QStringLiteral("CHECK (\"status\" IN ('%1'))").arg(states.join(QStringLiteral("', '")));
-    return c;
+    return column<QString>(
+        "status", initial,
+        {.name = "status",
+         .constraint =
+             QStringLiteral("CHECK (\"status\" IN ('%1'))").arg(states.join(QStringLiteral("', '"))),
+         .byDefault = ColumnDefault::Initial});
 }
 
 } // namespace
@@ -47,31 +56,33 @@ const TableInfo& suppliers()
     static const TableInfo t{
         "suppliers",
         {id(),
-         {"name", "name", "TEXT", false, {}, "UNIQUE", true, 2, 200},
-         column("contact_person", "contactPerson", "TEXT", true),
-         column("phone", "phone", "TEXT", true),
-         column("email", "email", "TEXT", true),
-         column("address", "address", "TEXT", true),
-         column("tin", "tin", "TEXT", true),
-         column("payment_terms_days", "paymentTermsDays", "INTEGER", false, QStringLiteral("30")),
-         column("lead_time_days", "leadTimeDays", "INTEGER", false, QStringLiteral("7")),
-         column("is_active", "isActive", "INTEGER", false, QStringLiteral("1"),
-                QStringLiteral("CHECK (\"is_active\" IN (0, 1))")),
-         created("created_at", "createdAt")}};
+         column<QString>(
+             "name", {},
+             {.name = "name", .constraint = "UNIQUE", .required = true, .minLength = 2, .maxLength = 200}),
+         column<OptionalText>("contactPerson", {}, {.name = "contact_person"}),
+         column<OptionalText>("phone", {}, {.name = "phone"}),
+         column<OptionalText>("email", {}, {.name = "email"}),
+         column<OptionalText>("address", {}, {.name = "address"}),
+         column<OptionalText>("tin", {}, {.name = "tin"}),
+         column<qint64>("paymentTermsDays", 30,
+                        {.name = "payment_terms_days", .byDefault = ColumnDefault::Initial}),
+         column<qint64>("leadTimeDays", 7, {.name = "lead_time_days", .byDefault = ColumnDefault::Initial}),
+         column<bool>("isActive", true, {.name = "is_active", .byDefault = ColumnDefault::Initial}),
+         stamp("created_at", "createdAt")}};
     return t;
 }
 
 const TableInfo& purchaseOrders()
 {
-    static const TableInfo t{
-        "purchase_orders",
-        {id(), reference("supplier_id", "supplierId", "suppliers"),
-         status({OrderStatus::draft, OrderStatus::sent, OrderStatus::partlyReceived, OrderStatus::received,
-                 OrderStatus::closed},
-                OrderStatus::draft),
-         column("notes", "notes", "TEXT", true), reference("created_by", "createdBy", "users"),
-         created("created_at", "createdAt"), column("sent_at", "sentAt", "INTEGER", true),
-         column("closed_at", "closedAt", "INTEGER", true)}};
+    static const TableInfo t{"purchase_orders",
+                             {id(), reference("supplier_id", "supplierId", "suppliers"),
+                              status({OrderStatus::draft, OrderStatus::sent, OrderStatus::partlyReceived,
+                                      OrderStatus::received, OrderStatus::closed},
+                                     OrderStatus::draft),
+                              column<OptionalText>("notes", {}, {.name = "notes"}),
+                              reference("created_by", "createdBy", "users"), stamp("created_at", "createdAt"),
+                              column<OptionalMoment>("sentAt", {}, {.name = "sent_at"}),
+                              column<OptionalMoment>("closedAt", {}, {.name = "closed_at"})}};
     return t;
 }
 
@@ -80,43 +91,47 @@ const TableInfo& purchaseOrderLines()
     static const TableInfo t{
         "purchase_order_lines",
         {id(), reference("order_id", "orderId", "purchase_orders"), reference("drug_id", "drugId", "drugs"),
-         column("drug_name", "drugName", "TEXT"), column("quantity", "quantity", "INTEGER"),
-         column("pack_size", "packSize", "INTEGER", false, QStringLiteral("1")),
-         column("unit_cost", "unitCost", "REAL"),
-         column("received", "received", "INTEGER", false, QStringLiteral("0"))}};
+         column<QString>("drugName", {}, {.name = "drug_name", .required = true}),
+         column<qint64>("quantity", 0, {.name = "quantity", .required = true}),
+         column<qint64>("packSize", 1, {.name = "pack_size", .byDefault = ColumnDefault::Initial}),
+         column<double>("unitCost", 0, {.name = "unit_cost", .required = true}),
+         column<qint64>("received", 0, {.name = "received", .byDefault = ColumnDefault::Initial})}};
     return t;
 }
 
 const TableInfo& deliveries()
 {
     static const TableInfo t{"deliveries",
-                             {id(), column("reference", "reference", "TEXT"),
-                              reference("supplier_id", "supplierId", "suppliers", true),
-                              reference("order_id", "orderId", "purchase_orders", true),
+                             {id(), column<QString>("reference", {}, {.name = "reference", .required = true}),
+                              optionalReference("supplier_id", "supplierId", "suppliers"),
+                              optionalReference("order_id", "orderId", "purchase_orders"),
                               reference("received_by", "receivedBy", "users"),
-                              created("received_at", "receivedAt")}};
+                              stamp("received_at", "receivedAt")}};
     return t;
 }
 
 const TableInfo& deliveryLines()
 {
-    static const TableInfo t{
-        "delivery_lines",
-        {id(), reference("delivery_id", "deliveryId", "deliveries"), reference("drug_id", "drugId", "drugs"),
-         reference("order_line_id", "orderLineId", "purchase_order_lines", true),
-         column("quantity", "quantity", "INTEGER"), column("unit_cost", "unitCost", "REAL")}};
+    static const TableInfo t{"delivery_lines",
+                             {id(), reference("delivery_id", "deliveryId", "deliveries"),
+                              reference("drug_id", "drugId", "drugs"),
+                              optionalReference("order_line_id", "orderLineId", "purchase_order_lines"),
+                              column<qint64>("quantity", 0, {.name = "quantity", .required = true}),
+                              column<double>("unitCost", 0, {.name = "unit_cost", .required = true})}};
     return t;
 }
 
 const TableInfo& supplierInvoices()
 {
-    static const TableInfo t{"supplier_invoices",
-                             {id(), reference("supplier_id", "supplierId", "suppliers"),
-                              reference("delivery_id", "deliveryId", "deliveries", true),
-                              column("invoice_number", "invoiceNumber", "TEXT"),
-                              column("amount", "amount", "REAL"),
-                              column("invoice_date", "invoiceDate", "INTEGER"),
-                              column("due_date", "dueDate", "INTEGER"), created("created_at", "createdAt")}};
+    static const TableInfo t{
+        "supplier_invoices",
+        {id(), reference("supplier_id", "supplierId", "suppliers"),
+         optionalReference("delivery_id", "deliveryId", "deliveries"),
+         column<QString>("invoiceNumber", {}, {.name = "invoice_number", .required = true}),
+         column<double>("amount", 0, {.name = "amount", .required = true}),
+         column<Moment>("invoiceDate", {}, {.name = "invoice_date", .required = true}),
+         column<Moment>("dueDate", {}, {.name = "due_date", .required = true}),
+         stamp("created_at", "createdAt")}};
     return t;
 }
 
@@ -124,10 +139,11 @@ const TableInfo& supplierPayments()
 {
     static const TableInfo t{"supplier_payments",
                              {id(), reference("invoice_id", "invoiceId", "supplier_invoices"),
-                              column("amount", "amount", "REAL"), column("paid_at", "paidAt", "INTEGER"),
-                              column("method", "method", "TEXT"),
-                              column("reference", "reference", "TEXT", true),
-                              reference("user_id", "userId", "users"), created("created_at", "createdAt")}};
+                              column<double>("amount", 0, {.name = "amount", .required = true}),
+                              column<Moment>("paidAt", {}, {.name = "paid_at", .required = true}),
+                              column<QString>("method", {}, {.name = "method", .required = true}),
+                              column<OptionalText>("reference", {}, {.name = "reference"}),
+                              reference("user_id", "userId", "users"), stamp("created_at", "createdAt")}};
     return t;
 }
 
@@ -135,23 +151,27 @@ const TableInfo& supplierReturns()
 {
     static const TableInfo t{
         "supplier_returns",
-        {id(), reference("supplier_id", "supplierId", "suppliers"), column("reason", "reason", "TEXT"),
+        {id(), reference("supplier_id", "supplierId", "suppliers"),
+         column<QString>("reason", {}, {.name = "reason", .required = true}),
          status({ReturnStatus::awaitingCredit, ReturnStatus::credited}, ReturnStatus::awaitingCredit),
-         column("value", "value", "REAL"), reference("created_by", "createdBy", "users"),
-         created("created_at", "createdAt"), column("credit_note_number", "creditNoteNumber", "TEXT", true),
-         column("credit_amount", "creditAmount", "REAL", true),
-         column("credited_at", "creditedAt", "INTEGER", true)}};
+         column<double>("value", 0, {.name = "value", .required = true}),
+         reference("created_by", "createdBy", "users"), stamp("created_at", "createdAt"),
+         column<OptionalText>("creditNoteNumber", {}, {.name = "credit_note_number"}),
+         column<std::optional<double>>("creditAmount", {}, {.name = "credit_amount"}),
+         column<OptionalMoment>("creditedAt", {}, {.name = "credited_at"})}};
     return t;
 }
 
 const TableInfo& supplierReturnLines()
 {
-    static const TableInfo t{
-        "supplier_return_lines",
-        {id(), reference("return_id", "returnId", "supplier_returns"),
-         reference("drug_id", "drugId", "drugs"), column("drug_name", "drugName", "TEXT"),
-         column("batch_number", "batchNumber", "TEXT"), column("expiry_date", "expiryDate", "INTEGER"),
-         column("quantity", "quantity", "INTEGER"), column("unit_cost", "unitCost", "REAL")}};
+    static const TableInfo t{"supplier_return_lines",
+                             {id(), reference("return_id", "returnId", "supplier_returns"),
+                              reference("drug_id", "drugId", "drugs"),
+                              column<QString>("drugName", {}, {.name = "drug_name", .required = true}),
+                              column<QString>("batchNumber", {}, {.name = "batch_number", .required = true}),
+                              column<Moment>("expiryDate", {}, {.name = "expiry_date", .required = true}),
+                              column<qint64>("quantity", 0, {.name = "quantity", .required = true}),
+                              column<double>("unitCost", 0, {.name = "unit_cost", .required = true})}};
     return t;
 }
 
@@ -162,12 +182,6 @@ const QList<const TableInfo*>& all()
         &deliveries(),       &deliveryLines(),   &supplierInvoices(),
         &supplierPayments(), &supplierReturns(), &supplierReturnLines()};
     return tables;
-}
-
-const ColumnInfo& drugSupplierColumn()
-{
-    static const ColumnInfo c = reference("supplier_id", "supplierId", "suppliers", true);
-    return c;
 }
 
 const QStringList& linkStatements()

@@ -8,8 +8,8 @@
 // The tables of buying (schema version 3): suppliers, purchase orders and their lines, the
 // deliveries received (with the order lines they answer), the suppliers' invoices and the payments
 // against them, and the returns to a supplier awaiting their credit notes. Every drug batch names
-// its supplier record in drugs.supplier_id; drugs.supplier keeps the supplier's name, as version 1
-// reads it.
+// its supplier record in drugs.supplier_id (Drug::supplierId, a column of version 3);
+// drugs.supplier keeps the supplier's name, as version 1 reads it.
 namespace BuyingTables {
 
 const TableInfo& suppliers();
@@ -23,9 +23,6 @@ const TableInfo& supplierReturns();
 const TableInfo& supplierReturnLines();
 // In order of creation.
 const QList<const TableInfo*>& all();
-
-// drugs.supplier_id: the supplier record of the batch (NULL until it has one).
-const ColumnInfo& drugSupplierColumn();
 
 // The states of a purchase order, as stored and shown.
 namespace OrderStatus {

@@ -5,6 +5,8 @@
 #include "database/connection.h"
 #include "database/database_error.h"
 #include "database/dialect.h"
+#include "database/record_fields.h"
+#include "database/records.h"
 #include "util/clock.h"
 #include "util/console.h"
 #include "util/formatting.h"
@@ -30,9 +32,7 @@ Change Change::table(const TableInfo& table)
 Change Change::column(const QString& table, const ColumnInfo& column)
 {
     const QString alter = QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN ").arg(table);
-    Change change{alter + column.definition(), alter + Dialect::serverColumnDefinition(column), false};
-    change.m_column = std::pair(table, column);
-    return change;
+    return {alter + column.definition(), alter + Dialect::serverColumnDefinition(column), false};
 }
 
 Change Change::index(const QString& name, const QString& table, const QStringList& columns)
@@ -51,13 +51,14 @@ Change Change::fill(const QString& sql)
 
 const TableInfo& historyTable()
 {
+    using RecordFields::column;
     static const TableInfo t{
         "schema_migrations",
-        {{"id", "id", "INTEGER", false, {}, "PRIMARY KEY AUTOINCREMENT", false, {}, {}},
-         {"version", "version", "INTEGER", false, {}, "UNIQUE", true, {}, {}},
-         {"name", "name", "TEXT", false, {}, {}, true, {}, {}},
-         {"applied_at", "appliedAt", "INTEGER", false, {}, {}, true, {}, {}},
-         {"application_version", "applicationVersion", "TEXT", false, {}, {}, true, {}, {}}}};
+        {column<qint64>("id", 0, {.name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT"}),
+         column<qint64>("version", 0, {.name = "version", .constraint = "UNIQUE", .required = true}),
+         column<QString>("name", {}, {.name = "name", .required = true}),
+         column<qint64>("appliedAt", 0, {.name = "applied_at", .required = true}), // seconds since the epoch
+         column<QString>("applicationVersion", {}, {.name = "application_version", .required = true})}};
     return t;
 }
 
@@ -70,7 +71,7 @@ QList<Change> buyingChanges()
     QList<Change> changes;
     for (const TableInfo* table : BuyingTables::all())
         changes << Change::table(*table);
-    changes << Change::column(QStringLiteral("drugs"), BuyingTables::drugSupplierColumn())
+    changes << Change::column(Drug::table().name, *Drug::table().column(QStringLiteral("supplier_id")))
             << Change::index(QStringLiteral("drugs_by_supplier"), QStringLiteral("drugs"),
                              {QStringLiteral("supplier_id")});
     const QList<QPair<QString, QString>> byParent{
@@ -122,16 +123,13 @@ QList<TableInfo> dataTables(int version)
     QList<TableInfo> tables;
     for (const TableInfo* table : Schema::allTables())
         tables << *table;
-    for (const Step& step : upTo(version)) {
-        for (const Change& change : step.changes) {
+    for (const Step& step : upTo(version))
+        for (const Change& change : step.changes)
             if (change.madeTable() && change.madeTable()->name != historyTable().name)
                 tables << *change.madeTable();
-            if (const auto& added = change.addedColumn())
-                for (TableInfo& table : tables)
-                    if (table.name == added->first)
-                        table.columns << added->second;
-        }
-    }
+    // The columns the later steps add arrive with their own step.
+    for (TableInfo& table : tables)
+        table.columns.removeIf([version](const ColumnInfo& c) { return c.since > version; });
     return tables;
 }
 

@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
-#include <utility>
 
 class Connection;
 
@@ -38,9 +37,8 @@ public:
     const QString& fileSql() const { return m_fileSql; }
     const QString& serverSql() const { return m_serverSql; }
     bool makesSchemaObject() const { return !m_isFill; }
-    // The table it makes, or the table and column it adds; none for the other kinds.
+    // The table it makes; none for the other kinds.
     const std::optional<TableInfo>& madeTable() const { return m_table; }
-    const std::optional<std::pair<QString, ColumnInfo>>& addedColumn() const { return m_column; }
 
 private:
     Change(QString fileSql, QString serverSql, bool isFill);
@@ -48,7 +46,6 @@ private:
     QString m_serverSql;
     bool m_isFill = false;
     std::optional<TableInfo> m_table;
-    std::optional<std::pair<QString, ColumnInfo>> m_column;
 };
 
 struct Step {

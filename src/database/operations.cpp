@@ -147,9 +147,9 @@ std::optional<Drug> getDrugById(Connection& c, qint64 id)
 
 Drug createDrug(Connection& c, const DrugsCompanion& companion)
 {
-    Drug stored = insertReturning<Drug>(c, companion);
+    const Drug stored = insertReturning<Drug>(c, companion);
     linkSuppliers(c);
-    return stored;
+    return stored.supplierId ? stored : *getDrugById(c, stored.id); // with the supplier record it names
 }
 
 bool updateDrug(Connection& c, const DrugsCompanion& companion, qint64 id)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/operations_sales.h"
+#include "database/payment_methods.h"
 #include "database/records.h"
 
 #include <QDateTime>
@@ -35,7 +36,7 @@ struct CartTotals {
 // The checkout entries beside the cart; a default-constructed value is what "Clear Cart" leaves.
 struct CheckoutEntries {
     QString discountText = QStringLiteral("0");
-    QString paymentMethod = QStringLiteral("Cash");
+    QString paymentMethod = PaymentMethods::cash().value;
     QString customerName;
     QString customerPhone;
     QString tenderedText; // cash handed over, optional; printed with the change, never stored

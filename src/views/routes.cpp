@@ -4,23 +4,15 @@
 #include "views/auth/login_screen.h"
 #include "views/buying/buying_screen.h"
 #include "views/dashboard/dashboard_screen.h"
+#include "views/deliveries/deliveries_screen.h"
 #include "views/inventory/inventory_screen.h"
 #include "views/reports/reports_screen.h"
 #include "views/sales/sales_screen.h"
 #include "views/settings/settings_screen.h"
+#include "views/stock_take/stock_take_screen.h"
 #include "views/users/users_screen.h"
 
-// deliveries and stock take:
-#include "views/deliveries/deliveries_screen.h"
-#include "views/stock_take/stock_take_screen.h"
-
 namespace Routes {
-
-QStringList all()
-{
-    return {root,  login,    dashboard,  inventory, sales, reports,
-            users, settings, deliveries, stockTake, buying};
-}
 
 QWidget* createScreen(const QString& route)
 {
@@ -40,16 +32,12 @@ QWidget* createScreen(const QString& route)
         return new UsersScreen;
     if (route == settings)
         return new SettingsScreen;
-
     if (route == deliveries)
         return new DeliveriesScreen;
-
     if (route == stockTake)
         return new StockTakeScreen;
-
     if (route == buying)
         return new BuyingScreen;
-
     return nullptr;
 }
 

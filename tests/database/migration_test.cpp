@@ -57,11 +57,13 @@ QString textOf(const QVariant& value)
     return value.toString();
 }
 
-// Every row of the eight tables, value by value, and the last id each table gave.
+// Every row of the eight tables, value by value (their version-1 columns), and the last id each
+// table gave.
 QStringList rowsOf(Connection& c)
 {
     QStringList out;
-    for (const TableInfo* table : Schema::allTables()) {
+    for (const TableInfo& versionOne : Migrations::dataTables(1)) {
+        const TableInfo* table = &versionOne;
         out << QStringLiteral("%1 last id %2").arg(table->name).arg(Transfer::lastIdUsed(c, *table));
         QStringList names;
         for (const QString& name : table->columnNames())
@@ -120,6 +122,8 @@ Figures figuresOf(AppDatabase& db)
         f.lastMonthProfit = Ops::profitBase(c, monthStart, now);
         f.bestSellers = Ops::bestSellers(c, start, now);
         f.stock = Ops::stockOverview(c, now);
+        for (Drug& drug : f.stock.criticalItems)
+            drug.supplierId.reset(); // filled by version 3, not a figure of version 1
         f.dashboard = Ops::dashboardSales(c, now);
         f.counts = Ops::dashboardCounts(c, now.addDays(30));
         f.activity = Ops::recentActivity(c, 200);
@@ -268,14 +272,16 @@ void makeVersionOne(TestEnvironment& env, const QString& kind)
 Migrations::Step laterStep(bool failing)
 {
     using Migrations::Change;
+    using RecordFields::column;
     const TableInfo notes{"notes",
-                          {{"id", "id", "INTEGER", false, {}, "PRIMARY KEY AUTOINCREMENT", false, {}, {}},
-                           {"text", "text", "TEXT", true, {}, {}, false, {}, {}}}};
+                          {column<qint64>("id", 0, {.name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT"}),
+                           column<std::optional<QString>>("text", {}, {.name = "text"})}};
     Migrations::Step step{
         Schema::version + 1,
         QStringLiteral("notes, and a colour for every drug"),
         {Change::table(notes),
-         Change::column("drugs", {"colour", "colour", "TEXT", false, "'white'", {}, false, {}, {}}),
+         Change::column("drugs", column<QString>("colour", QStringLiteral("white"),
+                                                 {.name = "colour", .byDefault = ColumnDefault::Initial})),
          Change::index("drugs_by_colour", "drugs", {"colour"}),
          Change::fill("UPDATE drugs SET colour = 'red' WHERE quantity = 0")}};
     if (failing) {

@@ -18,8 +18,7 @@ BuyingPage::BuyingPage(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("buyingPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scaffold =
-        new ScreenScaffold(QStringLiteral("Buying"), Routes::buying, &AppContext::instance().auth(), this);
+    m_scaffold = new ScreenScaffold(Routes::buying, &AppContext::instance().auth(), this);
     layout->addWidget(m_scaffold);
 
     auto* content = new QWidget;

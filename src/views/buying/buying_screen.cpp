@@ -2,6 +2,7 @@
 
 #include "services/app_context.h"
 #include "views/buying/buying_page.h"
+#include "views/routes.h"
 #include "widgets/access_gate.h"
 
 #include <QVBoxLayout>
@@ -12,8 +13,7 @@ BuyingScreen::BuyingScreen(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_gate = new AccessGate(
-        AppContext::instance().auth(), Permission::Buying,
-        {QStringLiteral("You do not have permission to buy stock")}, [] { return new BuyingPage; },
+        AppContext::instance().auth(), Routes::buying, [] { return new BuyingPage; },
         AccessGate::Renewal::OnAccessChange, this);
     layout->addWidget(m_gate);
     setFocusProxy(m_gate);

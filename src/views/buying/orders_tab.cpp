@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 using BuyingTables::OrderStatus::draft;
 
@@ -133,20 +135,17 @@ QString OrdersTab::detailText() const
 
 void OrdersTab::showOrder(qint64 orderId)
 {
-    m_currentId = orderId;
-    if (m_filter->currentIndex() != 0 ||
-        std::none_of(m_shown.cbegin(), m_shown.cend(),
-                     [orderId](const PurchaseOrder& o) { return o.id == orderId; }))
-        present(m_orders);
-    for (int row = 0; row < m_shown.size(); ++row)
-        if (m_shown[row].id == orderId)
-            m_ordersTable->setCurrentIndex(m_orderRows->index(row, 0));
+    m_wantedId = orderId;
+    present(m_orders);
 }
 
 void OrdersTab::present(const QList<PurchaseOrder>& orders)
 {
     m_orders = orders;
     m_shown.clear();
+    if (m_wantedId != 0 && std::any_of(orders.cbegin(), orders.cend(),
+                                       [this](const PurchaseOrder& o) { return o.id == m_wantedId; }))
+        m_currentId = std::exchange(m_wantedId, 0);
     const bool openOnly = m_filter->currentIndex() == 0;
     for (const PurchaseOrder& o : orders)
         if (!openOnly || o.isOpen() || o.id == m_currentId)

@@ -47,6 +47,7 @@ private:
     QList<PurchaseOrder> m_orders;
     QList<PurchaseOrder> m_shown;
     qint64 m_currentId = 0;
+    qint64 m_wantedId = 0; // to choose once the list holds it
     QComboBox* m_filter = nullptr;
     ReportTableModel* m_orderRows = nullptr;
     QTableView* m_ordersTable = nullptr;

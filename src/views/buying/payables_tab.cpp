@@ -119,9 +119,11 @@ void PayablesTab::present(const QList<SupplierInvoice>& invoices)
     m_invoiceRows->setTextRows(rows);
     const Payables::SupplierAgeing& total = ageing.last();
     m_summary->setText(total.invoices == 0 ? QStringLiteral("Nothing is owed to any supplier")
-                                           : QStringLiteral("%1 owed on %2 invoices, %3 of it past due")
+                                           : QStringLiteral("%1 owed on %2 %3, %4 of it past due")
                                                  .arg(Fmt::money(total.total()))
                                                  .arg(total.invoices)
-                                                 .arg(Fmt::money(total.total() - total.amounts[0])));
+                                                 .arg(total.invoices == 1 ? QStringLiteral("invoice")
+                                                                          : QStringLiteral("invoices"),
+                                                      Fmt::money(total.total() - total.amounts[0])));
     m_pay->setEnabled(!invoices.isEmpty());
 }

@@ -63,8 +63,7 @@ DeliveriesPage::DeliveriesPage(QWidget* parent)
     setObjectName(QStringLiteral("deliveriesPage"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new ScreenScaffold(QStringLiteral("Receive Delivery"), Routes::deliveries,
-                                    &AppContext::instance().auth(), this);
+    m_scaffold = new ScreenScaffold(Routes::deliveries, &AppContext::instance().auth(), this);
     root->addWidget(m_scaffold);
 
     m_lines = new DeliveryLinesModel(this);
@@ -96,6 +95,8 @@ DeliveriesPage::DeliveriesPage(QWidget* parent)
             if (supplier.isActive || supplier.id == keep)
                 m_supplier->addItem(supplier.name, supplier.id);
         m_supplier->setCurrentIndex(qMax(0, m_supplier->findData(keep)));
+        if (const PurchaseOrder* order = chosenOrder())
+            m_supplier->setCurrentIndex(qMax(0, m_supplier->findData(order->supplier.id)));
     });
     watchPurchaseOrders(AppContext::instance().database())
         .listen(this, [this](const QList<PurchaseOrder>& orders) {
@@ -216,11 +217,10 @@ void DeliveriesPage::chooseOrder(qint64 orderId)
 void DeliveriesPage::onOrderChosen()
 {
     m_confirming = -1;
-    const qint64 id = m_order->currentData().toLongLong();
-    const auto order =
-        std::find_if(m_orders.cbegin(), m_orders.cend(), [id](const PurchaseOrder& o) { return o.id == id; });
-    if (order == m_orders.cend())
+    const PurchaseOrder* order = chosenOrder();
+    if (!order)
         return;
+    const qint64 id = order->id;
     m_supplier->setCurrentIndex(qMax(0, m_supplier->findData(order->supplier.id)));
     m_lines->clear();
     for (const OrderLine& line : order->lines) {
@@ -259,6 +259,15 @@ void DeliveriesPage::confirmLine(int row)
         return;
     }
     m_confirming = row;
+}
+
+const PurchaseOrder* DeliveriesPage::chosenOrder() const
+{
+    const QVariant id = m_order->currentData();
+    for (const PurchaseOrder& order : m_orders)
+        if (id.isValid() && order.id == id.toLongLong())
+            return &order;
+    return nullptr;
 }
 
 std::optional<Supplier> DeliveriesPage::chosenSupplier() const

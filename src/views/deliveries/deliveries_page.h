@@ -58,6 +58,7 @@ private:
     void fillOrders();
     void onOrderChosen();
     std::optional<Supplier> chosenSupplier() const;
+    const PurchaseOrder* chosenOrder() const;
     // The invoice typed, or none; a message at its field when it cannot be read.
     std::optional<std::optional<InvoiceEntry>> invoiceEntry();
     void clearDocument();

@@ -2,6 +2,7 @@
 
 #include "database/database_error.h"
 #include "database/operations_sales.h"
+#include "database/payment_methods.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
 #include "services/receipt_printer.h"
@@ -111,7 +112,7 @@ ReceiptData SaleFlow::receiptOf(const Cart& cart, const CheckoutEntries& entries
     data.subtotal = totals.subtotal;
     data.discount = totals.discount;
     data.total = totals.total;
-    if (entries.paymentMethod == QLatin1String("Cash"))
+    if (PaymentMethods::isCash(entries.paymentMethod))
         data.tendered = Checkout::parseTendered(entries.tenderedText);
     return data;
 }

@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/payment_methods.h"
 #include "logic/counter_scan.h"
 #include "services/app_context.h"
 #include "services/batch_order.h"
@@ -46,8 +47,7 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new ScreenScaffold(QStringLiteral("Point of Sale"), Routes::sales,
-                                    &AppContext::instance().auth(), this);
+    m_scaffold = new ScreenScaffold(Routes::sales, &AppContext::instance().auth(), this);
     root->addWidget(m_scaffold);
 
     m_newSale = new QPushButton(AppTheme::icon(QStringLiteral("add_shopping_cart"), Qt::white, 20),
@@ -174,28 +174,21 @@ void SalesPage::buildShortcuts()
     shortcut(QKeySequence(Qt::Key_F4), [this] { askToClearCart(); });
     shortcut(QKeySequence(Qt::Key_F2), [this] { focusSearch(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { focusSearch(); });
-    shortcut(QKeySequence(Qt::Key_F6), [this] { m_checkout->choosePayment(QStringLiteral("Cash")); });
-    shortcut(QKeySequence(Qt::Key_F7), [this] { m_checkout->choosePayment(QStringLiteral("Mobile Money")); });
-    shortcut(QKeySequence(Qt::Key_F8), [this] { m_checkout->choosePayment(QStringLiteral("Card")); });
+    for (const PaymentMethod& method : PaymentMethods::all())
+        shortcut(QKeySequence(method.key),
+                 [this, value = method.value] { m_checkout->choosePayment(value); });
 }
 
 void SalesPage::chainTabOrder()
 {
     // Search, the cart's lines, "Clear Cart", the checkout from top to bottom, then the header.
     m_cartView->setTabOrderAfter(m_search->searchField());
-    QList<QWidget*> chain{m_cartView->clearButton(),
-                          m_checkout->customerNameField(),
-                          m_checkout->customerPhoneField(),
-                          m_checkout->paymentButton(QStringLiteral("Cash")),
-                          m_checkout->paymentButton(QStringLiteral("Mobile Money")),
-                          m_checkout->paymentButton(QStringLiteral("Card")),
-                          m_checkout->discountField(),
-                          m_checkout->tenderedField(),
-                          m_checkout->completeButton(),
-                          m_checkout->printButton(),
-                          m_newSale,
-                          m_history,
-                          m_cashUp};
+    QList<QWidget*> chain{m_cartView->clearButton(), m_checkout->customerNameField(),
+                          m_checkout->customerPhoneField()};
+    for (const PaymentMethod& method : PaymentMethods::all())
+        chain << m_checkout->paymentButton(method.value);
+    chain << m_checkout->discountField() << m_checkout->tenderedField() << m_checkout->completeButton()
+          << m_checkout->printButton() << m_newSale << m_history << m_cashUp;
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
