@@ -98,6 +98,9 @@ DeliveriesPage::DeliveriesPage(QWidget* parent)
         if (const PurchaseOrder* order = chosenOrder())
             m_supplier->setCurrentIndex(qMax(0, m_supplier->findData(order->supplier.id)));
     });
+    watchOnOrder(AppContext::instance().database())
+        .listen(this,
+                [this](const QList<QHash<QString, qint64>>& units) { m_editor->setOnOrder(units.value(0)); });
     watchPurchaseOrders(AppContext::instance().database())
         .listen(this, [this](const QList<PurchaseOrder>& orders) {
             m_orders.clear();

@@ -102,6 +102,11 @@ DeliveryLineEditor::DeliveryLineEditor(const DeliveryLinesModel* lines, QWidget*
     m_lineRow->setEnabled(false);
 }
 
+QString DeliveryLineEditor::chosenText() const
+{
+    return m_chosen->isHidden() ? QString() : m_chosen->text();
+}
+
 void DeliveryLineEditor::setCatalogue(const QList<DrugListRow>& drugs)
 {
     m_catalogue = drugs;
@@ -112,9 +117,12 @@ void DeliveryLineEditor::chooseDrug(const Drug& drug)
 {
     m_drug = drug;
     m_drugField->setMessage({});
-    m_chosen->setText(drug.genericName
-                          ? drug.name + QStringLiteral(" (") + *drug.genericName + QLatin1Char(')')
-                          : drug.name);
+    QString chosen = drug.genericName
+                         ? drug.name + QStringLiteral(" (") + *drug.genericName + QLatin1Char(')')
+                         : drug.name;
+    if (const qint64 onOrder = m_onOrder.value(drug.name); onOrder > 0)
+        chosen += QStringLiteral(" · %1 on order").arg(Fmt::grouped(double(onOrder)));
+    m_chosen->setText(chosen);
     m_chosen->show();
     m_lineRow->setEnabled(true);
     fillBatches();

@@ -22,6 +22,9 @@
 #include "views/deliveries/deliveries_screen.h"
 #include "views/deliveries/delivery_line_editor.h"
 #include "views/deliveries/delivery_lines_model.h"
+#include "views/inventory/drug_list_tab.h"
+#include "views/inventory/drug_table_model.h"
+#include "views/inventory/inventory_screen.h"
 #include "views/my_app.h"
 #include "views/navigator.h"
 #include "views/routes.h"
@@ -87,6 +90,12 @@ public:
         return screen ? screen->page() : nullptr;
     }
     SuggestionModel* suggestions() const { return page()->reorderTab()->model(); }
+    DrugTableModel* inventoryModel() const
+    {
+        auto* screen = qobject_cast<InventoryScreen*>(window->navigator()->currentScreen());
+        DrugListTab* tab = screen ? screen->drugsTab(QStringLiteral("all")) : nullptr;
+        return tab ? tab->model() : nullptr;
+    }
     int rowOf(const QString& drug) const
     {
         for (int row = 0; row < suggestions()->rowCount(); ++row)
@@ -169,7 +178,24 @@ private Q_SLOTS:
         QTRY_VERIFY(orders->detailText().contains(" · Sent · "));
         QVERIFY(!orders->sentButton()->isEnabled());
 
+        // The inventory tells what is on order under the stock.
+        f.window->navigator()->replace(Routes::inventory);
+        QTRY_VERIFY(f.inventoryModel() && f.inventoryModel()->rowOfDrug(f.amoxil.id) >= 0);
+        auto onOrderUnder = [&f](const Drug& drug) {
+            DrugTableModel* model = f.inventoryModel();
+            return model->index(model->rowOfDrug(drug.id), DrugTableModel::Quantity)
+                .data(DrugTableModel::SecondLineRole)
+                .toString();
+        };
+        QTRY_COMPARE(onOrderUnder(f.amoxil), QString("50 on order"));
+        QCOMPARE(onOrderUnder(f.zinnat), QString());
+
         // Received on the deliveries screen: the order's line to confirm with its batch.
+        f.window->navigator()->replace(Routes::buying);
+        QTRY_VERIFY(f.page());
+        f.page()->tabs()->setCurrentWidget(f.page()->ordersTab());
+        orders = f.page()->ordersTab();
+        QTRY_COMPARE(orders->orders().size(), 1);
         orders->receiveButton()->click();
         QTRY_VERIFY(f.deliveries() && f.deliveries()->linesModel()->rowCount() == 1);
         DeliveriesPage* delivery = f.deliveries();
@@ -184,6 +210,7 @@ private Q_SLOTS:
         f.press(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), delivery->lineEditor()->batchNumberField());
         QCOMPARE(delivery->lineEditor()->quantityField()->text(), QString("50"));
+        QCOMPARE(delivery->lineEditor()->chosenText(), QString("Amoxil · 50 on order"));
         f.type("AMX-77");
         f.press(Qt::Key_Return);
         f.type(Clock::today().addYears(2).toString("dd/MM/yyyy"));
@@ -197,6 +224,9 @@ private Q_SLOTS:
         QCOMPARE(
             f.env.scalar("SELECT amount FROM supplier_invoices WHERE invoice_number = 'INV-900'").toDouble(),
             50 * 1200.0);
+        f.window->navigator()->replace(Routes::inventory);
+        QTRY_VERIFY(f.inventoryModel() && f.inventoryModel()->rowOfDrug(f.amoxil.id) >= 0);
+        QTRY_COMPARE(onOrderUnder(f.amoxil), QString());
     }
 
     void whatIsOwedIsPaid()
