@@ -4,6 +4,7 @@
 #include "platform/print_service.h"
 #include "services/app_context.h"
 #include "util/futures.h"
+#include "widgets/flow_layout.h"
 #include "widgets/message_bar.h"
 
 #include <QAbstractItemView>
@@ -57,6 +58,16 @@ QTableView* table(QAbstractItemModel* model, const QString& objectName, const QS
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view->horizontalHeader()->setStretchLastSection(true);
     return view;
+}
+
+QWidget* row(const QList<QWidget*>& widgets, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* flow = new FlowLayout(box, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* widget : widgets)
+        flow->addWidget(widget);
+    return box;
 }
 
 QLabel* note(const QString& objectName, QWidget* parent)

@@ -29,6 +29,8 @@ QComboBox* comboBox(const QString& label, const QString& objectName, QWidget* pa
 // A read-only table of whole rows, one selected at a time.
 QTableView* table(QAbstractItemModel* model, const QString& objectName, const QString& accessibleName,
                   QWidget* parent = nullptr);
+// The widgets left to right, wrapping onto a new line when the window is narrow.
+QWidget* row(const QList<QWidget*>& widgets, QWidget* parent = nullptr);
 // A caption-styled line (totals, notes).
 QLabel* note(const QString& objectName, QWidget* parent = nullptr);
 // The row of the table's current index, or -1.

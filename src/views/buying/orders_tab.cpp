@@ -63,7 +63,7 @@ OrdersTab::OrdersTab(QWidget* parent) : QWidget(parent)
         m_orderRows->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     m_ordersTable = BuyingControls::table(m_orderRows, QStringLiteral("ordersTable"),
                                           QStringLiteral("Purchase orders"), this);
-    layout->addWidget(m_ordersTable, 2);
+    layout->addWidget(m_ordersTable, 1);
 
     m_detail = new QLabel(this);
     m_detail->setObjectName(QStringLiteral("orderDetail"));
@@ -71,7 +71,6 @@ OrdersTab::OrdersTab(QWidget* parent) : QWidget(parent)
     m_detail->setWordWrap(true);
     m_detail->setFont(AppTheme::font(14, 600));
     layout->addWidget(m_detail);
-    auto* actions = new QHBoxLayout;
     m_sent = BuyingControls::button(QStringLiteral("Mark as Sent"), QStringLiteral("markSentButton"), {},
                                     QStringLiteral("check"), this);
     m_print = BuyingControls::button(QStringLiteral("Print or Save PDF"), QStringLiteral("printOrderButton"),
@@ -86,10 +85,7 @@ OrdersTab::OrdersTab(QWidget* parent) : QWidget(parent)
                                      QStringLiteral("text"), {}, this);
     m_close->setToolTip(
         QStringLiteral("Nothing more is expected: what is outstanding is no longer on order"));
-    for (QPushButton* b : {m_sent, m_print, m_copy, m_receive, m_close})
-        actions->addWidget(b);
-    actions->addStretch(1);
-    layout->addLayout(actions);
+    layout->addWidget(BuyingControls::row({m_sent, m_print, m_copy, m_receive, m_close}, this));
 
     m_lines = new OrderLinesModel(this);
     m_linesTable = BuyingControls::table(m_lines, QStringLiteral("orderLinesTable"),

@@ -46,8 +46,8 @@ PayablesTab::PayablesTab(QWidget* parent) : QWidget(parent)
         m_ageing->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     m_ageingTable = BuyingControls::table(m_ageing, QStringLiteral("ageingTable"),
                                           QStringLiteral("Payables by age"), this);
-    m_ageingTable->setMaximumHeight(220);
-    layout->addWidget(m_ageingTable);
+    m_ageingTable->setMinimumHeight(160);
+    layout->addWidget(m_ageingTable, 1);
 
     m_invoiceRows = new ReportTableModel({QStringLiteral("Supplier"), QStringLiteral("Invoice"),
                                           QStringLiteral("Invoice Date"), QStringLiteral("Due Date"),
@@ -58,7 +58,7 @@ PayablesTab::PayablesTab(QWidget* parent) : QWidget(parent)
         m_invoiceRows->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     m_invoicesTable = BuyingControls::table(m_invoiceRows, QStringLiteral("invoicesTable"),
                                             QStringLiteral("Supplier invoices"), this);
-    layout->addWidget(m_invoicesTable, 1);
+    layout->addWidget(m_invoicesTable, 2);
 
     auto pay = [this] {
         const int row = BuyingControls::currentRow(m_invoicesTable);

@@ -11,7 +11,6 @@
 #include "widgets/message_bar.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QShortcut>
@@ -63,7 +62,6 @@ ReorderTab::ReorderTab(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 16, 0, 0);
     layout->setSpacing(12);
 
-    auto* controls = new QHBoxLayout;
     m_window =
         BuyingControls::comboBox(QStringLiteral("Consumption over"), QStringLiteral("windowField"), this);
     for (const int months : {1, 2, 3, 6, 12})
@@ -83,12 +81,7 @@ ReorderTab::ReorderTab(QWidget* parent) : QWidget(parent)
     m_create = BuyingControls::button(QStringLiteral("Create Orders"), QStringLiteral("createOrdersButton"),
                                       {}, QStringLiteral("add_shopping_cart"), this);
     m_create->setToolTip(QStringLiteral("One draft order per supplier from the lines kept (Ctrl+Enter)"));
-    controls->addWidget(m_window);
-    controls->addWidget(m_target);
-    controls->addStretch(1);
-    controls->addWidget(m_reset);
-    controls->addWidget(m_create);
-    layout->addLayout(controls);
+    layout->addWidget(BuyingControls::row({m_window, m_target, m_create, m_reset}, this));
 
     m_totals = BuyingControls::note(QStringLiteral("suggestionTotals"), this);
     layout->addWidget(m_totals);

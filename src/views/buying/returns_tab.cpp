@@ -62,7 +62,6 @@ ReturnsTab::ReturnsTab(QWidget* parent) : QWidget(parent)
     m_batchesTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(m_batchesTable, 3);
 
-    auto* returnActions = new QHBoxLayout;
     auto* heading = new QLabel(QStringLiteral("Returns to Suppliers"), this);
     heading->setObjectName(QStringLiteral("returnsHeading"));
     heading->setFont(AppTheme::font(16, 600));
@@ -71,11 +70,8 @@ ReturnsTab::ReturnsTab(QWidget* parent) : QWidget(parent)
     m_credit =
         BuyingControls::button(QStringLiteral("Record Credit Note"), QStringLiteral("recordCreditButton"),
                                QStringLiteral("outlined"), QStringLiteral("receipt_long"), this);
-    returnActions->addWidget(heading);
-    returnActions->addStretch(1);
-    returnActions->addWidget(m_print);
-    returnActions->addWidget(m_credit);
-    layout->addLayout(returnActions);
+    layout->addWidget(heading);
+    layout->addWidget(BuyingControls::row({m_print, m_credit}, this));
     m_returnRows = new ReportTableModel({QStringLiteral("Return"), QStringLiteral("Supplier"),
                                          QStringLiteral("Date"), QStringLiteral("Reason"),
                                          QStringLiteral("Units"), QStringLiteral("Value at Cost"),

@@ -163,7 +163,7 @@ QWidget* DeliveriesPage::buildDocumentCard()
 QWidget* DeliveriesPage::buildBuyingRow(QWidget* parent)
 {
     auto* row = new QWidget(parent);
-    auto* grid = new QHBoxLayout(row);
+    auto* grid = new QVBoxLayout(row);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(12);
     m_supplier = new QComboBox(row);
@@ -174,7 +174,7 @@ QWidget* DeliveriesPage::buildBuyingRow(QWidget* parent)
     m_order->addItem(QStringLiteral("None"));
     m_invoiceNumber = new QLineEdit(row);
     m_invoiceNumber->setObjectName(QStringLiteral("deliveryInvoiceNumber"));
-    m_invoiceNumber->setPlaceholderText(QStringLiteral("When the invoice came with it"));
+    m_invoiceNumber->setPlaceholderText(QStringLiteral("If it came along"));
     m_invoiceNumber->setMaxLength(100);
     m_invoiceAmount = new QLineEdit(row);
     m_invoiceAmount->setObjectName(QStringLiteral("deliveryInvoiceAmount"));
@@ -184,11 +184,18 @@ QWidget* DeliveriesPage::buildBuyingRow(QWidget* parent)
     m_dueDate->setPlaceholderText(QStringLiteral("By the supplier's terms"));
     m_invoiceAmountField = new FormField(QStringLiteral("Invoice Amount (UGX)"), m_invoiceAmount, row);
     m_dueDateField = new FormField(QStringLiteral("Due Date"), m_dueDate, row);
-    grid->addWidget(new FormField(QStringLiteral("Supplier"), m_supplier, row), 2);
-    grid->addWidget(new FormField(QStringLiteral("Purchase Order"), m_order, row), 2);
-    grid->addWidget(new FormField(QStringLiteral("Invoice Number"), m_invoiceNumber, row), 2);
-    grid->addWidget(m_invoiceAmountField, 1);
-    grid->addWidget(m_dueDateField, 1);
+    // The supplier and the order it answers; under them the supplier's invoice, when it came along.
+    auto* parties = new QHBoxLayout;
+    parties->setSpacing(12);
+    parties->addWidget(new FormField(QStringLiteral("Supplier"), m_supplier, row), 1);
+    parties->addWidget(new FormField(QStringLiteral("Purchase Order"), m_order, row), 1);
+    auto* invoice = new QHBoxLayout;
+    invoice->setSpacing(12);
+    invoice->addWidget(new FormField(QStringLiteral("Invoice Number"), m_invoiceNumber, row), 1);
+    invoice->addWidget(m_invoiceAmountField, 1);
+    invoice->addWidget(m_dueDateField, 1);
+    grid->addLayout(parties);
+    grid->addLayout(invoice);
     connect(m_order, &QComboBox::currentIndexChanged, this, &DeliveriesPage::onOrderChosen);
     return row;
 }
