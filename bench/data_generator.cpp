@@ -22,6 +22,11 @@ DataSetSize DataSetSize::full()
     return {QStringLiteral("full"), 20000, 3653, 500000, 1500000, 2000, 100000};
 }
 
+DataSetSize DataSetSize::twenty()
+{
+    return {QStringLiteral("twenty"), 20000, 7305, 1000000, 3000000, 2000, 200000};
+}
+
 DataSetSize DataSetSize::small()
 {
     return {QStringLiteral("small"), 300, 92, 3600, 10800, 12, 600};

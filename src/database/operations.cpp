@@ -234,7 +234,8 @@ double getTodayTotalSales(Connection& c)
         c.forEachRow(
             QStringLiteral("SELECT final_amount FROM sales WHERE id >= ? AND id <= ? AND sale_date >= ? "
                            "AND sale_date <= ? AND is_cancelled = 0 ORDER BY id"),
-            {range.first, range.last, from, to}, nullptr, [&](const Row& row) { total += row.real(0); });
+            {range.first, range.last, from, to}, nullptr, [&](const Row& row) { total += row.real(0); },
+            Fetch::Planned);
     }
     return total;
 }

@@ -1,6 +1,7 @@
 #include "database/operations_orders.h"
 
 #include "database/app_database.h"
+#include "database/attached_lines.h"
 #include "database/buying_tables.h"
 #include "database/database_error.h"
 #include "database/operations.h"
@@ -35,7 +36,6 @@ std::optional<QDateTime> optionalMoment(const Row& row, int k)
 QList<PurchaseOrder> readOrders(Connection& c, const QString& where, const QVariantList& args)
 {
     QList<PurchaseOrder> orders;
-    QHash<qint64, qsizetype> at;
     c.forEachRow(
         orderSelect + where + QStringLiteral(" ORDER BY o.id DESC"), args, nullptr, [&](const Row& row) {
             PurchaseOrder o;
@@ -50,25 +50,16 @@ QList<PurchaseOrder> readOrders(Connection& c, const QString& where, const QVari
                           optionalText(row, 11), optionalText(row, 12), optionalText(row, 13),
                           optionalText(row, 14), row.integer(15),       row.integer(16),
                           row.flag(17),          row.dateTime(18)};
-            at.insert(o.id, orders.size());
             orders.append(o);
         });
-    if (orders.isEmpty())
-        return orders;
-    QString sql =
+    attachLines(
+        c, orders,
         QStringLiteral("SELECT order_id, id, drug_id, drug_name, quantity, pack_size, unit_cost, received "
-                       "FROM purchase_order_lines");
-    QVariantList lineArgs;
-    if (orders.size() == 1) {
-        sql += QStringLiteral(" WHERE order_id = ?");
-        lineArgs << orders.first().id;
-    }
-    c.forEachRow(sql + QStringLiteral(" ORDER BY id"), lineArgs, nullptr, [&](const Row& row) {
-        const auto index = at.constFind(row.integer(0));
-        if (index != at.cend())
-            orders[*index].lines.append({row.integer(1), row.integer(2), row.text(3), row.integer(4),
-                                         row.integer(5), row.real(6), row.integer(7)});
-    });
+                       "FROM purchase_order_lines"),
+        QStringLiteral("order_id"), [](PurchaseOrder& order, const Row& row) {
+            order.lines.append({row.integer(1), row.integer(2), row.text(3), row.integer(4), row.integer(5),
+                                row.real(6), row.integer(7)});
+        });
     return orders;
 }
 

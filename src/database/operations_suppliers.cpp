@@ -1,6 +1,7 @@
 #include "database/operations_suppliers.h"
 
 #include "database/app_database.h"
+#include "database/attached_lines.h"
 #include "database/buying_tables.h"
 #include "database/database_error.h"
 #include "database/operations.h"
@@ -83,7 +84,6 @@ const QString returnSelect =
 QList<SupplierReturn> readReturns(Connection& c, const QString& where, const QVariantList& args)
 {
     QList<SupplierReturn> returns;
-    QHash<qint64, qsizetype> at;
     c.forEachRow(
         returnSelect + where + QStringLiteral(" ORDER BY r.id DESC"), args, nullptr, [&](const Row& row) {
             SupplierReturn r;
@@ -97,26 +97,15 @@ QList<SupplierReturn> readReturns(Connection& c, const QString& where, const QVa
             r.creditAmount = row.isNull(8) ? std::nullopt : std::optional(row.real(8));
             r.creditedOn = row.isNull(9) ? std::nullopt : std::optional(dayOf(row, 9));
             r.supplier = supplierAt(row, 10);
-            at.insert(r.id, returns.size());
             returns.append(r);
         });
-    if (returns.isEmpty())
-        return returns;
-    QString lines =
-        QStringLiteral("SELECT return_id, drug_id, drug_name, batch_number, expiry_date, quantity, "
-                       "unit_cost FROM supplier_return_lines");
-    QVariantList lineArgs;
-    if (returns.size() == 1) {
-        lines += QStringLiteral(" WHERE return_id = ?");
-        lineArgs << returns.first().id;
-    }
-    c.forEachRow(lines + QStringLiteral(" ORDER BY id"), lineArgs, nullptr, [&](const Row& row) {
-        const auto index = at.constFind(row.integer(0));
-        if (index == at.cend())
-            return;
-        returns[*index].lines.append(
-            {row.integer(1), row.text(2), row.text(3), dayOf(row, 4), row.integer(5), row.real(6)});
-    });
+    attachLines(c, returns,
+                QStringLiteral("SELECT return_id, drug_id, drug_name, batch_number, expiry_date, quantity, "
+                               "unit_cost FROM supplier_return_lines"),
+                QStringLiteral("return_id"), [](SupplierReturn& r, const Row& row) {
+                    r.lines.append({row.integer(1), row.text(2), row.text(3), dayOf(row, 4), row.integer(5),
+                                    row.real(6)});
+                });
     return returns;
 }
 

@@ -11,13 +11,6 @@ QString units(qint64 count)
     return Fmt::grouped(double(count));
 }
 
-ExportNames names(const QString& sheet, const QString& dialog, const QString& base, const QString& title,
-                  const QDate& day)
-{
-    const QString job = base + Fmt::date(day, Fmt::Pattern::FileDate);
-    return {sheet, dialog, job + QStringLiteral(".xlsx"), title, job};
-}
-
 // Each row's cells as text, for a PDF table.
 template <class T, class Cells>
 ReportTable textTable(const QStringList& header, const QList<T>& rows, Cells cells)
@@ -218,8 +211,8 @@ ReportTable purchasesPdf(const QList<SupplierPurchases>& rows)
 
 ExportNames purchasesNames(const QDate& day)
 {
-    return names(QStringLiteral("Purchases"), QStringLiteral("Save Purchases Report"),
-                 QStringLiteral("Purchases_"), QStringLiteral("Purchases by Supplier"), day);
+    return ExportNames::named(QStringLiteral("Purchases"), QStringLiteral("Save Purchases Report"),
+                              QStringLiteral("Purchases_"), QStringLiteral("Purchases by Supplier"), day);
 }
 
 QStringList lossesHeader()
@@ -256,8 +249,9 @@ ReportTable lossesPdf(const QList<ExpiryLoss>& losses)
 
 ExportNames lossesNames(const QDate& day)
 {
-    return names(QStringLiteral("Expiry Losses"), QStringLiteral("Save Expiry Losses Report"),
-                 QStringLiteral("ExpiryLosses_"), QStringLiteral("Expiry Losses (at cost)"), day);
+    return ExportNames::named(QStringLiteral("Expiry Losses"), QStringLiteral("Save Expiry Losses Report"),
+                              QStringLiteral("ExpiryLosses_"), QStringLiteral("Expiry Losses (at cost)"),
+                              day);
 }
 
 QStringList stockOutsHeader()
@@ -288,8 +282,8 @@ ReportTable stockOutsPdf(const QList<ReorderRules::StockOuts>& rows)
 
 ExportNames stockOutsNames(const QDate& day)
 {
-    return names(QStringLiteral("Stock-outs"), QStringLiteral("Save Stock-out Report"),
-                 QStringLiteral("StockOuts_"), QStringLiteral("Stock-out Days"), day);
+    return ExportNames::named(QStringLiteral("Stock-outs"), QStringLiteral("Save Stock-out Report"),
+                              QStringLiteral("StockOuts_"), QStringLiteral("Stock-out Days"), day);
 }
 
 } // namespace BuyingFigures
