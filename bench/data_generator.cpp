@@ -185,7 +185,7 @@ private:
         size_t saleIndex = 0;
         for (int d = 0; d < m_size.days; ++d) {
             const qint64 dayStart = m_firstDay.addDays(d).startOfDay().toSecsSinceEpoch();
-            std::vector<qint64> seconds(size_t(perDay[size_t(d)]));
+            std::vector<qint64> seconds(static_cast<size_t>(perDay[size_t(d)]));
             for (qint64& s : seconds)
                 s = dayStart + 8 * 3600 + qint64(m_random.below(13 * 3600)); // open 08:00 to 21:00
             std::sort(seconds.begin(), seconds.end());

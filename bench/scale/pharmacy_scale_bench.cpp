@@ -1303,10 +1303,12 @@ private:
              {std::tuple(QStringLiteral("a year's sales"), m_year, 3),
               std::tuple(QString(QStringLiteral("all sales, ") + periods().back().first), m_all, 1)}) {
             const qint64 start = toEpochSeconds(period.start), end = toEpochSeconds(period.end);
+            const ReportPeriod& exported = period; // clang 14 cannot capture a structured binding
             m_harness.compare(
                 QStringLiteral("XLSX export of %1").arg(label),
                 [&] {
-                    const ReportTable t = ReportExports::readAll(*ReportExports::salesWorkbook(m_db, period));
+                    const ReportTable t =
+                        ReportExports::readAll(*ReportExports::salesWorkbook(m_db, exported));
                     XlsxReport(ExportNames::of(ReportKind::SalesOverview, m_now.date()).sheetName, t.header,
                                t.rows)
                         .toBytes();

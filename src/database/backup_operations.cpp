@@ -95,8 +95,8 @@ RowCounts rowCounts(Connection& c)
     RowCounts counts;
     const int version = std::clamp(Migrations::recordedVersion(c), 1, Schema::version);
     for (const TableInfo& table : Migrations::dataTables(version))
-        counts << QPair(table.name,
-                        c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table.name)).toLongLong());
+        counts.append({table.name,
+                       c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table.name)).toLongLong()});
     return counts;
 }
 

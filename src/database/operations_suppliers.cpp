@@ -21,7 +21,6 @@ constexpr double cent = 0.005;
 const QString supplierColumns = QStringLiteral(
     "s.id, s.name, s.contact_person, s.phone, s.email, s.address, s.tin, s.payment_terms_days, "
     "s.lead_time_days, s.is_active, s.created_at");
-constexpr int supplierColumnCount = 11;
 
 std::optional<QString> optionalText(const Row& row, int k)
 {

@@ -313,7 +313,7 @@ void StatCard::paintEvent(QPaintEvent*)
                       AppTheme::tint(AppTheme::shade, 34 / 255.0));
     painter.setPen(Qt::NoPen);
 
-    painter.setBrush(Qt::white);
+    painter.setBrush(QColor::fromRgb(AppTheme::surface));
     if (m_isAlert) {
         painter.setPen(QPen(AppTheme::tint(m_color, 0.30), 2));
         painter.drawRoundedRect(tile.adjusted(1, 1, -1, -1), radius - 1, radius - 1);

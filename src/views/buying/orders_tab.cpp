@@ -34,7 +34,7 @@ namespace {
 
 QString dayOf(const std::optional<QDateTime>& moment)
 {
-    return moment ? Fmt::date(*moment, Fmt::Pattern::Date) : QString();
+    return moment ? Fmt::shownDate(*moment) : QString();
 }
 
 } // namespace
@@ -150,9 +150,8 @@ void OrdersTab::present(const QList<PurchaseOrder>& orders)
     int currentRow = -1;
     for (int row = 0; row < m_shown.size(); ++row) {
         const PurchaseOrder& o = m_shown[row];
-        rows.append({Buying::orderNumber(o.id), o.supplier.name, o.status,
-                     Fmt::date(o.createdAt, Fmt::Pattern::Date), dayOf(o.sentAt),
-                     QString::number(o.lines.size()), Fmt::money(o.value()),
+        rows.append({Buying::orderNumber(o.id), o.supplier.name, o.status, Fmt::shownDate(o.createdAt),
+                     dayOf(o.sentAt), QString::number(o.lines.size()), Fmt::money(o.value()),
                      Fmt::grouped(double(o.outstandingUnits()))});
         if (o.id == m_currentId)
             currentRow = row;

@@ -109,8 +109,8 @@ void PayablesTab::present(const QList<SupplierInvoice>& invoices)
     QList<QStringList> rows;
     for (const SupplierInvoice& i : invoices) {
         const qint64 late = Payables::daysOverdue(i.dueDate, today);
-        rows.append({i.supplierName, i.invoiceNumber, Fmt::date(i.invoiceDate, Fmt::Pattern::Date),
-                     Fmt::date(i.dueDate, Fmt::Pattern::Date), Fmt::money(i.amount), Fmt::money(i.paid),
+        rows.append({i.supplierName, i.invoiceNumber, Fmt::shownDate(i.invoiceDate),
+                     Fmt::shownDate(i.dueDate), Fmt::money(i.amount), Fmt::money(i.paid),
                      Fmt::money(i.balance()),
                      i.balance() < 0.005 ? QStringLiteral("Paid")
                      : late > 0          ? QStringLiteral("%1 days").arg(late)

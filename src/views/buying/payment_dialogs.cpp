@@ -25,10 +25,9 @@ PaymentDialog::PaymentDialog(const SupplierInvoice& invoice, QWidget* parent)
       m_invoice(invoice)
 {
     setObjectName(QStringLiteral("paymentDialog"));
-    auto* about =
-        new QLabel(QStringLiteral("Invoice %1 of %2, due %3: %4 owed")
-                       .arg(invoice.invoiceNumber, invoice.supplierName,
-                            Fmt::date(invoice.dueDate, Fmt::Pattern::Date), Fmt::money(invoice.balance())));
+    auto* about = new QLabel(QStringLiteral("Invoice %1 of %2, due %3: %4 owed")
+                                 .arg(invoice.invoiceNumber, invoice.supplierName,
+                                      Fmt::shownDate(invoice.dueDate), Fmt::money(invoice.balance())));
     about->setObjectName(QStringLiteral("paymentInvoice"));
     about->setTextFormat(Qt::PlainText);
     about->setWordWrap(true);

@@ -29,12 +29,11 @@ ReturnDialog::ReturnDialog(const QList<NearExpiryBatch>& batches, const QList<Su
     addFieldGroup(QStringLiteral("Reason *"), m_reason, QStringLiteral("returnReasonField"));
     for (qsizetype i = 0; i < batches.size(); ++i) {
         const NearExpiryBatch& b = batches[i];
-        m_quantities << addTextField(
-            QStringLiteral("%1 · batch %2 · expires %3 (%4 in stock)")
-                .arg(b.drugName, b.batchNumber, Fmt::date(b.expiryDate, Fmt::Pattern::Date))
-                .arg(b.quantity),
-            QStringLiteral("returnQuantity%1Field").arg(i), QStringLiteral("inventory_2"),
-            QString::number(b.quantity));
+        m_quantities << addTextField(QStringLiteral("%1 · batch %2 · expires %3 (%4 in stock)")
+                                         .arg(b.drugName, b.batchNumber, Fmt::shownDate(b.expiryDate))
+                                         .arg(b.quantity),
+                                     QStringLiteral("returnQuantity%1Field").arg(i),
+                                     QStringLiteral("inventory_2"), QString::number(b.quantity));
     }
     addErrorLine();
 }

@@ -144,7 +144,7 @@ void ReturnsTab::presentBatches(const QList<NearExpiryBatch>& batches)
     double value = 0;
     for (const NearExpiryBatch& b : std::as_const(m_batches)) {
         const qint64 left = today.daysTo(b.expiryDate);
-        rows.append({b.supplierName, b.drugName, b.batchNumber, Fmt::date(b.expiryDate, Fmt::Pattern::Date),
+        rows.append({b.supplierName, b.drugName, b.batchNumber, Fmt::shownDate(b.expiryDate),
                      left < 0 ? QStringLiteral("Expired") : QString::number(left),
                      Fmt::grouped(double(b.quantity)), Fmt::money(b.value())});
         value += b.value();
@@ -168,8 +168,8 @@ void ReturnsTab::presentReturns(const QList<SupplierReturn>& returns)
         qint64 units = 0;
         for (const SupplierReturnLine& line : r.lines)
             units += line.quantity;
-        rows.append({Buying::returnNumber(r.id), r.supplier.name, Fmt::date(r.createdAt, Fmt::Pattern::Date),
-                     r.reason, Fmt::grouped(double(units)), Fmt::money(r.value), r.status,
+        rows.append({Buying::returnNumber(r.id), r.supplier.name, Fmt::shownDate(r.createdAt), r.reason,
+                     Fmt::grouped(double(units)), Fmt::money(r.value), r.status,
                      r.creditNoteNumber ? QStringLiteral("%1, %2").arg(*r.creditNoteNumber,
                                                                        Fmt::money(r.creditAmount.value_or(0)))
                                         : QString()});

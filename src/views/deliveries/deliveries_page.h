@@ -46,7 +46,6 @@ public:
     // Takes the line of the order into the line editor for its batch to be confirmed.
     void confirmLine(int row);
     QString totalsText() const;
-    bool isReceiving() const { return m_receiving; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -107,7 +107,7 @@ QVariant DeliveryLinesModel::data(const QModelIndex& index, int role) const
                 return QStringLiteral("To confirm (Enter)");
             return entry.line.newBatch ? entry.batchNumber + QStringLiteral(" (new)") : entry.batchNumber;
         case Expiry:
-            return entry.toConfirm ? QString() : Fmt::date(entry.expiryDate, Fmt::Pattern::Date);
+            return entry.toConfirm ? QString() : Fmt::shownDate(entry.expiryDate);
         case Quantity:
             return QString::number(entry.line.quantity);
         case BuyingPrice:

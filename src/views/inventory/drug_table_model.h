@@ -72,7 +72,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // By a column's values (amounts, counts and dates as such); column -1 restores id order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    int sortColumn() const { return m_sortColumn; }
 
     static QString columnTitle(int column);
     // "200 on order": under a drug's quantity while open orders bring more of it.
