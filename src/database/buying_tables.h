@@ -5,10 +5,10 @@
 #include <QList>
 #include <QString>
 
-// The tables of buying (schema version 3): suppliers, purchase orders and their lines, the
+// The tables of buying (schema version 4): suppliers, purchase orders and their lines, the
 // deliveries received (with the order lines they answer), the suppliers' invoices and the payments
 // against them, and the returns to a supplier awaiting their credit notes. Every drug batch names
-// its supplier record in drugs.supplier_id (Drug::supplierId, a column of version 3);
+// its supplier record in drugs.supplier_id (Drug::supplierId, a column of version 4);
 // drugs.supplier keeps the supplier's name, as version 1 reads it.
 namespace BuyingTables {
 
@@ -41,7 +41,7 @@ inline const QString credited = QStringLiteral("Credited");
 
 // The statements that give every batch without a supplier record the record of its supplier's
 // name (matched without regard to case or surrounding blanks), making the records that are
-// missing. The upgrade to version 3 runs them over the version-1 texts; every later write of a
+// missing. The upgrade to version 4 runs them over the version-1 texts; every later write of a
 // batch's supplier text runs them again (Ops::linkSuppliers).
 const QStringList& linkStatements();
 

@@ -104,7 +104,7 @@
       .editor = EditorRule::Line, .formRow = 50, .place = 130)                                               \
     F(QDateTime, createdAt, {}, .name = "created_at", .byDefault = ColumnDefault::Now)                       \
     F(QDateTime, updatedAt, {}, .name = "updated_at", .byDefault = ColumnDefault::Now)                       \
-    /* The supplier record of the batch, named by its supplier text (version 3): set by the */                \
+    /* The supplier record of the batch, named by its supplier text (version 4): set by the */                \
     /* operations that write the text, never entered. */                                                   \
     F(std::optional<qint64>, supplierId, {}, .name = "supplier_id", .constraint = "REFERENCES suppliers (id)", \
       .since = 3)

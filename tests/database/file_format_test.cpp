@@ -201,7 +201,7 @@ const QStringList versionOneTables{"users",      "drug_categories", "drugs",    
 
 // The columns the later versions' steps add to the version-1 tables, at each table's end.
 const QStringList laterColumns{
-    R"~(drugs supplier_id|INTEGER|0|NULL|0)~", // version 3
+    R"~(drugs supplier_id|INTEGER|0|NULL|0)~", // version 4
 };
 
 // The environment's database as version 1 makes it, held there: the later steps left out.

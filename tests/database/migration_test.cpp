@@ -110,9 +110,15 @@ struct Figures {
     bool operator==(const Figures&) const = default;
 };
 
-Figures figuresOf(AppDatabase& db)
+// `cold`: as read on a database just opened, before the period index has checked its rows (which a
+// read in a transaction leaves to the background).
+Figures figuresOf(AppDatabase& db, bool cold = false)
 {
-    return TestEnvironment::wait(db.run([](Connection& c) {
+    return TestEnvironment::wait(db.run([cold](Connection& c) {
+        if (cold) {
+            c.periods().reset();
+            c.execute("BEGIN");
+        }
         const QDateTime start(QDate(2016, 1, 1), QTime(0, 0));
         const QDateTime monthStart(QDate(2026, 11, 15), QTime(0, 0));
         Figures f;
@@ -123,13 +129,15 @@ Figures figuresOf(AppDatabase& db)
         f.bestSellers = Ops::bestSellers(c, start, now);
         f.stock = Ops::stockOverview(c, now);
         for (Drug& drug : f.stock.criticalItems)
-            drug.supplierId.reset(); // filled by version 3, not a figure of version 1
+            drug.supplierId.reset(); // filled by version 4, not a figure of version 1
         f.dashboard = Ops::dashboardSales(c, now);
         f.counts = Ops::dashboardCounts(c, now.addDays(30));
         f.activity = Ops::recentActivity(c, 200);
         f.movements = Ops::movementsReport(c, start, now, {}, 50);
         f.lastMonthMovements = Ops::movementsReport(c, monthStart, now, {}, 50);
         f.cashUp = Ops::cashUp(c, now.date(), std::nullopt);
+        if (cold)
+            c.execute("ROLLBACK");
         return f;
     }));
 }
@@ -367,10 +375,11 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::wait(env.db().run(Migrations::recordedVersion)), Schema::version);
         QCOMPARE(rowsOf(env.db()), rows);
         QVERIFY(figuresOf(env.db()) == figures);
+        QVERIFY(figuresOf(env.db(), true) == figures); // the rows not checked found by the new indexes
         TestEnvironment fresh;
         QCOMPARE(schemaOf(env.db()), schemaOf(fresh.db()));
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);
-        // Version 3: one supplier record per supplier text (case and blanks aside), named by every
+        // Version 4: one supplier record per supplier text (case and blanks aside), named by every
         // batch of that text.
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM suppliers").toLongLong(),
                  env.scalar("SELECT COUNT(DISTINCT LOWER(TRIM(supplier))) FROM drugs").toLongLong());

@@ -52,10 +52,11 @@ private Q_SLOTS:
             names("SELECT name FROM sqlite_master WHERE type IN ('index', 'view', 'trigger') AND name NOT "
                   "LIKE 'sqlite_autoindex%' ORDER BY name"),
             (QStringList{"delivery_lines_by_delivery", "drugs_by_supplier", "purchase_order_lines_by_order",
-                         Migrations::movementsByDate, "supplier_payments_by_invoice",
-                         "supplier_return_lines_by_return"}));
+                         Migrations::itemsBySale, Migrations::salesByDate, Migrations::movementsByDate,
+                         "supplier_payments_by_invoice", "supplier_return_lines_by_return"}));
         QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
-                 (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION)}));
+                 (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION),
+                              QStringLiteral("4 " QUORVEL_VERSION)}));
     }
 
     // Column by column, as SQLite itself reports the stored schema.
