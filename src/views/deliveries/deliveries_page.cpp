@@ -247,7 +247,9 @@ void DeliveriesPage::onOrderChosen()
     }
     if (m_lines->entries().isEmpty())
         return;
+    // Confirming the lines is what comes next, by Enter on each.
     m_table->setCurrentIndex(m_lines->index(0, 0));
+    m_table->setFocus(Qt::OtherFocusReason);
     MessageBar::show(
         this,
         QStringLiteral("%1 lines of %2 filled in: confirm each one's batch and units (Enter on the line), "

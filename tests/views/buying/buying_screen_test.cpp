@@ -205,8 +205,9 @@ private Q_SLOTS:
         delivery->referenceField()->setText("DN-5");
         delivery->receiveButton()->click();
         QVERIFY(MessageBar::lastText().startsWith("Confirm the 1 order line still to confirm"));
-        delivery->linesTable()->setFocus();
-        delivery->linesTable()->setCurrentIndex(delivery->linesModel()->index(0, 0));
+        // The lines to confirm have the keyboard, on the first of them.
+        QTRY_COMPARE(QApplication::focusWidget(), delivery->linesTable());
+        QCOMPARE(delivery->linesTable()->currentIndex().row(), 0);
         f.press(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), delivery->lineEditor()->batchNumberField());
         QCOMPARE(delivery->lineEditor()->quantityField()->text(), QString("50"));
