@@ -84,7 +84,7 @@ QStringList stockCardHeader()
 QStringList stockCardCells(const MovementLine& line)
 {
     const StockMovement& m = line.movement;
-    return {dateTime(m.movementDate),
+    return {Fmt::shownDateTime(m.movementDate),
             m.movementType,
             signedUnits(signedChange(m)),
             QString::number(m.previousStock),
@@ -225,7 +225,7 @@ QString drugNameOf(const MovementLine& line)
 QStringList movementCells(const MovementLine& line)
 {
     const StockMovement& m = line.movement;
-    return {dateTime(m.movementDate),
+    return {Fmt::shownDateTime(m.movementDate),
             drugNameOf(line),
             line.batchNumber,
             m.movementType,
