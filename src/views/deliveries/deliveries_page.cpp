@@ -216,6 +216,10 @@ void DeliveriesPage::fillOrders()
     if (m_wantedOrder != 0 && m_order->currentData() == QVariant(m_wantedOrder)) {
         m_wantedOrder = 0;
         onOrderChosen();
+        // Opened to receive this order: confirming its lines is what comes next, by Enter on each.
+        // (An order chosen here in the list keeps the focus there, to be changed by the arrows.)
+        if (m_lines->rowCount() > 0)
+            m_table->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -247,9 +251,7 @@ void DeliveriesPage::onOrderChosen()
     }
     if (m_lines->entries().isEmpty())
         return;
-    // Confirming the lines is what comes next, by Enter on each.
     m_table->setCurrentIndex(m_lines->index(0, 0));
-    m_table->setFocus(Qt::OtherFocusReason);
     MessageBar::show(
         this,
         QStringLiteral("%1 lines of %2 filled in: confirm each one's batch and units (Enter on the line), "

@@ -208,6 +208,14 @@ private Q_SLOTS:
         // The lines to confirm have the keyboard, on the first of them.
         QTRY_COMPARE(QApplication::focusWidget(), delivery->linesTable());
         QCOMPARE(delivery->linesTable()->currentIndex().row(), 0);
+        // An order chosen in the list by the arrows keeps the focus there.
+        delivery->orderField()->setFocus();
+        f.press(Qt::Key_Up);   // "None"
+        f.press(Qt::Key_Down); // the order again, its lines filled in anew
+        QCOMPARE(QApplication::focusWidget(), delivery->orderField());
+        QCOMPARE(delivery->orderField()->currentData().toLongLong(), orderId);
+        QCOMPARE(delivery->linesModel()->rowCount(), 1);
+        delivery->linesTable()->setFocus();
         f.press(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), delivery->lineEditor()->batchNumberField());
         QCOMPARE(delivery->lineEditor()->quantityField()->text(), QString("50"));
