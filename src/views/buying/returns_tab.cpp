@@ -11,6 +11,7 @@
 #include "views/buying/return_dialogs.h"
 #include "views/reports/report_table_view.h"
 #include "widgets/dialog_overlay.h"
+#include "widgets/elastic_column.h"
 #include "widgets/message_bar.h"
 
 #include <QComboBox>
@@ -60,6 +61,7 @@ ReturnsTab::ReturnsTab(QWidget* parent) : QWidget(parent)
     m_batchesTable = BuyingControls::table(m_batchRows, QStringLiteral("nearExpiryTable"),
                                            QStringLiteral("Batches near expiry"), this);
     m_batchesTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ElasticColumn::apply(m_batchesTable, 1, 200); // the drug's name gives way before the value
     layout->addWidget(m_batchesTable, 3);
 
     auto* heading = new QLabel(QStringLiteral("Returns to Suppliers"), this);
