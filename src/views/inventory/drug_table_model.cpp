@@ -280,7 +280,7 @@ QVariant DrugTableModel::data(const QModelIndex& index, int role) const
             if (const qint64 onOrder = m_catalogue->onOrder(drug.name); onOrder > 0)
                 text += QStringLiteral(", ") + onOrderText(onOrder);
         if (column == ExpiryDate && marks.expiring)
-            text += QStringLiteral(", %1 days").arg(marks.daysLeft);
+            text += QStringLiteral(", ") + marks.expiryText();
         return text;
     }
     case Qt::BackgroundRole:
@@ -306,7 +306,7 @@ QVariant DrugTableModel::data(const QModelIndex& index, int role) const
             return drug.genericName.value_or(QString());
         if (column == ExpiryDate) {
             const DrugRowMarks marks = marksAt(index.row());
-            return marks.expiring ? QStringLiteral("%1 days").arg(marks.daysLeft) : QString();
+            return marks.expiring ? marks.expiryText() : QString();
         }
         if (column == Quantity) {
             const qint64 onOrder = m_catalogue->onOrder(drug.name);
