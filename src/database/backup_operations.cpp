@@ -3,6 +3,7 @@
 #include "database/data_transfer.h"
 #include "database/database_check.h"
 #include "database/database_error.h"
+#include "database/migrations.h"
 #include "database/schema.h"
 
 #include <QDir>
@@ -86,17 +87,16 @@ void copyBytes(const QString& from, const QString& to, const std::function<void(
         throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
 }
 
-// The rows of each table of the business data, by table name.
+// The rows of each data table of the database's version.
 using RowCounts = QList<QPair<QString, qint64>>;
 
 RowCounts rowCounts(Connection& c)
 {
     RowCounts counts;
-    for (const TableInfo* table :
-         Migrations::dataTables(std::min(Migrations::recordedVersion(c), Schema::version)))
-        counts.append(
-            {table->name,
-             c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table->name)).toLongLong()});
+    const int version = std::clamp(Migrations::recordedVersion(c), 1, Schema::version);
+    for (const TableInfo& table : Migrations::dataTables(version))
+        counts.append({table.name,
+                       c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table.name)).toLongLong()});
     return counts;
 }
 

@@ -26,19 +26,11 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-// The quoted names of the table's columns that a database of the version has.
-QStringList columnsAt(const TableInfo& table, int version)
+QString insertOf(const TableInfo& table, qsizetype rows)
 {
     QStringList names;
-    for (const ColumnInfo& column : table.columns)
-        if (column.since <= version)
-            names << quoted(column.name);
-    return names;
-}
-
-QString insertOf(const TableInfo& table, int version, qsizetype rows)
-{
-    const QStringList names = columnsAt(table, version);
+    for (const QString& name : table.columnNames())
+        names << quoted(name);
     const QString one = QLatin1Char('(') +
                         QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
                         QLatin1Char(')');
@@ -47,23 +39,20 @@ QString insertOf(const TableInfo& table, int version, qsizetype rows)
              QStringList(rows, one).join(QLatin1Char(',')));
 }
 
-// The version of the connection's database, as far as this release knows its tables.
 int versionOf(Connection& c)
 {
-    return std::min(Migrations::recordedVersion(c), Schema::version);
+    return std::clamp(Migrations::recordedVersion(c), 1, Schema::version);
 }
 
-QList<const TableInfo*> tablesOf(Connection& c)
+// The data tables of the version the database records (this release's at most), or of the
+// earlier of two databases' versions.
+QList<TableInfo> tablesOf(Connection& c)
 {
     return Migrations::dataTables(versionOf(c));
 }
-
-// The columns the rows are moved in: those of the earlier of the two databases' versions (the
-// same version for every move the application makes; a test's version-1 file has its own).
-int versionOf(Connection& from, Connection& to)
+QList<TableInfo> tablesOf(Connection& a, Connection& b)
 {
-    const int version = std::min(Migrations::recordedVersion(from), Migrations::recordedVersion(to));
-    return std::clamp(version, 1, Schema::version);
+    return Migrations::dataTables(std::min(versionOf(a), versionOf(b)));
 }
 
 void rollbackQuietly(Connection& c)
@@ -80,8 +69,8 @@ void rollbackQuietly(Connection& c)
 
 bool isEmpty(Connection& c)
 {
-    for (const TableInfo* table : tablesOf(c))
-        if (c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(table->name)))
+    for (const TableInfo& table : tablesOf(c))
+        if (c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(table.name)))
                 .toLongLong() != 0)
             return false;
     return true;
@@ -89,25 +78,27 @@ bool isEmpty(Connection& c)
 
 void copyRows(Connection& from, Connection& to, const Progress& progress)
 {
-    const int version = versionOf(from, to);
-    const QList<const TableInfo*> tables = Migrations::dataTables(version);
+    const QList<TableInfo> tables = tablesOf(from, to);
     qint64 total = 0;
-    for (const TableInfo* table : tables)
-        total += from.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table->name))).toLongLong();
+    for (const TableInfo& table : tables)
+        total += from.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table.name))).toLongLong();
     qint64 done = 0;
-    for (const TableInfo* table : tables) {
-        const QStringList names = columnsAt(*table, version);
-        const int width = int(names.size());
+    for (const TableInfo& entry : tables) {
+        const TableInfo* table = &entry;
+        const int width = int(table->columns.size());
+        QStringList names;
+        for (const QString& name : table->columnNames())
+            names << quoted(name);
         const QString page = QStringLiteral("SELECT %1 FROM %2 WHERE id > ? ORDER BY id LIMIT %3")
                                  .arg(names.join(QStringLiteral(", ")), quoted(table->name))
                                  .arg(pageRows);
-        const QString fullBatch = insertOf(*table, version, batchRows);
+        const QString fullBatch = insertOf(*table, batchRows);
         QVariantList batch;
         auto flush = [&] {
             const qsizetype rows = batch.size() / width;
             if (rows == 0)
                 return;
-            to.execute(rows == batchRows ? fullBatch : insertOf(*table, version, rows), batch);
+            to.execute(rows == batchRows ? fullBatch : insertOf(*table, rows), batch);
             batch.clear();
             done += rows;
             if (progress)
@@ -151,8 +142,9 @@ qint64 lastIdUsed(Connection& c, const TableInfo& table)
 
 void keepIdsPast(Connection& target, Connection& source)
 {
-    // The tables both databases have.
-    for (const TableInfo* table : Migrations::dataTables(versionOf(source, target))) {
+    const QList<TableInfo> tables = tablesOf(target, source);
+    for (const TableInfo& entry : tables) {
+        const TableInfo* table = &entry;
         const qint64 used = std::max(lastIdUsed(target, *table), lastIdUsed(source, *table));
         if (used == 0)
             continue;
@@ -172,13 +164,13 @@ void keepIdsPast(Connection& target, Connection& source)
 
 void clearServer(Connection& server)
 {
-    const QList<const TableInfo*> tables = tablesOf(server);
+    const QList<TableInfo> tables = tablesOf(server);
     QStringList names;
-    for (const TableInfo* table : tables)
-        names << quoted(table->name);
+    for (const TableInfo& table : tables)
+        names << quoted(table.name);
     server.execute(QStringLiteral("TRUNCATE ") + names.join(QStringLiteral(", ")));
-    for (const TableInfo* table : tables)
-        server.noteRewritten(table->name);
+    for (const TableInfo& table : tables)
+        server.noteRewritten(table.name);
 }
 
 void analyse(Connection& server)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class Connection;
 
@@ -36,15 +37,15 @@ public:
     const QString& fileSql() const { return m_fileSql; }
     const QString& serverSql() const { return m_serverSql; }
     bool makesSchemaObject() const { return !m_isFill; }
-    // The table a Change::table makes; none for every other change.
-    const TableInfo* madeTable() const { return m_table; }
+    // The table it makes; none for the other kinds.
+    const std::optional<TableInfo>& madeTable() const { return m_table; }
 
 private:
     Change(QString fileSql, QString serverSql, bool isFill);
     QString m_fileSql;
     QString m_serverSql;
     bool m_isFill = false;
-    const TableInfo* m_table = nullptr;
+    std::optional<TableInfo> m_table;
 };
 
 struct Step {
@@ -73,10 +74,11 @@ inline constexpr const char* movementsByDate = "stock_movements_by_date";
 inline constexpr const char* salesByDate = "sales_by_date";
 inline constexpr const char* itemsBySale = "sale_items_by_sale";
 
-// The tables of the business data at `version` (1 to Schema::version): the eight of version 1 and
-// those the steps up to it made, in order of creation; schema_migrations, each database's own
-// history, is not among them. Backups, restores and moves between a file and a server copy these.
-QList<const TableInfo*> dataTables(int version = Schema::version);
+// The tables that hold the pharmacy's data at `version`, as the steps up to it leave them: version
+// 1's with the columns the steps added, then the tables the steps made, the upgrade history aside
+// (each database keeps its own). What moves between a file and a server, and what a copy's check
+// counts.
+QList<TableInfo> dataTables(int version = Schema::version);
 
 // The file's schema at `version` (1 to Schema::version), as the statements that make it.
 QStringList fileStatements(int version);

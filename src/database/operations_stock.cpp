@@ -4,6 +4,7 @@
 #include "database/database_error.h"
 #include "database/operations.h"
 #include "database/operations_dispensing.h"
+#include "database/operations_orders.h"
 #include "database/pack_levels.h"
 #include "database/stock_rules.h"
 #include "util/clock.h"
@@ -125,6 +126,9 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
     if (delivery.lines.isEmpty())
         throw DatabaseError(QStringLiteral("Add at least one line to the delivery"));
     const QString reason = StockRules::Reason::delivery(delivery.reference);
+    const std::optional<qint64> supplierId = checkDeliveryLinks(c, delivery);
+    const std::optional<Supplier> supplier = supplierId ? getSupplier(c, *supplierId) : std::nullopt;
+    QList<double> unitCosts;
     DeliveryReceipt receipt;
     for (qsizetype i = 0; i < delivery.lines.size(); ++i) {
         const DeliveryLine& line = delivery.lines[i];
@@ -135,6 +139,7 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
         if (!line.newBatch) {
             changeStock(c, drug, drug.quantity + line.quantity, StockRules::MovementType::in, reason, userId);
             receipt.batchIds.append(drug.id);
+            unitCosts.append(drug.buyingPrice);
         } else {
             const DeliveryLine::NewBatch& batch = *line.newBatch;
             if (batch.batchNumber.trimmed().isEmpty())
@@ -161,6 +166,9 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
             copy.sellingPrice = batch.sellingPrice;
             copy.quantity = line.quantity;
             copy.expiryDate = batch.expiryDate;
+            copy.supplier = supplier ? supplier->name : drug.supplier;
+            copy.supplierContact = supplier ? supplier->phone.has_value() ? supplier->phone : supplier->email
+                                            : drug.supplierContact;
             PackPrices::follow(copy, delivery.priceRoundingStep);
             const Drug created = createDrug(c, copy);
             copyDispensingFacts(c, drug.id, created.id);
@@ -171,11 +179,15 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
                                                       .newStock = line.quantity,
                                                       .reason = std::optional(reason),
                                                       .userId = userId});
+            if (supplier)
+                setDrugSupplier(c, created.id, supplier->id);
             receipt.batchIds.append(created.id);
+            unitCosts.append(batch.buyingPrice);
             ++receipt.newBatches;
         }
         receipt.units += line.quantity;
     }
+    receipt.deliveryId = recordDelivery(c, delivery, receipt.batchIds, unitCosts, userId);
     return receipt;
 }
 

@@ -93,12 +93,12 @@ struct TableInfo {
 // The versions whose steps added fields that the records describe (their `since`).
 namespace SchemaVersions {
 inline constexpr int dispensing =
-    5; // patients, prescriptions, the registers; the drug's class and register flag
+    8; // patients, prescriptions, the registers; the drug's class and register flag
 } // namespace SchemaVersions
 
 namespace Schema {
 // The version a new file is made at and an older one brought up to (database/migrations.h).
-inline constexpr int version = 5;
+inline constexpr int version = 8;
 
 const TableInfo& users();
 const TableInfo& drugCategories();

@@ -28,6 +28,7 @@ inline const QString settings = QStringLiteral("/settings");
 inline const QString deliveries = QStringLiteral("/deliveries");
 inline const QString stockTake = QStringLiteral("/stock-take");
 inline const QString registers = QStringLiteral("/registers");
+inline const QString buying = QStringLiteral("/buying");
 
 struct Route {
     QString path;

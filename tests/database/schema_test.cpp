@@ -29,6 +29,15 @@ private Q_SLOTS:
                                    "activity_logs",
                                    "settings",
                                    "schema_migrations",
+                                   "suppliers",
+                                   "purchase_orders",
+                                   "purchase_order_lines",
+                                   "deliveries",
+                                   "delivery_lines",
+                                   "supplier_invoices",
+                                   "supplier_payments",
+                                   "supplier_returns",
+                                   "supplier_return_lines",
                                    "legal_classes",
                                    "direction_shorthand",
                                    "patients",
@@ -48,21 +57,24 @@ private Q_SLOTS:
                  expected);
         QCOMPARE(
             names("SELECT name FROM sqlite_master WHERE type IN ('index', 'view', 'trigger') AND name NOT "
-                  "LIKE 'sqlite_autoindex%'"),
-            (QStringList{Migrations::movementsByDate, Migrations::salesByDate, Migrations::itemsBySale,
-                         "sales_by_patient", "drug_register_by_drug", "dispensings_by_sale",
-                         "prescriptions_by_sale"}));
+                  "LIKE 'sqlite_autoindex%' ORDER BY name"),
+            (QStringList{"delivery_lines_by_delivery", "dispensings_by_sale", "drug_register_by_drug",
+                         "drugs_by_supplier", "prescriptions_by_sale", "purchase_order_lines_by_order",
+                         Migrations::itemsBySale, Migrations::salesByDate, "sales_by_patient",
+                         Migrations::movementsByDate, "supplier_payments_by_invoice",
+                         "supplier_return_lines_by_return"}));
         QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
                  (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION),
-                              QStringLiteral("4 " QUORVEL_VERSION), QStringLiteral("5 " QUORVEL_VERSION)}));
+                              QStringLiteral("4 " QUORVEL_VERSION), QStringLiteral("5 " QUORVEL_VERSION),
+                              QStringLiteral("8 " QUORVEL_VERSION)}));
     }
 
     // Column by column, as SQLite itself reports the stored schema.
     void columnsMatchTheDescriptors()
     {
         TestEnvironment env;
-        for (const TableInfo* table : Migrations::dataTables()) {
-            const QList<ColumnInfo>& columns = table->columns;
+        for (const TableInfo& entry : Migrations::dataTables()) {
+            const TableInfo* table = &entry;
             const auto info = TestEnvironment::wait(env.db().run([name = table->name](Connection& c) {
                 QList<QVariantList> rows;
                 c.forEachRow(QStringLiteral(
@@ -72,9 +84,9 @@ private Q_SLOTS:
                              });
                 return rows;
             }));
-            QCOMPARE(info.size(), columns.size());
+            QCOMPARE(info.size(), table->columns.size());
             for (int i = 0; i < info.size(); ++i) {
-                const ColumnInfo& column = columns[i];
+                const ColumnInfo& column = table->columns[i];
                 QCOMPARE(info[i][0].toString(), column.name);
                 QCOMPARE(info[i][1].toString(), column.sqlType);
                 QCOMPARE(info[i][2].toInt() == 1, !column.nullable);
@@ -108,7 +120,7 @@ private Q_SLOTS:
         env.exec("INSERT INTO drug_categories (name) VALUES ('Kept')");
         TestEnvironment::wait(env.db().withConnectionClosed([](const QString&) {}));
         QCOMPARE(env.scalar("SELECT name FROM drug_categories").toString(), QStringLiteral("Kept"));
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Migrations::steps().size());
     }
 
     void idsStartAtOneAndAreNeverReused()

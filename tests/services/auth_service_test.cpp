@@ -225,11 +225,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QStringList>("granted");
         const QStringList all{"sales",        "view_sales", "inventory", "view_inventory",
-                              "view_reports", "dispense",   "anything"};
+                              "view_reports", "buying",     "dispense",  "anything"};
         QTest::newRow("Admin") << "Admin" << all;
         QTest::newRow("Cashier") << "Cashier" << QStringList{"sales", "view_inventory", "view_reports"};
         QTest::newRow("Stock Manager")
-            << "Stock Manager" << QStringList{"inventory", "view_sales", "view_reports"};
+            << "Stock Manager" << QStringList{"inventory", "view_sales", "view_reports", "buying"};
         QTest::newRow("Pharmacist") << "Pharmacist"
                                     << QStringList{"sales", "view_sales", "view_inventory", "view_reports",
                                                    "dispense"};
@@ -246,8 +246,8 @@ private Q_SLOTS:
             env.exec("UPDATE users SET role = ? WHERE username = 'admin'", {role});
             env.signInAs("admin");
         }
-        for (const QString key :
-             {"sales", "view_sales", "inventory", "view_inventory", "view_reports", "dispense", "anything"}) {
+        for (const QString key : {"sales", "view_sales", "inventory", "view_inventory", "view_reports",
+                                  "buying", "dispense", "anything"}) {
             QCOMPARE(env.auth().hasPermission(key), granted.contains(key));
             // The typed question gives the same answer as the keyed one.
             if (const std::optional<Permission> permission = AccessRights::permissionWithKey(key))

@@ -4,6 +4,7 @@
 #include "database/operations_dispensing.h"
 #include "database/operations_registers.h"
 #include "database/operations_stock.h"
+#include "database/operations_suppliers.h"
 #include "services/dispensing.h"
 #include "services/startup.h"
 #include "support/drug_fixtures.h"
@@ -335,8 +336,9 @@ private Q_SLOTS:
     }
 
     // The book's balance follows the stock through a long random day of a register drug's two
-    // batches: supplies, deliveries, voids, returns, adjustments, stock takes and the write-off of
-    // the expired batch, checked after every step against a model of the stock.
+    // batches: supplies, deliveries, voids, returns, adjustments, stock takes, returns to the
+    // supplier and the write-off of the expired batch, checked after every step against a model of
+    // the stock.
     void theBookKeepsTheBalanceOfTheStock()
     {
         const qint64 admin = userId(*m_env, "admin");
@@ -347,6 +349,8 @@ private Q_SLOTS:
         m_env->exec("UPDATE drugs SET batch_number = 'OLD-1', expiry_date = ? WHERE id = ?",
                     {QDateTime::currentDateTime().addDays(-3).toSecsSinceEpoch(), old.id});
         const qint64 patient = addPatient(*m_env).id;
+        const qint64 supplier = TestEnvironment::wait(
+            saveSupplier(m_env->db(), Supplier{.name = QStringLiteral("Abacus Pharma")}));
         QHash<qint64, qint64> model{{shelf.id, 60}, {old.id, 15}};
         struct Open {
             qint64 saleId;
@@ -359,7 +363,7 @@ private Q_SLOTS:
         QStringList steps;
         for (int step = 0; step < 60; ++step) {
             const qint64 batch = random.bounded(3) == 0 ? old.id : shelf.id;
-            switch (random.bounded(7)) {
+            switch (random.bounded(8)) {
             case 0:
             case 1: { // a supply
                 if (model[batch] == 0)
@@ -436,6 +440,16 @@ private Q_SLOTS:
                 model[old.id] = 0;
                 steps << QStringLiteral("written off");
                 break;
+            case 7: { // units sent back to the supplier
+                if (model[batch] == 0)
+                    break;
+                const qint64 quantity = 1 + random.bounded(int(model[batch]));
+                TestEnvironment::wait(
+                    createSupplierReturn(m_env->db(), {supplier, "Damaged", {{batch, quantity}}}, admin));
+                model[batch] -= quantity;
+                steps << QStringLiteral("sent back %1").arg(quantity);
+                break;
+            }
             }
             const QList<RegisterBalance> balances = TestEnvironment::wait(
                 m_env->db().run([](Connection& c) { return Ops::registerBalances(c); }));

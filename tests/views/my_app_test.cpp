@@ -291,6 +291,7 @@ private Q_SLOTS:
         QTest::newRow("deliveries") << Routes::deliveries << QStringLiteral("Receive Delivery");
         QTest::newRow("stock take") << Routes::stockTake << QStringLiteral("Stock Take");
         QTest::newRow("registers") << Routes::registers << QStringLiteral("Registers");
+        QTest::newRow("buying") << Routes::buying << QStringLiteral("Buying");
         QTest::newRow("login") << Routes::login << QString();
         QTest::newRow("start") << Routes::root << QString();
     }
@@ -313,7 +314,7 @@ private Q_SLOTS:
             QCOMPARE(scaffold->currentRoute(), route);
             QCOMPARE(scaffold->title(), title);
         }
-        QCOMPARE(Routes::all().size(), 11);
+        QCOMPARE(Routes::all().size(), 12);
         QVERIFY(!Routes::createScreen(QStringLiteral("/nowhere")));
     }
 };
