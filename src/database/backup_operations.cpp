@@ -86,14 +86,18 @@ void copyBytes(const QString& from, const QString& to, const std::function<void(
         throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
 }
 
-using RowCounts = QList<qint64>;
+// The rows of each table of the database's version.
+struct RowCounts {
+    QList<const TableInfo*> tables;
+    QList<qint64> counts;
+};
 
 RowCounts rowCounts(Connection& c)
 {
-    RowCounts counts;
-    for (const TableInfo* table : Schema::allTables())
-        counts << c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table->name)).toLongLong();
-    return counts;
+    RowCounts out{Migrations::dataTablesOf(c), {}};
+    for (const TableInfo* table : out.tables)
+        out.counts << c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table->name)).toLongLong();
+    return out;
 }
 
 // A connection of its own to a file other than the database, closed with the object.
@@ -296,10 +300,10 @@ void verifyCopy(const QString& copy, const RowCounts& expected)
         !problem.isEmpty())
         throw DatabaseError(QStringLiteral("The copy failed its check: ") + problem);
     OtherFile file(copy, SQLITE_OPEN_READONLY);
-    const QList<const TableInfo*>& tables = Schema::allTables();
+    const QList<const TableInfo*>& tables = expected.tables;
     for (qsizetype i = 0; i < tables.size(); ++i) {
         const QByteArray sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(tables[i]->name).toUtf8();
-        if (file.text(sql.constData()).toLongLong() != expected[i])
+        if (file.text(sql.constData()).toLongLong() != expected.counts[i])
             throw DatabaseError(
                 QStringLiteral("The copy failed its check: the table %1 does not hold the rows of "
                                "the database")

@@ -52,7 +52,7 @@ void rollbackQuietly(Connection& c)
 
 bool isEmpty(Connection& c)
 {
-    for (const TableInfo* table : Schema::allTables())
+    for (const TableInfo* table : Migrations::dataTablesOf(c))
         if (c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(table->name)))
                 .toLongLong() != 0)
             return false;
@@ -61,11 +61,12 @@ bool isEmpty(Connection& c)
 
 void copyRows(Connection& from, Connection& to, const Progress& progress)
 {
+    const QList<const TableInfo*> tables = Migrations::dataTablesOf(from);
     qint64 total = 0;
-    for (const TableInfo* table : Schema::allTables())
+    for (const TableInfo* table : tables)
         total += from.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table->name))).toLongLong();
     qint64 done = 0;
-    for (const TableInfo* table : Schema::allTables()) {
+    for (const TableInfo* table : tables) {
         const int width = int(table->columns.size());
         QStringList names;
         for (const QString& name : table->columnNames())
@@ -123,7 +124,7 @@ qint64 lastIdUsed(Connection& c, const TableInfo& table)
 
 void keepIdsPast(Connection& target, Connection& source)
 {
-    for (const TableInfo* table : Schema::allTables()) {
+    for (const TableInfo* table : Migrations::dataTablesOf(source)) {
         const qint64 used = std::max(lastIdUsed(target, *table), lastIdUsed(source, *table));
         if (used == 0)
             continue;
@@ -143,11 +144,12 @@ void keepIdsPast(Connection& target, Connection& source)
 
 void clearServer(Connection& server)
 {
+    const QList<const TableInfo*> tables = Migrations::dataTablesOf(server);
     QStringList names;
-    for (const TableInfo* table : Schema::allTables())
+    for (const TableInfo* table : tables)
         names << quoted(table->name);
     server.execute(QStringLiteral("TRUNCATE ") + names.join(QStringLiteral(", ")));
-    for (const TableInfo* table : Schema::allTables())
+    for (const TableInfo* table : tables)
         server.noteRewritten(table->name);
 }
 

@@ -4,6 +4,7 @@
 #include "database/connection.h"
 #include "database/database_error.h"
 #include "database/dialect.h"
+#include "database/tax_schema.h"
 #include "util/clock.h"
 #include "util/console.h"
 #include "util/formatting.h"
@@ -14,14 +15,14 @@
 
 namespace Migrations {
 
-Change::Change(QString fileSql, QString serverSql, bool isFill)
-    : m_fileSql(std::move(fileSql)), m_serverSql(std::move(serverSql)), m_isFill(isFill)
+Change::Change(QString fileSql, QString serverSql, bool isFill, const TableInfo* table)
+    : m_fileSql(std::move(fileSql)), m_serverSql(std::move(serverSql)), m_isFill(isFill), m_table(table)
 {
 }
 
 Change Change::table(const TableInfo& table)
 {
-    return {table.createStatement(), table.serverCreateStatement(), false};
+    return {table.createStatement(), table.serverCreateStatement(), false, &table};
 }
 
 Change Change::column(const QString& table, const ColumnInfo& column)
@@ -56,6 +57,29 @@ const TableInfo& historyTable()
     return t;
 }
 
+namespace {
+
+// Tax categories and rates, each drug's category and each sale line's VAT, the input VAT of
+// deliveries, and the fiscal queue.
+QList<Change> vatAndFiscalReceipts()
+{
+    QList<Change> changes;
+    for (const TableInfo* table : TaxSchema::tables())
+        changes << Change::table(*table);
+    changes << Change::column(QStringLiteral("drugs"), TaxSchema::drugTaxCategory());
+    for (const ColumnInfo& column : TaxSchema::saleItemTaxColumns())
+        changes << Change::column(QStringLiteral("sale_items"), column);
+    changes << Change::index(QStringLiteral("tax_rates_by_category"), QStringLiteral("tax_rates"),
+                             {QStringLiteral("category_id"), QStringLiteral("effective_from")});
+    changes << Change::index(QStringLiteral("fiscal_documents_by_sale"), QStringLiteral("fiscal_documents"),
+                             {QStringLiteral("sale_id")});
+    changes << Change::index(QStringLiteral("fiscal_documents_by_status"), QStringLiteral("fiscal_documents"),
+                             {QStringLiteral("status"), QStringLiteral("id")});
+    return changes;
+}
+
+} // namespace
+
 // To add a step: append it here with the next version, raise Schema::version to it, and give the
 // migration test's table of files what the step must keep or fill (docs/ARCHITECTURE.md).
 const Steps& steps()
@@ -66,8 +90,20 @@ const Steps& steps()
          {Change::index(QString::fromLatin1(movementsByDate), QStringLiteral("stock_movements"),
                         {QStringLiteral("movement_date")}),
           Change::table(historyTable())}},
+        {3, QStringLiteral("VAT by item and fiscal receipts"), vatAndFiscalReceipts()},
     };
     return all;
+}
+
+QList<const TableInfo*> dataTables(int version, const Steps& steps)
+{
+    QList<const TableInfo*> tables = Schema::allTables();
+    for (const Step& step : steps)
+        if (step.version <= version)
+            for (const Change& change : step.changes)
+                if (change.madeTable() && change.madeTable() != &historyTable())
+                    tables << change.madeTable();
+    return tables;
 }
 
 Steps upTo(int version)
@@ -326,6 +362,11 @@ void prepareServer(Connection& c, const Upgrade& upgrade)
 }
 
 } // namespace
+
+QList<const TableInfo*> dataTablesOf(Connection& c)
+{
+    return dataTables(recordedVersion(c), c.upgrade().steps);
+}
 
 int recordedVersion(Connection& c)
 {

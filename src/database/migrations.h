@@ -36,12 +36,15 @@ public:
     const QString& fileSql() const { return m_fileSql; }
     const QString& serverSql() const { return m_serverSql; }
     bool makesSchemaObject() const { return !m_isFill; }
+    // The table a Change::table makes, or null.
+    const TableInfo* madeTable() const { return m_table; }
 
 private:
-    Change(QString fileSql, QString serverSql, bool isFill);
+    Change(QString fileSql, QString serverSql, bool isFill, const TableInfo* table = nullptr);
     QString m_fileSql;
     QString m_serverSql;
     bool m_isFill = false;
+    const TableInfo* m_table = nullptr;
 };
 
 struct Step {
@@ -64,6 +67,14 @@ int versionAfter(const Steps& steps);
 const TableInfo& historyTable();
 // The index by which the period reads find a period's stock movements (version 2).
 inline constexpr const char* movementsByDate = "stock_movements_by_date";
+
+// Every table of business data a database of that version holds, in order of creation: version 1's
+// and those of the steps up to it (not the upgrade history, which is the database's own): what a
+// backup's check counts and a move between a file and a server copies.
+QList<const TableInfo*> dataTables(int version = Schema::version, const Steps& steps = Migrations::steps());
+// Those of the open database's version, by the steps the connection prepares it with (this
+// release's for a later one).
+QList<const TableInfo*> dataTablesOf(Connection& c);
 
 // The file's schema at `version` (1 to Schema::version), as the statements that make it.
 QStringList fileStatements(int version);

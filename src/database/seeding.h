@@ -16,7 +16,8 @@ inline const QString cashierEmail = QStringLiteral("cashier@quorvelpharmacy.co.u
 inline const QString stockManagerEmail = QStringLiteral("stock@quorvelpharmacy.co.ug");
 inline const QString companyEmail = QStringLiteral("info@quorvelpharmacy.co.ug");
 
-// The "admin" account when missing, each default category when missing, and the seven settings rows.
+// The "admin" account when missing, each default category when missing, the three tax categories
+// while there is none, and the seven settings rows.
 void initializeDefaultData(Connection& c, const QString& adminPassword);
 
 } // namespace Seeding

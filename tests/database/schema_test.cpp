@@ -1,6 +1,7 @@
 // The file format: tables, columns, defaults, constraints and the schema version.
 #include "database/migrations.h"
 #include "database/schema.h"
+#include "database/tax_schema.h"
 #include "database/validation.h"
 #include "support/test_environment.h"
 
@@ -12,7 +13,8 @@ class SchemaTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // A new file is made at version 1 and brought up by every step: the eight tables, then what
-    // the steps add (the upgrade history, the index of movements by date), each step recorded.
+    // the steps add (the upgrade history, the index of movements by date; the tax and fiscal
+    // tables and their indexes), each step recorded.
     void newFileHoldsEveryVersionsTables()
     {
         TestEnvironment env;
@@ -20,9 +22,11 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("PRAGMA user_version").toInt(), Schema::version);
         QVERIFY(QFile::exists(env.databaseFile()));
 
-        const QStringList expected{"users",         "drug_categories", "drugs",
-                                   "sales",         "sale_items",      "stock_movements",
-                                   "activity_logs", "settings",        "schema_migrations"};
+        const QStringList expected{"users",          "drug_categories", "drugs",
+                                   "sales",          "sale_items",      "stock_movements",
+                                   "activity_logs",  "settings",        "schema_migrations",
+                                   "tax_categories", "tax_rates",       "fiscal_documents",
+                                   "fiscal_goods",   "input_vat"};
         auto names = [&env](const QString& sql) {
             return TestEnvironment::wait(env.db().run([sql](Connection& c) {
                 QStringList out;
@@ -36,16 +40,25 @@ private Q_SLOTS:
         QCOMPARE(
             names("SELECT name FROM sqlite_master WHERE type IN ('index', 'view', 'trigger') AND name NOT "
                   "LIKE 'sqlite_autoindex%'"),
-            QStringList{Migrations::movementsByDate});
+            (QStringList{Migrations::movementsByDate, QStringLiteral("tax_rates_by_category"),
+                         QStringLiteral("fiscal_documents_by_sale"),
+                         QStringLiteral("fiscal_documents_by_status")}));
         QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
-                 QStringList{QStringLiteral("2 " QUORVEL_VERSION)});
+                 (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION)}));
     }
 
     // Column by column, as SQLite itself reports the stored schema.
     void columnsMatchTheDescriptors()
     {
         TestEnvironment env;
-        for (const TableInfo* table : Schema::allTables()) {
+        for (const TableInfo* described : Migrations::dataTables()) {
+            // The columns that later steps add to a version-1 table follow its own.
+            TableInfo withLater = *described;
+            if (described->name == QLatin1String("drugs"))
+                withLater.columns << TaxSchema::drugTaxCategory();
+            if (described->name == QLatin1String("sale_items"))
+                withLater.columns << TaxSchema::saleItemTaxColumns();
+            const TableInfo* table = &withLater;
             const auto info = TestEnvironment::wait(env.db().run([name = table->name](Connection& c) {
                 QList<QVariantList> rows;
                 c.forEachRow(QStringLiteral(

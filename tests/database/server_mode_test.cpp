@@ -5,6 +5,7 @@
 #include "database/backup_operations.h"
 #include "database/data_transfer.h"
 #include "database/database_check.h"
+#include "database/migrations.h"
 #include "database/schema.h"
 #include "support/drug_fixtures.h"
 #include "support/sale_fixtures.h"
@@ -23,7 +24,7 @@ const QString insertDrug = QStringLiteral(
 QList<qint64> countsOf(Connection& c)
 {
     QList<qint64> counts;
-    for (const TableInfo* table : Schema::allTables())
+    for (const TableInfo* table : Migrations::dataTables())
         counts << c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table->name)).toLongLong();
     return counts;
 }

@@ -22,7 +22,7 @@ QStringList contentOf(const QString& path)
     QStringList out;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        for (const TableInfo* table : Schema::allTables()) {
+        for (const TableInfo* table : Migrations::dataTables()) {
             sqlite3_stmt* statement = nullptr;
             const QByteArray sql =
                 QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(table->name).toUtf8();
@@ -61,7 +61,8 @@ private Q_SLOTS:
             path,
             QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups/pharmacy_backup_20250902_143000.db"));
         QCOMPARE(contentOf(path), contentOf(env.databaseFile()));
-        QCOMPARE(contentOf(path).size(), 20); // 3 users, 10 categories, 7 settings rows
+        QCOMPARE(contentOf(path).size(),
+                 24); // 3 users, 10 categories, 7 settings rows, 3 tax categories, 1 rate
         QCOMPARE(BackupService::checkBackupFile(path), QString());
     }
 
