@@ -1,6 +1,7 @@
 #include "database/operations_corrections.h"
 
 #include "database/operations.h"
+#include "database/operations_fiscal.h"
 #include "database/operations_sales.h"
 #include "database/sales_activity.h"
 #include "database/stock_rules.h"
@@ -45,6 +46,7 @@ Sale cancelAndRestock(Connection& c, qint64 saleId, qint64 userId, const QDateTi
                                             .userId = userId,
                                             .movementDate = now});
     }
+    Ops::queueCreditNote(c, saleId); // when the sale has a fiscal receipt
     Sale voided = *sale;
     voided.isCancelled = true;
     return voided;
@@ -113,6 +115,7 @@ ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine
         draft.sale.customerPhone = sale->customerPhone;
         draft.sale.cashierId = sale->cashierId;
         draft.sale.saleDate = now;
+        draft.fiscalise = isFiscalised(c, saleId);
         for (const SaleItem& line : outcome.plan.kept) {
             draft.items.append(SaleItemsCompanion{.drugId = line.drugId,
                                                   .drugName = line.drugName,

@@ -37,15 +37,16 @@ std::optional<Sale> getSaleById(Connection& c, qint64 saleId);
 QList<SaleItem> getSaleItems(Connection& c, qint64 saleId);
 
 // Voids the sale: is_cancelled = 1 and, for every line whose drug still exists, its units back on
-// the shelf with an "IN" movement "Void of Sale #<id>" by the approver; then one activity row
-// "Void Sale" by the approver. Throws AlreadyVoided for a voided sale and DatabaseError for an
-// unknown one or a blank reason.
+// the shelf with an "IN" movement "Void of Sale #<id>" by the approver; a credit note into the
+// fiscal queue when the sale has a fiscal receipt; then one activity row "Void Sale" by the approver. Throws
+// AlreadyVoided for a voided sale and DatabaseError for an unknown one or a blank reason.
 VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64 approverId,
                      const QDateTime& now);
 
 // Takes back some lines of the sale: the sale is voided as above with reason "Return", and the
 // kept lines are recorded as a new sale (same cashier, customer and payment method, the discount
-// scaled down, its own receipt number, dated now) with their "OUT" movements; one activity row
+// scaled down, its own receipt number, dated now, fiscalised when the original was) with their
+// "OUT" movements; one activity row
 // "Return Sale" names both sales. Throws ReturnRefused for quantities that cannot be returned.
 ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
                           qint64 approverId, const QDateTime& now);

@@ -6,6 +6,7 @@
 #include "database/sales_activity.h"
 #include "database/stock_rules.h"
 #include "database/tax_schema.h"
+#include "util/clock.h"
 
 namespace {
 
@@ -190,6 +191,16 @@ void saveFiscalRetry(Connection& c, qint64 entryId, const QString& error, const 
                   "UPDATE fiscal_documents SET last_error = ?, next_attempt_at = ?, claimed_until = NULL "
                   "WHERE id = ? AND status = ?"),
               {error, toEpochSeconds(next), entryId, Status::pending});
+}
+
+void postponeFiscalQueue(Connection& c, const QString& error, const QDateTime& next)
+{
+    c.execute(
+        QStringLiteral(
+            "UPDATE fiscal_documents SET last_error = ?, next_attempt_at = ?, claimed_until = NULL "
+            "WHERE status = ? AND (next_attempt_at IS NULL OR next_attempt_at < ?) AND "
+            "(claimed_until IS NULL OR claimed_until < ?)"),
+        {error, toEpochSeconds(next), Status::pending, toEpochSeconds(next), toEpochSeconds(Clock::now())});
 }
 
 void saveFiscalFailure(Connection& c, qint64 entryId, const QString& error)

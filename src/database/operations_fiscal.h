@@ -99,6 +99,9 @@ void saveFiscalIssued(Connection& c, qint64 entryId, const QString& fiscalNumber
                       const QDateTime& now);
 // Still pending: tried again from `next` on.
 void saveFiscalRetry(Connection& c, qint64 entryId, const QString& error, const QDateTime& next);
+// The service cannot be reached (or the till cannot reach it as it is set up): every pending
+// document waits until `next`, with the reason.
+void postponeFiscalQueue(Connection& c, const QString& error, const QDateTime& next);
 // Refused by the service: waits for someone to send it again.
 void saveFiscalFailure(Connection& c, qint64 entryId, const QString& error);
 // A failed document back in the queue; false when it was not failed.

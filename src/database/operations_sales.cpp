@@ -2,6 +2,7 @@
 
 #include "database/app_database.h"
 #include "database/operations.h"
+#include "database/operations_fiscal.h"
 #include "util/clock.h"
 
 namespace Ops {
@@ -25,6 +26,8 @@ Sale recordSale(Connection& c, const SaleDraft& draft)
             row.receiptNumber = receiptNumberAfter(row.receiptNumber.value_or(QString()));
     }
     completeSale(c, stored->id, draft.items, stored->cashierId);
+    if (draft.fiscalise)
+        queueFiscalReceipt(c, *stored); // sent by the fiscal queue: the sale never waits for the service
     return *stored;
 }
 

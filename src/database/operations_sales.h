@@ -13,6 +13,7 @@ class AppDatabase;
 struct SaleDraft {
     SalesCompanion sale;
     QList<SaleItemsCompanion> items;
+    bool fiscalise = false; // a VAT-registered pharmacy's sale: its fiscal receipt joins the fiscal queue
 };
 
 namespace Ops {
@@ -25,7 +26,8 @@ QString receiptNumberAfter(const QString& taken);
 
 // Stores the sale, its lines, the lowered stock and one "OUT" movement per line whose drug still
 // exists. The movements name the sale's cashier, so the stock trail shows who really sold. A receipt
-// number that a sale already has is replaced by the next free one (the stored row tells which).
+// number that a sale already has is replaced by the next free one (the stored row tells which). A
+// sale to fiscalise puts its fiscal receipt into the fiscal queue in the same transaction.
 // Throws NotEnoughStock when a line asks for more than its batch holds. Runs inside the caller's
 // transaction; on its own it is not atomic.
 Sale recordSale(Connection& c, const SaleDraft& draft);

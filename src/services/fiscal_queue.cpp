@@ -165,6 +165,7 @@ FiscalQueue::Pass FiscalQueue::runPass()
             wait(m_database.transaction([id = entry->id, text = e.text(),
                                          next = now.addSecs(retrySeconds(entry->attempts))](Connection& c) {
                 Ops::saveFiscalRetry(c, id, text, next);
+                Ops::postponeFiscalQueue(c, text, next);
             }));
             ++pass.waiting;
             Q_EMIT documentSettled(entry->saleId, entry->kind, Status::pending);

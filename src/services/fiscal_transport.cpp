@@ -9,12 +9,20 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 HttpsTransport::HttpsTransport(QList<QByteArray> extraAuthoritiesPem)
     : m_extraAuthorities(std::move(extraAuthoritiesPem))
 {
+}
+
+HttpsTransport::~HttpsTransport()
+{
+    // A manager of another thread is that thread's to delete.
+    if (m_manager && m_managerThread != QThread::currentThread())
+        m_manager.release()->deleteLater();
 }
 
 QString HttpsTransport::refusal(const QString& address)
@@ -38,8 +46,12 @@ QByteArray HttpsTransport::post(const QString& address, const QByteArray& body, 
         throw FiscalError(FiscalError::Kind::NotSetUp, refused);
     const QUrl url(address.trimmed());
     const QString host = url.host();
-    // A manager of this thread and this request: the queue's thread owns nothing between calls.
-    QNetworkAccessManager manager;
+    if (!m_manager || m_managerThread != QThread::currentThread()) {
+        if (m_manager)
+            m_manager.release()->deleteLater();
+        m_manager = std::make_unique<QNetworkAccessManager>();
+        m_managerThread = QThread::currentThread();
+    }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(timeoutMs);
@@ -50,7 +62,7 @@ QByteArray HttpsTransport::post(const QString& address, const QByteArray& body, 
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
         request.setSslConfiguration(tls);
     }
-    QNetworkReply* reply = manager.post(request, body);
+    QNetworkReply* reply = m_manager->post(request, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // The transfer timeout counts silence; this one bounds the whole exchange.

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <memory>
+
+class QNetworkAccessManager;
+class QThread;
 
 // How a fiscal service is reached: one request, one answer. Blocks its thread until the answer is
 // in or the time is up, and throws FiscalError (Unreachable) when there is none. Call it from a
@@ -19,6 +23,10 @@ public:
 class HttpsTransport final : public FiscalTransport {
 public:
     explicit HttpsTransport(QList<QByteArray> extraAuthoritiesPem = {});
+    ~HttpsTransport() override;
+    HttpsTransport(const HttpsTransport&) = delete;
+    HttpsTransport& operator=(const HttpsTransport&) = delete;
+
     QByteArray post(const QString& address, const QByteArray& body, int timeoutMs) override;
 
     // Why the address cannot be used, or an empty text.
@@ -26,4 +34,8 @@ public:
 
 private:
     QList<QByteArray> m_extraAuthorities;
+    // Kept between requests, so that a connection the service keeps open serves the next one; it
+    // belongs to the thread that made it, and another thread gets one of its own.
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    QThread* m_managerThread = nullptr;
 };

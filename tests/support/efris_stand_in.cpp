@@ -140,12 +140,8 @@ private:
                     return;
                 const QByteArray body = buffer->mid(end + 4, length);
                 buffer->clear();
-                const QByteArray reply = m_owner.answer(body);
                 int delay = 0;
-                {
-                    QMutexLocker lock(&m_owner.m_mutex);
-                    delay = m_owner.m_delayMs;
-                }
+                const QByteArray reply = m_owner.answer(body, delay);
                 auto send = [socket, reply] {
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
                                   "Content-Length: " +
@@ -212,10 +208,11 @@ void EfrisStandIn::setDown(bool down)
         Qt::BlockingQueuedConnection);
 }
 
-void EfrisStandIn::setAnswerDelayMs(int ms)
+void EfrisStandIn::setAnswerDelayMs(int ms, const QString& interfaceCode)
 {
     QMutexLocker lock(&m_mutex);
     m_delayMs = ms;
+    m_delayed = interfaceCode;
 }
 
 void EfrisStandIn::refuseNext(const QString& interfaceCode, const QString& returnCode, const QString& message,
@@ -287,7 +284,7 @@ bool EfrisStandIn::waitForCalls(const QString& interfaceCode, int count, int tim
     return true;
 }
 
-QByteArray EfrisStandIn::answer(const QByteArray& request)
+QByteArray EfrisStandIn::answer(const QByteArray& request, int& delayMs)
 {
     const QJsonObject root = QJsonDocument::fromJson(request).object();
     const QJsonObject global = root.value(QStringLiteral("globalInfo")).toObject();
@@ -304,6 +301,7 @@ QByteArray EfrisStandIn::answer(const QByteArray& request)
     {
         QMutexLocker lock(&m_mutex);
         ++m_calls[code];
+        delayMs = m_delayed.isEmpty() || m_delayed == code ? m_delayMs : 0;
         // The answer envelope: the content encrypted with the key in force for the secure
         // interfaces, large answers compressed, every content signed with the service's key.
         auto seal = [&](const QJsonValue& content, bool secure, bool zip = false) {

@@ -52,8 +52,8 @@ public:
 
     // Refuses connections (nothing listens on the port) until set up again.
     void setDown(bool down);
-    // Does the work at once, answers after this long.
-    void setAnswerDelayMs(int ms);
+    // Does the work at once, answers after this long: every request, or those of one interface.
+    void setAnswerDelayMs(int ms, const QString& interfaceCode = {});
     // The next `times` requests of the interface are refused with this code and message.
     void refuseNext(const QString& interfaceCode, const QString& returnCode, const QString& message,
                     int times = 1);
@@ -74,8 +74,8 @@ public:
 
 private:
     friend class StandInServer;
-    // The answer to one request body (on the server's thread).
-    QByteArray answer(const QByteArray& request);
+    // The answer to one request body (on the server's thread), and how late to give it.
+    QByteArray answer(const QByteArray& request, int& delayMs);
 
     mutable QMutex m_mutex;
     EfrisCrypto::RsaKey m_tillKey;
@@ -88,6 +88,7 @@ private:
     QByteArray m_key;
     bool m_keyValid = false;
     int m_delayMs = 0;
+    QString m_delayed; // the interface answered late; empty: every one
     qint64 m_shift = 0;
     struct Refusal {
         QString code;
