@@ -8,6 +8,7 @@ packages=(
   libssl-dev zlib1g-dev libqrencode-dev
   qt6-qpa-plugins fonts-dejavu-core
   poppler-utils python3 python3-openpyxl tzdata postgresql-15 zbar-tools openssl
+  libcups2-dev cups printer-driver-cups-pdf
   xvfb xauth desktop-file-utils appstream file
 )
 missing=()

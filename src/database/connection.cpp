@@ -66,6 +66,17 @@ QDateTime fromEpochSeconds(qint64 seconds)
     return *known.insert(seconds, QDateTime::fromSecsSinceEpoch(seconds));
 }
 
+namespace {
+
+// A column that a later step added and that may be NULL: a database of an earlier version (an
+// upgrade's own tests read one through this release's records) reads as NULL there.
+bool laterOptional(const ColumnInfo& column)
+{
+    return column.since > 1 && column.nullable;
+}
+
+} // namespace
+
 int Row::column(int field) const
 {
     return m_map ? (*m_map)[size_t(field)] : field;
@@ -78,6 +89,8 @@ const char* Row::serverText(int resultColumn) const
 
 bool Row::isNull(int field) const
 {
+    if (column(field) < 0)
+        return true; // a later version's column, absent from an earlier version's table
     if (m_result)
         return PQgetisnull(m_result, m_row, column(field)) != 0;
     return sqlite3_column_type(m_statement, column(field)) == SQLITE_NULL;
@@ -85,6 +98,8 @@ bool Row::isNull(int field) const
 
 void Row::requireNotNull(int field) const
 {
+    if (column(field) < 0)
+        throw DatabaseError(QStringLiteral("The database lacks a column of this version"));
     if (isNull(field))
         throw DatabaseError(
             QStringLiteral("Unexpected NULL in column %1")
@@ -138,6 +153,8 @@ QDateTime Row::dateTime(int field) const
 std::optional<qint64> Row::exactInteger(int field) const
 {
     const int c = column(field);
+    if (c < 0)
+        return std::nullopt;
     if (m_result) {
         if (PQgetisnull(m_result, m_row, c))
             return std::nullopt;
@@ -423,6 +440,10 @@ void Connection::forEachRow(const QString& sql, const QVariantList& args, const 
             byName.insert(QString::fromUtf8(sqlite3_column_name(statement, c)), c);
         for (const auto& column : table->columns) {
             const auto it = byName.constFind(column.name);
+            if (it == byName.constEnd() && laterOptional(column)) {
+                map.push_back(-1);
+                continue;
+            }
             if (it == byName.constEnd()) {
                 sqlite3_reset(statement);
                 throw DatabaseError(QStringLiteral("Result has no column %1").arg(column.name));
@@ -617,7 +638,7 @@ qint64 Connection::runOnServer(const QString& sql, const QVariantList& args, con
             for (const auto& column : table->columns) {
                 const QByteArray quoted = '"' + column.name.toUtf8() + '"';
                 const int c = PQfnumber(result, quoted.constData());
-                if (c < 0)
+                if (c < 0 && !laterOptional(column))
                     throw DatabaseError(QStringLiteral("Result has no column %1").arg(column.name));
                 map.push_back(c);
             }

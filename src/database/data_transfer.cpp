@@ -25,11 +25,18 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-QString insertOf(const TableInfo& table, qsizetype rows)
+// The columns of the table that a database of that version holds (those later steps added are not).
+QStringList columnsAt(const TableInfo& table, int version)
 {
     QStringList names;
-    for (const QString& name : table.columnNames())
-        names << quoted(name);
+    for (const ColumnInfo& column : table.columns)
+        if (column.since <= version)
+            names << quoted(column.name);
+    return names;
+}
+
+QString insertOf(const TableInfo& table, const QStringList& names, qsizetype rows)
+{
     const QString one = QLatin1Char('(') +
                         QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
                         QLatin1Char(')');
@@ -62,25 +69,24 @@ bool isEmpty(Connection& c)
 void copyRows(Connection& from, Connection& to, const Progress& progress)
 {
     const QList<const TableInfo*> tables = Migrations::dataTablesOf(from);
+    const int version = std::min(Migrations::recordedVersion(from), Schema::version);
     qint64 total = 0;
     for (const TableInfo* table : tables)
         total += from.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table->name))).toLongLong();
     qint64 done = 0;
     for (const TableInfo* table : tables) {
-        const int width = int(table->columns.size());
-        QStringList names;
-        for (const QString& name : table->columnNames())
-            names << quoted(name);
+        const QStringList names = columnsAt(*table, version);
+        const int width = int(names.size());
         const QString page = QStringLiteral("SELECT %1 FROM %2 WHERE id > ? ORDER BY id LIMIT %3")
                                  .arg(names.join(QStringLiteral(", ")), quoted(table->name))
                                  .arg(pageRows);
-        const QString fullBatch = insertOf(*table, batchRows);
+        const QString fullBatch = insertOf(*table, names, batchRows);
         QVariantList batch;
         auto flush = [&] {
             const qsizetype rows = batch.size() / width;
             if (rows == 0)
                 return;
-            to.execute(rows == batchRows ? fullBatch : insertOf(*table, rows), batch);
+            to.execute(rows == batchRows ? fullBatch : insertOf(*table, names, rows), batch);
             batch.clear();
             done += rows;
             if (progress)

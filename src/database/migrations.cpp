@@ -4,6 +4,8 @@
 #include "database/connection.h"
 #include "database/database_error.h"
 #include "database/dialect.h"
+#include "database/record_fields.h"
+#include "database/records.h"
 #include "database/tax_schema.h"
 #include "util/clock.h"
 #include "util/console.h"
@@ -47,13 +49,14 @@ Change Change::fill(const QString& sql)
 
 const TableInfo& historyTable()
 {
+    using RecordFields::column;
     static const TableInfo t{
         "schema_migrations",
-        {{"id", "id", "INTEGER", false, {}, "PRIMARY KEY AUTOINCREMENT", false, {}, {}},
-         {"version", "version", "INTEGER", false, {}, "UNIQUE", true, {}, {}},
-         {"name", "name", "TEXT", false, {}, {}, true, {}, {}},
-         {"applied_at", "appliedAt", "INTEGER", false, {}, {}, true, {}, {}},
-         {"application_version", "applicationVersion", "TEXT", false, {}, {}, true, {}, {}}}};
+        {column<qint64>("id", 0, {.name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT"}),
+         column<qint64>("version", 0, {.name = "version", .constraint = "UNIQUE", .required = true}),
+         column<QString>("name", {}, {.name = "name", .required = true}),
+         column<qint64>("appliedAt", 0, {.name = "applied_at", .required = true}), // seconds since the epoch
+         column<QString>("applicationVersion", {}, {.name = "application_version", .required = true})}};
     return t;
 }
 
@@ -66,9 +69,11 @@ QList<Change> vatAndFiscalReceipts()
     QList<Change> changes;
     for (const TableInfo* table : TaxSchema::tables())
         changes << Change::table(*table);
-    changes << Change::column(QStringLiteral("drugs"), TaxSchema::drugTaxCategory());
-    for (const ColumnInfo& column : TaxSchema::saleItemTaxColumns())
-        changes << Change::column(QStringLiteral("sale_items"), column);
+    changes << Change::column(QStringLiteral("drugs"),
+                              *Drug::table().column(QStringLiteral("tax_category_id")));
+    for (const char* column : {"tax_category_id", "tax_rate", "tax_amount", "discount_share"})
+        changes << Change::column(QStringLiteral("sale_items"),
+                                  *SaleItem::table().column(QString::fromLatin1(column)));
     changes << Change::index(QStringLiteral("tax_rates_by_category"), QStringLiteral("tax_rates"),
                              {QStringLiteral("category_id"), QStringLiteral("effective_from")});
     changes << Change::index(QStringLiteral("fiscal_documents_by_sale"), QStringLiteral("fiscal_documents"),

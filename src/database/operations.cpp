@@ -21,6 +21,11 @@ QPair<QString, QVariantList> insertStatement(const TableInfo& table, const Field
     QStringList names, marks;
     QVariantList args;
     for (const auto& [name, value] : columns) {
+        // A NULL for a column a later step added, without a default, is what leaving it out stores:
+        // left out, the statement also fits a table of an earlier version (the upgrade's tests).
+        if (const ColumnInfo* column = table.column(name);
+            value.isNull() && column && column->since > 1 && !column->hasDefault())
+            continue;
         names << QLatin1Char('"') + name + QLatin1Char('"');
         marks << QStringLiteral("?");
         args << value;

@@ -5,6 +5,7 @@
 #include "database/operations_sales.h"
 #include "database/sales_activity.h"
 #include "database/stock_rules.h"
+#include "database/tax_rules.h"
 
 namespace {
 
@@ -50,6 +51,25 @@ Sale cancelAndRestock(Connection& c, qint64 saleId, qint64 userId, const QDateTi
     Sale voided = *sale;
     voided.isCancelled = true;
     return voided;
+}
+
+// The kept lines keep the category and rate they were sold at; their share of the smaller
+// discount, and so their VAT, is worked out anew.
+void keepVat(SaleDraft& draft, const QList<SaleItem>& kept)
+{
+    QList<double> totals;
+    for (const SaleItem& line : kept)
+        totals.append(line.totalPrice);
+    const QList<double> shares = Tax::spreadDiscount(totals, draft.sale.discount.value_or(0));
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (!kept[i].taxCategoryId)
+            continue; // sold outside VAT
+        const double rate = kept[i].taxRate.value_or(0);
+        draft.items[i].taxCategoryId = kept[i].taxCategoryId;
+        draft.items[i].taxRate = rate;
+        draft.items[i].discountShare = shares[i];
+        draft.items[i].taxAmount = Tax::inclusiveTax(totals[i] - shares[i], rate);
+    }
 }
 
 qint64 logSalesActivity(Connection& c, qint64 userId, const QString& action, const QString& details,
@@ -125,6 +145,7 @@ ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine
                                                   .totalPrice = line.totalPrice,
                                                   .createdAt = now});
         }
+        keepVat(draft, outcome.plan.kept);
         outcome.kept = recordSale(c, draft);
     }
     outcome.activityId = logSalesActivity(

@@ -61,6 +61,13 @@ QString goodsCodeFor(qint64 drugId, const QString& barcode)
     return code.isEmpty() ? QStringLiteral("QP%1").arg(drugId, 6, 10, QLatin1Char('0')) : code;
 }
 
+// A database held at an earlier version (the upgrade's tests build one through the operations)
+// has no fiscal queue to look at.
+bool hasFiscalQueue(Connection& c)
+{
+    return Migrations::dataTablesOf(c).contains(&TaxSchema::fiscalDocuments());
+}
+
 } // namespace
 
 bool FiscalEntry::isCreditNote() const
@@ -79,6 +86,8 @@ void queueFiscalReceipt(Connection& c, const Sale& sale)
 
 void queueCreditNote(Connection& c, qint64 saleId)
 {
+    if (!hasFiscalQueue(c))
+        return;
     c.execute(QStringLiteral("INSERT INTO fiscal_documents (kind, sale_id, reference) SELECT ?, sale_id, "
                              "reference || '-CN' FROM fiscal_documents WHERE sale_id = ? AND kind = ? "
                              "ON CONFLICT (reference) DO NOTHING"),
@@ -87,9 +96,10 @@ void queueCreditNote(Connection& c, qint64 saleId)
 
 bool isFiscalised(Connection& c, qint64 saleId)
 {
-    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM fiscal_documents WHERE sale_id = ? AND kind = ?"),
+    return hasFiscalQueue(c) &&
+           c.scalar(QStringLiteral("SELECT COUNT(*) FROM fiscal_documents WHERE sale_id = ? AND kind = ?"),
                     {saleId, DocumentKind::sale})
-               .toLongLong() > 0;
+                   .toLongLong() > 0;
 }
 
 std::optional<FiscalEntry> claimFiscalDocument(Connection& c, const QDateTime& now, int leaseSeconds)

@@ -24,10 +24,6 @@ const TableInfo& inputVat();
 // In order of creation.
 QList<const TableInfo*> tables();
 
-// The columns added to drugs and sale_items.
-const ColumnInfo& drugTaxCategory();
-QList<ColumnInfo> saleItemTaxColumns();
-
 // The states of a fiscal document.
 namespace Status {
 inline const QString pending = QStringLiteral("pending");

@@ -26,7 +26,8 @@ void Cart::appendLine(const Drug& batch, qint64 quantity)
                             .unitPrice = batch.sellingPrice,
                             .totalPrice = double(quantity) * batch.sellingPrice,
                             .availableStock = batch.quantity,
-                            .expiryDate = batch.expiryDate});
+                            .expiryDate = batch.expiryDate,
+                            .taxCategoryId = batch.taxCategoryId});
 }
 
 Cart::AddOutcome Cart::addToCart(const Drug& drug)
@@ -44,13 +45,28 @@ Cart::AddOutcome Cart::addToCart(const Drug& drug)
 
 std::optional<Drug> Cart::addFirstExpiring(QList<Drug> batches, const QDateTime& now)
 {
+    const std::optional<Drug> batch = firstExpiringWithRoom(std::move(batches), now);
+    if (batch)
+        addToCart(*batch);
+    return batch;
+}
+
+bool Cart::canAdd(const Drug& batch) const
+{
+    if (batch.quantity < 1)
+        return false;
+    for (const CartItem& line : m_items)
+        if (line.drugId == batch.id && line.batchNumber == batch.batchNumber)
+            return line.quantity < batch.quantity;
+    return true;
+}
+
+std::optional<Drug> Cart::firstExpiringWithRoom(QList<Drug> batches, const QDateTime& now) const
+{
     Fefo::sort(batches, now);
-    for (const Drug& batch : std::as_const(batches)) {
-        if (batch.quantity < 1)
-            continue;
-        if (addToCart(batch) == AddOutcome::Added)
+    for (const Drug& batch : std::as_const(batches))
+        if (canAdd(batch))
             return batch;
-    }
     return std::nullopt;
 }
 
@@ -167,8 +183,17 @@ QString receiptNumber(const QDateTime& moment)
     return Ops::receiptNumberAt(moment);
 }
 
+QList<Tax::TaxedLine> taxLines(const Cart& cart, const CartTotals& totals, const Tax::Book& vat,
+                               const QDate& day)
+{
+    QList<Tax::Line> lines;
+    for (const CartItem& line : cart.items())
+        lines.append({line.totalPrice, line.taxCategoryId});
+    return Tax::taxLines(vat, lines, totals.discount, day);
+}
+
 SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint64 cashierId,
-                         const QDateTime& moment)
+                         const QDateTime& moment, const Tax::Book* vat)
 {
     const CartTotals totals = cart.calculateTotals(entries.discountText);
     auto nullWhenEmpty = [](const QString& entry) {
@@ -192,6 +217,16 @@ SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint6
         item.unitPrice = line.unitPrice;
         item.totalPrice = line.totalPrice;
         draft.items.append(item);
+    }
+    if (vat) {
+        const QList<Tax::TaxedLine> taxed = taxLines(cart, totals, *vat, moment.date());
+        for (qsizetype i = 0; i < taxed.size(); ++i) {
+            draft.items[i].taxCategoryId = taxed[i].categoryId;
+            draft.items[i].taxRate = taxed[i].rate;
+            draft.items[i].discountShare = taxed[i].discount;
+            draft.items[i].taxAmount = taxed[i].tax;
+        }
+        draft.fiscalise = true;
     }
     return draft;
 }

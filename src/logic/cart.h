@@ -1,7 +1,9 @@
 #pragma once
 
 #include "database/operations_sales.h"
+#include "database/payment_methods.h"
 #include "database/records.h"
+#include "database/tax_rules.h"
 
 #include <QDateTime>
 #include <QList>
@@ -17,8 +19,9 @@ struct CartItem {
     qint64 quantity = 1;
     double unitPrice = 0;
     double totalPrice = 0;
-    qint64 availableStock = 0; // upper bound of the line's quantity controls
-    QDateTime expiryDate;      // the batch's expiry, shown on the line
+    qint64 availableStock = 0;           // upper bound of the line's quantity controls
+    QDateTime expiryDate;                // the batch's expiry, shown on the line
+    std::optional<qint64> taxCategoryId; // the drug's, when the line was made
 
     bool operator==(const CartItem&) const = default;
 };
@@ -35,7 +38,7 @@ struct CartTotals {
 // The checkout entries beside the cart; a default-constructed value is what "Clear Cart" leaves.
 struct CheckoutEntries {
     QString discountText = QStringLiteral("0");
-    QString paymentMethod = QStringLiteral("Cash");
+    QString paymentMethod = PaymentMethods::cash().value;
     QString customerName;
     QString customerPhone;
     QString tenderedText; // cash handed over, optional; printed with the change, never stored
@@ -65,6 +68,10 @@ public:
     // whose line has room gets the unit, on a line of its own. Gives that batch, or none when every
     // batch is at its limit.
     std::optional<Drug> addFirstExpiring(QList<Drug> batches, const QDateTime& now);
+    // Whether one more unit of the batch fits: it has stock beyond what its line holds.
+    bool canAdd(const Drug& batch) const;
+    // The batch that addFirstExpiring would give the unit to, leaving the cart as it is.
+    std::optional<Drug> firstExpiringWithRoom(QList<Drug> batches, const QDateTime& now) const;
     // A typed quantity for a line. Beyond the line's stock the rest continues on the drug's other
     // batches that have not expired (`batches`, as the live list has them), first expiry first,
     // one line each. Gives the units for which no stock was found (0 when all were placed).
@@ -103,8 +110,13 @@ QString tenderedRefusal(const QString& tenderedText, const CartTotals& totals);
 QString receiptNumber(const QDateTime& moment);
 
 // The sale and its lines as they are stored: customer texts are null when empty (no trimming),
-// the totals are those of the cart, the receipt number comes from the moment.
+// the totals are those of the cart, the receipt number comes from the moment. A VAT-registered
+// pharmacy (its categories in `vat`) stores each line's category, rate on the day, discount share
+// and VAT, and fiscalises the sale; without them the lines carry no VAT.
 SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint64 cashierId,
-                         const QDateTime& moment);
+                         const QDateTime& moment, const Tax::Book* vat = nullptr);
+// The cart's lines taxed as buildSaleDraft taxes them (for the receipt's tax summary).
+QList<Tax::TaxedLine> taxLines(const Cart& cart, const CartTotals& totals, const Tax::Book& vat,
+                               const QDate& day);
 
 } // namespace Checkout

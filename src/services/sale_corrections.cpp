@@ -2,6 +2,7 @@
 
 #include "database/app_database.h"
 #include "database/operations.h"
+#include "database/sales_activity.h"
 #include "services/auth_service.h"
 #include "util/clock.h"
 
@@ -59,6 +60,19 @@ QFuture<VoidOutcome> voidSale(AppDatabase& database, qint64 saleId, const QStrin
 {
     return database.transaction([saleId, reason, approval, now = Clock::now()](Connection& c) {
         return Ops::voidSale(c, saleId, reason, approver(c, approval).id, now);
+    });
+}
+
+QFuture<qint64> approveExpiredPack(AppDatabase& database, const QString& drugName, const QString& batch,
+                                   const QDate& packExpiry, const QString& reason, const Approval& approval)
+{
+    const QString details = SalesActivity::expiredPackDetails(drugName, batch, packExpiry, reason);
+    return database.transaction([details, approval, now = Clock::now()](Connection& c) {
+        return Ops::logActivity(c, ActivityLogsCompanion{.userId = approver(c, approval).id,
+                                                         .action = SalesActivity::expiredPack,
+                                                         .module = SalesActivity::module,
+                                                         .details = std::optional(details),
+                                                         .timestamp = now});
     });
 }
 

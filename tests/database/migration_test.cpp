@@ -57,15 +57,17 @@ QString textOf(const QVariant& value)
     return value.toString();
 }
 
-// Every row of the eight tables, value by value, and the last id each table gave.
+// Every row of the eight tables, value by value (their version-1 columns), and the last id each
+// table gave.
 QStringList rowsOf(Connection& c)
 {
     QStringList out;
     for (const TableInfo* table : Schema::allTables()) {
         out << QStringLiteral("%1 last id %2").arg(table->name).arg(Transfer::lastIdUsed(c, *table));
         QStringList names;
-        for (const QString& name : table->columnNames())
-            names << QLatin1Char('"') + name + QLatin1Char('"');
+        for (const ColumnInfo& column : table->columns)
+            if (column.since == 1)
+                names << QLatin1Char('"') + column.name + QLatin1Char('"');
         c.forEachRow(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY id").arg(names.join(", "), table->name),
                      {}, nullptr, [&](const Row& row) {
                          QStringList values{table->name};
@@ -253,14 +255,16 @@ void makeVersionOne(TestEnvironment& env, const QString& kind)
 Migrations::Step laterStep(bool failing)
 {
     using Migrations::Change;
+    using RecordFields::column;
     const TableInfo notes{"notes",
-                          {{"id", "id", "INTEGER", false, {}, "PRIMARY KEY AUTOINCREMENT", false, {}, {}},
-                           {"text", "text", "TEXT", true, {}, {}, false, {}, {}}}};
+                          {column<qint64>("id", 0, {.name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT"}),
+                           column<std::optional<QString>>("text", {}, {.name = "text"})}};
     Migrations::Step step{
         Schema::version + 1,
         QStringLiteral("notes, and a colour for every drug"),
         {Change::table(notes),
-         Change::column("drugs", {"colour", "colour", "TEXT", false, "'white'", {}, false, {}, {}}),
+         Change::column("drugs", column<QString>("colour", QStringLiteral("white"),
+                                                 {.name = "colour", .byDefault = ColumnDefault::Initial})),
          Change::index("drugs_by_colour", "drugs", {"colour"}),
          Change::fill("UPDATE drugs SET colour = 'red' WHERE quantity = 0")}};
     if (failing) {
@@ -346,6 +350,16 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::wait(env.db().run(Migrations::recordedVersion)), Schema::version);
         QCOMPARE(rowsOf(env.db()), rows);
         QVERIFY(figuresOf(env.db()) == figures);
+        // What version 3 adds to the old rows: no drug has a tax category yet, and the sales made
+        // before carry no VAT (the pharmacy was not VAT-registered in this release's sense).
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM drugs WHERE tax_category_id IS NOT NULL").toInt(), 0);
+        QCOMPARE(
+            env.scalar(
+                   "SELECT COUNT(*) FROM sale_items WHERE tax_category_id IS NOT NULL OR tax_amount IS NOT "
+                   "NULL OR tax_rate IS NOT NULL OR discount_share IS NOT NULL")
+                .toInt(),
+            0);
+        QCOMPARE(env.count(QStringLiteral("fiscal_documents")), 0);
         TestEnvironment fresh;
         QCOMPARE(schemaOf(env.db()), schemaOf(fresh.db()));
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);

@@ -1,7 +1,6 @@
 // The file format: tables, columns, defaults, constraints and the schema version.
 #include "database/migrations.h"
 #include "database/schema.h"
-#include "database/tax_schema.h"
 #include "database/validation.h"
 #include "support/test_environment.h"
 
@@ -51,14 +50,7 @@ private Q_SLOTS:
     void columnsMatchTheDescriptors()
     {
         TestEnvironment env;
-        for (const TableInfo* described : Migrations::dataTables()) {
-            // The columns that later steps add to a version-1 table follow its own.
-            TableInfo withLater = *described;
-            if (described->name == QLatin1String("drugs"))
-                withLater.columns << TaxSchema::drugTaxCategory();
-            if (described->name == QLatin1String("sale_items"))
-                withLater.columns << TaxSchema::saleItemTaxColumns();
-            const TableInfo* table = &withLater;
+        for (const TableInfo* table : Migrations::dataTables()) {
             const auto info = TestEnvironment::wait(env.db().run([name = table->name](Connection& c) {
                 QList<QVariantList> rows;
                 c.forEachRow(QStringLiteral(

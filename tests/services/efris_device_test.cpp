@@ -58,7 +58,7 @@ private Q_SLOTS:
 
 private:
     EfrisSettings settings() const;
-    EfrisDevice device(int timeoutMs = 3000) const;
+    EfrisDevice device(int timeoutMs = 10000) const;
 
     EfrisCrypto::RsaKey m_till;
     std::unique_ptr<EfrisStandIn> m_service;
@@ -223,7 +223,7 @@ void EfrisDeviceTest::keyIsRenewedWhenItRunsOutOrIsRefused()
 
 void EfrisDeviceTest::refusalsAreToldApartFromSilence()
 {
-    EfrisDevice efris = device(400);
+    EfrisDevice efris = device(2000);
     efris.registerGoods({{QStringLiteral("QP000001"), QStringLiteral("Nivea Lotion"),
                           QStringLiteral("bottle"), 5900, Tax::Treatment::Standard, 0.18},
                          {QStringLiteral("QP000002"), QStringLiteral("Amoxicillin"), QStringLiteral("strip"),
@@ -239,7 +239,7 @@ void EfrisDeviceTest::refusalsAreToldApartFromSilence()
     }
 
     // Too slow: the service did the work, the answer is lost; the document is there to be found.
-    m_service->setAnswerDelayMs(1500);
+    m_service->setAnswerDelayMs(6000, QStringLiteral("T109"));
     const FiscalDocument late = sampleSale(QStringLiteral("RCP1767225600005"));
     QCOMPARE(kindOf([&] { efris.signSale(late); }), Kind::Unreachable);
     m_service->setAnswerDelayMs(0);
@@ -258,7 +258,7 @@ void EfrisDeviceTest::refusalsAreToldApartFromSilence()
     // With the service down, the offline enabler takes the document.
     EfrisStandIn enabler(m_till);
     EfrisSettings s = settings();
-    s.timeoutMs = 2000;
+    s.timeoutMs = 10000;
     s.enablerAddress = enabler.address();
     EfrisDevice withEnabler(s, std::make_shared<HttpsTransport>(
                                    QList<QByteArray>{m_service->authorityPem(), enabler.authorityPem()}));

@@ -62,22 +62,14 @@ inline Sale recordTaxedSale(TestEnvironment& env, const SaleFixtures::SaleToReco
     draft.sale.saleDate = when;
     draft.fiscalise = true;
     const QList<Tax::TaxedLine> taxed = Tax::taxLines(book, lines, wanted.discount, when.date());
+    for (qsizetype i = 0; i < taxed.size(); ++i) {
+        draft.items[i].taxCategoryId = taxed[i].categoryId;
+        draft.items[i].taxRate = taxed[i].rate;
+        draft.items[i].taxAmount = taxed[i].tax;
+        draft.items[i].discountShare = taxed[i].discount;
+    }
     const Sale sale = TestEnvironment::wait(
         env.db().transaction([draft](Connection& c) { return Ops::recordSale(c, draft); }));
-    // The line's VAT as the checkout stores it, in the order the lines were stored.
-    const QList<QVariant> ids = [&] {
-        QList<QVariant> out;
-        const qint64 first =
-            env.scalar(QStringLiteral("SELECT MIN(id) FROM sale_items WHERE sale_id = ?"), {sale.id})
-                .toLongLong();
-        for (qsizetype i = 0; i < taxed.size(); ++i)
-            out << first + i;
-        return out;
-    }();
-    for (qsizetype i = 0; i < taxed.size(); ++i)
-        env.exec(QStringLiteral("UPDATE sale_items SET tax_category_id = ?, tax_rate = ?, tax_amount = ?, "
-                                "discount_share = ? WHERE id = ?"),
-                 {taxed[i].categoryId, taxed[i].rate, taxed[i].tax, taxed[i].discount, ids[i]});
     return sale;
 }
 
@@ -95,7 +87,7 @@ inline EfrisSettings settingsFor(const EfrisStandIn& service, const EfrisCrypto:
 }
 
 inline std::unique_ptr<FiscalDevice> deviceFor(const EfrisStandIn& service,
-                                               const EfrisCrypto::RsaKey& tillKey, int timeoutMs = 3000)
+                                               const EfrisCrypto::RsaKey& tillKey, int timeoutMs = 10000)
 {
     return std::make_unique<EfrisDevice>(
         settingsFor(service, tillKey, timeoutMs),

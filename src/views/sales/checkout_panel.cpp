@@ -1,11 +1,13 @@
 #include "views/sales/checkout_panel.h"
 
 #include "config/app_theme.h"
+#include "database/payment_methods.h"
 #include "util/formatting.h"
 #include "widgets/button_label_fit.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,14 +16,6 @@
 #include <cmath>
 
 namespace {
-
-struct PaymentSegment {
-    const char* value;
-    const char* label;
-    const char* key;
-};
-constexpr PaymentSegment paymentSegments[] = {
-    {"Cash", "Cash", "F6"}, {"Mobile Money", "Mobile", "F7"}, {"Card", "Card", "F8"}};
 
 QString hex(QRgb rgb)
 {
@@ -162,14 +156,15 @@ QWidget* CheckoutPanel::buildEntries()
     segmentsLayout->setSpacing(3);
     m_payment = new QButtonGroup(this);
     m_payment->setExclusive(true);
-    for (const PaymentSegment& segment : paymentSegments) {
-        const QString label = QString::fromLatin1(segment.label);
+    for (const PaymentMethod& method : PaymentMethods::all()) {
+        const QString& label = method.label;
         auto* button = new QPushButton(label, segments);
         button->setObjectName(QStringLiteral("payment") + label);
-        button->setProperty("paymentMethod", QString::fromLatin1(segment.value));
+        button->setProperty("paymentMethod", method.value);
         button->setCheckable(true);
         button->setAccessibleName(label);
-        button->setToolTip(QStringLiteral("%1 (%2)").arg(label, QString::fromLatin1(segment.key)));
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(
+            label, QKeySequence(method.key).toString(QKeySequence::NativeText)));
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::TabFocus);
         m_payment->addButton(button);
@@ -179,7 +174,7 @@ QWidget* CheckoutPanel::buildEntries()
     connect(m_payment, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool checked) {
         if (!checked)
             return;
-        const bool cash = this->entries().paymentMethod == QLatin1String("Cash");
+        const bool cash = PaymentMethods::isCash(this->entries().paymentMethod);
         m_tenderedBox->setVisible(cash);
         showChange();
     });
@@ -320,7 +315,7 @@ CheckoutEntries CheckoutPanel::entries() const
     entries.customerPhone = m_customerPhone->text();
     if (QAbstractButton* checked = m_payment->checkedButton())
         entries.paymentMethod = checked->property("paymentMethod").toString();
-    if (entries.paymentMethod == QLatin1String("Cash"))
+    if (PaymentMethods::isCash(entries.paymentMethod))
         entries.tenderedText = m_tendered->text();
     return entries;
 }
