@@ -10,6 +10,7 @@
 #include "services/auto_backup.h"
 #include "services/backup_service.h"
 #include "services/demo_installation.h"
+#include "services/fiscal_service.h"
 #include "services/idle_lock.h"
 #include "services/instance_channel.h"
 #include "services/instance_lock.h"
@@ -260,6 +261,10 @@ int main(int argc, char* argv[])
 
     // Automatic backups, when the administrator turned them on; runs beside the window.
     context.autoBackup().start();
+    // Fiscal receipts go to the fiscal service from a thread of their own, never from the counter; a
+    // read-only database has nothing it may write back.
+    if (context.database().readOnlyReason().isEmpty())
+        context.fiscal().queue().start();
 
     MyApp window;
     window.show();

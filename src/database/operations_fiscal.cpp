@@ -3,6 +3,7 @@
 #include "database/app_database.h"
 #include "database/database_error.h"
 #include "database/operations_corrections.h"
+#include "database/operations_tax.h"
 #include "database/sales_activity.h"
 #include "database/stock_rules.h"
 #include "database/tax_schema.h"
@@ -337,6 +338,13 @@ QFuture<std::optional<FiscalEntry>> FiscalQueries::receiptOf(qint64 saleId) cons
 {
     return m_database.run(
         [saleId](Connection& c) { return Ops::fiscalEntry(c, saleId, DocumentKind::sale); });
+}
+
+QFuture<SaleVat> FiscalQueries::saleVat(qint64 saleId) const
+{
+    return m_database.run([saleId](Connection& c) {
+        return SaleVat{Ops::getTaxBook(c), Ops::fiscalEntry(c, saleId, DocumentKind::sale)};
+    });
 }
 
 QFuture<bool> FiscalQueries::resend(qint64 entryId) const

@@ -3,6 +3,7 @@
 #include "database/connection.h"
 #include "database/live_query.h"
 #include "database/records.h"
+#include "database/tax_rules.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -124,6 +125,14 @@ std::optional<QDateTime> nextFiscalAttempt(Connection& c);
 
 } // namespace Ops
 
+// What a stored sale's receipt copy needs for its tax summary and fiscal block: the categories (for
+// their names) and the sale's fiscal receipt as the queue holds it (none for a sale made while the
+// pharmacy was not VAT-registered).
+struct SaleVat {
+    Tax::Book book;
+    std::optional<FiscalEntry> fiscal;
+};
+
 // The queue as the screens and the fiscal worker use it.
 class FiscalQueries final {
 public:
@@ -133,6 +142,7 @@ public:
     // How many documents are pending and failed, kept current.
     LiveQuery<QPair<qint64, qint64>> watchCounts() const;
     QFuture<std::optional<FiscalEntry>> receiptOf(qint64 saleId) const;
+    QFuture<SaleVat> saleVat(qint64 saleId) const;
     QFuture<bool> resend(qint64 entryId) const;
 
 private:

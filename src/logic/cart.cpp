@@ -192,6 +192,17 @@ QList<Tax::TaxedLine> taxLines(const Cart& cart, const CartTotals& totals, const
     return Tax::taxLines(vat, lines, totals.discount, day);
 }
 
+QList<Tax::SummaryRow> taxSummary(const SaleDraft& draft, const Tax::Book& vat)
+{
+    QList<Tax::StoredLine> lines;
+    for (const SaleItemsCompanion& item : draft.items)
+        if (item.taxCategoryId && *item.taxCategoryId)
+            lines.append({**item.taxCategoryId, item.taxRate.value_or(std::nullopt).value_or(0),
+                          item.totalPrice.value_or(0) - item.discountShare.value_or(std::nullopt).value_or(0),
+                          item.taxAmount.value_or(std::nullopt).value_or(0)});
+    return Tax::summarise(vat, lines);
+}
+
 SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint64 cashierId,
                          const QDateTime& moment, const Tax::Book* vat)
 {

@@ -115,8 +115,10 @@ QString receiptNumber(const QDateTime& moment);
 // and VAT, and fiscalises the sale; without them the lines carry no VAT.
 SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint64 cashierId,
                          const QDateTime& moment, const Tax::Book* vat = nullptr);
-// The cart's lines taxed as buildSaleDraft taxes them (for the receipt's tax summary).
+// The cart's lines taxed as buildSaleDraft taxes them (for a preview's tax summary).
 QList<Tax::TaxedLine> taxLines(const Cart& cart, const CartTotals& totals, const Tax::Book& vat,
                                const QDate& day);
+// The receipt's tax summary of a draft's taxed lines.
+QList<Tax::SummaryRow> taxSummary(const SaleDraft& draft, const Tax::Book& vat);
 
 } // namespace Checkout

@@ -151,6 +151,7 @@ FiscalQueue::Pass FiscalQueue::runPass()
         try {
             FiscalDevice* fiscal = device();
             send(*fiscal, *entry);
+            m_away = false;
             ++pass.issued;
         } catch (const FiscalError& e) {
             if (e.kind() == Kind::Refused) {
@@ -162,6 +163,7 @@ FiscalQueue::Pass FiscalQueue::runPass()
                 continue;
             }
             // Not reached, not set up, or the clock is off: every other document would fare the same.
+            m_away = true;
             wait(m_database.transaction([id = entry->id, text = e.text(),
                                          next = now.addSecs(retrySeconds(entry->attempts))](Connection& c) {
                 Ops::saveFiscalRetry(c, id, text, next);
@@ -260,7 +262,7 @@ QFuture<std::optional<FiscalReceipt>> FiscalQueue::receiptWithin(qint64 saleId, 
                 if (id == saleId)
                     finish(receipt);
             });
-    QTimer::singleShot(waitMs, listener, [finish] { finish(std::nullopt); });
+    QTimer::singleShot(m_away ? std::min(waitMs, 500) : waitMs, listener, [finish] { finish(std::nullopt); });
     // Issued already (by another till, or before this call)?
     FiscalQueries(m_database)
         .receiptOf(saleId)

@@ -66,7 +66,9 @@ public:
     Pass runPass();
 
     // The sale's receipt once the worker has it, or none when it has not come within waitMs (the
-    // receipt then says "Fiscal receipt pending"). On the calling (interface) thread.
+    // receipt then says "Fiscal receipt pending"); while the service is known to be away, half a
+    // second at most, so that the counter is not held up sale after sale. On the calling
+    // (interface) thread.
     QFuture<std::optional<FiscalReceipt>> receiptWithin(qint64 saleId, int waitMs);
 
     // The differences between the day's receipts here and at the service, as sentences; empty
@@ -98,6 +100,7 @@ private:
     QObject* m_worker = nullptr; // lives on m_thread
     QTimer* m_timer = nullptr;   // on m_thread
     std::atomic<bool> m_passQueued{false};
+    std::atomic<bool> m_away{false}; // the last document found the service away
     mutable QMutex m_mutex;
     QDate m_reconciledDay;
     QStringList m_reconciled;

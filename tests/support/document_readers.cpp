@@ -1,5 +1,6 @@
 #include "support/document_readers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -105,6 +106,28 @@ void pdfToPng(const QByteArray& pdf, const QString& prefix, int dpi)
     TempFile file(pdf, QStringLiteral(".pdf"));
     run(QStringLiteral("pdftoppm"),
         {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), file.path(), prefix});
+}
+
+QStringList qrCodes(const QByteArray& pdf, int dpi)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    pdfToPng(pdf, prefix, dpi);
+    QStringList out;
+    for (const QString& page :
+         QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name)) {
+        QProcess zbar;
+        // One symbol a line; exit code 4 says that the page holds none.
+        zbar.start(QStringLiteral("zbarimg"),
+                   {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                    QStringLiteral("-Sqrcode.enable"), dir.filePath(page)});
+        if (!zbar.waitForFinished(60000))
+            continue;
+        for (const QString& line : QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (!line.isEmpty())
+                out << line;
+    }
+    return out;
 }
 
 bool inOrder(const QString& text, const QStringList& needles, QString* missing)

@@ -2,9 +2,11 @@
 
 #include "database/database_error.h"
 #include "database/operations_sales.h"
+#include "database/operations_tax.h"
 #include "database/payment_methods.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "services/fiscal_service.h"
 #include "services/receipt_printer.h"
 #include "util/clock.h"
 #include "util/futures.h"
@@ -38,45 +40,62 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
         reportFailure(QStringLiteral("No user is signed in"));
         return;
     }
-    const SaleDraft draft = Checkout::buildSaleDraft(cart, entries, cashier->id, Clock::now());
-    const ReceiptData receipt = receiptOf(cart, entries, totals);
     m_recording = true;
+    if (!AppContext::instance().fiscal().isActive()) {
+        record(cart, entries, totals, cashier->id, std::nullopt);
+        return;
+    }
+    // A VAT-registered pharmacy taxes each line by its categories and rates of this moment.
+    Futures::observe(
+        TaxQueries(AppContext::instance().database()).getBook(), this,
+        [this, cart, entries, totals, id = cashier->id](const Tax::Book& book) {
+            record(cart, entries, totals, id, book);
+        },
+        [this](const QString& error) {
+            m_recording = false;
+            if (isStillShown())
+                reportFailure(error);
+        });
+}
+
+void SaleFlow::record(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals,
+                      qint64 cashierId, const std::optional<Tax::Book>& vat)
+{
+    const SaleDraft draft =
+        Checkout::buildSaleDraft(cart, entries, cashierId, Clock::now(), vat ? &*vat : nullptr);
+    ReceiptData receipt = receiptOf(cart, entries, totals);
+    if (vat)
+        receipt.taxSummary = Checkout::taxSummary(draft, *vat);
     Futures::observe(
         recordSale(AppContext::instance().database(), draft), this,
-        [this, receipt](const Sale& sale) {
+        [this, receipt, fiscalise = draft.fiscalise](const Sale& sale) {
             if (!isStillShown()) {
                 m_recording = false;
                 return;
             }
             MessageBar::show(m_screen, QStringLiteral("Sale completed successfully!"),
                              MessageBar::Kind::Success);
-            // A receipt printer chosen in the settings that has gone is named once, at the first sale.
-            if (!std::exchange(m_printerChecked, true))
-                if (const std::optional<QString> missing = ReceiptPrinter::missingPrinter())
-                    MessageBar::show(m_screen, ReceiptPrinter::missingPrinterText(*missing),
-                                     MessageBar::Kind::Warning);
             ReceiptData stored = receipt;
             stored.sale = ReceiptData::StoredSale{sale.receiptNumber, sale.saleDate};
-            const PrintJob job = ReceiptPrinter::print(std::move(stored));
-            // Once the receipt is in the printer's queue (or its preview is closed) the counter moves
-            // on; a receipt that fails is told when its job ends, and the sale is stored all the same,
-            // or the same cart could be stored a second time. It prints again from the sales history.
-            auto finish = [this] {
-                m_recording = false;
-                if (isStillShown())
-                    Q_EMIT saleFinished();
-            };
-            Futures::observe(job.queued, this, finish, [finish](const QString&) { finish(); });
+            if (!fiscalise) {
+                printReceipt(std::move(stored), sale.id);
+                return;
+            }
+            // The fiscal receipt is printed when it comes in time; else the receipt says it is
+            // pending, and a copy printed later shows it.
             Futures::observe(
-                job.finished, this, [] {},
-                [this, id = sale.id](const QString& error) {
-                    MessageBar::show(
-                        m_screen,
-                        QStringLiteral(
-                            "Sale #%1 stored, the receipt did not print: %2. Reprint from Sales History.")
-                            .arg(id)
-                            .arg(error),
-                        MessageBar::Kind::Error);
+                AppContext::instance().fiscal().queue().receiptWithin(
+                    sale.id, AppContext::instance().fiscal().receiptWaitMs()),
+                this,
+                [this, stored, id = sale.id](const std::optional<FiscalReceipt>& fiscal) mutable {
+                    stored.fiscal =
+                        fiscal ? ReceiptFiscal{fiscal->fiscalNumber, fiscal->verificationCode, fiscal->qrText}
+                               : ReceiptFiscal{};
+                    printReceipt(std::move(stored), id);
+                },
+                [this, stored, id = sale.id](const QString&) mutable {
+                    stored.fiscal = ReceiptFiscal{};
+                    printReceipt(std::move(stored), id);
                 });
         },
         [this](std::exception_ptr failure) {
@@ -94,9 +113,54 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
         });
 }
 
+void SaleFlow::printReceipt(ReceiptData stored, qint64 saleId)
+{
+    if (!isStillShown()) {
+        m_recording = false;
+        return;
+    }
+    // A receipt printer chosen in the settings that has gone is named once, at the first sale.
+    if (!std::exchange(m_printerChecked, true))
+        if (const std::optional<QString> missing = ReceiptPrinter::missingPrinter())
+            MessageBar::show(m_screen, ReceiptPrinter::missingPrinterText(*missing),
+                             MessageBar::Kind::Warning);
+    const PrintJob job = ReceiptPrinter::print(std::move(stored));
+    // Once the receipt is in the printer's queue (or its preview is closed) the counter moves
+    // on; a receipt that fails is told when its job ends, and the sale is stored all the same,
+    // or the same cart could be stored a second time. It prints again from the sales history.
+    auto finish = [this] {
+        m_recording = false;
+        if (isStillShown())
+            Q_EMIT saleFinished();
+    };
+    Futures::observe(job.queued, this, finish, [finish](const QString&) { finish(); });
+    Futures::observe(
+        job.finished, this, [] {},
+        [this, saleId](const QString& error) {
+            MessageBar::show(
+                m_screen,
+                QStringLiteral("Sale #%1 stored, the receipt did not print: %2. Reprint from Sales History.")
+                    .arg(saleId)
+                    .arg(error),
+                MessageBar::Kind::Error);
+        });
+}
+
 void SaleFlow::printPreview(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals)
 {
-    ReceiptPrinter::print(receiptOf(cart, entries, totals), ReceiptPrinter::Route::Preview);
+    ReceiptData receipt = receiptOf(cart, entries, totals);
+    if (!AppContext::instance().fiscal().isActive()) {
+        ReceiptPrinter::print(std::move(receipt), ReceiptPrinter::Route::Preview);
+        return;
+    }
+    Futures::observe(
+        TaxQueries(AppContext::instance().database()).getBook(), this,
+        [receipt, cart, totals](const Tax::Book& book) mutable {
+            const QList<Tax::TaxedLine> taxed = Checkout::taxLines(cart, totals, book, Clock::today());
+            receipt.taxSummary = Tax::summarise(book, taxed);
+            ReceiptPrinter::print(std::move(receipt), ReceiptPrinter::Route::Preview);
+        },
+        [](const QString&) {});
 }
 
 ReceiptData SaleFlow::receiptOf(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals)

@@ -35,6 +35,10 @@ Q_SIGNALS:
     void saleFinished();
 
 private:
+    // Records the sale, taxed by `vat` when the pharmacy is VAT-registered, then prints its receipt.
+    void record(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals, qint64 cashierId,
+                const std::optional<Tax::Book>& vat);
+    void printReceipt(ReceiptData stored, qint64 saleId);
     // The receipt of the cart, signed by the signed-in user; the branding is added when printing.
     static ReceiptData receiptOf(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals);
     bool isStillShown() const;
