@@ -6,7 +6,7 @@ class LockScreen;
 class Navigator;
 class QStackedWidget;
 
-// The application window "Quorvel Pharmacy Management System": the light theme, the en-US locale
+// The application window "Quorvel Pharmacy Management System": the theme of the settings, the en-US locale
 // and the navigator over the route table, starting at `initialRoute` ("/": the session check).
 // While the session is locked the lock screen stands in for the navigator; a read-only database
 // shows its banner above both.
@@ -24,6 +24,8 @@ public:
     bool isShowingLock() const;
 
 private:
+    // The "Theme" setting (Light without an application context).
+    static void applyTheme();
     void showLock(bool locked);
     void switchUser();
 
