@@ -3,6 +3,7 @@
 #include "database/app_database.h"
 #include "database/database_error.h"
 #include "database/operations.h"
+#include "database/operations_tax.h"
 #include "database/stock_rules.h"
 #include "util/clock.h"
 
@@ -174,6 +175,8 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
         }
         receipt.units += line.quantity;
     }
+    if (delivery.inputVat != 0)
+        recordInputVat(c, {delivery.reference.trimmed(), {}, delivery.inputVat, Clock::now()}, userId);
     return receipt;
 }
 

@@ -40,6 +40,8 @@ struct DeliveryLine {
 struct DeliveryDraft {
     QString reference; // required; stored in each movement's reason as "Delivery <reference>"
     QList<DeliveryLine> lines;
+    // The VAT that the supplier's invoice shows (0: none), kept as input VAT for the VAT report.
+    double inputVat = 0;
 };
 
 struct DeliveryReceipt {

@@ -5,6 +5,8 @@
 #include "database/operations_stock.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "services/fiscal_service.h"
+#include "services/settings_service.h"
 #include "util/formatting.h"
 #include "util/futures.h"
 #include "views/deliveries/delivery_line_editor.h"
@@ -26,6 +28,7 @@
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -102,6 +105,17 @@ QWidget* DeliveriesPage::buildDocumentCard()
     m_reference->setMaxLength(100);
     m_referenceField = new FormField(QStringLiteral("Reference *"), m_reference, frame);
     body->addWidget(m_referenceField);
+    m_inputVat = new QLineEdit(frame);
+    m_inputVat->setObjectName(QStringLiteral("deliveryInputVat"));
+    m_inputVat->setPlaceholderText(QStringLiteral("The VAT the invoice shows, if any"));
+    m_inputVat->setMaxLength(20);
+    m_inputVatField = new FormField(QStringLiteral("VAT on Invoice"), m_inputVat, frame);
+    body->addWidget(m_inputVatField);
+    const auto showInputVat = [this] {
+        m_inputVatField->setVisible(AppContext::instance().fiscal().isActive());
+    };
+    showInputVat();
+    connect(&AppContext::instance().settings(), &SettingsService::changed, m_inputVatField, showInputVat);
     m_editor = new DeliveryLineEditor(m_lines, frame);
     body->addWidget(m_editor);
     return frame;
@@ -156,11 +170,17 @@ QWidget* DeliveriesPage::buildLinesCard()
     connect(m_clear, &QPushButton::clicked, this, [this] {
         m_lines->clear();
         m_reference->clear();
+        m_inputVat->clear();
         m_editor->reset();
         m_reference->setFocus();
     });
     connect(m_receive, &QPushButton::clicked, this, &DeliveriesPage::receive);
     return frame;
+}
+
+QString DeliveriesPage::inputVatMessage() const
+{
+    return m_inputVatField->message();
 }
 
 QString DeliveriesPage::referenceMessage() const
@@ -213,6 +233,17 @@ void DeliveriesPage::receive()
         return;
     }
     m_referenceField->setMessage({});
+    double inputVat = 0;
+    if (!m_inputVatField->isHidden() && !m_inputVat->text().trimmed().isEmpty()) {
+        bool ok = false;
+        inputVat = QString(m_inputVat->text()).remove(QLatin1Char(',')).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(inputVat) || inputVat < 0) {
+            m_inputVatField->setMessage(QStringLiteral("Enter the VAT the invoice shows, or leave it empty"));
+            m_inputVat->setFocus();
+            return;
+        }
+    }
+    m_inputVatField->setMessage({});
     if (m_lines->entries().isEmpty()) {
         MessageBar::show(this, QStringLiteral("Add at least one line to the delivery"),
                          MessageBar::Kind::Warning);
@@ -221,7 +252,7 @@ void DeliveriesPage::receive()
     const std::optional<User>& user = AppContext::instance().auth().currentUser();
     if (!user)
         return;
-    const DeliveryDraft draft{m_reference->text(), m_lines->lines()};
+    const DeliveryDraft draft{m_reference->text(), m_lines->lines(), inputVat};
     m_receiving = true;
     updateTotals();
     Futures::observe(
@@ -238,6 +269,7 @@ void DeliveriesPage::receive()
                 MessageBar::Kind::Success);
             m_lines->clear();
             m_reference->clear();
+            m_inputVat->clear();
             m_editor->reset();
             m_reference->setFocus();
         },

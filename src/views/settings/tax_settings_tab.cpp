@@ -221,7 +221,8 @@ void TaxSettingsTab::updateFields()
     const bool custom = m_service->currentData().toString() == QLatin1String("custom");
     m_customAddress->setEnabled(custom);
     // A preset service's address shows in the field, greyed; a custom one is typed there.
-    m_customAddress->setPlaceholderText(custom ? QStringLiteral("https://…") : FiscalSetup::addressOf(collect()));
+    m_customAddress->setPlaceholderText(custom ? QStringLiteral("https://…")
+                                               : FiscalSetup::addressOf(collect()));
 }
 
 void TaxSettingsTab::showKeys()
