@@ -34,7 +34,7 @@ QPushButton* button(const QString& text, const QString& objectName)
 {
     auto* b = new QPushButton(text);
     b->setObjectName(objectName);
-    b->setAccessibleName(QString(text).remove(QLatin1Char('&')).remove(QStringLiteral("…")));
+    b->setAccessibleName(text);
     return b;
 }
 
@@ -151,14 +151,17 @@ TaxSettingsTab::TaxSettingsTab(QWidget* parent) : QWidget(parent)
     m_rateFrom->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     QPushButton* add = button(QStringLiteral("Add Category"), QStringLiteral("addCategoryButton"));
     QPushButton* setRate = button(QStringLiteral("Set Rate"), QStringLiteral("setRateButton"));
+    QPushButton* rename = button(QStringLiteral("Rename"), QStringLiteral("renameCategoryButton"));
+    rename->setToolTip(QStringLiteral("Gives the selected category the name typed"));
     setRate->setToolTip(
         QStringLiteral("The selected category's rate from the day chosen; sales already made keep theirs"));
     connect(add, &QPushButton::clicked, this, &TaxSettingsTab::addCategory);
     connect(setRate, &QPushButton::clicked, this, &TaxSettingsTab::setRate);
+    connect(rename, &QPushButton::clicked, this, &TaxSettingsTab::renameCategory);
     body->addLayout(row(
         {labeled(QStringLiteral("Name"), m_categoryName), labeled(QStringLiteral("Treatment"), m_treatment),
          labeled(QStringLiteral("Rate"), m_rate), labeled(QStringLiteral("From"), m_rateFrom)}));
-    body->addLayout(row({add, setRate}));
+    body->addLayout(row({add, setRate, rename}));
     column->addWidget(categories);
 
     // The queue and the report.
@@ -336,18 +339,36 @@ void TaxSettingsTab::addCategory()
         [this](const QString& error) { MessageBar::show(this, error, MessageBar::Kind::Error); });
 }
 
-void TaxSettingsTab::setRate()
+std::optional<qint64> TaxSettingsTab::selectedCategory()
 {
     const QList<QTableWidgetItem*> selected = m_categories->selectedItems();
     if (selected.isEmpty()) {
-        MessageBar::show(this, QStringLiteral("Select the category whose rate changes"),
-                         MessageBar::Kind::Error);
-        return;
+        MessageBar::show(this, QStringLiteral("Select a category first"), MessageBar::Kind::Error);
+        return std::nullopt;
     }
-    const qint64 id = selected.first()->data(Qt::UserRole).toLongLong();
+    return selected.first()->data(Qt::UserRole).toLongLong();
+}
+
+void TaxSettingsTab::renameCategory()
+{
+    const std::optional<qint64> id = selectedCategory();
+    if (!id)
+        return;
+    Futures::observe(
+        TaxQueries(AppContext::instance().database()).renameCategory(*id, m_categoryName->text().trimmed()),
+        this,
+        [this] { MessageBar::show(this, QStringLiteral("Category renamed"), MessageBar::Kind::Success); },
+        [this](const QString& error) { MessageBar::show(this, error, MessageBar::Kind::Error); });
+}
+
+void TaxSettingsTab::setRate()
+{
+    const std::optional<qint64> id = selectedCategory();
+    if (!id)
+        return;
     Futures::observe(
         TaxQueries(AppContext::instance().database())
-            .setRate(id, {m_rate->value() / 100, m_rateFrom->date()}),
+            .setRate(*id, {m_rate->value() / 100, m_rateFrom->date()}),
         this, [this] { MessageBar::show(this, QStringLiteral("Rate saved"), MessageBar::Kind::Success); },
         [this](const QString& error) { MessageBar::show(this, error, MessageBar::Kind::Error); });
 }

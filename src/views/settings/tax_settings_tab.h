@@ -4,6 +4,7 @@
 #include "services/settings_groups.h"
 
 #include <QWidget>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -43,6 +44,9 @@ private:
     void showBook(const Tax::Book& book);
     void addCategory();
     void setRate();
+    void renameCategory();
+    // The selected category's id, or none (with a message) when no row is selected.
+    std::optional<qint64> selectedCategory();
     void updateFields();
 
     QString m_tin;

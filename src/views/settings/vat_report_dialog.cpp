@@ -104,7 +104,7 @@ VatReportDialog::VatReportDialog(QWidget* parent) : QDialog(parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     m_export = buttons->addButton(QStringLiteral("Export Excel…"), QDialogButtonBox::ActionRole);
     m_export->setObjectName(QStringLiteral("exportVatButton"));
-    m_export->setAccessibleName(QStringLiteral("Export Excel"));
+    m_export->setAccessibleName(QStringLiteral("Export Excel…"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_export, &QPushButton::clicked, this, &VatReportDialog::exportWorkbook);

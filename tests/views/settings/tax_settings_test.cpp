@@ -212,9 +212,13 @@ void TaxSettingsTest::categoriesAndRatesAreKeptFromTheTab()
     QTRY_COMPARE(tab->categories()->item(3, 3)->text(),
                  QStringLiteral("16% from 01/01/2026, 20% from 01/07/2026"));
     QCOMPARE(tab->categories()->item(3, 1)->text(), QStringLiteral("Standard"));
+    // Renamed once its rate changed: the receipts of sales made at 16% keep their rate.
+    name->setText(QStringLiteral("Cosmetics (20%)"));
+    QTest::mouseClick(tab->findChild<QPushButton*>(QStringLiteral("renameCategoryButton")), Qt::LeftButton);
+    QTRY_COMPARE(tab->categories()->item(3, 0)->text(), QStringLiteral("Cosmetics (20%)"));
     QCOMPARE(m_env
                  ->scalar("SELECT COUNT(*) FROM tax_rates r JOIN tax_categories c ON c.id = r.category_id "
-                          "WHERE c.name = 'Cosmetics'")
+                          "WHERE c.name = 'Cosmetics (20%)'")
                  .toInt(),
              2);
 }
