@@ -65,7 +65,7 @@ public:
 
 private:
     friend class Connection;
-    int column(int field) const;
+    int column(int field) const { return m_map ? (*m_map)[size_t(field)] : field; }
     void requireNotNull(int field) const;
     const char* serverText(int resultColumn) const;
 
@@ -182,6 +182,7 @@ private:
     qint64 m_serverLastInsertId = 0;
     qint64 m_serverPrepared = 0; // statements prepared so far: their names
     int m_openCursors = 0;       // reads fetching in slices, one inside another
+    bool m_sliceAsked = false;   // the next slice of a read is on its way: no other statement now
     bool m_serverWasOpen = false;
     QByteArray m_channel;
     ChangeSet m_unannounced; // server mode: this connection's writes not yet told to the others

@@ -67,6 +67,11 @@ int versionAfter(const Steps& steps);
 const TableInfo& historyTable();
 // The index by which the period reads find a period's stock movements (version 2).
 inline constexpr const char* movementsByDate = "stock_movements_by_date";
+// The indexes by which they find a period's sales and its items before the period index has
+// checked the order of the rows, as on a file just opened (version 3); the items' one also finds
+// the lines of one sale (a void, a return, a reprint).
+inline constexpr const char* salesByDate = "sales_by_date";
+inline constexpr const char* itemsBySale = "sale_items_by_sale";
 
 // Every table of business data a database of that version holds, in order of creation: version 1's
 // and those of the steps up to it (not the upgrade history, which is the database's own): what a
@@ -102,6 +107,9 @@ void prepare(Connection& c, const Upgrade& upgrade);
 
 // The version the open database records: 0 for a new one.
 int recordedVersion(Connection& c);
+// Whether the open database has the index of that name (a read-only one may be of a version before
+// the step that adds it).
+bool hasIndex(Connection& c, const QString& name);
 
 // First key of the server's advisory lock under which a schema's tables are made or upgraded; the
 // second is the schema's hash, so that two pharmacies on one server do not wait for each other.

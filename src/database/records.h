@@ -106,7 +106,7 @@
     F(QDateTime, updatedAt, {}, .name = "updated_at", .byDefault = ColumnDefault::Now)                       \
     /* VAT: none picked sells at the first standard category's rate (database/tax_rules.h) */               \
     F(std::optional<qint64>, taxCategoryId, {}, .name = "tax_category_id",                                  \
-      .constraint = "REFERENCES tax_categories (id)", .since = 3, .label = "Tax Category",                  \
+      .constraint = "REFERENCES tax_categories (id)", .since = 4, .label = "Tax Category",                  \
       .heading = "Tax Category", .aliases = {"taxcategory", "vatcategory", "vat", "tax", "vatclass"},        \
       .editor = EditorRule::Pick, .formRow = 40, .place = 95)
 
@@ -135,10 +135,10 @@
     F(double, totalPrice, 0, .name = "total_price", .required = true)                                        \
     F(QDateTime, createdAt, {}, .name = "created_at", .byDefault = ColumnDefault::Now)                       \
     /* VAT as at the sale: null for a pharmacy that was not VAT-registered then */                          \
-    F(std::optional<qint64>, taxCategoryId, {}, .name = "tax_category_id", .since = 3)                       \
-    F(std::optional<double>, taxRate, {}, .name = "tax_rate", .since = 3)                                    \
-    F(std::optional<double>, taxAmount, {}, .name = "tax_amount", .since = 3)                                \
-    F(std::optional<double>, discountShare, {}, .name = "discount_share", .since = 3)
+    F(std::optional<qint64>, taxCategoryId, {}, .name = "tax_category_id", .since = 4)                       \
+    F(std::optional<double>, taxRate, {}, .name = "tax_rate", .since = 4)                                    \
+    F(std::optional<double>, taxAmount, {}, .name = "tax_amount", .since = 4)                                \
+    F(std::optional<double>, discountShare, {}, .name = "discount_share", .since = 4)
 
 #define QUORVEL_STOCK_MOVEMENT_FIELDS(F)                                                                     \
     F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \

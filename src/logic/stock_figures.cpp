@@ -91,7 +91,7 @@ QStringList stockCardHeader()
 QStringList stockCardCells(const MovementLine& line)
 {
     const StockMovement& m = line.movement;
-    return {dateTime(m.movementDate),
+    return {Fmt::shownDateTime(m.movementDate),
             m.movementType,
             signedUnits(signedChange(m)),
             QString::number(m.previousStock),
@@ -232,7 +232,7 @@ QString drugNameOf(const MovementLine& line)
 QStringList movementCells(const MovementLine& line)
 {
     const StockMovement& m = line.movement;
-    return {dateTime(m.movementDate),
+    return {Fmt::shownDateTime(m.movementDate),
             drugNameOf(line),
             line.batchNumber,
             m.movementType,

@@ -58,7 +58,7 @@ const QStringList fileColumns{
     R"~(drugs barcode|TEXT|0|NULL|0)~",
     R"~(drugs created_at|INTEGER|1|CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)|0)~",
     R"~(drugs updated_at|INTEGER|1|CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)|0)~",
-    R"~(drugs tax_category_id|INTEGER|0|NULL|0)~", // version 3
+    R"~(drugs tax_category_id|INTEGER|0|NULL|0)~", // version 4
     R"~(sales id|INTEGER|1|NULL|1)~",
     R"~(sales receipt_number|TEXT|1|NULL|0)~",
     R"~(sales total_amount|REAL|1|NULL|0)~",
@@ -79,7 +79,7 @@ const QStringList fileColumns{
     R"~(sale_items unit_price|REAL|1|NULL|0)~",
     R"~(sale_items total_price|REAL|1|NULL|0)~",
     R"~(sale_items created_at|INTEGER|1|CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)|0)~",
-    R"~(sale_items tax_category_id|INTEGER|0|NULL|0)~", // version 3
+    R"~(sale_items tax_category_id|INTEGER|0|NULL|0)~", // version 4
     R"~(sale_items tax_rate|REAL|0|NULL|0)~",
     R"~(sale_items tax_amount|REAL|0|NULL|0)~",
     R"~(sale_items discount_share|REAL|0|NULL|0)~",
@@ -135,7 +135,7 @@ const QStringList serverColumns{
     R"~(drugs|barcode|text|YES|NULL|NO|NULL)~",
     R"~(drugs|created_at|bigint|NO|(floor(EXTRACT(epoch FROM CURRENT_TIMESTAMP)))::bigint|NO|NULL)~",
     R"~(drugs|updated_at|bigint|NO|(floor(EXTRACT(epoch FROM CURRENT_TIMESTAMP)))::bigint|NO|NULL)~",
-    R"~(drugs|tax_category_id|bigint|YES|NULL|NO|NULL)~", // version 3
+    R"~(drugs|tax_category_id|bigint|YES|NULL|NO|NULL)~", // version 4
     R"~(sale_items|id|bigint|NO|NULL|YES|BY DEFAULT)~",
     R"~(sale_items|sale_id|bigint|NO|NULL|NO|NULL)~",
     R"~(sale_items|drug_id|bigint|NO|NULL|NO|NULL)~",
@@ -145,7 +145,7 @@ const QStringList serverColumns{
     R"~(sale_items|unit_price|double precision|NO|NULL|NO|NULL)~",
     R"~(sale_items|total_price|double precision|NO|NULL|NO|NULL)~",
     R"~(sale_items|created_at|bigint|NO|(floor(EXTRACT(epoch FROM CURRENT_TIMESTAMP)))::bigint|NO|NULL)~",
-    R"~(sale_items|tax_category_id|bigint|YES|NULL|NO|NULL)~", // version 3
+    R"~(sale_items|tax_category_id|bigint|YES|NULL|NO|NULL)~", // version 4
     R"~(sale_items|tax_rate|double precision|YES|NULL|NO|NULL)~",
     R"~(sale_items|tax_amount|double precision|YES|NULL|NO|NULL)~",
     R"~(sale_items|discount_share|double precision|YES|NULL|NO|NULL)~",

@@ -39,11 +39,12 @@ private Q_SLOTS:
         QCOMPARE(
             names("SELECT name FROM sqlite_master WHERE type IN ('index', 'view', 'trigger') AND name NOT "
                   "LIKE 'sqlite_autoindex%'"),
-            (QStringList{Migrations::movementsByDate, QStringLiteral("tax_rates_by_category"),
-                         QStringLiteral("fiscal_documents_by_sale"),
+            (QStringList{Migrations::movementsByDate, Migrations::salesByDate, Migrations::itemsBySale,
+                         QStringLiteral("tax_rates_by_category"), QStringLiteral("fiscal_documents_by_sale"),
                          QStringLiteral("fiscal_documents_by_status")}));
         QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
-                 (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION)}));
+                 (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION),
+                              QStringLiteral("4 " QUORVEL_VERSION)}));
     }
 
     // Column by column, as SQLite itself reports the stored schema.
