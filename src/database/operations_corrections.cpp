@@ -72,6 +72,12 @@ void keepVat(SaleDraft& draft, const QList<SaleItem>& kept)
     }
 }
 
+void requireReason(const QString& reason)
+{
+    if (reason.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("A reason is required"));
+}
+
 qint64 logSalesActivity(Connection& c, qint64 userId, const QString& action, const QString& details,
                         const QDateTime& now)
 {
@@ -100,8 +106,7 @@ QList<SaleItem> getSaleItems(Connection& c, qint64 saleId)
 VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64 approverId,
                      const QDateTime& now)
 {
-    if (reason.trimmed().isEmpty())
-        throw DatabaseError(QStringLiteral("A reason is required"));
+    requireReason(reason);
     VoidOutcome outcome;
     outcome.sale = cancelAndRestock(c, saleId, approverId, now);
     outcome.activityId =
@@ -111,8 +116,9 @@ VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64
 }
 
 ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
-                          qint64 approverId, const QDateTime& now)
+                          const QString& reason, qint64 approverId, const QDateTime& now)
 {
+    requireReason(reason);
     const std::optional<Sale> sale = getSaleById(c, saleId);
     if (!sale)
         throw unknownSale(saleId);
@@ -121,6 +127,7 @@ ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine
 
     ReturnOutcome outcome;
     outcome.at = now;
+    outcome.reason = reason;
     outcome.plan = planReturn(*sale, getSaleItems(c, saleId), returned);
     outcome.original = cancelAndRestock(c, saleId, approverId, now);
 
@@ -150,7 +157,7 @@ ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine
     }
     outcome.activityId = logSalesActivity(
         c, approverId, SalesActivity::returnSale,
-        SalesActivity::returnDetails(saleId, sale->receiptNumber,
+        SalesActivity::returnDetails(saleId, sale->receiptNumber, reason,
                                      outcome.kept ? std::optional(outcome.kept->id) : std::nullopt,
                                      outcome.kept ? outcome.kept->receiptNumber : QString()),
         now);

@@ -74,16 +74,17 @@ QVariantList periodArgs(const QDateTime& start, const QDateTime& end)
 }
 
 // The arguments of itemsOfPeriod after the items' range: the period, then the span of its sales.
-// When the period's sales are one stretch whose dates follow the ids, and its items one stretch
-// too, every item there belongs to the period: the dates are then given as open bounds, so that a
-// server plans the read by the ids alone. (It takes a condition on the dates for a second
-// restriction, independent of the ids', expects a small fraction of the rows, and sorts where it
-// should hash or looks a drug up per item where it should join.)
+// When the period's sales are one complete stretch (its dates following the ids, or on a file just
+// opened the period's sales filling it), and its items one complete stretch too, every item there
+// belongs to the period: the dates are then given as open bounds, so that a server plans the read
+// by the ids alone. (It takes a condition on the dates for a second restriction, independent of the
+// ids', expects a small fraction of the rows, and sorts where it should hash or looks a drug up per
+// item where it should join.)
 QVariantList itemArgs(const QDateTime& start, const QDateTime& end, const IdRanges& sales,
                       const IdRanges& items)
 {
     const bool exact =
-        sales.size() == 1 && sales.front().ordered && items.size() == 1 && items.front().ordered;
+        sales.size() == 1 && sales.front().complete && items.size() == 1 && items.front().complete;
     const QVariantList period =
         exact ? QVariantList{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}
               : periodArgs(start, end);
@@ -385,14 +386,14 @@ DashboardCounts dashboardCounts(Connection& c, const QDateTime& expiringBound)
 {
     DashboardCounts counts;
     // The same conditions as Sql::lowStockDrugs and Sql::expiringDrugs.
-    c.forEachRow(
-        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN quantity <= ? THEN 1 ELSE 0 END), 0), "
-                       "COALESCE(SUM(CASE WHEN expiry_date <= ? THEN 1 ELSE 0 END), 0) FROM drugs"),
-        {StockRules::lowStockUnits, toEpochSeconds(expiringBound)}, nullptr, [&](const Row& row) {
-            counts.drugs = row.integer(0);
-            counts.lowStock = row.integer(1);
-            counts.expiring = row.integer(2);
-        });
+    c.forEachRow(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN ") + Sql::lowStockCondition +
+                     QStringLiteral(" THEN 1 ELSE 0 END), 0), COALESCE(SUM(CASE WHEN ") +
+                     Sql::expiringCondition + QStringLiteral(" THEN 1 ELSE 0 END), 0) FROM drugs"),
+                 {toEpochSeconds(expiringBound)}, nullptr, [&](const Row& row) {
+                     counts.drugs = row.integer(0);
+                     counts.lowStock = row.integer(1);
+                     counts.expiring = row.integer(2);
+                 });
     return counts;
 }
 
@@ -413,7 +414,7 @@ DashboardCounts DrugCountTracker::update(Connection& c, const ChangeSet* changes
         m_counts = {};
         c.forEachRow(QStringLiteral("SELECT id, ") + Sql::lowStockCondition + QStringLiteral(", ") +
                          Sql::expiringCondition + QStringLiteral(" FROM drugs"),
-                     {StockRules::lowStockUnits, m_bound}, nullptr, [&](const Row& row) {
+                     {m_bound}, nullptr, [&](const Row& row) {
                          const quint8 flags =
                              quint8((row.integer(1) ? Low : 0) | (row.integer(2) ? Expiring : 0));
                          m_flags.insert(row.integer(0), flags);
@@ -427,7 +428,7 @@ DashboardCounts DrugCountTracker::update(Connection& c, const ChangeSet* changes
         std::optional<quint8> now;
         c.forEachRow(QStringLiteral("SELECT ") + Sql::lowStockCondition + QStringLiteral(", ") +
                          Sql::expiringCondition + QStringLiteral(" FROM drugs WHERE id = ?"),
-                     {StockRules::lowStockUnits, m_bound, id}, nullptr, [&](const Row& row) {
+                     {m_bound, id}, nullptr, [&](const Row& row) {
                          now = quint8((row.integer(0) ? Low : 0) | (row.integer(1) ? Expiring : 0));
                      });
         if (const auto it = m_flags.constFind(id); it != m_flags.constEnd()) {

@@ -80,7 +80,8 @@ struct ReceiptData {
     // block under it. Absent, the receipt is what it always was.
     std::optional<QList<Tax::SummaryRow>> taxSummary;
     std::optional<ReceiptFiscal> fiscal;
-    QStringList notes; // lines above the footer: a reason, the original receipt ...
+    QStringList notes;   // lines above the footer: a reason, the original receipt ...
+    QString closingLine; // in place of the branding's thank-you line when not empty
 };
 
 // The sales receipt on the chosen paper. One layout serves all three: the heading block, the

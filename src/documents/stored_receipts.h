@@ -21,8 +21,9 @@ ReceiptFiscal fiscalOf(const FiscalEntry& entry);
 std::optional<QList<Tax::SummaryRow>> taxSummaryOf(const QList<SaleItem>& items, const Tax::Book& book);
 
 // "REFUND SLIP": the lines that came back, their share of the discount and the amount paid back,
-// and the receipt of the kept items, if any. Dated at the return; "Served by" names the user at
-// the counter.
+// the reason, who approved it and the receipt of the kept items, if any, closing on the refund
+// rather than a thank-you for a purchase. Dated at the return; "Served by" names the user at the
+// counter.
 ReceiptData refundSlipOf(const ReturnOutcome& outcome, const std::optional<QString>& servedBy);
 
 } // namespace StoredReceipts

@@ -198,6 +198,35 @@ QString varianceLine(const QDateTime& moment, bool posted)
            dateTime(moment);
 }
 
+ReportTable countSheet(const QList<Drug>& batches, bool blind)
+{
+    ReportTable table{{QStringLiteral("Drug Name"), QStringLiteral("Batch"), QStringLiteral("Expiry")}, {}};
+    if (!blind)
+        table.header << QStringLiteral("Expected");
+    table.header << QStringLiteral("Counted");
+    for (const Drug& batch : batches) {
+        ReportRow row{batch.name, batch.batchNumber,
+                      batch.expiryDate.isValid() ? Fmt::date(batch.expiryDate, Fmt::Pattern::Date)
+                                                 : QString()};
+        if (!blind)
+            row.append(units(batch.quantity));
+        row.append(QString()); // written in by hand at the shelf
+        table.rows.append(row);
+    }
+    return table;
+}
+
+ExportNames countSheetNames(const QDate& day)
+{
+    return names(QStringLiteral("Count Sheet"), QStringLiteral("Save Count Sheet"),
+                 QStringLiteral("CountSheet_"), QStringLiteral("Stock Take Count Sheet"), day);
+}
+
+QString countSheetLine(const QDate& day)
+{
+    return QStringLiteral("Counted by: ____________________   Date: ") + Fmt::date(day, Fmt::Pattern::Date);
+}
+
 VarianceTotals varianceTotals(const QList<VarianceLine>& lines)
 {
     VarianceTotals totals;

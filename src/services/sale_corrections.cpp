@@ -77,10 +77,13 @@ QFuture<qint64> approveExpiredPack(AppDatabase& database, const QString& drugNam
 }
 
 QFuture<ReturnOutcome> returnItems(AppDatabase& database, qint64 saleId, const QList<ReturnedLine>& returned,
-                                   const Approval& approval)
+                                   const QString& reason, const Approval& approval)
 {
-    return database.transaction([saleId, returned, approval, now = Clock::now()](Connection& c) {
-        return Ops::returnItems(c, saleId, returned, approver(c, approval).id, now);
+    return database.transaction([saleId, returned, reason, approval, now = Clock::now()](Connection& c) {
+        const User approving = approver(c, approval);
+        ReturnOutcome outcome = Ops::returnItems(c, saleId, returned, reason, approving.id, now);
+        outcome.approverName = approving.fullName;
+        return outcome;
     });
 }
 

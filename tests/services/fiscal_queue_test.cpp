@@ -233,7 +233,8 @@ void FiscalQueueTest::aVoidRaisesOneCreditNoteAfterItsReceipt()
     const Sale second = sell();
     const ReturnOutcome outcome = TestEnvironment::wait(m_env->db().transaction([&](Connection& c) {
         const QList<SaleItem> items = Ops::getSaleItems(c, second.id);
-        return Ops::returnItems(c, second.id, {{items[1].id, 1}}, admin, Clock::now());
+        return Ops::returnItems(c, second.id, {{items[1].id, 1}}, QStringLiteral("Wrong strength"), admin,
+                                Clock::now());
     }));
     QVERIFY(outcome.kept);
     fiscal->runPass();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -108,6 +109,22 @@ void pdfToPng(const QByteArray& pdf, const QString& prefix, int dpi)
         {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), file.path(), prefix});
 }
 
+namespace {
+
+// The symbols of one kind ("qrcode", "code128") that zbarimg reads off a page image, one a line.
+QStringList symbolsIn(const QString& image, const char* symbology)
+{
+    QProcess zbar;
+    // zbarimg ends with 4 when it finds no symbol: that is an answer, not a failure.
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                QStringLiteral("-S%1.enable").arg(QLatin1String(symbology)), image});
+    zbar.waitForFinished(120000);
+    return QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
 QStringList qrCodes(const QByteArray& pdf, int dpi)
 {
     QTemporaryDir dir;
@@ -115,19 +132,19 @@ QStringList qrCodes(const QByteArray& pdf, int dpi)
     pdfToPng(pdf, prefix, dpi);
     QStringList out;
     for (const QString& page :
-         QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name)) {
-        QProcess zbar;
-        // One symbol a line; exit code 4 says that the page holds none.
-        zbar.start(QStringLiteral("zbarimg"),
-                   {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
-                    QStringLiteral("-Sqrcode.enable"), dir.filePath(page)});
-        if (!zbar.waitForFinished(60000))
-            continue;
-        for (const QString& line : QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n')))
-            if (!line.isEmpty())
-                out << line;
-    }
+         QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
+        out << symbolsIn(dir.filePath(page), "qrcode");
     return out;
+}
+
+QStringList barcodesIn(const QByteArray& pdf)
+{
+    TempFile file(pdf, QStringLiteral(".pdf"));
+    const QString image = QFileInfo(file.path()).absolutePath() + QStringLiteral("/page");
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("300"),
+                                     QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                     QStringLiteral("1"), QStringLiteral("-singlefile"), file.path(), image});
+    return symbolsIn(image + QStringLiteral(".png"), "code128");
 }
 
 bool inOrder(const QString& text, const QStringList& needles, QString* missing)

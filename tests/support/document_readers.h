@@ -26,6 +26,8 @@ void pdfToPng(const QByteArray& pdf, const QString& prefix, int dpi = 60);
 // The texts of the QR codes on the PDF's pages, as zbarimg (Debian's zbar-tools) reads them off the
 // pages rendered at `dpi`, as a phone's camera would read the printed receipt.
 QStringList qrCodes(const QByteArray& pdf, int dpi = 150);
+// The barcodes a scanner reads off the PDF's first page (printed at 300 dpi, read with zbar).
+QStringList barcodesIn(const QByteArray& pdf);
 
 // True when each needle is found after the previous one.
 bool inOrder(const QString& text, const QStringList& needles, QString* missing = nullptr);

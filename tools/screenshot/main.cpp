@@ -60,7 +60,10 @@ public:
     {
         return std::nullopt;
     }
-    std::optional<QString> openFile(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> openFile(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
     std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
 };
 

@@ -68,7 +68,7 @@ void SaleFlow::record(const Cart& cart, const CheckoutEntries& entries, const Ca
         receipt.taxSummary = Checkout::taxSummary(draft, *vat);
     Futures::observe(
         recordSale(AppContext::instance().database(), draft), this,
-        [this, receipt, fiscalise = draft.fiscalise](const Sale& sale) {
+        [this, receipt, totals, fiscalise = draft.fiscalise](const Sale& sale) {
             if (!isStillShown()) {
                 m_recording = false;
                 return;
@@ -78,7 +78,7 @@ void SaleFlow::record(const Cart& cart, const CheckoutEntries& entries, const Ca
             ReceiptData stored = receipt;
             stored.sale = ReceiptData::StoredSale{sale.receiptNumber, sale.saleDate};
             if (!fiscalise) {
-                printReceipt(std::move(stored), sale.id);
+                printReceipt(std::move(stored), totals);
                 return;
             }
             // The fiscal receipt is printed when it comes in time; else the receipt says it is
@@ -87,15 +87,15 @@ void SaleFlow::record(const Cart& cart, const CheckoutEntries& entries, const Ca
                 AppContext::instance().fiscal().queue().receiptWithin(
                     sale.id, AppContext::instance().fiscal().receiptWaitMs()),
                 this,
-                [this, stored, id = sale.id](const std::optional<FiscalReceipt>& fiscal) mutable {
+                [this, stored, totals](const std::optional<FiscalReceipt>& fiscal) mutable {
                     stored.fiscal =
                         fiscal ? ReceiptFiscal{fiscal->fiscalNumber, fiscal->verificationCode, fiscal->qrText}
                                : ReceiptFiscal{};
-                    printReceipt(std::move(stored), id);
+                    printReceipt(std::move(stored), totals);
                 },
-                [this, stored, id = sale.id](const QString&) mutable {
+                [this, stored, totals](const QString&) mutable {
                     stored.fiscal = ReceiptFiscal{};
-                    printReceipt(std::move(stored), id);
+                    printReceipt(std::move(stored), totals);
                 });
         },
         [this](std::exception_ptr failure) {
@@ -113,7 +113,7 @@ void SaleFlow::record(const Cart& cart, const CheckoutEntries& entries, const Ca
         });
 }
 
-void SaleFlow::printReceipt(ReceiptData stored, qint64 saleId)
+void SaleFlow::printReceipt(ReceiptData stored, const CartTotals& totals)
 {
     if (!isStillShown()) {
         m_recording = false;
@@ -124,24 +124,26 @@ void SaleFlow::printReceipt(ReceiptData stored, qint64 saleId)
         if (const std::optional<QString> missing = ReceiptPrinter::missingPrinter())
             MessageBar::show(m_screen, ReceiptPrinter::missingPrinterText(*missing),
                              MessageBar::Kind::Warning);
+    const QString number = stored.sale ? stored.sale->receiptNumber : QString();
+    const std::optional<double> tendered = stored.tendered;
     const PrintJob job = ReceiptPrinter::print(std::move(stored));
     // Once the receipt is in the printer's queue (or its preview is closed) the counter moves
     // on; a receipt that fails is told when its job ends, and the sale is stored all the same,
-    // or the same cart could be stored a second time. It prints again from the sales history.
-    auto finish = [this] {
+    // or the same cart could be stored a second time. It prints again from the sales history,
+    // which finds it by its receipt number.
+    auto finish = [this, totals, tendered] {
         m_recording = false;
         if (isStillShown())
-            Q_EMIT saleFinished();
+            Q_EMIT saleFinished(totals, tendered);
     };
     Futures::observe(job.queued, this, finish, [finish](const QString&) { finish(); });
     Futures::observe(
         job.finished, this, [] {},
-        [this, saleId](const QString& error) {
+        [this, number](const QString& error) {
             MessageBar::show(
                 m_screen,
-                QStringLiteral("Sale #%1 stored, the receipt did not print: %2. Reprint from Sales History.")
-                    .arg(saleId)
-                    .arg(error),
+                QStringLiteral("Receipt #%1 stored, but it did not print: %2. Reprint from Sales History.")
+                    .arg(number, error),
                 MessageBar::Kind::Error);
         });
 }

@@ -31,14 +31,15 @@ public:
     void printPreview(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals);
 
 Q_SIGNALS:
-    // The sale is stored and its receipt closed while the screen is still shown.
-    void saleFinished();
+    // The sale is stored and its receipt closed while the screen is still shown; a cash sale
+    // gives the amount tendered (none when none was typed).
+    void saleFinished(const CartTotals& totals, std::optional<double> tendered);
 
 private:
     // Records the sale, taxed by `vat` when the pharmacy is VAT-registered, then prints its receipt.
     void record(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals, qint64 cashierId,
                 const std::optional<Tax::Book>& vat);
-    void printReceipt(ReceiptData stored, qint64 saleId);
+    void printReceipt(ReceiptData stored, const CartTotals& totals);
     // The receipt of the cart, signed by the signed-in user; the branding is added when printing.
     static ReceiptData receiptOf(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals);
     bool isStillShown() const;
