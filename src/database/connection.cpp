@@ -57,23 +57,16 @@ bool isWholeNumber(const char* text)
     return true;
 }
 
-// A column that a later step added and that may be NULL: a database of an earlier version (an
-// upgrade's own tests read one through this release's records) reads as NULL there.
-bool laterOptional(const ColumnInfo& column)
-{
-    return column.since > 1 && column.nullable;
-}
-
-// Result column of each column of the table, by the quoted name (-1: a later optional column).
+// Result column of each column of the table, by the quoted name.
 std::vector<int> serverColumnMap(const PGresult* result, const TableInfo& table)
 {
     std::vector<int> map;
     for (const auto& column : table.columns) {
         const QByteArray quoted = '"' + column.name.toUtf8() + '"';
         const int c = PQfnumber(result, quoted.constData());
-        if (c < 0 && !laterOptional(column))
+        if (c < 0 && column.since == 1)
             throw DatabaseError(QStringLiteral("Result has no column %1").arg(column.name));
-        map.push_back(c);
+        map.push_back(c); // -1: a later version's column, read as NULL
     }
     return map;
 }
@@ -120,7 +113,7 @@ const char* Row::serverText(int resultColumn) const
 bool Row::isNull(int field) const
 {
     if (column(field) < 0)
-        return true; // a later version's column, absent from an earlier version's table
+        return true; // a later version's column that the database does not have yet
     if (m_result)
         return PQgetisnull(m_result, m_row, column(field)) != 0;
     return sqlite3_column_type(m_statement, column(field)) == SQLITE_NULL;
@@ -484,15 +477,14 @@ void Connection::forEachRow(const QString& sql, const QVariantList& args, const 
             byName.insert(QString::fromUtf8(sqlite3_column_name(statement, c)), c);
         for (const auto& column : table->columns) {
             const auto it = byName.constFind(column.name);
-            if (it == byName.constEnd() && laterOptional(column)) {
-                map.push_back(-1);
-                continue;
-            }
-            if (it == byName.constEnd()) {
+            if (it != byName.constEnd())
+                map.push_back(*it);
+            else if (column.since > 1)
+                map.push_back(-1); // read as NULL from a database of an earlier version
+            else {
                 sqlite3_reset(statement);
                 throw DatabaseError(QStringLiteral("Result has no column %1").arg(column.name));
             }
-            map.push_back(*it);
         }
     }
     const Row row(statement, table ? &map : nullptr);

@@ -1,6 +1,7 @@
 #include "database/data_transfer.h"
 
 #include "database/database_error.h"
+#include "database/migrations.h"
 #include "database/schema.h"
 
 #include <QDebug>
@@ -45,6 +46,21 @@ QString insertOf(const TableInfo& table, const QStringList& names, qsizetype row
              QStringList(rows, one).join(QLatin1Char(',')));
 }
 
+// The columns the rows are moved in: those of the earlier of the two databases' versions (the
+// same version for every move the application makes; a test's version-1 file has its own).
+int versionOf(Connection& from, Connection& to)
+{
+    const int version = std::min(Migrations::recordedVersion(from), Migrations::recordedVersion(to));
+    return std::clamp(version, 1, Schema::version);
+}
+
+// The tables both databases hold: those of the earlier version's.
+QList<const TableInfo*> sharedTables(Connection& from, Connection& to)
+{
+    return Migrations::dataTablesOf(
+        Migrations::recordedVersion(from) <= Migrations::recordedVersion(to) ? from : to);
+}
+
 void rollbackQuietly(Connection& c)
 {
     try {
@@ -68,8 +84,8 @@ bool isEmpty(Connection& c)
 
 void copyRows(Connection& from, Connection& to, const Progress& progress)
 {
-    const QList<const TableInfo*> tables = Migrations::dataTablesOf(from);
-    const int version = std::min(Migrations::recordedVersion(from), Schema::version);
+    const QList<const TableInfo*> tables = sharedTables(from, to);
+    const int version = versionOf(from, to);
     qint64 total = 0;
     for (const TableInfo* table : tables)
         total += from.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table->name))).toLongLong();
@@ -130,7 +146,7 @@ qint64 lastIdUsed(Connection& c, const TableInfo& table)
 
 void keepIdsPast(Connection& target, Connection& source)
 {
-    for (const TableInfo* table : Migrations::dataTablesOf(source)) {
+    for (const TableInfo* table : sharedTables(source, target)) {
         const qint64 used = std::max(lastIdUsed(target, *table), lastIdUsed(source, *table));
         if (used == 0)
             continue;

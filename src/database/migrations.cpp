@@ -62,6 +62,17 @@ const TableInfo& historyTable()
 
 namespace {
 
+// The columns that the records' descriptions say `version` adds to the tables of version 1.
+QList<Change> columnsAddedBy(int version)
+{
+    QList<Change> changes;
+    for (const TableInfo* table : Schema::allTables())
+        for (const ColumnInfo& column : table->columns)
+            if (column.since == version)
+                changes << Change::column(table->name, column);
+    return changes;
+}
+
 // Tax categories and rates, each drug's category and each sale line's VAT, the input VAT of
 // deliveries, and the fiscal queue.
 QList<Change> vatAndFiscalReceipts()
@@ -69,11 +80,7 @@ QList<Change> vatAndFiscalReceipts()
     QList<Change> changes;
     for (const TableInfo* table : TaxSchema::tables())
         changes << Change::table(*table);
-    changes << Change::column(QStringLiteral("drugs"),
-                              *Drug::table().column(QStringLiteral("tax_category_id")));
-    for (const char* column : {"tax_category_id", "tax_rate", "tax_amount", "discount_share"})
-        changes << Change::column(QStringLiteral("sale_items"),
-                                  *SaleItem::table().column(QString::fromLatin1(column)));
+    changes << columnsAddedBy(5);
     changes << Change::index(QStringLiteral("tax_rates_by_category"), QStringLiteral("tax_rates"),
                              {QStringLiteral("category_id"), QStringLiteral("effective_from")});
     changes << Change::index(QStringLiteral("fiscal_documents_by_sale"), QStringLiteral("fiscal_documents"),
@@ -101,7 +108,10 @@ const Steps& steps()
                         {QStringLiteral("sale_date")}),
           Change::index(QString::fromLatin1(itemsBySale), QStringLiteral("sale_items"),
                         {QStringLiteral("sale_id")})}},
-        {4, QStringLiteral("VAT by item and fiscal receipts"), vatAndFiscalReceipts()},
+        // A drug's base unit is the `unit` it already has: an old batch is one base level with its
+        // quantity as it stands, and no pack above it.
+        {4, QStringLiteral("pack sizes: up to three packs above each drug's base unit"), columnsAddedBy(4)},
+        {5, QStringLiteral("VAT by item and fiscal receipts"), vatAndFiscalReceipts()},
     };
     return all;
 }

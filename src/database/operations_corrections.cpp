@@ -144,13 +144,11 @@ ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine
         draft.sale.saleDate = now;
         draft.fiscalise = isFiscalised(c, saleId);
         for (const SaleItem& line : outcome.plan.kept) {
-            draft.items.append(SaleItemsCompanion{.drugId = line.drugId,
-                                                  .drugName = line.drugName,
-                                                  .batchNumber = line.batchNumber,
-                                                  .quantity = line.quantity,
-                                                  .unitPrice = line.unitPrice,
-                                                  .totalPrice = line.totalPrice,
-                                                  .createdAt = now});
+            SaleItemsCompanion kept = SaleItemsCompanion::of(line);
+            kept.id.reset();
+            kept.saleId.reset();
+            kept.createdAt = now;
+            draft.items.append(kept);
         }
         keepVat(draft, outcome.plan.kept);
         outcome.kept = recordSale(c, draft);

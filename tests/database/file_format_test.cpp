@@ -1,8 +1,11 @@
 // The version-1 file format, pinned as a new file (or a new server schema) holds it: the eight
-// tables with every column, type, default and constraint, in order. Nothing here is derived from
-// the code that makes the tables, so a change of that code that would change what a file holds
-// fails here; only a migration step may change the format, and to these tables it only adds
-// columns at their end (each pinned after the version-1 ones, with the version that added it).
+// tables with every column, type, default and constraint, in order, as the version-1 application
+// makes them and, in a file of this version, ahead of what the later steps appended. Nothing here
+// is derived from the code that makes the tables, so a change of that code that would change what a
+// file holds fails here; only a migration step may change the format (and leaves these columns as
+// they are).
+#include "database/app_database.h"
+#include "database/migrations.h"
 #include "support/test_environment.h"
 
 #include <QTest>
@@ -16,10 +19,10 @@ const QStringList fileObjects{
     R"~(index|sqlite_autoindex_users_1|users|NULL)~",
     R"~(table|drug_categories|drug_categories|CREATE TABLE "drug_categories" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "name" TEXT NOT NULL UNIQUE, "description" TEXT NULL, "created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))))~",
     R"~(index|sqlite_autoindex_drug_categories_1|drug_categories|NULL)~",
-    R"~(table|drugs|drugs|CREATE TABLE "drugs" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "name" TEXT NOT NULL, "generic_name" TEXT NULL, "category_id" INTEGER NOT NULL REFERENCES drug_categories (id), "batch_number" TEXT NOT NULL, "buying_price" REAL NOT NULL, "selling_price" REAL NOT NULL, "quantity" INTEGER NOT NULL, "reorder_level" INTEGER NOT NULL DEFAULT 10, "expiry_date" INTEGER NOT NULL, "supplier" TEXT NOT NULL, "supplier_contact" TEXT NULL, "unit" TEXT NOT NULL DEFAULT 'piece', "barcode" TEXT NULL, "created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "updated_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "tax_category_id" INTEGER NULL REFERENCES tax_categories (id)))~",
+    R"~(table|drugs|drugs|CREATE TABLE "drugs" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "name" TEXT NOT NULL, "generic_name" TEXT NULL, "category_id" INTEGER NOT NULL REFERENCES drug_categories (id), "batch_number" TEXT NOT NULL, "buying_price" REAL NOT NULL, "selling_price" REAL NOT NULL, "quantity" INTEGER NOT NULL, "reorder_level" INTEGER NOT NULL DEFAULT 10, "expiry_date" INTEGER NOT NULL, "supplier" TEXT NOT NULL, "supplier_contact" TEXT NULL, "unit" TEXT NOT NULL DEFAULT 'piece', "barcode" TEXT NULL, "created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "updated_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))))~",
     R"~(table|sales|sales|CREATE TABLE "sales" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "receipt_number" TEXT NOT NULL UNIQUE, "total_amount" REAL NOT NULL, "discount" REAL NOT NULL DEFAULT 0.0, "final_amount" REAL NOT NULL, "payment_method" TEXT NOT NULL, "customer_name" TEXT NULL, "customer_phone" TEXT NULL, "cashier_id" INTEGER NOT NULL REFERENCES users (id), "sale_date" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "is_cancelled" INTEGER NOT NULL DEFAULT 0 CHECK ("is_cancelled" IN (0, 1))))~",
     R"~(index|sqlite_autoindex_sales_1|sales|NULL)~",
-    R"~(table|sale_items|sale_items|CREATE TABLE "sale_items" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "sale_id" INTEGER NOT NULL REFERENCES sales (id), "drug_id" INTEGER NOT NULL REFERENCES drugs (id), "drug_name" TEXT NOT NULL, "batch_number" TEXT NOT NULL, "quantity" INTEGER NOT NULL, "unit_price" REAL NOT NULL, "total_price" REAL NOT NULL, "created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "tax_category_id" INTEGER NULL, "tax_rate" REAL NULL, "tax_amount" REAL NULL, "discount_share" REAL NULL))~",
+    R"~(table|sale_items|sale_items|CREATE TABLE "sale_items" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "sale_id" INTEGER NOT NULL REFERENCES sales (id), "drug_id" INTEGER NOT NULL REFERENCES drugs (id), "drug_name" TEXT NOT NULL, "batch_number" TEXT NOT NULL, "quantity" INTEGER NOT NULL, "unit_price" REAL NOT NULL, "total_price" REAL NOT NULL, "created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))))~",
     R"~(table|stock_movements|stock_movements|CREATE TABLE "stock_movements" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "drug_id" INTEGER NOT NULL REFERENCES drugs (id), "movement_type" TEXT NOT NULL, "quantity" INTEGER NOT NULL, "previous_stock" INTEGER NOT NULL, "new_stock" INTEGER NOT NULL, "reason" TEXT NULL, "user_id" INTEGER NOT NULL REFERENCES users (id), "movement_date" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))))~",
     R"~(table|activity_logs|activity_logs|CREATE TABLE "activity_logs" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "user_id" INTEGER NOT NULL REFERENCES users (id), "action" TEXT NOT NULL, "module" TEXT NOT NULL, "details" TEXT NULL, "ip_address" TEXT NULL, "timestamp" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))))~",
     R"~(table|settings|settings|CREATE TABLE "settings" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "key" TEXT NOT NULL UNIQUE, "value" TEXT NOT NULL, "type" TEXT NOT NULL, "updated_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))))~",
@@ -58,7 +61,6 @@ const QStringList fileColumns{
     R"~(drugs barcode|TEXT|0|NULL|0)~",
     R"~(drugs created_at|INTEGER|1|CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)|0)~",
     R"~(drugs updated_at|INTEGER|1|CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)|0)~",
-    R"~(drugs tax_category_id|INTEGER|0|NULL|0)~", // version 4
     R"~(sales id|INTEGER|1|NULL|1)~",
     R"~(sales receipt_number|TEXT|1|NULL|0)~",
     R"~(sales total_amount|REAL|1|NULL|0)~",
@@ -79,10 +81,6 @@ const QStringList fileColumns{
     R"~(sale_items unit_price|REAL|1|NULL|0)~",
     R"~(sale_items total_price|REAL|1|NULL|0)~",
     R"~(sale_items created_at|INTEGER|1|CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)|0)~",
-    R"~(sale_items tax_category_id|INTEGER|0|NULL|0)~", // version 4
-    R"~(sale_items tax_rate|REAL|0|NULL|0)~",
-    R"~(sale_items tax_amount|REAL|0|NULL|0)~",
-    R"~(sale_items discount_share|REAL|0|NULL|0)~",
     R"~(stock_movements id|INTEGER|1|NULL|1)~",
     R"~(stock_movements drug_id|INTEGER|1|NULL|0)~",
     R"~(stock_movements movement_type|TEXT|1|NULL|0)~",
@@ -135,7 +133,6 @@ const QStringList serverColumns{
     R"~(drugs|barcode|text|YES|NULL|NO|NULL)~",
     R"~(drugs|created_at|bigint|NO|(floor(EXTRACT(epoch FROM CURRENT_TIMESTAMP)))::bigint|NO|NULL)~",
     R"~(drugs|updated_at|bigint|NO|(floor(EXTRACT(epoch FROM CURRENT_TIMESTAMP)))::bigint|NO|NULL)~",
-    R"~(drugs|tax_category_id|bigint|YES|NULL|NO|NULL)~", // version 4
     R"~(sale_items|id|bigint|NO|NULL|YES|BY DEFAULT)~",
     R"~(sale_items|sale_id|bigint|NO|NULL|NO|NULL)~",
     R"~(sale_items|drug_id|bigint|NO|NULL|NO|NULL)~",
@@ -145,10 +142,6 @@ const QStringList serverColumns{
     R"~(sale_items|unit_price|double precision|NO|NULL|NO|NULL)~",
     R"~(sale_items|total_price|double precision|NO|NULL|NO|NULL)~",
     R"~(sale_items|created_at|bigint|NO|(floor(EXTRACT(epoch FROM CURRENT_TIMESTAMP)))::bigint|NO|NULL)~",
-    R"~(sale_items|tax_category_id|bigint|YES|NULL|NO|NULL)~", // version 4
-    R"~(sale_items|tax_rate|double precision|YES|NULL|NO|NULL)~",
-    R"~(sale_items|tax_amount|double precision|YES|NULL|NO|NULL)~",
-    R"~(sale_items|discount_share|double precision|YES|NULL|NO|NULL)~",
     R"~(sales|id|bigint|NO|NULL|YES|BY DEFAULT)~",
     R"~(sales|receipt_number|text|NO|NULL|NO|NULL)~",
     R"~(sales|total_amount|double precision|NO|NULL|NO|NULL)~",
@@ -208,14 +201,59 @@ const QStringList serverConstraints{
 const QStringList versionOneTables{"users",      "drug_categories", "drugs",         "sales",
                                    "sale_items", "stock_movements", "activity_logs", "settings"};
 
-QStringList texts(TestEnvironment& env, const QString& sql, const QVariantList& args = {})
+QStringList texts(AppDatabase& db, const QString& sql, const QVariantList& args = {})
 {
-    return TestEnvironment::wait(env.db().run([sql, args](Connection& c) {
+    return TestEnvironment::wait(db.run([sql, args](Connection& c) {
         QStringList out;
         c.forEachRow(sql, args, nullptr, [&](const Row& r) { out << r.value(0).toString(); });
         return out;
     }));
 }
+
+// The environment's database as the version-1 application makes it (no step after version 1).
+std::unique_ptr<AppDatabase> versionOne(TestEnvironment& env)
+{
+    Migrations::Upgrade upgrade{Migrations::upTo(1)};
+    return std::make_unique<AppDatabase>(
+        env.onServer()
+            ? AppDatabase::openServer(env.serverUrl(), std::move(upgrade))
+            : AppDatabase::openConnection([dir = env.documentsDir()] { return dir; }, std::move(upgrade)));
+}
+
+// The rows (each starting with its table's name up to `separator`) of the columns that each table
+// had in version 1: its first ones. A later version only appends columns after them.
+QStringList firstColumnsOf(const QStringList& rows, const QStringList& pinned, QChar separator)
+{
+    QHash<QString, int> had;
+    for (const QString& row : pinned)
+        ++had[row.section(separator, 0, 0)];
+    QHash<QString, int> seen;
+    QStringList out;
+    for (const QString& row : rows) {
+        const QString table = row.section(separator, 0, 0);
+        if (seen[table]++ < had.value(table))
+            out << row;
+    }
+    return out;
+}
+
+const QString fileColumnsSql =
+    QStringLiteral("SELECT ? || ' ' || name || '|' || type || '|' || \"notnull\" || '|' || "
+                   "IFNULL(dflt_value, 'NULL') || '|' || pk FROM pragma_table_info(?)");
+
+QStringList fileColumnsOf(AppDatabase& db)
+{
+    QStringList columns;
+    for (const QString& table : versionOneTables)
+        columns << texts(db, fileColumnsSql, {table, table});
+    return columns;
+}
+
+const QString serverColumnsSql = QStringLiteral(
+    "SELECT table_name || '|' || column_name || '|' || data_type || '|' || is_nullable || '|' || "
+    "COALESCE(column_default, 'NULL') || '|' || is_identity || '|' || COALESCE(identity_generation, "
+    "'NULL') FROM information_schema.columns WHERE table_schema = current_schema() AND table_name IN "
+    "(?, ?, ?, ?, ?, ?, ?, ?) ORDER BY table_name, ordinal_position");
 
 } // namespace
 
@@ -226,24 +264,23 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         if (env.onServer())
-            QSKIP("the file's format; the server run checks the server's");
-        // Objects a later version adds (its own tables and indexes) are not the version-1 tables'.
-        const QStringList objects = texts(
-            env,
-            QStringLiteral("SELECT type || '|' || name || '|' || tbl_name || '|' || IFNULL(sql, 'NULL') "
-                           "FROM sqlite_master WHERE tbl_name IN (%1) AND (type = 'table' OR name LIKE "
-                           "'sqlite_autoindex%') ORDER BY rowid")
-                .arg(QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?")),
-            {versionOneTables.begin(), versionOneTables.end()});
-        QCOMPARE(objects, fileObjects);
-        QStringList columns;
-        for (const QString& table : versionOneTables)
-            columns << texts(env,
-                             QStringLiteral("SELECT ? || ' ' || name || '|' || type || '|' || \"notnull\" || "
-                                            "'|' || IFNULL(dflt_value, 'NULL') || '|' || pk FROM "
-                                            "pragma_table_info(?)"),
-                             {table, table});
-        QCOMPARE(columns, fileColumns);
+            QSKIP("the file's format; the server run checks the file's");
+        {
+            auto db = versionOne(env);
+            // Objects a later version adds (its own tables and indexes) are not the version-1 tables'.
+            const QStringList objects = texts(
+                *db,
+                QStringLiteral("SELECT type || '|' || name || '|' || tbl_name || '|' || IFNULL(sql, 'NULL') "
+                               "FROM sqlite_master WHERE tbl_name IN (%1) AND (type = 'table' OR name LIKE "
+                               "'sqlite_autoindex%') ORDER BY rowid")
+                    .arg(QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?")),
+                {versionOneTables.begin(), versionOneTables.end()});
+            QCOMPARE(objects, fileObjects);
+            QCOMPARE(fileColumnsOf(*db), fileColumns);
+        }
+        // A new file of this version: the same columns first, anything later after them.
+        TestEnvironment fresh;
+        QCOMPARE(firstColumnsOf(fileColumnsOf(fresh.db()), fileColumns, QLatin1Char(' ')), fileColumns);
     }
 
     void newServerSchemaHoldsTheVersionOneTables()
@@ -251,25 +288,22 @@ private Q_SLOTS:
         TestEnvironment env;
         if (!env.onServer())
             QSKIP("the server's format; the file run checks the file's");
-        const QString tables = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?");
         const QVariantList names{versionOneTables.begin(), versionOneTables.end()};
-        QCOMPARE(texts(env,
-                       QStringLiteral("SELECT table_name || '|' || column_name || '|' || data_type || '|' || "
-                                      "is_nullable || '|' || COALESCE(column_default, 'NULL') || '|' || "
-                                      "is_identity || '|' || COALESCE(identity_generation, 'NULL') FROM "
-                                      "information_schema.columns WHERE table_schema = current_schema() AND "
-                                      "table_name IN (%1) ORDER BY table_name, ordinal_position")
-                           .arg(tables),
-                       names),
+        const QString constraints =
+            QStringLiteral("SELECT conrelid::regclass::text || '|' || contype::text || '|' || "
+                           "pg_get_constraintdef(oid) FROM "
+                           "pg_constraint WHERE connamespace = current_schema()::regnamespace AND "
+                           "conrelid::regclass::text IN "
+                           "(?, ?, ?, ?, ?, ?, ?, ?) ORDER BY 1");
+        {
+            auto db = versionOne(env);
+            QCOMPARE(texts(*db, serverColumnsSql, names), serverColumns);
+            QCOMPARE(texts(*db, constraints, names), serverConstraints);
+        }
+        TestEnvironment fresh;
+        QCOMPARE(firstColumnsOf(texts(fresh.db(), serverColumnsSql, names), serverColumns, QLatin1Char('|')),
                  serverColumns);
-        QCOMPARE(texts(env,
-                       QStringLiteral("SELECT conrelid::regclass::text || '|' || contype::text || '|' || "
-                                      "pg_get_constraintdef(oid) FROM pg_constraint WHERE connamespace = "
-                                      "current_schema()::regnamespace AND conrelid::regclass::text IN (%1) "
-                                      "ORDER BY 1")
-                           .arg(tables),
-                       names),
-                 serverConstraints);
+        QCOMPARE(texts(fresh.db(), constraints, names), serverConstraints);
     }
 };
 

@@ -44,7 +44,7 @@ private Q_SLOTS:
                          QStringLiteral("fiscal_documents_by_status")}));
         QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
                  (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION),
-                              QStringLiteral("4 " QUORVEL_VERSION)}));
+                              QStringLiteral("4 " QUORVEL_VERSION), QStringLiteral("5 " QUORVEL_VERSION)}));
     }
 
     // Column by column, as SQLite itself reports the stored schema.

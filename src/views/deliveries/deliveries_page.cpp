@@ -252,7 +252,8 @@ void DeliveriesPage::receive()
     const std::optional<User>& user = AppContext::instance().auth().currentUser();
     if (!user)
         return;
-    const DeliveryDraft draft{m_reference->text(), m_lines->lines(), inputVat};
+    const DeliveryDraft draft{m_reference->text(), m_lines->lines(),
+                              AppContext::instance().settings().system().priceRoundingStep, inputVat};
     m_receiving = true;
     updateTotals();
     Futures::observe(
