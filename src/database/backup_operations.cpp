@@ -3,6 +3,7 @@
 #include "database/data_transfer.h"
 #include "database/database_check.h"
 #include "database/database_error.h"
+#include "database/migrations.h"
 #include "database/schema.h"
 
 #include <QDir>
@@ -86,18 +87,16 @@ void copyBytes(const QString& from, const QString& to, const std::function<void(
         throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
 }
 
-// The rows of each table of the database's version.
-struct RowCounts {
-    QList<const TableInfo*> tables;
-    QList<qint64> counts;
-};
+// The rows of each data table of the database's version.
+using RowCounts = QList<QPair<QString, qint64>>;
 
 RowCounts rowCounts(Connection& c)
 {
-    RowCounts out{Migrations::dataTablesOf(c), {}};
-    for (const TableInfo* table : out.tables)
-        out.counts << c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table->name)).toLongLong();
-    return out;
+    RowCounts counts;
+    for (const TableInfo& table : Migrations::dataTablesOf(c))
+        counts.append({table.name,
+                       c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table.name)).toLongLong()});
+    return counts;
 }
 
 // A connection of its own to a file other than the database, closed with the object.
@@ -300,14 +299,13 @@ void verifyCopy(const QString& copy, const RowCounts& expected)
         !problem.isEmpty())
         throw DatabaseError(QStringLiteral("The copy failed its check: ") + problem);
     OtherFile file(copy, SQLITE_OPEN_READONLY);
-    const QList<const TableInfo*>& tables = expected.tables;
-    for (qsizetype i = 0; i < tables.size(); ++i) {
-        const QByteArray sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(tables[i]->name).toUtf8();
-        if (file.text(sql.constData()).toLongLong() != expected.counts[i])
+    for (const auto& [table, rows] : expected) {
+        const QByteArray sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table).toUtf8();
+        if (file.text(sql.constData()).toLongLong() != rows)
             throw DatabaseError(
                 QStringLiteral("The copy failed its check: the table %1 does not hold the rows of "
                                "the database")
-                    .arg(tables[i]->name));
+                    .arg(table));
     }
 }
 

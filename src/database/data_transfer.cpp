@@ -26,18 +26,11 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-// The columns of the table that a database of that version holds (those later steps added are not).
-QStringList columnsAt(const TableInfo& table, int version)
+QString insertOf(const TableInfo& table, qsizetype rows)
 {
     QStringList names;
-    for (const ColumnInfo& column : table.columns)
-        if (column.since <= version)
-            names << quoted(column.name);
-    return names;
-}
-
-QString insertOf(const TableInfo& table, const QStringList& names, qsizetype rows)
-{
+    for (const QString& name : table.columnNames())
+        names << quoted(name);
     const QString one = QLatin1Char('(') +
                         QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
                         QLatin1Char(')');
@@ -46,19 +39,15 @@ QString insertOf(const TableInfo& table, const QStringList& names, qsizetype row
              QStringList(rows, one).join(QLatin1Char(',')));
 }
 
-// The columns the rows are moved in: those of the earlier of the two databases' versions (the
-// same version for every move the application makes; a test's version-1 file has its own).
-int versionOf(Connection& from, Connection& to)
+int versionOf(Connection& c)
 {
-    const int version = std::min(Migrations::recordedVersion(from), Migrations::recordedVersion(to));
-    return std::clamp(version, 1, Schema::version);
+    return std::clamp(Migrations::recordedVersion(c), 1, Schema::version);
 }
 
-// The tables both databases hold: those of the earlier version's.
-QList<const TableInfo*> sharedTables(Connection& from, Connection& to)
+// The data tables of the earlier of two databases' versions (this release's at most).
+QList<TableInfo> tablesOf(Connection& a, Connection& b)
 {
-    return Migrations::dataTablesOf(
-        Migrations::recordedVersion(from) <= Migrations::recordedVersion(to) ? from : to);
+    return Migrations::dataTables(std::min(versionOf(a), versionOf(b)));
 }
 
 void rollbackQuietly(Connection& c)
@@ -75,8 +64,8 @@ void rollbackQuietly(Connection& c)
 
 bool isEmpty(Connection& c)
 {
-    for (const TableInfo* table : Migrations::dataTablesOf(c))
-        if (c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(table->name)))
+    for (const TableInfo& table : Migrations::dataTablesOf(c))
+        if (c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(table.name)))
                 .toLongLong() != 0)
             return false;
     return true;
@@ -84,25 +73,27 @@ bool isEmpty(Connection& c)
 
 void copyRows(Connection& from, Connection& to, const Progress& progress)
 {
-    const QList<const TableInfo*> tables = sharedTables(from, to);
-    const int version = versionOf(from, to);
+    const QList<TableInfo> tables = tablesOf(from, to);
     qint64 total = 0;
-    for (const TableInfo* table : tables)
-        total += from.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table->name))).toLongLong();
+    for (const TableInfo& table : tables)
+        total += from.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table.name))).toLongLong();
     qint64 done = 0;
-    for (const TableInfo* table : tables) {
-        const QStringList names = columnsAt(*table, version);
-        const int width = int(names.size());
+    for (const TableInfo& entry : tables) {
+        const TableInfo* table = &entry;
+        const int width = int(table->columns.size());
+        QStringList names;
+        for (const QString& name : table->columnNames())
+            names << quoted(name);
         const QString page = QStringLiteral("SELECT %1 FROM %2 WHERE id > ? ORDER BY id LIMIT %3")
                                  .arg(names.join(QStringLiteral(", ")), quoted(table->name))
                                  .arg(pageRows);
-        const QString fullBatch = insertOf(*table, names, batchRows);
+        const QString fullBatch = insertOf(*table, batchRows);
         QVariantList batch;
         auto flush = [&] {
             const qsizetype rows = batch.size() / width;
             if (rows == 0)
                 return;
-            to.execute(rows == batchRows ? fullBatch : insertOf(*table, names, rows), batch);
+            to.execute(rows == batchRows ? fullBatch : insertOf(*table, rows), batch);
             batch.clear();
             done += rows;
             if (progress)
@@ -146,7 +137,9 @@ qint64 lastIdUsed(Connection& c, const TableInfo& table)
 
 void keepIdsPast(Connection& target, Connection& source)
 {
-    for (const TableInfo* table : sharedTables(source, target)) {
+    const QList<TableInfo> tables = tablesOf(target, source);
+    for (const TableInfo& entry : tables) {
+        const TableInfo* table = &entry;
         const qint64 used = std::max(lastIdUsed(target, *table), lastIdUsed(source, *table));
         if (used == 0)
             continue;
@@ -166,13 +159,13 @@ void keepIdsPast(Connection& target, Connection& source)
 
 void clearServer(Connection& server)
 {
-    const QList<const TableInfo*> tables = Migrations::dataTablesOf(server);
+    const QList<TableInfo> tables = Migrations::dataTablesOf(server);
     QStringList names;
-    for (const TableInfo* table : tables)
-        names << quoted(table->name);
+    for (const TableInfo& table : tables)
+        names << quoted(table.name);
     server.execute(QStringLiteral("TRUNCATE ") + names.join(QStringLiteral(", ")));
-    for (const TableInfo* table : tables)
-        server.noteRewritten(table->name);
+    for (const TableInfo& table : tables)
+        server.noteRewritten(table.name);
 }
 
 void analyse(Connection& server)

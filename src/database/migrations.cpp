@@ -1,6 +1,7 @@
 #include "database/migrations.h"
 
 #include "database/backup_operations.h"
+#include "database/buying_tables.h"
 #include "database/connection.h"
 #include "database/database_error.h"
 #include "database/dialect.h"
@@ -13,18 +14,21 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace Migrations {
 
-Change::Change(QString fileSql, QString serverSql, bool isFill, const TableInfo* table)
-    : m_fileSql(std::move(fileSql)), m_serverSql(std::move(serverSql)), m_isFill(isFill), m_table(table)
+Change::Change(QString fileSql, QString serverSql, bool isFill)
+    : m_fileSql(std::move(fileSql)), m_serverSql(std::move(serverSql)), m_isFill(isFill)
 {
 }
 
 Change Change::table(const TableInfo& table)
 {
-    return {table.createStatement(), table.serverCreateStatement(), false, &table};
+    Change change{table.createStatement(), table.serverCreateStatement(), false};
+    change.m_table = table;
+    return change;
 }
 
 Change Change::column(const QString& table, const ColumnInfo& column)
@@ -73,14 +77,36 @@ QList<Change> columnsAddedBy(int version)
     return changes;
 }
 
-// Tax categories and rates, each drug's category and each sale line's VAT, the input VAT of
-// deliveries, and the fiscal queue.
+// Version 5: the buying tables, each batch's supplier record, and the records made from the
+// suppliers' names the batches carry.
+QList<Change> buyingChanges()
+{
+    QList<Change> changes;
+    for (const TableInfo* table : BuyingTables::all())
+        changes << Change::table(*table);
+    changes << columnsAddedBy(5)
+            << Change::index(QStringLiteral("drugs_by_supplier"), QStringLiteral("drugs"),
+                             {QStringLiteral("supplier_id")});
+    const QList<QPair<QString, QString>> byParent{
+        {QStringLiteral("purchase_order_lines"), QStringLiteral("order_id")},
+        {QStringLiteral("delivery_lines"), QStringLiteral("delivery_id")},
+        {QStringLiteral("supplier_payments"), QStringLiteral("invoice_id")},
+        {QStringLiteral("supplier_return_lines"), QStringLiteral("return_id")}};
+    for (const auto& [table, parent] : byParent)
+        changes << Change::index(table + QStringLiteral("_by_") + parent.chopped(3), table, {parent});
+    for (const QString& statement : BuyingTables::linkStatements())
+        changes << Change::fill(statement);
+    return changes;
+}
+
+// Version 7: tax categories and rates, each drug's category and each sale line's VAT, the input
+// VAT of deliveries, and the fiscal queue.
 QList<Change> vatAndFiscalReceipts()
 {
     QList<Change> changes;
     for (const TableInfo* table : TaxSchema::tables())
         changes << Change::table(*table);
-    changes << columnsAddedBy(5);
+    changes << columnsAddedBy(7);
     changes << Change::index(QStringLiteral("tax_rates_by_category"), QStringLiteral("tax_rates"),
                              {QStringLiteral("category_id"), QStringLiteral("effective_from")});
     changes << Change::index(QStringLiteral("fiscal_documents_by_sale"), QStringLiteral("fiscal_documents"),
@@ -111,20 +137,11 @@ const Steps& steps()
         // A drug's base unit is the `unit` it already has: an old batch is one base level with its
         // quantity as it stands, and no pack above it.
         {4, QStringLiteral("pack sizes: up to three packs above each drug's base unit"), columnsAddedBy(4)},
-        {5, QStringLiteral("VAT by item and fiscal receipts"), vatAndFiscalReceipts()},
+        {5, QStringLiteral("suppliers, purchase orders, deliveries, supplier invoices and returns"),
+         buyingChanges()},
+        {7, QStringLiteral("VAT by item and fiscal receipts"), vatAndFiscalReceipts()},
     };
     return all;
-}
-
-QList<const TableInfo*> dataTables(int version, const Steps& steps)
-{
-    QList<const TableInfo*> tables = Schema::allTables();
-    for (const Step& step : steps)
-        if (step.version <= version)
-            for (const Change& change : step.changes)
-                if (change.madeTable() && change.madeTable() != &historyTable())
-                    tables << change.madeTable();
-    return tables;
 }
 
 Steps upTo(int version)
@@ -139,6 +156,30 @@ Steps upTo(int version)
 int versionAfter(const Steps& steps)
 {
     return steps.isEmpty() ? 1 : steps.last().version;
+}
+
+QList<TableInfo> dataTables(int version)
+{
+    // The columns the later steps add arrive with their own step.
+    QList<TableInfo> tables;
+    for (const TableInfo* table : Schema::allTables())
+        tables << table->atVersion(version);
+    for (const Step& step : upTo(version))
+        for (const Change& change : step.changes)
+            if (change.madeTable() && change.madeTable()->name != historyTable().name)
+                tables << change.madeTable()->atVersion(version);
+    return tables;
+}
+
+QList<TableInfo> dataTablesOf(Connection& c)
+{
+    return dataTables(std::clamp(recordedVersion(c), 1, Schema::version));
+}
+
+bool holds(Connection& c, const TableInfo& table)
+{
+    return std::ranges::any_of(dataTablesOf(c),
+                               [&](const TableInfo& held) { return held.name == table.name; });
 }
 
 QStringList fileStatements(int version)
@@ -383,11 +424,6 @@ void prepareServer(Connection& c, const Upgrade& upgrade)
 }
 
 } // namespace
-
-QList<const TableInfo*> dataTablesOf(Connection& c)
-{
-    return dataTables(recordedVersion(c), c.upgrade().steps);
-}
 
 int recordedVersion(Connection& c)
 {

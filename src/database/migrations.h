@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class Connection;
 
@@ -36,15 +37,15 @@ public:
     const QString& fileSql() const { return m_fileSql; }
     const QString& serverSql() const { return m_serverSql; }
     bool makesSchemaObject() const { return !m_isFill; }
-    // The table a Change::table makes, or null.
-    const TableInfo* madeTable() const { return m_table; }
+    // The table it makes; none for the other kinds.
+    const std::optional<TableInfo>& madeTable() const { return m_table; }
 
 private:
-    Change(QString fileSql, QString serverSql, bool isFill, const TableInfo* table = nullptr);
+    Change(QString fileSql, QString serverSql, bool isFill);
     QString m_fileSql;
     QString m_serverSql;
     bool m_isFill = false;
-    const TableInfo* m_table = nullptr;
+    std::optional<TableInfo> m_table;
 };
 
 struct Step {
@@ -73,13 +74,15 @@ inline constexpr const char* movementsByDate = "stock_movements_by_date";
 inline constexpr const char* salesByDate = "sales_by_date";
 inline constexpr const char* itemsBySale = "sale_items_by_sale";
 
-// Every table of business data a database of that version holds, in order of creation: version 1's
-// and those of the steps up to it (not the upgrade history, which is the database's own): what a
-// backup's check counts and a move between a file and a server copies.
-QList<const TableInfo*> dataTables(int version = Schema::version, const Steps& steps = Migrations::steps());
-// Those of the open database's version, by the steps the connection prepares it with (this
-// release's for a later one).
-QList<const TableInfo*> dataTablesOf(Connection& c);
+// The tables that hold the pharmacy's data at `version`, as the steps up to it leave them: version
+// 1's with the columns the steps added, then the tables the steps made, the upgrade history aside
+// (each database keeps its own). What moves between a file and a server, and what a copy's check
+// counts.
+QList<TableInfo> dataTables(int version = Schema::version);
+// Those of the version the open database records (this release's at most).
+QList<TableInfo> dataTablesOf(Connection& c);
+// Whether the open database holds that table (one held at an earlier version may not).
+bool holds(Connection& c, const TableInfo& table);
 
 // The file's schema at `version` (1 to Schema::version), as the statements that make it.
 QStringList fileStatements(int version);

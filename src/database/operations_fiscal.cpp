@@ -66,7 +66,7 @@ QString goodsCodeFor(qint64 drugId, const QString& barcode)
 // has no fiscal queue to look at.
 bool hasFiscalQueue(Connection& c)
 {
-    return Migrations::dataTablesOf(c).contains(&TaxSchema::fiscalDocuments());
+    return Migrations::holds(c, TaxSchema::fiscalDocuments());
 }
 
 } // namespace

@@ -110,10 +110,14 @@
     F(QDateTime, updatedAt, {}, .name = "updated_at", .byDefault = ColumnDefault::Now)                       \
     QUORVEL_DRUG_PACK_FIELDS(F, 1, 70, 140)                                                                  \
     QUORVEL_DRUG_PACK_FIELDS(F, 2, 72, 150)                                                                  \
-    QUORVEL_DRUG_PACK_FIELDS(F, 3, 74, 160) \
+    QUORVEL_DRUG_PACK_FIELDS(F, 3, 74, 160)                                                                     \
+    /* The supplier record of the batch, named by its supplier text (version 5): set by the */                \
+    /* operations that write the text, never entered. */                                                   \
+    F(std::optional<qint64>, supplierId, {}, .name = "supplier_id", .constraint = "REFERENCES suppliers (id)", \
+      .since = 5) \
     /* VAT: none picked sells at the first standard category's rate (database/tax_rules.h) */               \
     F(std::optional<qint64>, taxCategoryId, {}, .name = "tax_category_id",                                  \
-      .constraint = "REFERENCES tax_categories (id)", .since = 5, .label = "Tax Category",                  \
+      .constraint = "REFERENCES tax_categories (id)", .since = 7, .label = "Tax Category",                  \
       .heading = "Tax Category", .aliases = {"taxcategory", "vatcategory", "vat", "tax", "vatclass"},        \
       .editor = EditorRule::Pick, .formRow = 40, .place = 95)
 
@@ -174,10 +178,10 @@
     F(std::optional<QString>, packName, {}, .name = "pack_name", .since = 4)                                 \
     F(std::optional<qint64>, packSize, {}, .name = "pack_size", .since = 4) \
     /* VAT as at the sale: null for a pharmacy that was not VAT-registered then */                          \
-    F(std::optional<qint64>, taxCategoryId, {}, .name = "tax_category_id", .since = 5)                       \
-    F(std::optional<double>, taxRate, {}, .name = "tax_rate", .since = 5)                                    \
-    F(std::optional<double>, taxAmount, {}, .name = "tax_amount", .since = 5)                                \
-    F(std::optional<double>, discountShare, {}, .name = "discount_share", .since = 5)
+    F(std::optional<qint64>, taxCategoryId, {}, .name = "tax_category_id", .since = 7)                       \
+    F(std::optional<double>, taxRate, {}, .name = "tax_rate", .since = 7)                                    \
+    F(std::optional<double>, taxAmount, {}, .name = "tax_amount", .since = 7)                                \
+    F(std::optional<double>, discountShare, {}, .name = "discount_share", .since = 7)
 
 #define QUORVEL_STOCK_MOVEMENT_FIELDS(F)                                                                     \
     F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \

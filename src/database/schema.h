@@ -93,7 +93,7 @@ struct TableInfo {
 
 namespace Schema {
 // The version a new file is made at and an older one brought up to (database/migrations.h).
-inline constexpr int version = 5;
+inline constexpr int version = 7;
 
 const TableInfo& users();
 const TableInfo& drugCategories();

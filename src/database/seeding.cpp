@@ -38,7 +38,7 @@ void initializeDefaultData(Connection& c, const QString& adminPassword)
     // The three treatments, while the pharmacy has no category of its own (renamed ones stay). A
     // database held at an earlier version (tests, benchmarks) has no such table. Two tills starting
     // at once on a server take turns: the second finds the first one's.
-    const bool taxed = Migrations::dataTablesOf(c).contains(&TaxSchema::taxCategories());
+    const bool taxed = Migrations::holds(c, TaxSchema::taxCategories());
     if (taxed && c.isServer())
         c.execute(QStringLiteral("LOCK TABLE tax_categories IN EXCLUSIVE MODE"));
     if (taxed && c.scalar(QStringLiteral("SELECT COUNT(*) FROM tax_categories")).toLongLong() == 0) {

@@ -63,10 +63,11 @@ QString textOf(const QVariant& value)
 QStringList rowsOf(Connection& c)
 {
     QStringList out;
-    for (const TableInfo* table : Schema::allTables()) {
+    for (const TableInfo& versionOne : Migrations::dataTables(1)) {
+        const TableInfo* table = &versionOne;
         out << QStringLiteral("%1 last id %2").arg(table->name).arg(Transfer::lastIdUsed(c, *table));
         QStringList names;
-        for (const QString& name : table->atVersion(1).columnNames())
+        for (const QString& name : table->columnNames())
             names << QLatin1Char('"') + name + QLatin1Char('"');
         c.forEachRow(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY id").arg(names.join(", "), table->name),
                      {}, nullptr, [&](const Row& row) {
@@ -128,6 +129,8 @@ Figures figuresOf(AppDatabase& db, bool cold = false)
         f.lastMonthProfit = Ops::profitBase(c, monthStart, now);
         f.bestSellers = Ops::bestSellers(c, start, now);
         f.stock = Ops::stockOverview(c, now);
+        for (Drug& drug : f.stock.criticalItems)
+            drug.supplierId.reset(); // filled by version 4, not a figure of version 1
         f.dashboard = Ops::dashboardSales(c, now);
         f.counts = Ops::dashboardCounts(c, now.addDays(30));
         f.activity = Ops::recentActivity(c, 200);
@@ -341,11 +344,16 @@ private Q_SLOTS:
     void init() { Clock::setFixed(now); }
     void cleanup() { Clock::setFixed(std::nullopt); }
 
+    // Each version is given to its change before it is written, so one may land before a lower
+    // one: the steps rise from version 2 to this version, none twice.
     void stepsLeadToThisVersion()
     {
         int version = 1;
-        for (const Migrations::Step& step : Migrations::steps())
-            QCOMPARE(step.version, ++version);
+        for (const Migrations::Step& step : Migrations::steps()) {
+            QVERIFY2(step.version > version, qPrintable(step.name));
+            version = step.version;
+        }
+        QCOMPARE(Migrations::steps().value(0).version, 2);
         QCOMPARE(version, Schema::version);
     }
 
@@ -374,7 +382,7 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(env.db()), rows);
         QVERIFY(figuresOf(env.db()) == figures);
         QVERIFY(figuresOf(env.db(), true) == figures); // the rows not checked found by the new indexes
-        // What version 5 adds to the old rows: no drug has a tax category yet, and the sales made
+        // What version 7 adds to the old rows: no drug has a tax category yet, and the sales made
         // before carry no VAT (the pharmacy was not VAT-registered in this release's sense).
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM drugs WHERE tax_category_id IS NOT NULL").toInt(), 0);
         QCOMPARE(
@@ -386,7 +394,8 @@ private Q_SLOTS:
         QCOMPARE(env.count(QStringLiteral("fiscal_documents")), 0);
         TestEnvironment fresh;
         QCOMPARE(schemaOf(env.db()), schemaOf(fresh.db()));
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(),
+                 int(Migrations::steps().size()));
         // Version 4: every batch is counted in its unit as before, one base level and no pack; its
         // sale lines were sold in base units.
         const auto drugs = TestEnvironment::wait(env.db().run(
@@ -408,6 +417,15 @@ private Q_SLOTS:
                          .toInt(),
                      0);
         }
+        // Version 5: one supplier record per supplier text (case and blanks aside), named by every
+        // batch of that text.
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM suppliers").toLongLong(),
+                 env.scalar("SELECT COUNT(DISTINCT LOWER(TRIM(supplier))) FROM drugs").toLongLong());
+        QCOMPARE(
+            env.scalar("SELECT COUNT(*) FROM drugs d LEFT JOIN suppliers s ON s.id = d.supplier_id WHERE "
+                       "s.id IS NULL OR LOWER(s.name) <> LOWER(TRIM(d.supplier))")
+                .toLongLong(),
+            0);
 
         // The copy kept before the upgrade is the version-1 database, and restores to it.
         const QStringList copies = copiesBeforeUpgrade(env);
@@ -444,7 +462,7 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::wait(made->run([](Connection& c) {
                      return c.scalar("SELECT COUNT(*) FROM schema_migrations").toInt();
                  })),
-                 Schema::version);
+                 int(later.size()));
     }
 
     // The failure is said, the database stays exactly as it was (the file byte for byte), and the
@@ -595,7 +613,8 @@ private Q_SLOTS:
             upgraded += out.contains("stage: Upgrading the database: ") ? 1 : 0;
         }
         QCOMPARE(upgraded, 1);
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(),
+                 int(Migrations::steps().size()));
         QCOMPARE(copiesBeforeUpgrade(env).size(), 1);
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name LIKE 'Till %'").toInt(), 2);
     }

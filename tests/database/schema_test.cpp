@@ -21,11 +21,29 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("PRAGMA user_version").toInt(), Schema::version);
         QVERIFY(QFile::exists(env.databaseFile()));
 
-        const QStringList expected{"users",          "drug_categories", "drugs",
-                                   "sales",          "sale_items",      "stock_movements",
-                                   "activity_logs",  "settings",        "schema_migrations",
-                                   "tax_categories", "tax_rates",       "fiscal_documents",
-                                   "fiscal_goods",   "input_vat"};
+        const QStringList expected{"users",
+                                   "drug_categories",
+                                   "drugs",
+                                   "sales",
+                                   "sale_items",
+                                   "stock_movements",
+                                   "activity_logs",
+                                   "settings",
+                                   "schema_migrations",
+                                   "suppliers",
+                                   "purchase_orders",
+                                   "purchase_order_lines",
+                                   "deliveries",
+                                   "delivery_lines",
+                                   "supplier_invoices",
+                                   "supplier_payments",
+                                   "supplier_returns",
+                                   "supplier_return_lines",
+                                   "tax_categories",
+                                   "tax_rates",
+                                   "fiscal_documents",
+                                   "fiscal_goods",
+                                   "input_vat"};
         auto names = [&env](const QString& sql) {
             return TestEnvironment::wait(env.db().run([sql](Connection& c) {
                 QStringList out;
@@ -38,20 +56,24 @@ private Q_SLOTS:
                  expected);
         QCOMPARE(
             names("SELECT name FROM sqlite_master WHERE type IN ('index', 'view', 'trigger') AND name NOT "
-                  "LIKE 'sqlite_autoindex%'"),
-            (QStringList{Migrations::movementsByDate, Migrations::salesByDate, Migrations::itemsBySale,
-                         QStringLiteral("tax_rates_by_category"), QStringLiteral("fiscal_documents_by_sale"),
-                         QStringLiteral("fiscal_documents_by_status")}));
+                  "LIKE 'sqlite_autoindex%' ORDER BY name"),
+            (QStringList{"delivery_lines_by_delivery", "drugs_by_supplier", "fiscal_documents_by_sale",
+                         "fiscal_documents_by_status", "purchase_order_lines_by_order",
+                         Migrations::itemsBySale, Migrations::salesByDate, Migrations::movementsByDate,
+                         "supplier_payments_by_invoice", "supplier_return_lines_by_return",
+                         "tax_rates_by_category"}));
         QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
                  (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION),
-                              QStringLiteral("4 " QUORVEL_VERSION), QStringLiteral("5 " QUORVEL_VERSION)}));
+                              QStringLiteral("4 " QUORVEL_VERSION), QStringLiteral("5 " QUORVEL_VERSION),
+                              QStringLiteral("7 " QUORVEL_VERSION)}));
     }
 
     // Column by column, as SQLite itself reports the stored schema.
     void columnsMatchTheDescriptors()
     {
         TestEnvironment env;
-        for (const TableInfo* table : Migrations::dataTables()) {
+        for (const TableInfo& entry : Migrations::dataTables()) {
+            const TableInfo* table = &entry;
             const auto info = TestEnvironment::wait(env.db().run([name = table->name](Connection& c) {
                 QList<QVariantList> rows;
                 c.forEachRow(QStringLiteral(
@@ -97,7 +119,8 @@ private Q_SLOTS:
         env.exec("INSERT INTO drug_categories (name) VALUES ('Kept')");
         TestEnvironment::wait(env.db().withConnectionClosed([](const QString&) {}));
         QCOMPARE(env.scalar("SELECT name FROM drug_categories").toString(), QStringLiteral("Kept"));
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(),
+                 int(Migrations::steps().size()));
     }
 
     void idsStartAtOneAndAreNeverReused()

@@ -24,8 +24,8 @@ const QString insertDrug = QStringLiteral(
 QList<qint64> countsOf(Connection& c)
 {
     QList<qint64> counts;
-    for (const TableInfo* table : Migrations::dataTables())
-        counts << c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table->name)).toLongLong();
+    for (const TableInfo& table : Migrations::dataTables())
+        counts << c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table.name)).toLongLong();
     return counts;
 }
 
@@ -140,6 +140,19 @@ private Q_SLOTS:
         QCOMPARE(moved->quantity, 28);
         QCOMPARE(moved->sellingPrice, amoxil.sellingPrice);
         QCOMPARE(moved->expiryDate, amoxil.expiryDate);
+        // Its supplier record came along.
+        auto supplierOf = [&](AppDatabase& db) {
+            return TestEnvironment::wait(db.run([id = amoxil.id](Connection& c) {
+                return c
+                    .scalar(
+                        QStringLiteral("SELECT s.name FROM drugs d JOIN suppliers s ON s.id = d.supplier_id "
+                                       "WHERE d.id = ?"),
+                        {id})
+                    .toString();
+            }));
+        };
+        QCOMPARE(supplierOf(server), supplierOf(file.db()));
+        QCOMPARE(supplierOf(server), QStringLiteral("Acme Supplies"));
         const qint64 largestId = TestEnvironment::wait(server.run([](Connection& c) {
             return c.scalar(QStringLiteral("SELECT MAX(id) FROM drugs")).toLongLong();
         }));

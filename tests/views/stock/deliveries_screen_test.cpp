@@ -220,7 +220,8 @@ private Q_SLOTS:
     }
 
     // A VAT-registered pharmacy enters the VAT its supplier's invoice shows; it is stored with the
-    // delivery, for the VAT report. A pharmacy that is not VAT-registered is not asked for it.
+    // delivery and its supplier, for the VAT report. A pharmacy that is not VAT-registered is not
+    // asked for it.
     void theInvoicesVatIsKeptWithTheDelivery()
     {
         Fixture f;
@@ -233,6 +234,9 @@ private Q_SLOTS:
         QTRY_VERIFY(f.page()->inputVatField()->isVisibleTo(f.page()));
 
         f.page()->referenceField()->setText(QStringLiteral("INV-88"));
+        QComboBox* supplier = f.page()->supplierField();
+        QTRY_VERIFY(supplier->findText(QStringLiteral("Acme Supplies")) > 0);
+        supplier->setCurrentIndex(supplier->findText(QStringLiteral("Acme Supplies")));
         f.editor()->chooseDrug(f.amoxil);
         f.editor()->quantityField()->setText(QStringLiteral("10"));
         QTest::mouseClick(f.editor()->addButton(), Qt::LeftButton);
@@ -245,8 +249,9 @@ private Q_SLOTS:
         f.page()->inputVatField()->setText(QStringLiteral("2,700.50"));
         QTest::mouseClick(f.page()->receiveButton(), Qt::LeftButton);
         QTRY_VERIFY(MessageBar::lastKind() == MessageBar::Kind::Success);
-        QCOMPARE(f.env.scalar("SELECT reference || ' ' || amount FROM input_vat").toString(),
-                 QStringLiteral("INV-88 2700.5"));
+        QCOMPARE(
+            f.env.scalar("SELECT reference || ' ' || supplier || ' ' || amount FROM input_vat").toString(),
+            QStringLiteral("INV-88 Acme Supplies 2700.5"));
         QCOMPARE(f.page()->inputVatField()->text(), QString());
     }
 
