@@ -6,6 +6,7 @@
 
 #include "database/app_database.h"
 #include "database/database_error.h"
+#include "database/password_hash.h"
 #include "database/seeding.h"
 #include "services/startup.h"
 #include "util/futures.h"
@@ -215,6 +216,9 @@ private:
                           {"username", "password", "full_name", "email", "phone", "role", "is_active",
                            "created_at", "last_login"});
         const int toCreate = m_size.users - int(m_accounts.size());
+        // Nobody signs in with these accounts: one hash of a random secret serves them all (a salted
+        // hash takes a tenth of a second to make).
+        const QString unusable = PasswordHash::make(QString::number(m_random.next(), 36));
         for (int i = 0; i < toCreate; ++i) {
             const QString first = Catalogue::firstName(m_random);
             const QString last = Catalogue::lastName(m_random);
@@ -224,10 +228,8 @@ private:
                                  : roleDraw < 0.85 ? QStringLiteral("Stock Manager")
                                                    : QStringLiteral("Admin");
             const qint64 created = m_rangeStart + qint64(double(m_now - m_rangeStart) * double(i) / toCreate);
-            // Accounts get their own random password; nobody signs in with them.
-            const QString secret = QString::number(m_random.next(), 36);
             insert.text(0, username);
-            insert.text(1, Ops::hashPassword(secret));
+            insert.text(1, unusable);
             insert.text(2, first + QLatin1Char(' ') + last);
             insert.text(3, username + QStringLiteral("@quorvelpharmacy.co.ug"));
             insert.text(4, Catalogue::phoneNumber(m_random));

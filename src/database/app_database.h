@@ -4,7 +4,9 @@
 #include "database/db_worker.h"
 #include "database/live_query.h"
 #include "database/operations.h"
+#include "database/password_hash.h"
 #include "database/records.h"
+#include "database/sign_in_guard.h"
 
 #include <QFuture>
 #include <QObject>
@@ -38,6 +40,14 @@ public:
     // reaches the future. Its writes are announced once, after the commit.
     template <class F> auto transaction(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>;
 
+    // While held (the screen is locked), every write is refused with SessionLocked at the moment
+    // it would run, whenever it was asked for; only session work passes.
+    void setWritesHeld(bool held) { m_writesHeld->store(held); }
+    bool writesHeld() const { return m_writesHeld->load(); }
+    // Runs fn as one job that may write while writes are held: signing in, unlocking, and the
+    // activity rows and failure counts that go with them.
+    template <class F> auto runSessionWork(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>;
+
     // Closes the connection, runs fileWork (on the worker, with the file closed), and opens the
     // connection again; every live query then runs again on the file now in place.
     QFuture<void> withConnectionClosed(std::function<void(const QString& databasePath)> fileWork);
@@ -58,9 +68,19 @@ public:
     LiveQueryHub* liveQueries() { return m_hub.get(); }
 
     // ---- accounts, activity log, settings rows ----
-    static QString hashPassword(const QString& password) { return Ops::hashPassword(password); }
+    // A new salted hash of the password (PasswordHash::make): about 100 ms of work, so screens make
+    // it off the interface thread (hashPasswordAsync).
+    static QString hashPassword(const QString& password) { return PasswordHash::make(password); }
+    static QFuture<QString> hashPasswordAsync(const QString& password);
     QFuture<std::optional<User>> authenticateUser(const QString& username, const QString& password);
-    QFuture<bool> verifyPassword(qint64 userId, const QString& password);
+    // The checks of the session: a sign-in (authenticateUser behind the guard against guessing),
+    // an unlock or an approval (SignInGuard). Session work: they pass while writes are held.
+    QFuture<SignInGuard::Check> signIn(const QString& username, const QString& password);
+    QFuture<SignInGuard::Check> checkCredentials(const QString& username, const QString& password,
+                                                 SignInGuard::Use use, qint64 actorId = 0,
+                                                 Ops::Requirement requirement = {});
+    // The "Login" and "Logout" rows, written as session work.
+    QFuture<qint64> logSessionActivity(const ActivityLogsCompanion& companion);
     QFuture<std::optional<User>> getUserByUsername(const QString& username);
     QFuture<std::optional<User>> getUserById(qint64 id);
     QFuture<QList<User>> getAllUsers();
@@ -101,6 +121,7 @@ private:
 
     std::unique_ptr<DbWorker> m_worker;
     std::unique_ptr<LiveQueryHub> m_hub;
+    std::shared_ptr<std::atomic<bool>> m_writesHeld = std::make_shared<std::atomic<bool>>(false);
     QString m_readOnlyReason;
 };
 
@@ -127,6 +148,14 @@ template <class F> auto AppDatabase::run(F fn) -> QFuture<std::invoke_result_t<F
     return future;
 }
 
+template <class F> auto AppDatabase::runSessionWork(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>
+{
+    return run([fn = std::move(fn)](Connection& c) mutable {
+        const Connection::SessionWork scope(c);
+        return fn(c);
+    });
+}
+
 template <class F> auto AppDatabase::transaction(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>
 {
     return run([fn = std::move(fn)](Connection& c) mutable {
@@ -134,9 +163,11 @@ template <class F> auto AppDatabase::transaction(F fn) -> QFuture<std::invoke_re
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<F, Connection&>>) {
                 fn(c);
+                c.requireWritesAllowed(); // locked meanwhile: nothing of it is kept
                 c.execute(QStringLiteral("COMMIT"));
             } else {
                 auto result = fn(c);
+                c.requireWritesAllowed();
                 c.execute(QStringLiteral("COMMIT"));
                 return result;
             }

@@ -238,6 +238,7 @@ void Connection::ensureOpen()
 {
     if (m_db || m_server)
         return;
+    const SessionWork opening(*this); // the schema is made whatever the session's state
     m_path = m_pathProvider();
     if (Dialect::isServerUrl(m_path)) {
         openServer();
@@ -321,6 +322,12 @@ void Connection::close()
     m_periods->reset();
 }
 
+void Connection::requireWritesAllowed() const
+{
+    if (writesHeld())
+        throw SessionLocked();
+}
+
 bool Connection::inTransaction() const
 {
     if (m_server)
@@ -362,6 +369,8 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
     // Refused here rather than by the file, so that every write gives the same reason.
     if (!m_readOnlyReason.isEmpty() && !sqlite3_stmt_readonly(statement))
         throw DatabaseError(QStringLiteral("Read only: ") + m_readOnlyReason, SQLITE_READONLY);
+    if (writesHeld() && !sqlite3_stmt_readonly(statement))
+        throw SessionLocked();
     return statement;
 }
 
@@ -619,6 +628,8 @@ qint64 Connection::runOnServer(const QString& sql, const QVariantList& args, con
     const QString& written = statement.sql.writtenTable;
     if (!m_readOnlyReason.isEmpty() && !written.isEmpty())
         throw DatabaseError(QStringLiteral("Read only: ") + m_readOnlyReason, SQLITE_READONLY);
+    if (writesHeld() && !written.isEmpty())
+        throw SessionLocked();
     if (statement.sql.isCommit)
         announceOnServer(); // delivered by the server when, and only if, the commit succeeds
 

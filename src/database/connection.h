@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,6 +83,23 @@ public:
     void setReadOnly(const QString& reason);
     // Empty while the connection may write.
     const QString& readOnlyReason() const { return m_readOnlyReason; }
+
+    // While `held` reads true (the screen is locked), every write is refused with SessionLocked
+    // before it runs, except the session's own (inside a SessionWork scope: sign-in, unlock and
+    // their activity rows) and the file's opening.
+    void setWriteHold(std::shared_ptr<const std::atomic<bool>> held) { m_writeHold = std::move(held); }
+    class SessionWork final {
+    public:
+        explicit SessionWork(Connection& c) : m_c(c) { ++m_c.m_sessionWork; }
+        ~SessionWork() { --m_c.m_sessionWork; }
+        SessionWork(const SessionWork&) = delete;
+        SessionWork& operator=(const SessionWork&) = delete;
+
+    private:
+        Connection& m_c;
+    };
+    // Throws SessionLocked while writes are held; a transaction asks just before its COMMIT.
+    void requireWritesAllowed() const;
     // The path of the open file, or of the file that the next opening will use; in server mode
     // the server's address (with its password: never show it, see Dialect::redactedUrl).
     QString filePath();
@@ -149,9 +167,13 @@ private:
     void announceOnServer();
     [[noreturn]] void failOnServer(pg_result* result, const QString& context = {});
 
+    bool writesHeld() const { return m_sessionWork == 0 && m_writeHold && m_writeHold->load(); }
+
     PathProvider m_pathProvider;
     QString m_path;
     QString m_readOnlyReason;
+    std::shared_ptr<const std::atomic<bool>> m_writeHold;
+    int m_sessionWork = 0;
     sqlite3* m_db = nullptr;
     QHash<QString, sqlite3_stmt*> m_statements;
     pg_conn* m_server = nullptr;

@@ -27,6 +27,13 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// A write refused because the screen is locked: nothing was stored. Whatever was open stays, and
+// is done again once the screen is unlocked.
+class SessionLocked final : public DatabaseError {
+public:
+    SessionLocked() : DatabaseError(QStringLiteral("The screen is locked: nothing was stored")) {}
+};
+
 // A sale refused because a line asks for more units than the batch holds; nothing was stored. The
 // text is shown as it is, and the cart stays for the quantity to be mended.
 class NotEnoughStock final : public DatabaseError {

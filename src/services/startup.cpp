@@ -3,6 +3,7 @@
 #include "database/app_database.h"
 #include "database/backup_operations.h"
 #include "database/database_error.h"
+#include "database/password_hash.h"
 #include "database/seeding.h"
 #include "services/access_rights.h"
 #include "util/console.h"
@@ -75,7 +76,7 @@ QStringList createDefaultUsersIn(Connection& c, const InitialPasswords& password
         const bool hasStockManager = hasRole(stockManagerRole);
         if (!hasCashier) {
             Ops::createUser(c, UsersCompanion{.username = QStringLiteral("cashier"),
-                                              .password = Ops::hashPassword(passwords.cashier),
+                                              .password = PasswordHash::make(passwords.cashier),
                                               .fullName = QStringLiteral("Kelmo Cashier"),
                                               .email = Seeding::cashierEmail,
                                               .phone = QStringLiteral("+233240000002"),
@@ -85,7 +86,7 @@ QStringList createDefaultUsersIn(Connection& c, const InitialPasswords& password
         }
         if (!hasStockManager) {
             Ops::createUser(c, UsersCompanion{.username = QStringLiteral("stockmanager"),
-                                              .password = Ops::hashPassword(passwords.stockManager),
+                                              .password = PasswordHash::make(passwords.stockManager),
                                               .fullName = QStringLiteral("Ravia Stock Manager"),
                                               .email = Seeding::stockManagerEmail,
                                               .phone = QStringLiteral("+233240000003"),

@@ -9,7 +9,7 @@ namespace {
 UsersCompanion validUser(const QString& phone)
 {
     return {.username = QStringLiteral("sam"),
-            .password = Ops::hashPassword(QStringLiteral("secret")),
+            .password = PasswordHash::legacySha256(QStringLiteral("secret")),
             .fullName = QStringLiteral("Sam Okello"),
             .email = QStringLiteral("sam@x.ug"),
             .phone = phone,

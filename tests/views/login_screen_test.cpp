@@ -161,7 +161,7 @@ private Q_SLOTS:
         QFETCH(QString, username);
         QFETCH(QString, passwordSuffix);
         QFETCH(bool, signsIn);
-        type(username, InitialPasswords::defaults().admin + passwordSuffix);
+        type(username, TestEnvironment::initialPasswords().admin + passwordSuffix);
         QTest::mouseClick(ui(screen()).button, Qt::LeftButton);
         QTRY_VERIFY(m_app->navigator()->currentRoute() == Routes::dashboard ||
                     (screen() && screen()->errorMessage()));
@@ -203,7 +203,7 @@ private Q_SLOTS:
 
     void noSecondSignInWhileOneRuns()
     {
-        type(QStringLiteral("admin"), InitialPasswords::defaults().admin);
+        type(QStringLiteral("admin"), TestEnvironment::initialPasswords().admin);
         Ui u = ui(screen());
         WorkerGate gate(m_env->db());
         QTest::keyClick(u.password, Qt::Key_Return);
@@ -223,7 +223,7 @@ private Q_SLOTS:
 
     void leavingTheScreenMidSignInStopsIt()
     {
-        type(QStringLiteral("admin"), InitialPasswords::defaults().admin);
+        type(QStringLiteral("admin"), TestEnvironment::initialPasswords().admin);
         WorkerGate gate(m_env->db());
         QTest::keyClick(ui(screen()).password, Qt::Key_Return);
         QVERIFY(screen()->isLoading());
@@ -262,7 +262,7 @@ private Q_SLOTS:
 
     void noPasswordIsShownAndControlsAreNamed()
     {
-        const InitialPasswords p = InitialPasswords::defaults();
+        const InitialPasswords p = TestEnvironment::initialPasswords();
         for (const QLabel* label : screen()->findChildren<QLabel*>()) {
             for (const QString& secret : {p.admin, p.cashier, p.stockManager})
                 QVERIFY2(!label->text().contains(secret), qPrintable(label->text()));

@@ -200,20 +200,33 @@ void UsersPage::showAddUserDialog()
 {
     auto* dialog = new AddUserDialog;
     const QPointer<QDialog> guard(dialog);
-    connect(dialog, &AddUserDialog::submitted, this, [this, guard](const NewAccount& account) {
-        Futures::observe(
-            m_accounts->addUser(actorId(), account), this,
-            [this, guard](const std::optional<User>& created) {
-                if (!created) {
-                    MessageBar::show(this, QStringLiteral("Username already exists"),
-                                     MessageBar::Kind::Default);
-                    return;
-                }
-                closeWithMessage(guard, this, QStringLiteral("User created successfully"),
-                                 MessageBar::Kind::Success);
-            },
-            [this](const QString& error) { reportError(QStringLiteral("Error creating user: "), error); });
-    });
+    connect(dialog, &AddUserDialog::submitted, this,
+            [this, guard](const NewAccount& account, const QString& password) {
+                // Hashing takes a tenth of a second: off the interface thread, and on behalf of the page,
+                // so that the account is stored even when the dialog is closed meanwhile.
+                Futures::observe(
+                    AppDatabase::hashPasswordAsync(password)
+                        .then([&database = AppContext::instance().database(), actor = actorId(),
+                               account](const QString& hash) {
+                            NewAccount hashed = account;
+                            hashed.passwordHash = hash;
+                            return UserAccounts(database).addUser(actor, hashed);
+                        })
+                        .unwrap(),
+                    this,
+                    [this, guard](const std::optional<User>& created) {
+                        if (!created) {
+                            MessageBar::show(this, QStringLiteral("Username already exists"),
+                                             MessageBar::Kind::Default);
+                            return;
+                        }
+                        closeWithMessage(guard, this, QStringLiteral("User created successfully"),
+                                         MessageBar::Kind::Success);
+                    },
+                    [this](const QString& error) {
+                        reportError(QStringLiteral("Error creating user: "), error);
+                    });
+            });
     DialogOverlay::open(dialog, this);
 }
 
@@ -237,9 +250,15 @@ void UsersPage::showResetPasswordDialog(const User& user)
 {
     auto* dialog = new ResetPasswordDialog(user);
     const QPointer<QDialog> guard(dialog);
-    connect(dialog, &ResetPasswordDialog::submitted, this, [this, guard, user](const QString& passwordHash) {
+    connect(dialog, &ResetPasswordDialog::submitted, this, [this, guard, user](const QString& password) {
         Futures::observe(
-            m_accounts->resetPassword(actorId(), user, passwordHash), this,
+            AppDatabase::hashPasswordAsync(password)
+                .then([&database = AppContext::instance().database(), actor = actorId(),
+                       user](const QString& hash) {
+                    return UserAccounts(database).resetPassword(actor, user, hash);
+                })
+                .unwrap(),
+            this,
             [this, guard] {
                 closeWithMessage(guard, this, QStringLiteral("Password reset successfully"),
                                  MessageBar::Kind::Success);

@@ -432,8 +432,8 @@ private Q_SLOTS:
             active()->model()->index(rowOf(active(), "Admin"), UsersTableModel::DateColumn).data().toString(),
             QStringLiteral("Never"));
         QCOMPARE(lastDetails(), QStringLiteral("Created user: Admin with role: Cashier"));
-        QCOMPARE(m_env->scalar("SELECT password FROM users WHERE username = 'Admin'").toString(),
-                 AppDatabase::hashPassword("123456"));
+        QVERIFY(PasswordHash::matches(
+            m_env->scalar("SELECT password FROM users WHERE username = 'Admin'").toString(), "123456"));
     }
 
     void aRefusalOfTheDatabaseKeepsTheDialogOpen()
@@ -642,7 +642,7 @@ private Q_SLOTS:
         QVERIFY(!lastDetails().contains("newpass1"));
         QVERIFY(m_env->auth().isAuthenticated()); // the administrator's session goes on
         QVERIFY(!TestEnvironment::wait(
-            m_env->db().authenticateUser("cashier", InitialPasswords::defaults().cashier)));
+            m_env->db().authenticateUser("cashier", TestEnvironment::initialPasswords().cashier)));
         QVERIFY(TestEnvironment::wait(m_env->db().authenticateUser("cashier", "newpass1")));
     }
 
@@ -698,7 +698,7 @@ private Q_SLOTS:
         QTRY_VERIFY(inactive()->model()->index(0, UsersTableModel::DateColumn).data().toString() ==
                     Fmt::date(loggedAt, Fmt::Pattern::Date));
         QVERIFY(!TestEnvironment::wait(
-            m_env->db().authenticateUser("cashier", InitialPasswords::defaults().cashier)));
+            m_env->db().authenticateUser("cashier", TestEnvironment::initialPasswords().cashier)));
 
         click(rowAction(inactive(), "cashier", "reactivateButton"));
         QTRY_VERIFY(MessageBar::lastText() == QLatin1String("User reactivated successfully"));
@@ -707,7 +707,7 @@ private Q_SLOTS:
         QTRY_VERIFY(usernames(active()) == QStringList{"cashier"});
         QVERIFY(inactive()->isShowingEmptyNotice());
         QVERIFY(TestEnvironment::wait(
-            m_env->db().authenticateUser("cashier", InitialPasswords::defaults().cashier)));
+            m_env->db().authenticateUser("cashier", TestEnvironment::initialPasswords().cashier)));
     }
 
     void accountsDeactivatedElsewhereShowTheirCreationDay()
