@@ -154,6 +154,7 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     Clock::settleLocalZone();
+    protectStartupSettings();
     if (const auto status = answerCommandLine(argc, argv))
         return *status;
     QApplication app(argc, argv);

@@ -4,6 +4,7 @@
 #include "database/dialect.h"
 #include "database/period_index.h"
 #include "database/schema.h"
+#include "util/private_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -247,6 +248,13 @@ void Connection::ensureOpen()
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
         throw DatabaseError(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
+    if (m_readOnlyReason.isEmpty()) {
+        // The pharmacy's data is for the account that runs the application only; SQLite gives the
+        // files it keeps beside the database the database's own permissions.
+        PrivateFiles::create(m_path);
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            PrivateFiles::restrict(m_path + QLatin1String(suffix));
+    }
     sqlite3* db = nullptr;
     const int access =
         m_readOnlyReason.isEmpty() ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;

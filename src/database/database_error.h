@@ -2,6 +2,8 @@
 
 #include "util/app_error.h"
 
+#include <QStringList>
+
 // A database operation that failed; the text says why.
 class DatabaseError : public AppError {
 public:
@@ -15,10 +17,19 @@ private:
     int m_sqliteCode = 0;
 };
 
-// A partial record refused by the validation layer; nothing was written.
+// A partial record refused by the validation layer; nothing was written. Its text holds the
+// record's textual form; a screen shows only the refused fields ("Not stored: Name: Must at most be
+// 200 characters long.").
 class ValidationError final : public DatabaseError {
 public:
-    using DatabaseError::DatabaseError;
+    ValidationError(const QString& text, const QStringList& fieldLines)
+        : DatabaseError(text), m_fieldLines(fieldLines)
+    {
+    }
+    QString displayText() const override;
+
+private:
+    QStringList m_fieldLines; // "field: message"
 };
 
 // A file refused as a backup; the text is a whole sentence for the person who chose it.

@@ -17,9 +17,9 @@ ColumnInfo text(const char* name, const char* field, bool required, std::optiona
     return {name, field, "TEXT", false, {}, constraint, required, min, max};
 }
 
-ColumnInfo optionalText(const char* name, const char* field)
+ColumnInfo optionalText(const char* name, const char* field, std::optional<int> max = {})
 {
-    return {name, field, "TEXT", true, {}, {}, false, {}, {}};
+    return {name, field, "TEXT", true, {}, {}, false, {}, max};
 }
 
 ColumnInfo integer(const char* name, const char* field, bool required, const char* constraint = "")
@@ -156,7 +156,10 @@ const TableInfo& sales()
         {idColumn(), text("receipt_number", "receiptNumber", true, {}, {}, "UNIQUE"),
          real("total_amount", "totalAmount", true), withDefault(real("discount", "discount", false), "0.0"),
          real("final_amount", "finalAmount", true), text("payment_method", "paymentMethod", true),
-         optionalText("customer_name", "customerName"), optionalText("customer_phone", "customerPhone"),
+         // A receipt holds the customer on a line or two: a name as long as an account's, a phone
+         // number as long as one can be.
+         optionalText("customer_name", "customerName", Schema::customerNameLength),
+         optionalText("customer_phone", "customerPhone", Schema::customerPhoneLength),
          integer("cashier_id", "cashierId", true, "REFERENCES users (id)"),
          nowColumn("sale_date", "saleDate"), flag("is_cancelled", "isCancelled", "0")}};
     return t;

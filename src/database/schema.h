@@ -34,6 +34,9 @@ struct TableInfo {
 
 namespace Schema {
 inline constexpr int version = 1;
+// The longest customer name and phone a sale takes (checked by the validation layer).
+inline constexpr int customerNameLength = 100;
+inline constexpr int customerPhoneLength = 20;
 
 const TableInfo& users();
 const TableInfo& drugCategories();

@@ -2,7 +2,6 @@
 
 #include "documents/import_error.h"
 
-#include <QStringDecoder>
 #include <csv.h>
 
 namespace {
@@ -61,7 +60,7 @@ CsvReader::CsvReader(const QString& path, std::optional<char> delimiter) : m_fil
 
     const QByteArray start = m_file.peek(3);
     const bool bom = start == utf8Bom;
-    m_utf8 = bom || isUtf8Throughout();
+    m_utf8 = bom || readsAsUtf8();
     if (bom)
         m_file.seek(3);
     m_position = m_file.pos();
@@ -81,20 +80,51 @@ CsvReader::~CsvReader()
         csv_free(m_parser.get());
 }
 
-bool CsvReader::isUtf8Throughout()
+void CsvReader::Utf8Evidence::feed(QByteArrayView chunk)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    for (const char ch : chunk) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (pending > 0) {
+            if ((byte & 0xC0) == 0x80) {
+                if (--pending == 0)
+                    ++characters;
+                continue;
+            }
+            ++brokenBytes; // a character cut short
+            pending = 0;
+        }
+        if (byte < 0x80)
+            continue;
+        if (byte >= 0xC2 && byte <= 0xDF)
+            pending = 1;
+        else if (byte >= 0xE0 && byte <= 0xEF)
+            pending = 2;
+        else if (byte >= 0xF0 && byte <= 0xF4)
+            pending = 3;
+        else
+            ++brokenBytes; // a lone continuation byte, or one UTF-8 never uses
+    }
+}
+
+void CsvReader::Utf8Evidence::finish()
+{
+    if (pending > 0)
+        ++brokenBytes;
+    pending = 0;
+}
+
+bool CsvReader::readsAsUtf8()
+{
+    Utf8Evidence evidence;
     while (!m_file.atEnd()) {
         const QByteArray chunk = m_file.read(chunkSize);
         if (chunk.isEmpty())
             break;
-        const QString text = decoder.decode(chunk); // decoding happens on conversion to QString
-        if (decoder.hasError())
-            break;
+        evidence.feed(chunk);
     }
-    const bool valid = !decoder.hasError();
+    evidence.finish();
     m_file.seek(0);
-    return valid;
+    return evidence.isUtf8();
 }
 
 char CsvReader::detectDelimiter(const QByteArray& head)

@@ -130,8 +130,9 @@ QFuture<bool> AuthService::unlock(const QString& password)
                 setLockedUser(std::nullopt);
             finish(matches);
         },
-        [finish](const QString& error) {
+        [this, finish](const QString& error) {
             Console::line(QStringLiteral("Unlock error: ") + error);
+            m_refusal = Refusal{QStringLiteral("Unlock failed: ") + error, {}};
             finish(false);
         });
     return promise->future();
@@ -149,6 +150,8 @@ QFuture<bool> AuthService::login(const QString& username, const QString& passwor
     auto fail = [this, finish](const QString& error) {
         Console::line(QStringLiteral("Login error: ") + error);
         signOutLocally();
+        // A technical failure is not a wrong password: the screen says what went wrong.
+        m_refusal = Refusal{QStringLiteral("Sign-in failed: ") + error, {}};
         finish(false);
     };
     Futures::observe(

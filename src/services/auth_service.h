@@ -38,7 +38,8 @@ public:
     QFuture<bool> login(const QString& username, const QString& password);
 
     // Why the last sign-in or unlock was refused beyond a wrong password: too soon after failed
-    // attempts (retryAt set), or a locked-out account. None after a success or a plain refusal.
+    // attempts (retryAt set), a locked-out account, or a technical failure ("Sign-in failed: "
+    // and why). None after a success or a plain refusal.
     struct Refusal {
         QString text;
         QDateTime retryAt;

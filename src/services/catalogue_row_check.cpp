@@ -105,6 +105,15 @@ CheckedRow CatalogueRowCheck::check(const SheetRow& row)
     form.sellingPrice = text(row, DrugField::SellingPrice).trimmed();
 
     QStringList problems;
+    // Bytes of a UTF-8 file that form no character read as U+FFFD: such a row is refused rather
+    // than stored with a letter lost.
+    for (const SheetCell& cell : row.cells) {
+        if (cell.text.contains(QChar::ReplacementCharacter)) {
+            problems << QStringLiteral(
+                "The row holds bytes that are no text (the file is not valid UTF-8 here)");
+            break;
+        }
+    }
     auto wholeNumber = [&](const QString& entry, const char* what) {
         if (!entry.isEmpty() && (!DrugForm::isWholeNumberEntry(entry) || !DrugForm::readInteger(entry)))
             problems << cannotRead(what, entry, "a whole number of 0 or more");

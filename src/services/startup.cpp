@@ -8,6 +8,7 @@
 #include "services/access_rights.h"
 #include "util/console.h"
 #include "util/futures.h"
+#include "util/private_files.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -36,6 +37,11 @@ QString databaseUrl(const QString& settingsFile)
         return qEnvironmentVariable("QUORVEL_DATABASE_URL").trimmed();
     const QSettings ini(startupSettingsFile(settingsFile), QSettings::IniFormat);
     return ini.value(QStringLiteral("databaseUrl")).toString().trimmed();
+}
+
+void protectStartupSettings(const QString& settingsFile)
+{
+    PrivateFiles::restrict(startupSettingsFile(settingsFile));
 }
 
 InitialPasswords InitialPasswords::load(const QString& settingsFile)

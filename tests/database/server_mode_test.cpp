@@ -179,7 +179,8 @@ private Q_SLOTS:
         listen(env.db().watchAllDrugs(), &owner, drugs);
         QTRY_COMPARE(drugs.size, 2);
 
-        const QString former = env.root() + QStringLiteral("/former.db");
+        // A till that never made a backup has no backup folder yet: the restore makes it.
+        const QString former = env.root() + QStringLiteral("/QuorvelPharmacyBackups/former.db");
         TestEnvironment::wait(
             env.db().replaceFile([&](Connection& c) { Ops::restoreDatabase(c, backup, former); }));
         QCOMPARE(rowCounts(env.db()), atBackup);

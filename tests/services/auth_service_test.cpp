@@ -56,6 +56,20 @@ private Q_SLOTS:
         QVERIFY(!env.preferences().contains("userId"));
     }
 
+    // A sign-in that fails for a technical reason says so, instead of "wrong password": a file whose
+    // activity log can take no row shuts nobody out without telling why.
+    void aTechnicalFailureIsNotAWrongPassword()
+    {
+        TestEnvironment env;
+        env.seed();
+        env.exec("INSERT INTO sqlite_sequence (name, seq) VALUES ('activity_logs', 9223372036854775807)");
+        QVERIFY(!TestEnvironment::wait(env.auth().login("admin", adminPassword)));
+        QVERIFY(!env.auth().isAuthenticated());
+        QVERIFY(env.auth().refusal());
+        QVERIFY2(env.auth().refusal()->text.startsWith("Sign-in failed: "),
+                 qPrintable(env.auth().refusal()->text));
+    }
+
     void signInWritesSessionAndActivityAndAnnouncesInOrder()
     {
         TestEnvironment env;

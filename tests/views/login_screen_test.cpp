@@ -2,6 +2,7 @@
 #include "services/startup.h"
 #include "support/test_environment.h"
 #include "support/worker_gate.h"
+#include "util/clock.h"
 #include "util/console.h"
 #include "views/auth/login_screen.h"
 #include "views/my_app.h"
@@ -199,6 +200,39 @@ private Q_SLOTS:
         QTRY_VERIFY(screen()->errorMessage().has_value());
         QVERIFY(u.errorBox->isVisible());
         QCOMPARE(loginRows(*m_env), 0);
+    }
+
+    // Guessing costs time: after a few failures the right password waits its turn, and the button
+    // waits with it; ten failures lock the account.
+    void failedSignInsBringAWaitAndThenALockout()
+    {
+        const QDateTime start = QDateTime::currentDateTime();
+        Clock::setFixed(start);
+        auto attempt = [&](const QString& password) {
+            type(QStringLiteral("admin"), password);
+            QTest::mouseClick(ui(screen()).button, Qt::LeftButton);
+            QTRY_VERIFY(!screen()->isLoading());
+        };
+        for (const char* guess : {"guess-1", "guess-2", "guess-3"})
+            attempt(QString::fromLatin1(guess));
+        QCOMPARE(ui(screen()).errorText->text(), QStringLiteral("Invalid username or password"));
+        attempt(TestEnvironment::initialPasswords().admin); // too soon: not checked
+        QCOMPARE(ui(screen()).errorText->text(),
+                 QStringLiteral("Too many failed attempts: try again in 1 second"));
+        QVERIFY(!ui(screen()).button->isEnabled());
+        QTRY_VERIFY(ui(screen()).button->isEnabled()); // the second passes
+        QCOMPARE(m_app->navigator()->currentRoute(), Routes::login);
+
+        for (int i = 4; i <= SignInGuard::failuresForLockout; ++i) {
+            Clock::setFixed(start.addSecs(i * 120));
+            TestEnvironment::wait(m_env->db().checkCredentials("admin", "guess", SignInGuard::Use::SignIn));
+        }
+        Clock::setFixed(start.addSecs(3600));
+        attempt(TestEnvironment::initialPasswords().admin);
+        QCOMPARE(ui(screen()).errorText->text(), SignInGuard::lockedOutText());
+        QCOMPARE(m_app->navigator()->currentRoute(), Routes::login);
+        QCOMPARE(loginRows(*m_env), 0);
+        Clock::setFixed(std::nullopt);
     }
 
     void noSecondSignInWhileOneRuns()

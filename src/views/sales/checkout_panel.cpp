@@ -1,5 +1,7 @@
 #include "views/sales/checkout_panel.h"
 
+#include "database/schema.h"
+
 #include "config/app_theme.h"
 #include "util/formatting.h"
 #include "widgets/button_label_fit.h"
@@ -122,12 +124,14 @@ QWidget* CheckoutPanel::buildEntries()
 
     m_customerName = field(QStringLiteral("customerNameField"), entries);
     m_customerName->setPlaceholderText(QStringLiteral("Walk-in Customer"));
+    m_customerName->setMaxLength(Schema::customerNameLength);
     layout->addWidget(fieldLabel(QStringLiteral("Customer Name (Optional)"), m_customerName, entries));
     layout->addWidget(m_customerName);
     layout->addSpacing(6);
 
     m_customerPhone = field(QStringLiteral("customerPhoneField"), entries);
     m_customerPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_customerPhone->setMaxLength(Schema::customerPhoneLength);
     layout->addWidget(fieldLabel(QStringLiteral("Customer Phone (Optional)"), m_customerPhone, entries));
     layout->addWidget(m_customerPhone);
     layout->addSpacing(6);

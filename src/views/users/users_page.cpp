@@ -133,6 +133,7 @@ QWidget* UsersPage::buildAdminView()
     connect(m_activePage, &UserListPage::resetPasswordRequested, this, &UsersPage::showResetPasswordDialog);
     connect(m_activePage, &UserListPage::deactivateRequested, this, &UsersPage::deactivateUser);
     connect(m_inactivePage, &UserListPage::reactivateRequested, this, &UsersPage::activateUser);
+    connect(m_activePage, &UserListPage::unlockRequested, this, &UsersPage::liftLockout);
     listen();
     return m_scaffold;
 }
@@ -183,6 +184,8 @@ void UsersPage::listen()
     m_accounts->watchDeactivationDates().listen(m_scaffold, [this](const QList<DeactivationDate>& dates) {
         m_inactivePage->model()->setDeactivationDates(dates);
     });
+    m_accounts->watchLockedOutAccounts().listen(
+        m_scaffold, [this](const QList<qint64>& ids) { m_activePage->model()->setLockedOut(ids); });
 }
 
 qint64 UsersPage::actorId() const
@@ -290,6 +293,19 @@ void UsersPage::deactivateUser(const User& user)
             });
     });
     DialogOverlay::open(dialog, this);
+}
+
+void UsersPage::liftLockout(const User& user)
+{
+    Futures::observe(
+        m_accounts->liftLockout(actorId(), user), this,
+        [this, user] {
+            MessageBar::show(this, QStringLiteral("Account %1 unlocked").arg(user.username),
+                             MessageBar::Kind::Success);
+        },
+        [this](const QString& error) {
+            reportError(QStringLiteral("Error unlocking the account: "), error);
+        });
 }
 
 void UsersPage::activateUser(const User& user)

@@ -564,6 +564,36 @@ private Q_SLOTS:
         QCOMPARE(MessageBar::lastText(), QString());
     }
 
+    // An account locked out after failed sign-ins says so in its row, and the administrator lifts it.
+    void aLockedOutAccountIsUnlockedFromItsRow()
+    {
+        for (int i = 0; i < SignInGuard::failuresForLockout; ++i) {
+            Clock::setFixed(QDateTime::currentDateTime().addSecs(i * 120)); // past every wait
+            TestEnvironment::wait(m_env->db().checkCredentials("cashier", "guess", SignInGuard::Use::SignIn));
+        }
+        Clock::setFixed(std::nullopt);
+        QCOMPARE(
+            TestEnvironment::wait(m_env->db().signIn("cashier", TestEnvironment::initialPasswords().cashier))
+                .outcome,
+            SignInGuard::Check::Outcome::LockedOut);
+        m_env->signInAs("admin");
+        openLoaded();
+        QTRY_VERIFY(rowAction(active(), "cashier", "unlockAccountButton") != nullptr);
+        QVERIFY(!rowAction(active(), "admin", "unlockAccountButton"));
+        const int row = rowOf(active(), "cashier");
+        QCOMPARE(active()->model()->index(row, UsersTableModel::DateColumn).data().toString(),
+                 QStringLiteral("Locked out"));
+        QCOMPARE(rowAction(active(), "cashier", "unlockAccountButton")->accessibleName(),
+                 QStringLiteral("Unlock Account"));
+        click(rowAction(active(), "cashier", "unlockAccountButton"));
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Account cashier unlocked"));
+        QTRY_VERIFY(!rowAction(active(), "cashier", "unlockAccountButton"));
+        QCOMPARE(lastDetails(), QStringLiteral("Unlocked account: cashier"));
+        QVERIFY(
+            TestEnvironment::wait(m_env->db().signIn("cashier", TestEnvironment::initialPasswords().cashier))
+                .user);
+    }
+
     void editUpdatesTheDetails()
     {
         m_env->signInAs("admin");
