@@ -1,14 +1,25 @@
 #include "bulk_insert.h"
 
+#include "database/connection.h"
 #include "database/database_error.h"
 
-BulkInsert::BulkInsert(sqlite3* db, const TableInfo& table, const QStringList& columns) : m_db(db)
+BulkInsert::BulkInsert(sqlite3* db, const TableInfo& table, int version)
+    : BulkInsert(db, table, [&] {
+          QList<int> columns;
+          for (int i = 0; i < table.columns.size(); ++i)
+              if (table.columns[i].name != QLatin1String("id") && table.columns[i].since <= version)
+                  columns << i;
+          return columns;
+      }())
+{
+}
+
+BulkInsert::BulkInsert(sqlite3* db, const TableInfo& table, const QList<int>& columns)
+    : m_db(db), m_table(table), m_columns(columns.begin(), columns.end())
 {
     QStringList quoted, marks;
-    for (const QString& name : columns) {
-        if (!table.column(name))
-            throw DatabaseError(QStringLiteral("Table %1 has no column %2").arg(table.name, name));
-        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    for (int column : columns) {
+        quoted << QLatin1Char('"') + table.columns[column].name + QLatin1Char('"');
         marks << QStringLiteral("?");
     }
     const QByteArray sql =
@@ -24,43 +35,63 @@ BulkInsert::~BulkInsert()
     sqlite3_finalize(m_statement);
 }
 
+int BulkInsert::parameterOf(int column) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i] == column)
+            return int(i);
+    throw DatabaseError(QStringLiteral("The insert into %1 does not write %2")
+                            .arg(m_table.name, m_table.columns.value(column).name));
+}
+
 void BulkInsert::check(int rc)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE)
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
-void BulkInsert::integer(int column, qint64 value)
+void BulkInsert::integerAt(int parameter, qint64 value)
 {
-    check(sqlite3_bind_int64(m_statement, column + 1, value));
+    check(sqlite3_bind_int64(m_statement, parameter + 1, value));
 }
 
-void BulkInsert::real(int column, double value)
+void BulkInsert::realAt(int parameter, double value)
 {
-    check(sqlite3_bind_double(m_statement, column + 1, value));
+    check(sqlite3_bind_double(m_statement, parameter + 1, value));
 }
 
-void BulkInsert::text(int column, const QByteArray& utf8)
+void BulkInsert::textAt(int parameter, const char* utf8, int size)
 {
-    text(column, utf8.constData(), int(utf8.size()));
+    check(sqlite3_bind_text(m_statement, parameter + 1, utf8, size, SQLITE_TRANSIENT));
 }
 
-void BulkInsert::text(int column, const char* utf8, int size)
+void BulkInsert::nullAt(int parameter)
 {
-    check(sqlite3_bind_text(m_statement, column + 1, utf8, size, SQLITE_TRANSIENT));
+    check(sqlite3_bind_null(m_statement, parameter + 1));
 }
 
-void BulkInsert::optionalText(int column, const std::optional<QString>& value)
+void BulkInsert::bindValue(int parameter, const QVariant& value)
 {
-    if (value)
-        text(column, *value);
-    else
-        null(column);
-}
-
-void BulkInsert::null(int column)
-{
-    check(sqlite3_bind_null(m_statement, column + 1));
+    if (value.isNull()) {
+        nullAt(parameter);
+        return;
+    }
+    switch (m_table.columns[m_columns[size_t(parameter)]].kind) {
+    case ValueKind::Integer:
+    case ValueKind::Flag:
+        integerAt(parameter, value.toLongLong());
+        return;
+    case ValueKind::DateTime:
+        integerAt(parameter, toEpochSeconds(value.toDateTime()));
+        return;
+    case ValueKind::Money:
+        realAt(parameter, value.toDouble());
+        return;
+    case ValueKind::Text:
+        break;
+    }
+    const QByteArray utf8 = value.toString().toUtf8();
+    textAt(parameter, utf8.constData(), int(utf8.size()));
 }
 
 qint64 BulkInsert::insert()

@@ -28,6 +28,11 @@ DataSetSize DataSetSize::small()
     return {QStringLiteral("small"), 300, 92, 3600, 10800, 12, 600};
 }
 
+DataSetSize DataSetSize::decade()
+{
+    return {QStringLiteral("decade"), 400, 3653, 6000, 18000, 20, 1000};
+}
+
 namespace {
 
 constexpr qint64 daySeconds = 24 * 3600;
@@ -212,9 +217,10 @@ private:
 
     void insertUsers(sqlite3* db)
     {
-        BulkInsert insert(db, Schema::users(),
-                          {"username", "password", "full_name", "email", "phone", "role", "is_active",
-                           "created_at", "last_login"});
+        using U = User::Column;
+        BulkInsert insert(db, User::table(),
+                          {U::username, U::password, U::fullName, U::email, U::phone, U::role, U::isActive,
+                           U::createdAt, U::lastLogin});
         const int toCreate = m_size.users - int(m_accounts.size());
         // Nobody signs in with these accounts: one hash of a random secret serves them all (a salted
         // hash takes a tenth of a second to make).
@@ -228,18 +234,18 @@ private:
                                  : roleDraw < 0.85 ? QStringLiteral("Stock Manager")
                                                    : QStringLiteral("Admin");
             const qint64 created = m_rangeStart + qint64(double(m_now - m_rangeStart) * double(i) / toCreate);
-            insert.text(0, username);
-            insert.text(1, unusable);
-            insert.text(2, first + QLatin1Char(' ') + last);
-            insert.text(3, username + QStringLiteral("@quorvelpharmacy.co.ug"));
-            insert.text(4, Catalogue::phoneNumber(m_random));
-            insert.text(5, role);
-            insert.integer(6, m_random.chance(0.9) ? 1 : 0);
-            insert.integer(7, created);
+            insert.text(U::username, username);
+            insert.text(U::password, unusable);
+            insert.text(U::fullName, first + QLatin1Char(' ') + last);
+            insert.text(U::email, username + QStringLiteral("@quorvelpharmacy.co.ug"));
+            insert.text(U::phone, Catalogue::phoneNumber(m_random));
+            insert.text(U::role, role);
+            insert.integer(U::isActive, m_random.chance(0.9) ? 1 : 0);
+            insert.integer(U::createdAt, created);
             if (m_random.chance(0.7))
-                insert.integer(8, created + qint64(m_random.below(quint64(m_now - created) + 1)));
+                insert.integer(U::lastLogin, created + qint64(m_random.below(quint64(m_now - created) + 1)));
             else
-                insert.null(8);
+                insert.null(U::lastLogin);
             m_accounts.push_back({insert.insert(), username, role});
         }
         m_summary.users = qint64(m_accounts.size());
@@ -253,33 +259,20 @@ private:
 
     void insertDrugs(sqlite3* db)
     {
-        BulkInsert insert(db, Schema::drugs(),
-                          {"name", "generic_name", "category_id", "batch_number", "buying_price",
-                           "selling_price", "quantity", "reorder_level", "expiry_date", "supplier",
-                           "supplier_contact", "unit", "barcode", "created_at", "updated_at"});
+        BulkInsert insert(db, Drug::table(), m_options.schemaVersion);
         m_drugIds.reserve(size_t(m_size.drugs));
         m_drugNames.reserve(size_t(m_size.drugs));
         m_drugBatches.reserve(size_t(m_size.drugs));
         m_prices.reserve(size_t(m_size.drugs));
         m_stock.reserve(size_t(m_size.drugs));
         for (int i = 0; i < m_size.drugs; ++i) {
-            const GeneratedDrug d = Catalogue::makeDrug(m_random, m_now);
+            GeneratedDrug g = Catalogue::makeDrug(m_random, m_now);
+            Drug& d = g.drug; // stock on hand today, after every sale below
             const qint64 created = m_rangeStart - qint64(m_random.below(60 * daySeconds));
-            insert.text(0, d.name);
-            insert.optionalText(1, d.genericName);
-            insert.integer(2, m_categoryIds[size_t(d.categoryIndex)]);
-            insert.text(3, d.batchNumber);
-            insert.real(4, d.buyingPrice);
-            insert.real(5, d.sellingPrice);
-            insert.integer(6, d.quantity); // stock on hand today, after every sale below
-            insert.integer(7, d.reorderLevel);
-            insert.integer(8, d.expiryDate);
-            insert.text(9, d.supplier);
-            insert.optionalText(10, d.supplierContact);
-            insert.text(11, d.unit);
-            insert.optionalText(12, d.barcode);
-            insert.integer(13, created);
-            insert.integer(14, std::max(created, m_lastSold[size_t(i)]));
+            d.categoryId = m_categoryIds[size_t(g.categoryIndex)];
+            d.createdAt = QDateTime::fromSecsSinceEpoch(created);
+            d.updatedAt = QDateTime::fromSecsSinceEpoch(std::max(created, m_lastSold[size_t(i)]));
+            insert.bind(d);
             m_drugIds.push_back(insert.insert());
             m_drugNames.push_back(d.name.toUtf8());
             m_drugBatches.push_back(d.batchNumber.toUtf8());
@@ -293,15 +286,18 @@ private:
     void insertSales(Connection& c)
     {
         sqlite3* db = c.handle();
-        BulkInsert sale(db, Schema::sales(),
-                        {"receipt_number", "total_amount", "discount", "final_amount", "payment_method",
-                         "customer_name", "customer_phone", "cashier_id", "sale_date", "is_cancelled"});
-        BulkInsert item(db, Schema::saleItems(),
-                        {"sale_id", "drug_id", "drug_name", "batch_number", "quantity", "unit_price",
-                         "total_price", "created_at"});
-        BulkInsert movement(db, Schema::stockMovements(),
-                            {"drug_id", "movement_type", "quantity", "previous_stock", "new_stock", "reason",
-                             "user_id", "movement_date"});
+        using S = Sale::Column;
+        using I = SaleItem::Column;
+        using M = StockMovement::Column;
+        BulkInsert sale(db, Sale::table(),
+                        {S::receiptNumber, S::totalAmount, S::discount, S::finalAmount, S::paymentMethod,
+                         S::customerName, S::customerPhone, S::cashierId, S::saleDate, S::isCancelled});
+        BulkInsert item(db, SaleItem::table(),
+                        {I::saleId, I::drugId, I::drugName, I::batchNumber, I::quantity, I::unitPrice,
+                         I::totalPrice, I::createdAt});
+        BulkInsert movement(db, StockMovement::table(),
+                            {M::drugId, M::movementType, M::quantity, M::previousStock, M::newStock,
+                             M::reason, M::userId, M::movementDate});
         static const char* const methods[] = {"Cash", "Cash",         "Cash",         "Cash",         "Cash",
                                               "Cash", "Mobile Money", "Mobile Money", "Mobile Money", "Card"};
         constexpr size_t batch = 50000;
@@ -321,26 +317,26 @@ private:
                         discount =
                             std::min(total, std::round(total * (0.02 + 0.08 * m_random.unit()) / 100) * 100);
                     sale.text(
-                        0, text,
+                        S::receiptNumber, text,
                         std::snprintf(text, sizeof text, "RCP%lld", static_cast<long long>(planned.msecs)));
-                    sale.real(1, total);
-                    sale.real(2, discount);
-                    sale.real(3, total - discount);
-                    sale.text(4, QByteArray(m_random.pick(methods)));
+                    sale.real(S::totalAmount, total);
+                    sale.real(S::discount, discount);
+                    sale.real(S::finalAmount, total - discount);
+                    sale.text(S::paymentMethod, QByteArray(m_random.pick(methods)));
                     if (m_random.chance(0.35)) {
-                        sale.text(5, Catalogue::firstName(m_random) + QLatin1Char(' ') +
-                                         Catalogue::lastName(m_random));
+                        sale.text(S::customerName, Catalogue::firstName(m_random) + QLatin1Char(' ') +
+                                                       Catalogue::lastName(m_random));
                         if (m_random.chance(0.7))
-                            sale.text(6, Catalogue::phoneNumber(m_random));
+                            sale.text(S::customerPhone, Catalogue::phoneNumber(m_random));
                         else
-                            sale.null(6);
+                            sale.null(S::customerPhone);
                     } else {
-                        sale.null(5);
-                        sale.null(6);
+                        sale.null(S::customerName);
+                        sale.null(S::customerPhone);
                     }
-                    sale.integer(7, m_random.pick(m_cashiers));
-                    sale.integer(8, when);
-                    sale.integer(9, 0);
+                    sale.integer(S::cashierId, m_random.pick(m_cashiers));
+                    sale.integer(S::saleDate, when);
+                    sale.integer(S::isCancelled, 0);
                     const qint64 saleId = sale.insert();
                     ++m_summary.sales;
                     const int reasonSize =
@@ -348,26 +344,26 @@ private:
                     for (int k = 0; k < planned.itemCount; ++k) {
                         const PlannedItem& it = m_items[size_t(planned.firstItem + k)];
                         const size_t d = size_t(it.drug);
-                        item.integer(0, saleId);
-                        item.integer(1, m_drugIds[d]);
-                        item.text(2, m_drugNames[d]);
-                        item.text(3, m_drugBatches[d]);
-                        item.integer(4, it.quantity);
-                        item.real(5, m_prices[d]);
-                        item.real(6, it.quantity * m_prices[d]);
-                        item.integer(7, when);
+                        item.integer(I::saleId, saleId);
+                        item.integer(I::drugId, m_drugIds[d]);
+                        item.text(I::drugName, m_drugNames[d]);
+                        item.text(I::batchNumber, m_drugBatches[d]);
+                        item.integer(I::quantity, it.quantity);
+                        item.real(I::unitPrice, m_prices[d]);
+                        item.real(I::totalPrice, it.quantity * m_prices[d]);
+                        item.integer(I::createdAt, when);
                         item.insert();
                         ++m_summary.saleItems;
                         const qint64 previous = m_stock[d];
                         m_stock[d] = previous - it.quantity;
-                        movement.integer(0, m_drugIds[d]);
-                        movement.text(1, QByteArrayLiteral("OUT"));
-                        movement.integer(2, it.quantity);
-                        movement.integer(3, previous);
-                        movement.integer(4, m_stock[d]);
-                        movement.text(5, text, reasonSize);
-                        movement.integer(6, 1); // sales record their movements under user 1
-                        movement.integer(7, when);
+                        movement.integer(M::drugId, m_drugIds[d]);
+                        movement.text(M::movementType, QByteArrayLiteral("OUT"));
+                        movement.integer(M::quantity, it.quantity);
+                        movement.integer(M::previousStock, previous);
+                        movement.integer(M::newStock, m_stock[d]);
+                        movement.text(M::reason, text, reasonSize);
+                        movement.integer(M::userId, 1); // sales record their movements under user 1
+                        movement.integer(M::movementDate, when);
                         movement.insert();
                         ++m_summary.stockMovements;
                     }
@@ -381,8 +377,9 @@ private:
 
     void insertActivity(sqlite3* db)
     {
-        BulkInsert insert(db, Schema::activityLogs(),
-                          {"user_id", "action", "module", "details", "timestamp"});
+        using A = ActivityLog::Column;
+        BulkInsert insert(db, ActivityLog::table(),
+                          {A::userId, A::action, A::module, A::details, A::timestamp});
         std::vector<qint64> moments(size_t(m_size.activityRows));
         for (qint64& m : moments)
             m = m_rangeStart + qint64(m_random.below(quint64(m_now - m_rangeStart)));
@@ -440,11 +437,11 @@ private:
                         QStringLiteral(".db");
                 }
             }
-            insert.integer(0, userId);
-            insert.text(1, action);
-            insert.text(2, module);
-            insert.text(3, details);
-            insert.integer(4, moment);
+            insert.integer(A::userId, userId);
+            insert.text(A::action, action);
+            insert.text(A::module, module);
+            insert.text(A::details, details);
+            insert.integer(A::timestamp, moment);
             insert.insert();
             ++m_summary.activityRows;
         }
@@ -482,7 +479,8 @@ GeneratorSummary generateDataSet(const GeneratorOptions& options,
         throw DatabaseError(QStringLiteral("%1 exists already; choose a new file").arg(options.outputPath));
     const QString path = QFileInfo(options.outputPath).absoluteFilePath();
     // The application's own connection, schema creation and start-up seeding make the file.
-    AppDatabase database(std::make_unique<DbWorker>([path] { return path; }));
+    AppDatabase database(std::make_unique<DbWorker>(
+        [path] { return path; }, Migrations::Upgrade{Migrations::upTo(options.schemaVersion)}));
     seedDatabase(database, InitialPasswords::load());
     return Futures::waitFor(database.run([&](Connection& c) { return Generator(options, progress).run(c); }));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/schema.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -18,6 +20,8 @@ struct DataSetSize {
 
     static DataSetSize full();  // 20,000 drugs, ten years, 500,000 sales, 1,500,000 items
     static DataSetSize small(); // a few hundred drugs and three months of sales
+    // Ten years as thin as a test can afford: 400 drugs, 6,000 sales, 18,000 items.
+    static DataSetSize decade();
 };
 
 struct GeneratorOptions {
@@ -25,6 +29,9 @@ struct GeneratorOptions {
     DataSetSize size = DataSetSize::full();
     quint64 seed = 20240601;
     QDate today = QDate::currentDate();
+    // The file format written: an earlier version makes the files the upgrade is measured and
+    // tested on.
+    int schemaVersion = Schema::version;
 };
 
 struct GeneratorSummary {

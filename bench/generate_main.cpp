@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(QStringLiteral("output"),
                                  QStringLiteral("The database file to create (must not exist)."));
     const QCommandLineOption sizeOption(QStringLiteral("size"),
-                                        QStringLiteral("small or full (default full)."),
+                                        QStringLiteral("small, decade or full (default full)."),
                                         QStringLiteral("size"), QStringLiteral("full"));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
                                         QStringLiteral("Seed of the generator (default 20240601)."),
@@ -32,7 +32,12 @@ int main(int argc, char** argv)
     const QCommandLineOption drugsOption(QStringLiteral("drugs"),
                                          QStringLiteral("Number of drug rows instead of the size's own."),
                                          QStringLiteral("count"));
-    parser.addOptions({sizeOption, seedOption, todayOption, drugsOption});
+    const QCommandLineOption versionOption(
+        QStringLiteral("schema-version"),
+        QStringLiteral("Write the file format of this earlier version (default: the current one, %1).")
+            .arg(Schema::version),
+        QStringLiteral("version"));
+    parser.addOptions({sizeOption, seedOption, todayOption, drugsOption, versionOption});
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
@@ -45,8 +50,10 @@ int main(int argc, char** argv)
     const QString size = parser.value(sizeOption);
     if (size == QLatin1String("small"))
         options.size = DataSetSize::small();
+    else if (size == QLatin1String("decade"))
+        options.size = DataSetSize::decade();
     else if (size != QLatin1String("full")) {
-        std::fprintf(stderr, "Unknown size \"%s\": use small or full.\n", qPrintable(size));
+        std::fprintf(stderr, "Unknown size \"%s\": use small, decade or full.\n", qPrintable(size));
         return 2;
     }
     bool ok = false;
@@ -66,6 +73,14 @@ int main(int argc, char** argv)
         options.size.drugs = parser.value(drugsOption).toInt(&ok);
         if (!ok || options.size.drugs < 1) {
             std::fprintf(stderr, "The number of drugs must be 1 or more.\n");
+            return 2;
+        }
+    }
+
+    if (parser.isSet(versionOption)) {
+        options.schemaVersion = parser.value(versionOption).toInt(&ok);
+        if (!ok || options.schemaVersion < 1 || options.schemaVersion > Schema::version) {
+            std::fprintf(stderr, "The schema version must be from 1 to %d.\n", Schema::version);
             return 2;
         }
     }

@@ -7,6 +7,7 @@ packages=(
   libsqlite3-dev libpq-dev libargon2-dev libxlsxwriter-dev libzip-dev libcsv-dev libzint-dev
   qt6-qpa-plugins fonts-dejavu-core
   poppler-utils python3 python3-openpyxl tzdata postgresql-15
+  libcups2-dev cups printer-driver-cups-pdf
   xvfb xauth desktop-file-utils appstream file
 )
 missing=()

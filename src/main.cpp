@@ -8,6 +8,7 @@
 #include "platform/preference_store.h"
 #include "services/app_context.h"
 #include "services/auto_backup.h"
+#include "services/backup_service.h"
 #include "services/demo_installation.h"
 #include "services/idle_lock.h"
 #include "services/instance_channel.h"
@@ -22,7 +23,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTextStream>
+#include <QTimer>
 
 namespace {
 
@@ -43,14 +46,24 @@ int migrateToServer(const QString& url)
         return 1;
     }
     try {
+        // A file of an earlier version is upgraded first, as the application's start would, with
+        // its copy kept beside the backups.
+        Migrations::Upgrade upgrade;
+        upgrade.copyFolder = [] { return BackupService::standardBackupFolder(SystemFolders()); };
+        QString stageShown;
+        upgrade.progress = [&](const QString& stage, qint64, qint64) {
+            if (stage != stageShown)
+                out << (stageShown = stage) << Qt::endl;
+        };
         int shown = -1;
-        const qint64 rows = Transfer::migrateFile(file, url, [&](qint64 done, qint64 total) {
+        auto copying = [&](qint64 done, qint64 total) {
             const int percent = total > 0 ? int(done * 100 / total) : 100;
             if (percent / 10 != shown / 10) {
                 shown = percent;
                 out << "Copying: " << percent << "%" << Qt::endl;
             }
-        });
+        };
+        const qint64 rows = Transfer::migrateFile(file, url, copying, std::move(upgrade));
         out << "Copied " << rows << " rows from " << file << " to " << Dialect::redactedUrl(url) << ".\n"
             << "Point every till at the server: databaseUrl in startup.ini, or QUORVEL_DATABASE_URL."
             << Qt::endl;
@@ -60,6 +73,45 @@ int migrateToServer(const QString& url)
         return 1;
     }
 }
+
+// What the opening of the database does when it takes long enough to say so (the upgrade of a
+// large file): a progress window from the first stage the opening reports until it is done.
+class StartupProgressWindow final {
+public:
+    explicit StartupProgressWindow(const StartupProgress& progress) : m_progress(progress)
+    {
+        m_poll.setInterval(100);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { follow(); });
+        m_poll.start();
+    }
+
+private:
+    void follow()
+    {
+        const QString stage = m_progress.stage();
+        if (stage.isEmpty())
+            return;
+        if (!m_dialog) {
+            m_dialog = std::make_unique<QProgressDialog>();
+            m_dialog->setWindowTitle(QStringLiteral("Quorvel Pharmacy Management System"));
+            m_dialog->setCancelButton(nullptr); // one transaction: stopping half-way would gain nothing
+            m_dialog->setAutoClose(false);
+            m_dialog->setAutoReset(false);
+            m_dialog->setMinimumSize(480, 120);
+            m_dialog->show();
+        }
+        m_dialog->setLabelText(stage);
+        m_dialog->setAccessibleName(stage);
+        const double fraction = m_progress.fraction();
+        m_dialog->setRange(0, fraction < 0 ? 0 : 1000);
+        if (fraction >= 0)
+            m_dialog->setValue(int(fraction * 1000));
+    }
+
+    const StartupProgress& m_progress;
+    QTimer m_poll;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
 
 // --help, --version, --demo-data and --migrate-to answer on the console, before any window system
 // is needed.
@@ -193,6 +245,7 @@ int main(int argc, char* argv[])
     }
 
     try {
+        const StartupProgressWindow progress(context.startupProgress());
         startDatabase(database, InitialPasswords::load());
     } catch (const std::exception& e) {
         const QString where = onServer

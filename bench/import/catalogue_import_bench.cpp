@@ -71,21 +71,11 @@ QString writeWorkbook(const QString& path, int rows)
     QList<Drug> drugs;
     drugs.reserve(rows);
     for (int i = 0; i < rows; ++i) {
-        const GeneratedDrug g = Catalogue::makeDrug(random, now);
-        Drug d;
-        d.name = g.name;
-        d.genericName = g.genericName;
+        GeneratedDrug g = Catalogue::makeDrug(random, now);
+        Drug& d = g.drug;
         d.categoryId = g.categoryIndex + 1;
-        d.batchNumber = g.batchNumber + QLatin1Char('-') + QString::number(i); // every row a batch of its own
-        d.buyingPrice = g.buyingPrice;
-        d.sellingPrice = g.sellingPrice;
-        d.quantity = g.quantity;
-        d.reorderLevel = g.reorderLevel;
-        d.expiryDate = QDateTime::fromSecsSinceEpoch(g.expiryDate).date().startOfDay();
-        d.supplier = g.supplier;
-        d.supplierContact = g.supplierContact;
-        d.unit = g.unit;
-        d.barcode = g.barcode;
+        d.batchNumber += QLatin1Char('-') + QString::number(i); // every row a batch of its own
+        d.expiryDate = d.expiryDate.date().startOfDay();
         drugs.append(d);
     }
     QFile file(path);

@@ -8,19 +8,22 @@
 
 #include <QDir>
 
-std::unique_ptr<DbWorker> AppDatabase::openConnection(std::function<QString()> documentsFolder)
+std::unique_ptr<DbWorker> AppDatabase::openConnection(std::function<QString()> documentsFolder,
+                                                      Migrations::Upgrade upgrade)
 {
-    return std::make_unique<DbWorker>([documentsFolder = std::move(documentsFolder)] {
-        const QString folder = documentsFolder();
-        if (folder.isEmpty())
-            throw DatabaseError(QStringLiteral("The documents folder could not be found"));
-        return QDir(folder).filePath(QString::fromLatin1(fileName));
-    });
+    return std::make_unique<DbWorker>(
+        [documentsFolder = std::move(documentsFolder)] {
+            const QString folder = documentsFolder();
+            if (folder.isEmpty())
+                throw DatabaseError(QStringLiteral("The documents folder could not be found"));
+            return QDir(folder).filePath(QString::fromLatin1(fileName));
+        },
+        std::move(upgrade));
 }
 
-std::unique_ptr<DbWorker> AppDatabase::openServer(const QString& url)
+std::unique_ptr<DbWorker> AppDatabase::openServer(const QString& url, Migrations::Upgrade upgrade)
 {
-    return std::make_unique<DbWorker>([url] { return url; });
+    return std::make_unique<DbWorker>([url] { return url; }, std::move(upgrade));
 }
 
 AppDatabase::AppDatabase(std::unique_ptr<DbWorker> connection, QObject* parent)

@@ -6,6 +6,7 @@
 #include "database/operations.h"
 #include "database/password_hash.h"
 #include "database/records.h"
+#include "database/schema.h"
 #include "database/sign_in_guard.h"
 
 #include <QFuture>
@@ -21,15 +22,17 @@ class AppDatabase final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDatabase)
 public:
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = Schema::version;
     static constexpr const char* fileName = "quorvel_pharmacy.db";
 
     // The lazily opened connection: nothing is opened until the first statement runs, which then
-    // opens (creating if need be) fileName inside the folder that documentsFolder() names.
-    static std::unique_ptr<DbWorker> openConnection(std::function<QString()> documentsFolder);
+    // opens (creating if need be) fileName inside the folder that documentsFolder() names, and
+    // prepares it as `upgrade` says.
+    static std::unique_ptr<DbWorker> openConnection(std::function<QString()> documentsFolder,
+                                                    Migrations::Upgrade upgrade = {});
 
     // The connection to a PostgreSQL server (postgresql://…), opened as lazily.
-    static std::unique_ptr<DbWorker> openServer(const QString& url);
+    static std::unique_ptr<DbWorker> openServer(const QString& url, Migrations::Upgrade upgrade = {});
 
     explicit AppDatabase(std::unique_ptr<DbWorker> connection, QObject* parent = nullptr);
     ~AppDatabase() override;

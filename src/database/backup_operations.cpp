@@ -149,37 +149,53 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// Copies every page of `from` into the destination, whatever another process writes meanwhile
+// (each step retries while the file is busy).
+void copyPages(sqlite3* from, OtherFile& destination, qint64 pageSize, const CopyProgress& progress)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", from, "main");
+    if (!backup)
+        destination.fail();
+    int rc;
+    int waits = 0;
+    do {
+        rc = sqlite3_backup_step(backup, 256);
+        if (progress) {
+            const qint64 pages = sqlite3_backup_pagecount(backup);
+            progress((pages - sqlite3_backup_remaining(backup)) * pageSize, pages * pageSize);
+        }
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++waits > 250)
+                break;
+            sqlite3_sleep(20);
+        }
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        destination.fail();
+}
+
 // Copies the database page by page inside one read transaction of the connection: the copy is the
 // committed state at its start, and a writer elsewhere waits until it is done. Gives the row counts
-// of that state.
+// of that state. Inside the write transaction of an upgrade, before it has written anything, the
+// committed state cannot change either; SQLite copies no database through a connection that is
+// writing it, so a second connection of its own reads the pages then.
 RowCounts copyConsistently(Connection& c, const QString& target, const CopyProgress& progress)
 {
     PrivateFiles::create(target);
     OtherFile destination(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const qint64 pageSize = c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    if (c.inTransaction()) {
+        const RowCounts counts = rowCounts(c);
+        OtherFile source(c.filePath(), SQLITE_OPEN_READONLY);
+        copyPages(source.handle(), destination, pageSize, progress);
+        destination.close();
+        return counts;
+    }
     c.execute(QStringLiteral("BEGIN"));
     try {
         const RowCounts counts = rowCounts(c); // starts the read transaction
-        const qint64 pageSize = c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-        sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", c.handle(), "main");
-        if (!backup)
-            destination.fail();
-        int rc;
-        int waits = 0;
-        do {
-            rc = sqlite3_backup_step(backup, 256);
-            if (progress) {
-                const qint64 pages = sqlite3_backup_pagecount(backup);
-                progress((pages - sqlite3_backup_remaining(backup)) * pageSize, pages * pageSize);
-            }
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-                if (++waits > 250)
-                    break;
-                sqlite3_sleep(20);
-            }
-        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-        sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE)
-            destination.fail();
+        copyPages(c.handle(), destination, pageSize, progress);
         c.execute(QStringLiteral("COMMIT"));
         destination.close();
         return counts;
@@ -191,10 +207,12 @@ RowCounts copyConsistently(Connection& c, const QString& target, const CopyProgr
 }
 
 // A server's committed state, as of the start of one read-only snapshot, written row by row into a
-// new file of the application's own format. Gives the row counts of that state.
+// new file of the application's own format, of the server's version (or this release's, when the
+// server's is newer). Gives the row counts of that state.
 RowCounts copyFromServer(Connection& server, const QString& target, const CopyProgress& progress)
 {
-    Connection file([target] { return target; });
+    const int version = std::min(Migrations::recordedVersion(server), Schema::version);
+    Connection file([target] { return target; }, {.steps = Migrations::upTo(version)});
     server.execute(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     try {
         const RowCounts counts = rowCounts(server);
@@ -230,6 +248,23 @@ void stageChosenFile(const QString& source, const QString& staging,
         QFile::remove(staging + QLatin1String(suffix));
 }
 
+// A backup that passed the check of its own version, brought to the version the live connection
+// works at (without a copy: it is one) and proven again against that version's schema.
+void bringUpToDate(const QString& staging, const Migrations::Upgrade& live)
+{
+    const int before = OtherFile(staging, SQLITE_OPEN_READONLY).text("PRAGMA user_version").toInt();
+    try {
+        Connection file([staging] { return staging; }, {.steps = live.steps});
+        file.ensureOpen();
+    } catch (const NewerSchema& e) {
+        throw BackupRefused(e.text());
+    }
+    if (before == Migrations::versionAfter(live.steps))
+        return;
+    if (const QString problem = DatabaseCheck::checkDatabaseFile(staging); !problem.isEmpty())
+        throw DatabaseError(QStringLiteral("The upgraded backup failed its check: ") + problem);
+}
+
 // A proven backup file put onto the server in one transaction: every table emptied and filled from
 // the file, ids kept. The other tills hear of every table.
 void restoreOnServer(Connection& server, const QString& source, const QString& formerCopy,
@@ -247,6 +282,7 @@ void restoreOnServer(Connection& server, const QString& source, const QString& f
         });
         if (const QString refusal = DatabaseCheck::backupRefusal(staging); !refusal.isEmpty())
             throw BackupRefused(refusal);
+        bringUpToDate(staging, server.upgrade());
         // Kept so that the restore can be undone, as the file mode keeps the former file.
         try {
             backupDatabase(server, formerCopy, {}, BackupCheck::Unverified);
@@ -279,7 +315,9 @@ void restoreOnServer(Connection& server, const QString& source, const QString& f
 
 void verifyCopy(const QString& copy, const RowCounts& expected)
 {
-    if (const QString problem = DatabaseCheck::checkDatabaseStructure(copy); !problem.isEmpty())
+    // A copy of a later release's file (backed up by a read-only start) is as new as its source.
+    if (const QString problem = DatabaseCheck::checkDatabaseStructure(copy, DatabaseCheck::Newer::Accepted);
+        !problem.isEmpty())
         throw DatabaseError(QStringLiteral("The copy failed its check: ") + problem);
     OtherFile file(copy, SQLITE_OPEN_READONLY);
     const QList<const TableInfo*>& tables = Schema::allTables();
@@ -385,6 +423,7 @@ void restoreDatabase(Connection& c, const QString& source, const QString& former
         if (const QString refusal = DatabaseCheck::backupRefusal(staging); !refusal.isEmpty())
             throw BackupRefused(refusal);
         useOwnJournalMode(staging);
+        bringUpToDate(staging, c.upgrade());
         syncFile(staging);
         if (hasFormer) {
             const qint64 before = done;

@@ -18,7 +18,8 @@ using CopyProgress = std::function<void(qint64 done, qint64 total)>;
 enum class BackupCheck { Verified, Unverified };
 
 // Writes one committed state of the open database to target (replacing a file of that name),
-// whatever another process writes meanwhile. Verified: the copy is proven before it takes its name
+// whatever another process writes meanwhile; inside the write transaction of an upgrade that has
+// written nothing yet, the state it began with. Verified: the copy is proven before it takes its name
 // (integrity, the application's schema, the row counts of the source at copy time). Throws
 // DatabaseError with the cause; nothing is left behind then.
 void backupDatabase(Connection& c, const QString& target, const CopyProgress& progress = {},
@@ -28,10 +29,11 @@ void backupDatabase(Connection& c, const QString& target, const CopyProgress& pr
 using FileCopier = std::function<void(const QString& from, const QString& to)>;
 
 // Replaces the database file with a copy of source once that copy is proven, in the application's
-// own journal mode. The file that was live is first kept as formerCopy (so that the restore can be
-// undone). Closes the connection when it replaces the file; the caller opens it again. Throws
-// DatabaseError with the cause; the database file is unchanged then. Refused on a read-only
-// connection.
+// own journal mode. A backup of an earlier version is proven against its own version's schema,
+// then brought to the version the connection works at and proven again. The file that was live is first kept
+// as formerCopy (so that the restore can be undone). Closes the connection when it replaces the file; the
+// caller opens it again. Throws DatabaseError with the cause; the database file is unchanged then. Refused on
+// a read-only connection.
 void restoreDatabase(Connection& c, const QString& source, const QString& formerCopy,
                      const CopyProgress& progress = {}, const FileCopier& copyFile = {});
 

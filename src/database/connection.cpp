@@ -3,7 +3,6 @@
 #include "database/database_error.h"
 #include "database/dialect.h"
 #include "database/period_index.h"
-#include "database/schema.h"
 #include "util/private_files.h"
 
 #include <QCoreApplication>
@@ -213,8 +212,9 @@ QVariant Row::value(int resultColumn) const
     }
 }
 
-Connection::Connection(PathProvider pathProvider)
-    : m_pathProvider(std::move(pathProvider)), m_periods(std::make_unique<SalePeriods>())
+Connection::Connection(PathProvider pathProvider, Migrations::Upgrade upgrade)
+    : m_pathProvider(std::move(pathProvider)), m_upgrade(std::move(upgrade)),
+      m_periods(std::make_unique<SalePeriods>())
 {
 }
 
@@ -268,39 +268,14 @@ void Connection::ensureOpen()
     }
     m_db = db;
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
     sqlite3_update_hook(m_db, &Connection::onUpdate, this);
     try {
-        createSchemaIfNeeded();
+        Migrations::prepare(*this, m_upgrade);
     } catch (...) {
         close();
         throw;
     }
-}
-
-void Connection::createSchemaIfNeeded()
-{
-    const qint64 version = scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
-    if (version != 0)
-        return;
-    // Another process may be creating the same new file: the write lock is taken first and the
-    // version read again under it, so the second one waits and then finds the tables made.
-    execute(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        if (scalar(QStringLiteral("PRAGMA user_version")).toLongLong() != 0) {
-            execute(QStringLiteral("COMMIT"));
-            return;
-        }
-        for (const QString& statement : Schema::creationStatements())
-            execute(statement);
-        execute(QStringLiteral("PRAGMA user_version = %1;").arg(Schema::version));
-        execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        if (!sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-    m_changes.clear();
 }
 
 void Connection::setReadOnly(const QString& reason)
@@ -548,7 +523,7 @@ void Connection::openServer()
     m_serverStatements = std::make_unique<QHash<QString, ServerStatement>>();
     const bool reopened = m_serverWasOpen;
     try {
-        createServerSchemaIfNeeded();
+        Migrations::prepare(*this, m_upgrade);
         // The channel on which the connections to these tables tell each other which rows they
         // changed: one per schema, so that two pharmacies on one server hear only their own.
         m_channel = "quorvel_" + scalar(QStringLiteral("SELECT current_schema()")).toString().toUtf8();
@@ -568,48 +543,6 @@ void Connection::openServer()
     // Back after the server was lost: whatever the other tills wrote meanwhile went unheard.
     if (reopened)
         m_changes = ChangeSet::everything();
-}
-
-void Connection::createServerSchemaIfNeeded()
-{
-    const QString prefix = QString::fromLatin1(Dialect::schemaCommentPrefix);
-    auto version = [this] {
-        return scalar(QStringLiteral("SELECT obj_description(to_regclass('settings'), 'pg_class')"))
-            .toString();
-    };
-    auto check = [&](const QString& comment) {
-        if (comment.mid(prefix.size()).toInt() != Schema::version)
-            throw DatabaseError(QStringLiteral("The server's database was made by another version of Quorvel "
-                                               "Pharmacy (%1)")
-                                    .arg(comment));
-    };
-    if (const QString comment = version(); comment.startsWith(prefix)) {
-        check(comment);
-        return;
-    }
-    // Several tills may start at once on a new database: one creates the tables under the lock,
-    // the others wait and then find them made.
-    execute(QStringLiteral("BEGIN"));
-    try {
-        execute(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(0x51756f7276)});
-        if (const QString comment = version(); comment.startsWith(prefix)) {
-            check(comment);
-        } else {
-            if (scalar(QStringLiteral(
-                           "SELECT to_regclass('users') IS NOT NULL OR to_regclass('drugs') IS NOT NULL"))
-                    .toLongLong() != 0)
-                throw DatabaseError(QStringLiteral("The server's database already holds tables that Quorvel "
-                                                   "Pharmacy did not make: give it a database of its own"));
-            for (const TableInfo* table : Schema::allTables())
-                execute(table->serverCreateStatement());
-            execute(QStringLiteral("COMMENT ON TABLE settings IS '%1%2'").arg(prefix).arg(Schema::version));
-        }
-        execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        if (m_server && inTransaction())
-            PQclear(PQexec(m_server, "ROLLBACK"));
-        throw;
-    }
 }
 
 Connection::ServerStatement Connection::prepareOnServer(const QString& sql)

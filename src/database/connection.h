@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/change_set.h"
+#include "database/migrations.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -63,14 +64,16 @@ private:
 
 // The only database connection of the application: the SQLite file, or a PostgreSQL server when
 // the location is a postgresql:// address (see Dialect). Lives on the database worker thread and is
-// touched by nothing else. Opens lazily: the first statement opens (and if need be creates) the file
-// or the server's tables.
+// touched by nothing else. Opens lazily: the first statement opens the file or the server and
+// prepares its tables (Migrations::prepare: made when new, upgraded when older, refused when newer).
 class Connection final {
 public:
     // The file's path, or the server's address.
     using PathProvider = std::function<QString()>;
+    // How long a statement waits for another process's lock on the file.
+    static constexpr int busyTimeoutMs = 5000;
 
-    explicit Connection(PathProvider pathProvider);
+    explicit Connection(PathProvider pathProvider, Migrations::Upgrade upgrade = {});
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -105,6 +108,8 @@ public:
     QString filePath();
     bool isServer();
     bool inTransaction() const;
+    // How the database is prepared when it opens; its steps give the version it is brought to.
+    const Migrations::Upgrade& upgrade() const { return m_upgrade; }
 
     // Runs a statement that returns no rows; gives the number of rows it changed.
     qint64 execute(const QString& sql, const QVariantList& args = {});
@@ -152,13 +157,11 @@ private:
     struct ServerStatement;
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* statement, const QVariantList& args);
-    void createSchemaIfNeeded();
     [[noreturn]] void fail(const QString& context = {});
     static void onUpdate(void* self, int op, const char* database, const char* table, long long rowid);
 
     bool isServerOpenOrNext();
     void openServer();
-    void createServerSchemaIfNeeded();
     ServerStatement prepareOnServer(const QString& sql);
     // Sends the statement; with visit, the rows arrive one at a time, else the whole result.
     qint64 runOnServer(const QString& sql, const QVariantList& args, const TableInfo* table,
@@ -170,6 +173,7 @@ private:
     bool writesHeld() const { return m_sessionWork == 0 && m_writeHold && m_writeHold->load(); }
 
     PathProvider m_pathProvider;
+    Migrations::Upgrade m_upgrade;
     QString m_path;
     QString m_readOnlyReason;
     std::shared_ptr<const std::atomic<bool>> m_writeHold;

@@ -161,7 +161,8 @@ void analyse(Connection& server)
     }
 }
 
-qint64 migrateFile(const QString& filePath, const QString& serverUrl, const Progress& progress)
+qint64 migrateFile(const QString& filePath, const QString& serverUrl, const Progress& progress,
+                   Migrations::Upgrade fileUpgrade)
 {
     if (!QFileInfo(filePath).isFile())
         throw DatabaseError(QStringLiteral("There is no database file at %1").arg(filePath));
@@ -170,10 +171,11 @@ qint64 migrateFile(const QString& filePath, const QString& serverUrl, const Prog
     // Statements run on a thread of their own, never on the one that owns the application object.
     std::thread worker([&] {
         try {
-            Connection file([filePath] { return filePath; });
+            Connection file([filePath] { return filePath; }, std::move(fileUpgrade));
             Connection server([serverUrl] { return serverUrl; });
-            server.execute(QStringLiteral("BEGIN"));
+            // The file first: one that cannot be moved (a later release's) leaves the server untouched.
             file.execute(QStringLiteral("BEGIN"));
+            server.execute(QStringLiteral("BEGIN"));
             try {
                 // Under the lock that start-up takes to make the tables: no till writes meanwhile.
                 server.execute(QStringLiteral("LOCK TABLE settings IN EXCLUSIVE MODE"));

@@ -34,7 +34,10 @@ void clearServer(Connection& server);
 void analyse(Connection& server);
 
 // `quorvel-pharmacy --migrate-to <url>`: copies the SQLite file into the server's empty database
-// in one transaction. Refuses a server that holds any row. Gives the rows copied.
-qint64 migrateFile(const QString& filePath, const QString& serverUrl, const Progress& progress = {});
+// in one transaction. The file is opened first and prepared as fileUpgrade says (a file of an
+// earlier version is upgraded; one of a later release is refused with NewerSchema, as is such a
+// server). Refuses a server that holds any row. Gives the rows copied.
+qint64 migrateFile(const QString& filePath, const QString& serverUrl, const Progress& progress = {},
+                   Migrations::Upgrade fileUpgrade = {});
 
 } // namespace Transfer

@@ -1,5 +1,7 @@
 #include "database/database_check.h"
 
+#include "database/database_error.h"
+#include "database/migrations.h"
 #include "database/schema.h"
 
 #include <QFile>
@@ -80,24 +82,29 @@ std::optional<QHash<QString, SchemaObject>> schemaObjects(Reader& db)
     return ok ? std::optional(out) : std::nullopt;
 }
 
-// What a new file of this system holds, made by the same statements that make one.
-const QHash<QString, SchemaObject>& ownSchema()
+// What a file of this system holds at each version, made by the same statements that make and
+// upgrade one: index 0 is version 1.
+const QList<QHash<QString, SchemaObject>>& ownSchemas()
 {
-    static const QHash<QString, SchemaObject> own = [] {
-        Reader memory(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        for (const QString& statement : Schema::creationStatements())
-            sqlite3_exec(memory.handle(), statement.toUtf8().constData(), nullptr, nullptr, nullptr);
-        return schemaObjects(memory).value_or(QHash<QString, SchemaObject>());
+    static const QList<QHash<QString, SchemaObject>> own = [] {
+        QList<QHash<QString, SchemaObject>> out;
+        for (int version = 1; version <= Schema::version; ++version) {
+            Reader memory(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            for (const QString& statement : Migrations::fileStatements(version))
+                sqlite3_exec(memory.handle(), statement.toUtf8().constData(), nullptr, nullptr, nullptr);
+            out << schemaObjects(memory).value_or(QHash<QString, SchemaObject>());
+        }
+        return out;
     }();
     return own;
 }
 
-QString checkSchema(Reader& db)
+QString checkSchema(Reader& db, int version)
 {
     const auto found = schemaObjects(db);
     if (!found)
         return QStringLiteral("The file is not a Quorvel Pharmacy database");
-    const QHash<QString, SchemaObject>& own = ownSchema();
+    const QHash<QString, SchemaObject>& own = ownSchemas()[version - 1];
     for (auto it = own.constBegin(); it != own.constEnd(); ++it)
         if (it->type == QLatin1String("table") && !found->contains(it.key()))
             return QStringLiteral("The file has no table %1").arg(it.key());
@@ -125,39 +132,52 @@ QString quoted(const QString& identifier)
     return QLatin1Char('"') + identifier + QLatin1Char('"');
 }
 
-// Every numeric column holds numbers of its kind: one scan per table.
-QString checkValueTypes(Reader& db)
+// Every numeric column holds numbers of its kind: one scan per table of the version. The file's
+// schema has been found to be this system's own by now, so the columns' types are read from it.
+QString checkValueTypes(Reader& db, int version)
 {
-    for (const TableInfo* table : Schema::allTables()) {
+    QStringList tables;
+    const QHash<QString, SchemaObject>& own = ownSchemas()[version - 1];
+    for (auto it = own.constBegin(); it != own.constEnd(); ++it)
+        if (it->type == QLatin1String("table") && !it.key().startsWith(QLatin1String("sqlite_")))
+            tables << it.key();
+    tables.sort();
+    for (const QString& table : std::as_const(tables)) {
         QStringList cases;
-        for (const ColumnInfo& column : table->columns) {
-            QString allowed;
-            if (column.sqlType == QLatin1String("INTEGER"))
-                allowed = QStringLiteral("'integer'");
-            else if (column.sqlType == QLatin1String("REAL"))
-                allowed = QStringLiteral("'real', 'integer'");
-            else
-                continue;
-            if (column.nullable)
-                allowed += QStringLiteral(", 'null'");
-            cases << QStringLiteral("WHEN typeof(%1) NOT IN (%2) THEN '%3'")
-                         .arg(quoted(column.name), allowed, column.name);
-        }
+        const bool read =
+            db.query(QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info('%1')").arg(table),
+                     [&cases](sqlite3_stmt* s) {
+                         const QString name = Reader::text(s, 0);
+                         const QString type = Reader::text(s, 1);
+                         QString allowed;
+                         if (type == QLatin1String("INTEGER"))
+                             allowed = QStringLiteral("'integer'");
+                         else if (type == QLatin1String("REAL"))
+                             allowed = QStringLiteral("'real', 'integer'");
+                         else
+                             return;
+                         if (sqlite3_column_int(s, 2) == 0)
+                             allowed += QStringLiteral(", 'null'");
+                         cases << QStringLiteral("WHEN typeof(%1) NOT IN (%2) THEN '%3|%4'")
+                                      .arg(quoted(name), allowed, name, type);
+                     });
+        if (!read)
+            return QStringLiteral("The table %1 cannot be read").arg(table);
         if (cases.isEmpty())
             continue;
         const QString sql =
             QStringLiteral("SELECT bad FROM (SELECT CASE %1 END AS bad FROM %2) WHERE bad IS NOT NULL "
                            "LIMIT 1")
-                .arg(cases.join(QLatin1Char(' ')), quoted(table->name));
+                .arg(cases.join(QLatin1Char(' ')), quoted(table));
         const auto bad = db.column(sql);
         if (!bad)
-            return QStringLiteral("The table %1 cannot be read").arg(table->name);
+            return QStringLiteral("The table %1 cannot be read").arg(table);
         if (!bad->isEmpty()) {
-            const ColumnInfo* column = table->column(bad->first());
+            const QStringList column = bad->first().split(QLatin1Char('|'));
             return QStringLiteral("The column %1.%2 holds values that are not %3")
-                .arg(table->name, column->name,
-                     column->sqlType == QLatin1String("INTEGER") ? QStringLiteral("integers")
-                                                                 : QStringLiteral("numbers"));
+                .arg(table, column[0],
+                     column[1] == QLatin1String("INTEGER") ? QStringLiteral("integers")
+                                                           : QStringLiteral("numbers"));
         }
     }
     return {};
@@ -177,7 +197,7 @@ constexpr qint64 exhaustedIdCounter = qint64(1) << 62;
 // What kind of file a refusal found, for the sentences a restore shows.
 enum class Finding { Fine, Foreign, Newer, Other };
 
-QString check(const QString& path, bool values, Finding* finding = nullptr)
+QString check(const QString& path, bool values, Newer newer, Finding* finding = nullptr)
 {
     Finding ignored = Finding::Fine;
     Finding& kind = finding ? *finding : ignored;
@@ -199,21 +219,31 @@ QString check(const QString& path, bool values, Finding* finding = nullptr)
         return QStringLiteral("The file cannot be opened: ") + db.error();
     if (db.column(QStringLiteral("PRAGMA integrity_check")) != QStringList{QStringLiteral("ok")})
         return QStringLiteral("The file is damaged (integrity check failed)");
-    const std::optional<QStringList> version = db.column(QStringLiteral("PRAGMA user_version"));
-    if (version != QStringList{QString::number(Schema::version)}) {
-        // A later release marks its files with a higher number and keeps our tables; a file
-        // without them is another program's, whatever its number.
-        const bool later = version && version->value(0).toLongLong() > Schema::version;
-        kind = later && !isForeign(checkSchema(db)) ? Finding::Newer : Finding::Foreign;
+    const std::optional<QStringList> recorded = db.column(QStringLiteral("PRAGMA user_version"));
+    const qint64 version = recorded ? recorded->value(0).toLongLong() : 0;
+    if (version > Schema::version) {
+        // A later release marks its files with a higher number and keeps our tables (its steps
+        // only add); a file without them is another program's, whatever its number.
+        const bool later = !isForeign(checkSchema(db, Schema::version));
+        kind = later ? Finding::Newer : Finding::Foreign;
+        if (later && newer == Newer::Accepted) {
+            kind = Finding::Fine;
+            return {};
+        }
         return QStringLiteral("The file has an unknown schema version");
     }
-    if (QString problem = checkSchema(db); !problem.isEmpty()) {
+    if (version < 1) {
+        kind = Finding::Foreign;
+        return QStringLiteral("The file has an unknown schema version");
+    }
+    // A file of an earlier version is proven against the schema of its own version.
+    if (QString problem = checkSchema(db, int(version)); !problem.isEmpty()) {
         kind = isForeign(problem) ? Finding::Foreign : Finding::Other;
         return problem;
     }
     if (!values)
         return {};
-    if (QString problem = checkValueTypes(db); !problem.isEmpty())
+    if (QString problem = checkValueTypes(db, int(version)); !problem.isEmpty())
         return problem;
     if (db.column(
             QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = 'Admin' AND is_active = 1)")) !=
@@ -232,27 +262,27 @@ QString check(const QString& path, bool values, Finding* finding = nullptr)
 
 } // namespace
 
-QString checkDatabaseStructure(const QString& path)
+QString checkDatabaseStructure(const QString& path, Newer newer)
 {
-    return check(path, false);
+    return check(path, false, newer);
 }
 
 QString checkDatabaseFile(const QString& path)
 {
-    return check(path, true);
+    return check(path, true, Newer::Refused);
 }
 
 QString backupRefusal(const QString& path)
 {
     Finding finding = Finding::Fine;
-    const QString problem = check(path, true, &finding);
+    const QString problem = check(path, true, Newer::Refused, &finding);
     switch (finding) {
     case Finding::Fine:
         return {};
     case Finding::Foreign:
         return QStringLiteral("This file is not a backup of Quorvel Pharmacy.");
     case Finding::Newer:
-        return QStringLiteral("This backup was made by a newer version of Quorvel Pharmacy.");
+        return NewerSchema::sentence();
     case Finding::Other:
         break;
     }

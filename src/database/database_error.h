@@ -45,6 +45,17 @@ public:
     SessionLocked() : DatabaseError(QStringLiteral("The screen is locked: nothing was stored")) {}
 };
 
+// A database made by a later release of the application: this one never writes it. It opens
+// read-only, and a restore or a move to a server refuses it, all with this one sentence.
+class NewerSchema final : public DatabaseError {
+public:
+    NewerSchema() : DatabaseError(sentence()) {}
+    static QString sentence()
+    {
+        return QStringLiteral("This database was made by a newer version of Quorvel Pharmacy");
+    }
+};
+
 // A sale refused because a line asks for more units than the batch holds; nothing was stored. The
 // text is shown as it is, and the cart stays for the quantity to be mended.
 class NotEnoughStock final : public DatabaseError {

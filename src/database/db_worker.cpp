@@ -4,8 +4,8 @@
 
 #include <QDebug>
 
-DbWorker::DbWorker(Connection::PathProvider pathProvider)
-    : m_connection(std::move(pathProvider)), m_thread([this] { loop(); })
+DbWorker::DbWorker(Connection::PathProvider pathProvider, Migrations::Upgrade upgrade)
+    : m_connection(std::move(pathProvider), std::move(upgrade)), m_thread([this] { loop(); })
 {
 }
 

@@ -21,7 +21,7 @@ public:
     using Job = std::function<void(Connection&)>;
     using ChangeListener = std::function<void(Connection&, const ChangeSet& changes)>;
 
-    explicit DbWorker(Connection::PathProvider pathProvider);
+    explicit DbWorker(Connection::PathProvider pathProvider, Migrations::Upgrade upgrade = {});
     ~DbWorker();
     DbWorker(const DbWorker&) = delete;
     DbWorker& operator=(const DbWorker&) = delete;

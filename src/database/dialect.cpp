@@ -1,5 +1,7 @@
 #include "database/dialect.h"
 
+#include "database/schema.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
@@ -164,6 +166,18 @@ QString serverConstraint(const QString& sqliteConstraint)
     if (sqliteConstraint.startsWith(QLatin1String("REFERENCES")))
         return {};
     return sqliteConstraint;
+}
+
+QString serverColumnDefinition(const ColumnInfo& column)
+{
+    QString out = QLatin1Char('"') + column.name + QStringLiteral("\" ") +
+                  serverColumnType(column.sqlType, column.constraint) +
+                  (column.nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
+    if (column.hasDefault())
+        out += QStringLiteral(" DEFAULT ") + serverDefault(column.defaultSql);
+    if (const QString constraint = serverConstraint(column.constraint); !constraint.isEmpty())
+        out += QLatin1Char(' ') + constraint;
+    return out;
 }
 
 int sqliteCodeForSqlState(const QByteArray& sqlState)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct ColumnInfo;
+
 // What differs between the embedded SQLite file and a PostgreSQL server, in one place: the
 // application's SQL is written once, in SQLite's words, and translated here for the server; the
 // tables' column types and defaults, the schema version's home and the errors' codes are mapped
@@ -33,9 +35,11 @@ ServerStatement toServer(const QString& sql);
 QString serverColumnType(const QString& sqliteType, const QString& constraint);
 QString serverDefault(const QString& sqliteDefault);
 QString serverConstraint(const QString& sqliteConstraint);
+// A column of a table descriptor as the server defines it: "name" TYPE [NOT] NULL [DEFAULT x] [constraint].
+QString serverColumnDefinition(const ColumnInfo& column);
 
 // The server keeps the schema version in the comment of the settings table (the file keeps it in
-// its user_version): no table beyond the eight.
+// its user_version): "quorvel-pharmacy schema 2".
 inline constexpr const char* schemaCommentPrefix = "quorvel-pharmacy schema ";
 
 // A server error (its SQLSTATE) as the SQLite result code that the rest of the application

@@ -43,7 +43,7 @@ DrugListRow DrugListRow::fromRow(const Row& row)
 {
     thread_local SharedTexts shared;
     // The stored seconds are read as they are: no local-time conversion per row.
-    static const int expiryField = int(Drug::table().columnNames().indexOf(QStringLiteral("expiry_date")));
+    constexpr int expiryField = int(Drug::Column::expiryDate);
     DrugListRow item{Drug::fromRow(row), {}, row.integer(expiryField) * 1000};
     Drug& drug = item.drug;
     shared.share(drug.name);

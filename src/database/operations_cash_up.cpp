@@ -1,24 +1,13 @@
 #include "database/operations_cash_up.h"
 
 #include "database/operations_corrections.h"
+#include "database/payment_methods.h"
 #include "database/sales_activity.h"
 #include "util/formatting.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-
-namespace {
-
-int methodRank(const QString& method)
-{
-    static const QStringList order{QStringLiteral("Cash"), QStringLiteral("Mobile Money"),
-                                   QStringLiteral("Card")};
-    const qsizetype at = order.indexOf(method);
-    return at < 0 ? int(order.size()) : int(at);
-}
-
-} // namespace
 
 CashUpLine& CashUpLine::operator+=(const CashUpLine& other)
 {
@@ -44,7 +33,7 @@ double CashUp::expectedCash() const
 {
     double cash = 0;
     for (const CashUpLine& line : lines)
-        if (line.paymentMethod == CashUps::cashMethod)
+        if (PaymentMethods::isCash(line.paymentMethod))
             cash += line.net();
     return cash;
 }
@@ -138,8 +127,8 @@ CashUp cashUp(Connection& c, const QDate& day, std::optional<qint64> cashierId)
             return a.cashierName.localeAwareCompare(b.cashierName) < 0;
         if (a.cashierId != b.cashierId)
             return a.cashierId < b.cashierId;
-        if (methodRank(a.paymentMethod) != methodRank(b.paymentMethod))
-            return methodRank(a.paymentMethod) < methodRank(b.paymentMethod);
+        if (PaymentMethods::rank(a.paymentMethod) != PaymentMethods::rank(b.paymentMethod))
+            return PaymentMethods::rank(a.paymentMethod) < PaymentMethods::rank(b.paymentMethod);
         return a.paymentMethod < b.paymentMethod;
     });
     return result;

@@ -53,8 +53,6 @@ CashUp cashUp(Connection& c, const QDate& day, std::optional<qint64> cashierId);
 
 namespace CashUps {
 
-inline const QString cashMethod = QStringLiteral("Cash");
-
 // The activity row's details: the day, whose cash-up it is, the figures, and the counted cash
 // against the expected cash.
 QString activityDetails(const CashUp& cashUp, const QString& cashierLabel, double countedCash);

@@ -1,143 +1,206 @@
 #pragma once
 
-#include "database/schema.h"
+#include "database/record_fields.h"
 
 #include <QDateTime>
-#include <QList>
-#include <QPair>
 #include <QString>
-#include <QVariant>
 #include <optional>
 
-class Row;
+// The records of the eight tables: for each, its field list (once, in column order; see
+// record_fields.h for the form of an entry), the immutable row record, and the partial record
+// whose every field is absent (std::nullopt) or present (for a nullable column the present value
+// may itself be empty: a present NULL).
+//
+// A field added later goes at the end of its list with `.since` set to the version whose
+// migration step adds it; the step adds the column as described (Migrations::Change::column).
+
+// clang-format off
+
+#define QUORVEL_USER_FIELDS(F)                                                                               \
+    F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \
+    F(QString, username, {}, .name = "username", .constraint = "UNIQUE", .required = true, .minLength = 3,   \
+      .maxLength = 50)                                                                                       \
+    F(QString, password, {}, .name = "password", .required = true) /* a salted hash, never shown */           \
+    F(QString, fullName, {}, .name = "full_name", .required = true, .minLength = 2, .maxLength = 100)       \
+    F(QString, email, {}, .name = "email", .required = true, .minLength = 5, .maxLength = 100)              \
+    F(QString, phone, {}, .name = "phone", .required = true, .minLength = 10, .maxLength = 20)              \
+    F(QString, role, {}, .name = "role", .required = true, .minLength = 1, .maxLength = 20)                 \
+    F(bool, isActive, true, .name = "is_active", .byDefault = ColumnDefault::Initial)                        \
+    F(QDateTime, createdAt, {}, .name = "created_at", .byDefault = ColumnDefault::Now)                       \
+    F(std::optional<QDateTime>, lastLogin, {}, .name = "last_login")
+
+#define QUORVEL_DRUG_CATEGORY_FIELDS(F)                                                                      \
+    F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \
+    F(QString, name, {}, .name = "name", .constraint = "UNIQUE", .required = true, .minLength = 2,           \
+      .maxLength = 100)                                                                                      \
+    F(std::optional<QString>, description, {}, .name = "description")                                       \
+    F(QDateTime, createdAt, {}, .name = "created_at", .byDefault = ColumnDefault::Now)
+
+// One stock item: a batch with its own prices, quantity and expiry date. `name` is not unique:
+// the same drug appears once per batch. Beside the file format each field says how the drug
+// editor, the catalogue import and export and the inventory table show it.
+#define QUORVEL_DRUG_FIELDS(F)                                                                               \
+    F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \
+    F(QString, name, {}, .name = "name", .required = true, .minLength = 2, .maxLength = 200,                 \
+      .label = "Drug Name", .heading = "Name",                                                               \
+      .aliases = {"drugname", "drug", "product", "productname", "item", "itemname", "brandname", "brand",     \
+                  "medicine", "medicinename"},                                                               \
+      .editor = EditorRule::Line, .missing = "Please enter drug name", .formRow = 10, .place = 10,           \
+      .inTable = true)                                                                                       \
+    F(std::optional<QString>, genericName, {}, .name = "generic_name",                                       \
+      .label = "Generic Name", .heading = "Generic Name", .aliases = {"generic", "inn", "activeingredient"},  \
+      .editor = EditorRule::Line, .formRow = 10, .place = 20)                                                \
+    F(qint64, categoryId, 0, .name = "category_id", .constraint = "REFERENCES drug_categories (id)",         \
+      .required = true,                                                                                      \
+      .label = "Category", .heading = "Category", .aliases = {"categoryname", "drugcategory", "class", "group"}, \
+      .editor = EditorRule::Pick, .missing = "Please select a category", .formRow = 20, .place = 30)        \
+    F(QString, batchNumber, {}, .name = "batch_number", .required = true, .minLength = 1, .maxLength = 50,   \
+      .label = "Batch Number", .heading = "Batch No.",                                                       \
+      .aliases = {"batch", "batchnumber", "batchnr", "lot", "lotno", "lotnumber"},                           \
+      .editor = EditorRule::Line, .missing = "Please enter batch number", .formRow = 20, .place = 40,        \
+      .inTable = true)                                                                                       \
+    F(double, buyingPrice, 0, .name = "buying_price", .required = true,                                      \
+      .label = "Buying Price (UGX)", .heading = "Buying Price",                                              \
+      .aliases = {"cost", "costprice", "unitcost", "purchaseprice", "buyprice", "buying"},                   \
+      .editor = EditorRule::Money, .missing = "Please enter buying price", .formRow = 40, .place = 80,       \
+      .inTable = true)                                                                                       \
+    F(double, sellingPrice, 0, .name = "selling_price", .required = true,                                    \
+      .label = "Selling Price (UGX)", .heading = "Selling Price",                                            \
+      .aliases = {"price", "saleprice", "retailprice", "sellprice", "unitprice", "selling"},                 \
+      .editor = EditorRule::Money, .missing = "Please enter selling price", .formRow = 40, .place = 90,      \
+      .inTable = true)                                                                                       \
+    F(qint64, quantity, 0, .name = "quantity", .required = true,                                             \
+      .label = "Quantity", .heading = "Quantity",                                                            \
+      .aliases = {"qty", "stock", "instock", "onhand", "qtyonhand", "quantityonhand", "stockqty",            \
+                  "stockquantity", "units"},                                                                 \
+      .editor = EditorRule::WholeNumber, .missing = "Please enter quantity", .formRow = 30, .place = 50,     \
+      .inTable = true)                                                                                       \
+    F(qint64, reorderLevel, 10, .name = "reorder_level", .byDefault = ColumnDefault::Initial,                \
+      .label = "Reorder Level", .heading = "Reorder Level",                                                  \
+      .aliases = {"reorder", "reorderpoint", "reorderqty", "minstock", "minimumstock", "minqty", "minlevel"}, \
+      .editor = EditorRule::WholeNumber, .formRow = 30, .place = 70)                                         \
+    F(QDateTime, expiryDate, {}, .name = "expiry_date", .required = true,                                    \
+      .label = "Expiry Date", .heading = "Expiry Date",                                                      \
+      .aliases = {"expiry", "expires", "expiration", "expirationdate", "exp", "expdate", "bestbefore",       \
+                  "useby"},                                                                                  \
+      .editor = EditorRule::Date, .missing = "Please select expiry date", .formRow = 50, .place = 100,       \
+      .inTable = true)                                                                                       \
+    F(QString, supplier, {}, .name = "supplier", .required = true, .minLength = 2, .maxLength = 200,         \
+      .label = "Supplier", .heading = "Supplier",                                                            \
+      .aliases = {"suppliername", "vendor", "vendorname", "distributor"},                                    \
+      .editor = EditorRule::Line, .missing = "Please enter supplier name", .formRow = 60, .place = 110,      \
+      .inTable = true)                                                                                       \
+    F(std::optional<QString>, supplierContact, {}, .name = "supplier_contact",                               \
+      .label = "Supplier Contact", .heading = "Supplier Contact",                                            \
+      .aliases = {"supplierphone", "suppliertel", "suppliertelephone", "supplieremail", "contact",           \
+                  "vendorcontact"},                                                                          \
+      .editor = EditorRule::Line, .formRow = 60, .place = 120)                                               \
+    F(QString, unit, QStringLiteral("piece"), .name = "unit", .byDefault = ColumnDefault::Initial,           \
+      .label = "Unit", .heading = "Unit", .aliases = {"uom", "unitofmeasure", "unitofmeasurement", "packunit"}, \
+      .editor = EditorRule::Choice, .choices = {"piece", "bottle", "box", "strip", "pack"}, .formRow = 30, \
+      .place = 60, .inTable = true)                                                                          \
+    F(std::optional<QString>, barcode, {}, .name = "barcode",                                                \
+      .label = "Barcode", .heading = "Barcode", .aliases = {"ean", "ean13", "upc", "gtin", "barcodenumber"}, \
+      .editor = EditorRule::Line, .formRow = 50, .place = 130)                                               \
+    F(QDateTime, createdAt, {}, .name = "created_at", .byDefault = ColumnDefault::Now)                       \
+    F(QDateTime, updatedAt, {}, .name = "updated_at", .byDefault = ColumnDefault::Now)
+
+#define QUORVEL_SALE_FIELDS(F)                                                                               \
+    F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \
+    F(QString, receiptNumber, {}, .name = "receipt_number", .constraint = "UNIQUE", .required = true)        \
+    F(double, totalAmount, 0, .name = "total_amount", .required = true)                                      \
+    F(double, discount, 0, .name = "discount", .byDefault = ColumnDefault::Initial)                          \
+    F(double, finalAmount, 0, .name = "final_amount", .required = true)                                      \
+    F(QString, paymentMethod, {}, .name = "payment_method", .required = true)                                \
+    /* As long as a receipt has room for: an account's name, a phone number */                               \
+    F(std::optional<QString>, customerName, {}, .name = "customer_name", .maxLength = 100)                   \
+    F(std::optional<QString>, customerPhone, {}, .name = "customer_phone", .maxLength = 20)                  \
+    F(qint64, cashierId, 0, .name = "cashier_id", .constraint = "REFERENCES users (id)", .required = true)   \
+    F(QDateTime, saleDate, {}, .name = "sale_date", .byDefault = ColumnDefault::Now)                         \
+    F(bool, isCancelled, false, .name = "is_cancelled", .byDefault = ColumnDefault::Initial)
+
+// One cart line of a sale; the drug's name and batch are copied at sale time.
+#define QUORVEL_SALE_ITEM_FIELDS(F)                                                                          \
+    F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \
+    F(qint64, saleId, 0, .name = "sale_id", .constraint = "REFERENCES sales (id)", .required = true)         \
+    F(qint64, drugId, 0, .name = "drug_id", .constraint = "REFERENCES drugs (id)", .required = true)         \
+    F(QString, drugName, {}, .name = "drug_name", .required = true)                                          \
+    F(QString, batchNumber, {}, .name = "batch_number", .required = true)                                    \
+    F(qint64, quantity, 0, .name = "quantity", .required = true)                                             \
+    F(double, unitPrice, 0, .name = "unit_price", .required = true)                                          \
+    F(double, totalPrice, 0, .name = "total_price", .required = true)                                        \
+    F(QDateTime, createdAt, {}, .name = "created_at", .byDefault = ColumnDefault::Now)
+
+#define QUORVEL_STOCK_MOVEMENT_FIELDS(F)                                                                     \
+    F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \
+    F(qint64, drugId, 0, .name = "drug_id", .constraint = "REFERENCES drugs (id)", .required = true)         \
+    F(QString, movementType, {}, .name = "movement_type", .required = true)                                  \
+    F(qint64, quantity, 0, .name = "quantity", .required = true)                                             \
+    F(qint64, previousStock, 0, .name = "previous_stock", .required = true)                                  \
+    F(qint64, newStock, 0, .name = "new_stock", .required = true)                                            \
+    F(std::optional<QString>, reason, {}, .name = "reason")                                                  \
+    F(qint64, userId, 0, .name = "user_id", .constraint = "REFERENCES users (id)", .required = true)         \
+    F(QDateTime, movementDate, {}, .name = "movement_date", .byDefault = ColumnDefault::Now)
+
+#define QUORVEL_ACTIVITY_LOG_FIELDS(F)                                                                       \
+    F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \
+    F(qint64, userId, 0, .name = "user_id", .constraint = "REFERENCES users (id)", .required = true)         \
+    F(QString, action, {}, .name = "action", .required = true)                                               \
+    F(QString, module, {}, .name = "module", .required = true)                                               \
+    F(std::optional<QString>, details, {}, .name = "details")                                                \
+    F(std::optional<QString>, ipAddress, {}, .name = "ip_address")                                           \
+    F(QDateTime, timestamp, {}, .name = "timestamp", .byDefault = ColumnDefault::Now)
+
+#define QUORVEL_SETTING_FIELDS(F)                                                                            \
+    F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \
+    F(QString, key, {}, .name = "key", .constraint = "UNIQUE", .required = true)                             \
+    F(QString, value, {}, .name = "value", .required = true)                                                 \
+    F(QString, type, {}, .name = "type", .required = true)                                                   \
+    F(QDateTime, updatedAt, {}, .name = "updated_at", .byDefault = ColumnDefault::Now)
+
+// clang-format on
+
+struct UsersCompanion;
+struct DrugCategoriesCompanion;
+struct DrugsCompanion;
+struct SalesCompanion;
+struct SaleItemsCompanion;
+struct StockMovementsCompanion;
+struct ActivityLogsCompanion;
+struct SettingsCompanion;
 
 // ---- Row records: one immutable value per table row, fields in column order. ----
 
 struct User {
-    qint64 id = 0;
-    QString username;
-    QString password; // SHA-256 hex, never shown
-    QString fullName;
-    QString email;
-    QString phone;
-    QString role;
-    bool isActive = true;
-    QDateTime createdAt;
-    std::optional<QDateTime> lastLogin;
-
-    bool operator==(const User&) const = default;
-    static const TableInfo& table() { return Schema::users(); }
-    static User fromRow(const Row& row);
+    QUORVEL_RECORD(User, UsersCompanion, QUORVEL_USER_FIELDS)
 };
 
 struct DrugCategory {
-    qint64 id = 0;
-    QString name;
-    std::optional<QString> description;
-    QDateTime createdAt;
-
-    bool operator==(const DrugCategory&) const = default;
-    static const TableInfo& table() { return Schema::drugCategories(); }
-    static DrugCategory fromRow(const Row& row);
+    QUORVEL_RECORD(DrugCategory, DrugCategoriesCompanion, QUORVEL_DRUG_CATEGORY_FIELDS)
 };
 
 struct Drug {
-    qint64 id = 0;
-    QString name;
-    std::optional<QString> genericName;
-    qint64 categoryId = 0;
-    QString batchNumber;
-    double buyingPrice = 0;
-    double sellingPrice = 0;
-    qint64 quantity = 0;
-    qint64 reorderLevel = 10;
-    QDateTime expiryDate;
-    QString supplier;
-    std::optional<QString> supplierContact;
-    QString unit = QStringLiteral("piece");
-    std::optional<QString> barcode;
-    QDateTime createdAt;
-    QDateTime updatedAt;
-
-    bool operator==(const Drug&) const = default;
-    static const TableInfo& table() { return Schema::drugs(); }
-    static Drug fromRow(const Row& row);
+    QUORVEL_RECORD(Drug, DrugsCompanion, QUORVEL_DRUG_FIELDS)
 };
 
 struct Sale {
-    qint64 id = 0;
-    QString receiptNumber;
-    double totalAmount = 0;
-    double discount = 0;
-    double finalAmount = 0;
-    QString paymentMethod;
-    std::optional<QString> customerName;
-    std::optional<QString> customerPhone;
-    qint64 cashierId = 0;
-    QDateTime saleDate;
-    bool isCancelled = false;
-
-    bool operator==(const Sale&) const = default;
-    static const TableInfo& table() { return Schema::sales(); }
-    static Sale fromRow(const Row& row);
+    QUORVEL_RECORD(Sale, SalesCompanion, QUORVEL_SALE_FIELDS)
 };
 
 struct SaleItem {
-    qint64 id = 0;
-    qint64 saleId = 0;
-    qint64 drugId = 0;
-    QString drugName;
-    QString batchNumber;
-    qint64 quantity = 0;
-    double unitPrice = 0;
-    double totalPrice = 0;
-    QDateTime createdAt;
-
-    bool operator==(const SaleItem&) const = default;
-    static const TableInfo& table() { return Schema::saleItems(); }
-    static SaleItem fromRow(const Row& row);
+    QUORVEL_RECORD(SaleItem, SaleItemsCompanion, QUORVEL_SALE_ITEM_FIELDS)
 };
 
 struct StockMovement {
-    qint64 id = 0;
-    qint64 drugId = 0;
-    QString movementType;
-    qint64 quantity = 0;
-    qint64 previousStock = 0;
-    qint64 newStock = 0;
-    std::optional<QString> reason;
-    qint64 userId = 0;
-    QDateTime movementDate;
-
-    bool operator==(const StockMovement&) const = default;
-    static const TableInfo& table() { return Schema::stockMovements(); }
-    static StockMovement fromRow(const Row& row);
+    QUORVEL_RECORD(StockMovement, StockMovementsCompanion, QUORVEL_STOCK_MOVEMENT_FIELDS)
 };
 
 struct ActivityLog {
-    qint64 id = 0;
-    qint64 userId = 0;
-    QString action;
-    QString module;
-    std::optional<QString> details;
-    std::optional<QString> ipAddress;
-    QDateTime timestamp;
-
-    bool operator==(const ActivityLog&) const = default;
-    static const TableInfo& table() { return Schema::activityLogs(); }
-    static ActivityLog fromRow(const Row& row);
+    QUORVEL_RECORD(ActivityLog, ActivityLogsCompanion, QUORVEL_ACTIVITY_LOG_FIELDS)
 };
 
 struct Setting {
-    qint64 id = 0;
-    QString key;
-    QString value;
-    QString type;
-    QDateTime updatedAt;
-
-    bool operator==(const Setting&) const = default;
-    static const TableInfo& table() { return Schema::settings(); }
-    static Setting fromRow(const Row& row);
+    QUORVEL_RECORD(Setting, SettingsCompanion, QUORVEL_SETTING_FIELDS)
 };
 
 // Records hold only Qt's implicitly shared values and optionals of them, which may be moved in
@@ -162,82 +225,17 @@ size_t qHash(const ActivityLog& r, size_t seed = 0);
 size_t qHash(const Setting& r, size_t seed = 0);
 
 // ---- Partial records: every field absent (std::nullopt) or present. ----
-// For a nullable column the present value may itself be empty (present null).
-
-template <class T> using Field = std::optional<T>;
-
-// Present column values of a partial record, in column order: (SQL column name, value).
-using ColumnValues = QList<QPair<QString, QVariant>>;
-// One entry per table column, in column order; std::nullopt marks an absent field.
-using FieldValues = QList<std::optional<QVariant>>;
-
-// Shared behaviour of all partial records, over their FieldValues.
-namespace Companion {
-ColumnValues toColumns(const TableInfo& table, const FieldValues& values);
-// The textual form, e.g. UsersCompanion(id: Value.absent(), username: Value(admin), ...).
-// The password is always masked.
-QString toString(const QString& name, const TableInfo& table, const FieldValues& values);
-} // namespace Companion
-
-#define QUORVEL_COMPANION_COMMON(Name, tableFn)                                                              \
-    static const TableInfo& table()                                                                          \
-    {                                                                                                        \
-        return Schema::tableFn();                                                                            \
-    }                                                                                                        \
-    static QString companionName()                                                                           \
-    {                                                                                                        \
-        return QStringLiteral(#Name);                                                                        \
-    }                                                                                                        \
-    FieldValues values() const;                                                                              \
-    ColumnValues toColumns() const                                                                           \
-    {                                                                                                        \
-        return Companion::toColumns(table(), values());                                                      \
-    }                                                                                                        \
-    QString toString() const                                                                                 \
-    {                                                                                                        \
-        return Companion::toString(companionName(), table(), values());                                      \
-    }
 
 struct UsersCompanion {
-    Field<qint64> id;
-    Field<QString> username;
-    Field<QString> password;
-    Field<QString> fullName;
-    Field<QString> email;
-    Field<QString> phone;
-    Field<QString> role;
-    Field<bool> isActive;
-    Field<QDateTime> createdAt;
-    Field<std::optional<QDateTime>> lastLogin;
-    QUORVEL_COMPANION_COMMON(UsersCompanion, users)
+    QUORVEL_COMPANION(User, UsersCompanion, QUORVEL_USER_FIELDS)
 };
 
 struct DrugCategoriesCompanion {
-    Field<qint64> id;
-    Field<QString> name;
-    Field<std::optional<QString>> description;
-    Field<QDateTime> createdAt;
-    QUORVEL_COMPANION_COMMON(DrugCategoriesCompanion, drugCategories)
+    QUORVEL_COMPANION(DrugCategory, DrugCategoriesCompanion, QUORVEL_DRUG_CATEGORY_FIELDS)
 };
 
 struct DrugsCompanion {
-    Field<qint64> id;
-    Field<QString> name;
-    Field<std::optional<QString>> genericName;
-    Field<qint64> categoryId;
-    Field<QString> batchNumber;
-    Field<double> buyingPrice;
-    Field<double> sellingPrice;
-    Field<qint64> quantity;
-    Field<qint64> reorderLevel;
-    Field<QDateTime> expiryDate;
-    Field<QString> supplier;
-    Field<std::optional<QString>> supplierContact;
-    Field<QString> unit;
-    Field<std::optional<QString>> barcode;
-    Field<QDateTime> createdAt;
-    Field<QDateTime> updatedAt;
-    QUORVEL_COMPANION_COMMON(DrugsCompanion, drugs)
+    QUORVEL_COMPANION(Drug, DrugsCompanion, QUORVEL_DRUG_FIELDS)
 
     // A copy with updatedAt replaced and every other field kept.
     DrugsCompanion withUpdatedAt(const QDateTime& moment) const
@@ -249,64 +247,21 @@ struct DrugsCompanion {
 };
 
 struct SalesCompanion {
-    Field<qint64> id;
-    Field<QString> receiptNumber;
-    Field<double> totalAmount;
-    Field<double> discount;
-    Field<double> finalAmount;
-    Field<QString> paymentMethod;
-    Field<std::optional<QString>> customerName;
-    Field<std::optional<QString>> customerPhone;
-    Field<qint64> cashierId;
-    Field<QDateTime> saleDate;
-    Field<bool> isCancelled;
-    QUORVEL_COMPANION_COMMON(SalesCompanion, sales)
+    QUORVEL_COMPANION(Sale, SalesCompanion, QUORVEL_SALE_FIELDS)
 };
 
 struct SaleItemsCompanion {
-    Field<qint64> id;
-    Field<qint64> saleId;
-    Field<qint64> drugId;
-    Field<QString> drugName;
-    Field<QString> batchNumber;
-    Field<qint64> quantity;
-    Field<double> unitPrice;
-    Field<double> totalPrice;
-    Field<QDateTime> createdAt;
-    QUORVEL_COMPANION_COMMON(SaleItemsCompanion, saleItems)
+    QUORVEL_COMPANION(SaleItem, SaleItemsCompanion, QUORVEL_SALE_ITEM_FIELDS)
 };
 
 struct StockMovementsCompanion {
-    Field<qint64> id;
-    Field<qint64> drugId;
-    Field<QString> movementType;
-    Field<qint64> quantity;
-    Field<qint64> previousStock;
-    Field<qint64> newStock;
-    Field<std::optional<QString>> reason;
-    Field<qint64> userId;
-    Field<QDateTime> movementDate;
-    QUORVEL_COMPANION_COMMON(StockMovementsCompanion, stockMovements)
+    QUORVEL_COMPANION(StockMovement, StockMovementsCompanion, QUORVEL_STOCK_MOVEMENT_FIELDS)
 };
 
 struct ActivityLogsCompanion {
-    Field<qint64> id;
-    Field<qint64> userId;
-    Field<QString> action;
-    Field<QString> module;
-    Field<std::optional<QString>> details;
-    Field<std::optional<QString>> ipAddress;
-    Field<QDateTime> timestamp;
-    QUORVEL_COMPANION_COMMON(ActivityLogsCompanion, activityLogs)
+    QUORVEL_COMPANION(ActivityLog, ActivityLogsCompanion, QUORVEL_ACTIVITY_LOG_FIELDS)
 };
 
 struct SettingsCompanion {
-    Field<qint64> id;
-    Field<QString> key;
-    Field<QString> value;
-    Field<QString> type;
-    Field<QDateTime> updatedAt;
-    QUORVEL_COMPANION_COMMON(SettingsCompanion, settings)
+    QUORVEL_COMPANION(Setting, SettingsCompanion, QUORVEL_SETTING_FIELDS)
 };
-
-#undef QUORVEL_COMPANION_COMMON

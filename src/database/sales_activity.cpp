@@ -14,6 +14,13 @@ QString voidDetails(qint64 saleId, const QString& receiptNumber, const QString& 
     return QStringLiteral("Sale #%1 (%2) voided: %3").arg(saleId).arg(receiptNumber, reason);
 }
 
+QString expiredPackDetails(const QString& drugName, const QString& batch, const QDate& packExpiry,
+                           const QString& reason)
+{
+    return QStringLiteral("%1, batch %2: pack expired on %3, sold with approval: %4")
+        .arg(drugName, batch, packExpiry.toString(QStringLiteral("dd/MM/yyyy")), reason);
+}
+
 QString returnDetails(qint64 saleId, const QString& receiptNumber, std::optional<qint64> keptSaleId,
                       const QString& keptReceiptNumber)
 {

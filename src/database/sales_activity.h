@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -13,6 +14,8 @@ inline const QString module = QStringLiteral("Sales");
 inline const QString voidSale = QStringLiteral("Void Sale");
 inline const QString returnSale = QStringLiteral("Return Sale");
 inline const QString cashUp = QStringLiteral("Cash Up");
+// A pack past its own expiry (17) let into the cart by an administrator.
+inline const QString expiredPack = QStringLiteral("Expired Pack Approved");
 
 // The reason a return voids its sale with.
 inline const QString returnReason = QStringLiteral("Return");
@@ -23,6 +26,10 @@ QString voidDetails(qint64 saleId, const QString& receiptNumber, const QString& 
 // when every item came back, "; all items returned".
 QString returnDetails(qint64 saleId, const QString& receiptNumber, std::optional<qint64> keptSaleId,
                       const QString& keptReceiptNumber);
+
+// "<drug>, batch <batch>: pack expired on <dd/MM/yyyy>, sold with approval: <reason>"
+QString expiredPackDetails(const QString& drugName, const QString& batch, const QDate& packExpiry,
+                           const QString& reason);
 
 // What a void or return row says about its sales.
 struct Correction {

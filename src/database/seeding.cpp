@@ -1,6 +1,7 @@
 #include "database/seeding.h"
 #include "database/password_hash.h"
 
+#include "database/company_defaults.h"
 #include "database/operations.h"
 
 namespace Seeding {
@@ -36,10 +37,10 @@ void initializeDefaultData(Connection& c, const QString& adminPassword)
     const QList<QStringList> rows{{"currency", "UGX", "string"},
                                   {"lowStockThreshold", "10", "int"},
                                   {"expiryWarningDays", "30", "int"},
-                                  {"companyName", "Quorvel Pharmacy Ltd", "string"},
-                                  {"companyAddress", "Kampala, Uganda", "string"},
-                                  {"companyPhone", "+256 XXX XXX XXX", "string"},
-                                  {"companyEmail", companyEmail, "string"}};
+                                  {"companyName", CompanyDefaults::fixedName, "string"},
+                                  {"companyAddress", CompanyDefaults::fixedAddress, "string"},
+                                  {"companyPhone", CompanyDefaults::fixedPhone, "string"},
+                                  {"companyEmail", CompanyDefaults::email, "string"}};
     for (const QStringList& row : rows)
         Ops::setSetting(c, row[0], row[1], row[2]);
 }

@@ -14,7 +14,6 @@ const QStringList& defaultCategoryNames();
 inline const QString adminEmail = QStringLiteral("admin@quorvelpharmacy.co.ug");
 inline const QString cashierEmail = QStringLiteral("cashier@quorvelpharmacy.co.ug");
 inline const QString stockManagerEmail = QStringLiteral("stock@quorvelpharmacy.co.ug");
-inline const QString companyEmail = QStringLiteral("info@quorvelpharmacy.co.ug");
 
 // The "admin" account when missing, each default category when missing, and the seven settings rows.
 void initializeDefaultData(Connection& c, const QString& adminPassword);

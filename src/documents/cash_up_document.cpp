@@ -193,8 +193,7 @@ QPageLayout CashUpDocument::pageLayout() const
 {
     if (!ReceiptPapers::isRoll(m_paper))
         return PrintableDocument::pageLayout();
-    const QPageSize size(QSizeF(ReceiptPapers::widthMm(m_paper), m_rollHeightMm), QPageSize::Millimeter,
-                         ReceiptPapers::label(m_paper), QPageSize::ExactMatch);
+    const QPageSize size = ReceiptPapers::pageSize(m_paper, m_rollHeightMm);
     return QPageLayout(size, QPageLayout::Portrait, rollMarginsMm, QPageLayout::Millimeter);
 }
 

@@ -37,6 +37,7 @@ public:
     QStringList cashLines() const;
 
     QPageLayout pageLayout() const override;
+    bool keepsItsPaper() const override { return true; }
     std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics,
                                           WorkProgress* progress = nullptr) const override;
 

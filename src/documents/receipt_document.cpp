@@ -635,8 +635,7 @@ QPageLayout ReceiptDocument::pageLayout() const
     if (!ReceiptPapers::isRoll(m_paper))
         return PrintableDocument::pageLayout();
     const Style style = styleOf(m_paper);
-    const QPageSize size(QSizeF(ReceiptPapers::widthMm(m_paper), m_rollHeightMm), QPageSize::Millimeter,
-                         ReceiptPapers::label(m_paper), QPageSize::ExactMatch);
+    const QPageSize size = ReceiptPapers::pageSize(m_paper, m_rollHeightMm);
     return QPageLayout(size, QPageLayout::Portrait, style.marginsMm, QPageLayout::Millimeter);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/seeding.h"
+#include "database/company_defaults.h"
 #include "platform/print_service.h"
 #include "services/receipt_paper.h"
 #include "services/settings_groups.h"
@@ -25,14 +25,14 @@ struct ReceiptAmount {
 };
 
 // The company lines at the top of the receipt and the thank-you line at its foot. The defaults
-// are the receipt's fixed texts; fromSettings() takes the pharmacy's own company and receipt
-// settings instead.
+// are the receipt's fixed texts (CompanyDefaults); fromSettings() takes the pharmacy's own company
+// and receipt settings instead.
 struct ReceiptBranding {
-    QString companyName = QStringLiteral("Quorvel Pharmacy Ltd");
-    QString slogan;                                      // printed under the name when not empty
-    QString address = QStringLiteral("Kampala, Uganda"); // may hold line breaks
-    QString phoneLine = QStringLiteral("Tel: +256 XXX XXX XXX");
-    QString email = Seeding::companyEmail;
+    QString companyName = CompanyDefaults::fixedName;
+    QString slogan;                                  // printed under the name when not empty
+    QString address = CompanyDefaults::fixedAddress; // may hold line breaks
+    QString phoneLine = QStringLiteral("Tel: ") + CompanyDefaults::fixedPhone;
+    QString email = CompanyDefaults::email;
     QString tinLine; // "TIN: ..." when not empty
     QImage logo;     // printed above the name when not null
     QString thankYouLine = QStringLiteral("Thank you for choosing Quorvel Pharmacy!");
@@ -103,6 +103,7 @@ public:
 
     // A4, or the roll's width by the height of this receipt (measured once, at construction).
     QPageLayout pageLayout() const override;
+    bool keepsItsPaper() const override { return true; }
     std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics,
                                           WorkProgress* progress = nullptr) const override;
 

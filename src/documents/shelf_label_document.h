@@ -41,6 +41,7 @@ public:
     int labelCount() const { return int(m_labels.size()) * m_copies; }
 
     QPageLayout pageLayout() const override;
+    bool keepsItsPaper() const override { return true; }
     std::unique_ptr<DocumentPages> layOut(const PageMetrics& metrics,
                                           WorkProgress* progress = nullptr) const override;
     int pageCount() const;

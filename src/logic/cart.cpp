@@ -44,13 +44,28 @@ Cart::AddOutcome Cart::addToCart(const Drug& drug)
 
 std::optional<Drug> Cart::addFirstExpiring(QList<Drug> batches, const QDateTime& now)
 {
+    const std::optional<Drug> batch = firstExpiringWithRoom(std::move(batches), now);
+    if (batch)
+        addToCart(*batch);
+    return batch;
+}
+
+bool Cart::canAdd(const Drug& batch) const
+{
+    if (batch.quantity < 1)
+        return false;
+    for (const CartItem& line : m_items)
+        if (line.drugId == batch.id && line.batchNumber == batch.batchNumber)
+            return line.quantity < batch.quantity;
+    return true;
+}
+
+std::optional<Drug> Cart::firstExpiringWithRoom(QList<Drug> batches, const QDateTime& now) const
+{
     Fefo::sort(batches, now);
-    for (const Drug& batch : std::as_const(batches)) {
-        if (batch.quantity < 1)
-            continue;
-        if (addToCart(batch) == AddOutcome::Added)
+    for (const Drug& batch : std::as_const(batches))
+        if (canAdd(batch))
             return batch;
-    }
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/operations_sales.h"
+#include "database/payment_methods.h"
 #include "database/records.h"
 
 #include <QDateTime>
@@ -35,7 +36,7 @@ struct CartTotals {
 // The checkout entries beside the cart; a default-constructed value is what "Clear Cart" leaves.
 struct CheckoutEntries {
     QString discountText = QStringLiteral("0");
-    QString paymentMethod = QStringLiteral("Cash");
+    QString paymentMethod = PaymentMethods::cash().value;
     QString customerName;
     QString customerPhone;
     QString tenderedText; // cash handed over, optional; printed with the change, never stored
@@ -65,6 +66,10 @@ public:
     // whose line has room gets the unit, on a line of its own. Gives that batch, or none when every
     // batch is at its limit.
     std::optional<Drug> addFirstExpiring(QList<Drug> batches, const QDateTime& now);
+    // Whether one more unit of the batch fits: it has stock beyond what its line holds.
+    bool canAdd(const Drug& batch) const;
+    // The batch that addFirstExpiring would give the unit to, leaving the cart as it is.
+    std::optional<Drug> firstExpiringWithRoom(QList<Drug> batches, const QDateTime& now) const;
     // A typed quantity for a line. Beyond the line's stock the rest continues on the drug's other
     // batches that have not expired (`batches`, as the live list has them), first expiry first,
     // one line each. Gives the units for which no stock was found (0 when all were placed).

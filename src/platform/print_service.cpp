@@ -48,12 +48,18 @@ void PrintableDocument::paint(QPagedPaintDevice& device, WorkProgress* progress)
 void PrintableDocument::writePdf(const DocumentPages& pages, QIODevice& out, const QString& title,
                                  WorkProgress* progress) const
 {
+    writePdf(pages, pageLayout(), out, title, progress);
+}
+
+void PrintableDocument::writePdf(const DocumentPages& pages, const QPageLayout& layout, QIODevice& out,
+                                 const QString& title, WorkProgress* progress)
+{
     QPdfWriter writer(&out);
     writer.setResolution(pdfResolution);
-    writer.setPageLayout(pageLayout());
+    writer.setPageLayout(layout);
     if (!title.isEmpty())
         writer.setTitle(title);
-    paintPages(pages, PageMetrics(pageLayout(), pdfResolution), writer, progress);
+    paintPages(pages, PageMetrics(layout, pdfResolution), writer, progress);
 }
 
 QByteArray PrintableDocument::pdfBytes() const

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/printer_paper.h"
+
 #include <QByteArray>
 #include <QFuture>
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class PageCanvas;
@@ -32,6 +36,10 @@ class PrintableDocument {
 public:
     virtual ~PrintableDocument() = default;
     virtual QPageLayout pageLayout() const; // A4 portrait, 2 cm margins unless overridden
+    // A receipt or a label is made for its paper: it prints on that paper (or the nearest roll of
+    // its width), whatever a print dialog proposes. Other documents (reports) are laid out anew for
+    // the paper chosen there.
+    virtual bool keepsItsPaper() const { return false; }
     // Lays the document out at the metrics' resolution. A long document takes a while: call it
     // off the user-interface thread; it reports to `progress` and throws WorkCancelled when the
     // progress is cancelled.
@@ -50,6 +58,9 @@ public:
     // length of the document. The pages must be laid out at pdfResolution.
     void writePdf(const DocumentPages& pages, QIODevice& out, const QString& title = {},
                   WorkProgress* progress = nullptr) const;
+    // The same on pages of another layout (a printer's paper), laid out for it at pdfResolution.
+    static void writePdf(const DocumentPages& pages, const QPageLayout& layout, QIODevice& out,
+                         const QString& title = {}, WorkProgress* progress = nullptr);
 
     // The resolution of the PDF writer.
     static constexpr int pdfResolution = 1200;
@@ -61,6 +72,23 @@ public:
     explicit PrintError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
+// A document sent to a printer. `queued`: the printer's queue took it; fails when nothing was sent
+// (no such printer, no paper of the document's width, the queue refused it). `finished`: the job
+// was printed, or is still on its way after a few seconds of following it; fails with the reason
+// when it was stopped, cancelled or aborted, or the printer stopped or reports an error, and
+// whenever `queued` fails.
+struct PrintJob {
+    QFuture<void> queued;
+    QFuture<void> finished;
+};
+
+// How the preview's Print... goes: the printer its dialog proposes (the system's default when
+// empty or gone), and who hears of each job it sends.
+struct PreviewPrinting {
+    QString printerName;
+    std::function<void(const PrintJob& job)> jobSent;
+};
+
 // The platform's print and preview service.
 class PrintService {
 public:
@@ -68,14 +96,16 @@ public:
     // Shows the document under its job name and completes when the service is closed, whatever
     // the user did there.
     virtual QFuture<void> printAndPreview(const QString& jobName,
-                                          std::shared_ptr<const PrintableDocument> document) = 0;
+                                          std::shared_ptr<const PrintableDocument> document,
+                                          PreviewPrinting printing = {}) = 0;
     // Sends the document straight to the named printer (the system's default printer when the
-    // name is empty), with no dialog; completes once the job is handed to the printer's queue,
-    // or fails with the reason (no such printer, nothing printed).
-    virtual QFuture<void> print(const QString& jobName, std::shared_ptr<const PrintableDocument> document,
-                                const QString& printerName) = 0;
+    // name is empty), with no dialog, on the printer's paper that fits it (PaperChoice).
+    virtual PrintJob print(const QString& jobName, std::shared_ptr<const PrintableDocument> document,
+                           const QString& printerName) = 0;
     // The printers the system offers, by name, and the name of its default printer (empty when
     // there is none).
     virtual QStringList printerNames() const = 0;
     virtual QString defaultPrinterName() const = 0;
+    // The paper the named printer's driver offers; none when there is no such printer.
+    virtual std::optional<PrinterPapers> papersOf(const QString& printerName) const = 0;
 };

@@ -11,7 +11,7 @@ const std::array<std::pair<Role, const char*>, 3> roleNames{{
     {Role::StockManager, "Stock Manager"},
 }};
 
-const std::array<std::pair<Permission, const char*>, 8> permissionKeys{{
+const std::array<std::pair<Permission, const char*>, 10> permissionKeys{{
     {Permission::Sales, "sales"},
     {Permission::ViewSales, "view_sales"},
     {Permission::Inventory, "inventory"},
@@ -20,6 +20,8 @@ const std::array<std::pair<Permission, const char*>, 8> permissionKeys{{
     {Permission::ManageUsers, "manage_users"},
     {Permission::ManageSettings, "manage_settings"},
     {Permission::ApproveVoids, "approve_voids"},
+    {Permission::ViewFinancials, "view_financials"},
+    {Permission::ViewActivityLog, "view_activity_log"},
 }};
 
 } // namespace

@@ -18,14 +18,16 @@ enum class Role {
 };
 
 enum class Permission : unsigned {
-    Sales = 1u << 0,          // sell at the counter
-    ViewSales = 1u << 1,      // look at recorded sales
-    Inventory = 1u << 2,      // add, edit and delete drugs
-    ViewInventory = 1u << 3,  // look at the drug catalogue
-    ViewReports = 1u << 4,    // the reports screen
-    ManageUsers = 1u << 5,    // the users screen
-    ManageSettings = 1u << 6, // the settings screen, backup and restore
-    ApproveVoids = 1u << 7,   // void a recorded sale or take items back, and approve another user's request
+    Sales = 1u << 0,           // sell at the counter
+    ViewSales = 1u << 1,       // look at recorded sales
+    Inventory = 1u << 2,       // add, edit and delete drugs
+    ViewInventory = 1u << 3,   // look at the drug catalogue
+    ViewReports = 1u << 4,     // the reports screen
+    ManageUsers = 1u << 5,     // the users screen
+    ManageSettings = 1u << 6,  // the settings screen, backup and restore
+    ApproveVoids = 1u << 7,    // void a recorded sale or take items back, and approve another user's request
+    ViewFinancials = 1u << 8,  // profit and loss, and the sales of any period in the reports
+    ViewActivityLog = 1u << 9, // the activity log
 };
 Q_DECLARE_FLAGS(Permissions, Permission)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Permissions)

@@ -7,14 +7,18 @@
 #include "platform/print_service.h"
 #include "services/auth_service.h"
 #include "services/auto_backup.h"
+#include "services/backup_service.h"
 #include "services/idle_lock.h"
 #include "services/settings_service.h"
+#include "services/startup.h"
 
 namespace {
 AppContext* current = nullptr;
 }
 
-AppContext::AppContext(Platform platform) : m_platform(std::move(platform)), m_previous(current)
+AppContext::AppContext(Platform platform)
+    : m_platform(std::move(platform)), m_startupProgress(std::make_shared<StartupProgress>()),
+      m_previous(current)
 {
     // The newest context is the current one; a test may briefly hold a second one.
     current = this;
@@ -46,10 +50,15 @@ AppDatabase& AppContext::database()
 {
     if (!m_database) {
         Folders* folders = m_platform.folders.get();
+        Migrations::Upgrade upgrade;
+        upgrade.copyFolder = [folders] { return BackupService::standardBackupFolder(*folders); };
+        upgrade.progress = [progress = m_startupProgress](const QString& stage, qint64 done, qint64 total) {
+            progress->report(stage, done, total);
+        };
         m_database = std::make_unique<AppDatabase>(
             m_platform.databaseUrl.isEmpty()
-                ? AppDatabase::openConnection([folders] { return folders->documents(); })
-                : AppDatabase::openServer(m_platform.databaseUrl));
+                ? AppDatabase::openConnection([folders] { return folders->documents(); }, std::move(upgrade))
+                : AppDatabase::openServer(m_platform.databaseUrl, std::move(upgrade)));
     }
     return *m_database;
 }

@@ -13,6 +13,7 @@ class Folders;
 class PreferenceStore;
 class PrintService;
 class SettingsService;
+class StartupProgress;
 
 // The application-wide objects every screen reaches: the database, the session, and the
 // platform seams. main() (or a test) creates exactly one and it stays current until destroyed.
@@ -35,8 +36,11 @@ public:
     static bool exists();
 
     // The database over the lazily opened connection (the file in the documents folder, or the
-    // server of Platform::databaseUrl); nothing is opened yet.
+    // server of Platform::databaseUrl); nothing is opened yet. The opening brings a database of an
+    // earlier version up to date, keeping a copy of it beside the backups first, and reports what
+    // it does to startupProgress().
     AppDatabase& database();
+    StartupProgress& startupProgress() { return *m_startupProgress; }
     // Created on first use from the database and the preference store.
     AuthService& auth();
     // Created on first use from the preference store: the settings groups, kept current.
@@ -54,6 +58,7 @@ public:
 
 private:
     Platform m_platform;
+    std::shared_ptr<StartupProgress> m_startupProgress;
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<AuthService> m_auth;
     std::unique_ptr<SettingsService> m_settings;

@@ -1,49 +1,10 @@
 #include "services/catalogue_columns.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace CatalogueColumns {
 namespace {
-
-struct FieldSpec {
-    DrugField field;
-    const char* header;
-    bool required;
-    // Header names, already normalised: lower case letters and digits only.
-    std::initializer_list<const char*> names;
-};
-
-// clang-format off
-const FieldSpec specs[fieldCount] = {
-    {DrugField::Name, "Name", true, {"name", "drugname", "drug", "product", "productname", "item", "itemname",
-                                 "brandname", "brand", "medicine", "medicinename"}},
-    {DrugField::GenericName, "Generic Name", false, {"genericname", "generic", "inn", "activeingredient"}},
-    {DrugField::Category, "Category", true, {"category", "categoryname", "drugcategory", "class", "group"}},
-    {DrugField::BatchNumber, "Batch No.", true, {"batchno", "batch", "batchnumber", "batchnr", "lot", "lotno",
-                                             "lotnumber"}},
-    {DrugField::Quantity, "Quantity", true, {"quantity", "qty", "stock", "instock", "onhand", "qtyonhand",
-                                         "quantityonhand", "stockqty", "stockquantity", "units"}},
-    {DrugField::Unit, "Unit", false, {"unit", "uom", "unitofmeasure", "unitofmeasurement", "packunit"}},
-    {DrugField::ReorderLevel, "Reorder Level", false, {"reorderlevel", "reorder", "reorderpoint", "reorderqty",
-                                                   "minstock", "minimumstock", "minqty", "minlevel"}},
-    {DrugField::BuyingPrice, "Buying Price", true, {"buyingprice", "cost", "costprice", "unitcost", "purchaseprice",
-                                                "buyprice", "buying"}},
-    {DrugField::SellingPrice, "Selling Price", true, {"sellingprice", "price", "saleprice", "retailprice",
-                                                  "sellprice", "unitprice", "selling"}},
-    {DrugField::ExpiryDate, "Expiry Date", true, {"expirydate", "expiry", "expires", "expiration", "expirationdate",
-                                              "exp", "expdate", "bestbefore", "useby"}},
-    {DrugField::Supplier, "Supplier", true, {"supplier", "suppliername", "vendor", "vendorname", "distributor"}},
-    {DrugField::SupplierContact, "Supplier Contact", false, {"suppliercontact", "supplierphone", "suppliertel",
-                                                         "suppliertelephone", "supplieremail", "contact",
-                                                         "vendorcontact"}},
-    {DrugField::Barcode, "Barcode", false, {"barcode", "ean", "ean13", "upc", "gtin", "barcodenumber"}},
-};
-// clang-format on
-
-const FieldSpec& spec(DrugField field)
-{
-    return specs[size_t(field)];
-}
 
 QString normalised(const QString& header)
 {
@@ -60,57 +21,52 @@ QString normalised(const QString& header)
 
 } // namespace
 
-const std::array<DrugField, fieldCount>& allFields()
+QList<int> fields(const TableInfo& table)
 {
-    static const std::array<DrugField, fieldCount> fields = [] {
-        std::array<DrugField, fieldCount> out{};
-        for (int i = 0; i < fieldCount; ++i)
-            out[size_t(i)] = specs[i].field;
-        return out;
-    }();
-    return fields;
-}
-
-QString header(DrugField field)
-{
-    return QString::fromLatin1(spec(field).header);
-}
-
-QStringList headers()
-{
-    QStringList out;
-    for (DrugField field : allFields())
-        out << header(field);
+    QList<int> out;
+    for (int i = 0; i < table.columns.size(); ++i)
+        if (!table.columns[i].heading.isEmpty())
+            out << i;
+    std::stable_sort(out.begin(), out.end(),
+                     [&](int a, int b) { return table.columns[a].place < table.columns[b].place; });
     return out;
 }
 
-bool isRequired(DrugField field)
+QStringList headers(const TableInfo& table)
 {
-    return spec(field).required;
+    QStringList out;
+    for (int field : fields(table))
+        out << table.columns[field].heading;
+    return out;
 }
 
-bool guessField(const QString& text, DrugField* field)
+void Mapping::set(int field, int fileColumn)
 {
-    const QString key = normalised(text);
+    if (fileColumn < 0)
+        m_columns.remove(field);
+    else
+        m_columns.insert(field, fileColumn);
+}
+
+int guessField(const QString& header, const TableInfo& table)
+{
+    const QString key = normalised(header);
     if (key.isEmpty())
-        return false;
-    for (const FieldSpec& s : specs) {
-        for (const char* name : s.names) {
-            if (key == QLatin1String(name)) {
-                *field = s.field;
-                return true;
-            }
-        }
+        return -1;
+    for (int field : fields(table)) {
+        const ColumnInfo& column = table.columns[field];
+        if (key == normalised(column.heading) || column.aliases.contains(key))
+            return field;
     }
-    return false;
+    return -1;
 }
 
-Mapping guessMapping(const QStringList& headerTexts)
+Mapping guessMapping(const QStringList& headerTexts, const TableInfo& table)
 {
     Mapping mapping;
     for (int column = 0; column < headerTexts.size(); ++column) {
-        DrugField field;
-        if (guessField(headerTexts[column], &field) && !mapping.isMapped(field))
+        const int field = guessField(headerTexts[column], table);
+        if (field >= 0 && !mapping.isMapped(field))
             mapping.set(field, column);
     }
     return mapping;

@@ -5,75 +5,76 @@
 #include "services/catalogue_columns.h"
 #include "util/formatting.h"
 
-#include <QHash>
 #include <cmath>
 
 namespace CatalogueExport {
-namespace {
 
-using CatalogueColumns::DrugField;
-
-QHash<qint64, QString> categoryNames(const QList<DrugCategory>& categories)
+CatalogueFile::CatalogueFile(const TableInfo& table, const QList<DrugCategory>& categories)
+    : m_table(table), m_fields(CatalogueColumns::fields(table))
 {
-    QHash<qint64, QString> names;
     for (const DrugCategory& category : categories)
-        names.insert(category.id, category.name);
-    return names;
+        m_categoryNames.insert(category.id, category.name);
 }
 
-XlsxCell cell(const Drug& drug, DrugField field, const QHash<qint64, QString>& categories)
+XlsxCell CatalogueFile::cell(int field, const QVariant& value) const
 {
-    switch (field) {
-    case DrugField::Name:
-        return drug.name;
-    case DrugField::GenericName:
-        return drug.genericName.value_or(QString());
-    case DrugField::Category:
-        return categories.value(drug.categoryId);
-    case DrugField::BatchNumber:
-        return drug.batchNumber;
-    case DrugField::Quantity:
-        return drug.quantity;
-    case DrugField::Unit:
-        return drug.unit;
-    case DrugField::ReorderLevel:
-        return drug.reorderLevel;
-    case DrugField::BuyingPrice:
-        return drug.buyingPrice;
-    case DrugField::SellingPrice:
-        return drug.sellingPrice;
-    case DrugField::ExpiryDate:
-        return SheetDates::toSerial(drug.expiryDate);
-    case DrugField::Supplier:
-        return drug.supplier;
-    case DrugField::SupplierContact:
-        return drug.supplierContact.value_or(QString());
-    case DrugField::Barcode:
-        return drug.barcode.value_or(QString());
+    const ColumnInfo& column = m_table.columns[field];
+    if (column.editor == EditorRule::Pick)
+        return m_categoryNames.value(value.toLongLong());
+    if (value.isNull())
+        return QString();
+    switch (column.kind) {
+    case ValueKind::Integer:
+    case ValueKind::Flag:
+        return value.toLongLong();
+    case ValueKind::Money:
+        return value.toDouble();
+    case ValueKind::DateTime:
+        return SheetDates::toSerial(value.toDateTime());
+    case ValueKind::Text:
+        break;
     }
-    return QString();
+    return value.toString();
 }
 
-// A cell as CSV text: numbers plain (1500, 12.5), dates in the application's pattern.
-QString csvText(const Drug& drug, DrugField field, const QHash<qint64, QString>& categories)
+QString CatalogueFile::csvText(int field, const QVariant& value) const
 {
-    if (field == DrugField::ExpiryDate) {
-        const QDateTime& moment = drug.expiryDate;
+    if (m_table.columns[field].kind == ValueKind::DateTime && !value.isNull()) {
+        const QDateTime moment = value.toDateTime();
         return moment.time() == QTime(0, 0) ? Fmt::date(moment, Fmt::Pattern::Date)
                                             : moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     }
-    const XlsxCell value = cell(drug, field, categories);
-    if (const auto* text = std::get_if<QString>(&value))
+    const XlsxCell cellValue = cell(field, value);
+    if (const auto* text = std::get_if<QString>(&cellValue))
         return CsvFile::guard(*text);
-    if (const auto* count = std::get_if<qint64>(&value))
+    if (const auto* count = std::get_if<qint64>(&cellValue))
         return QString::number(*count);
-    const double number = std::get<double>(value);
+    const double number = std::get<double>(cellValue);
     if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15)
         return QString::number(qint64(number));
     return Fmt::shortestDouble(number);
 }
 
-} // namespace
+XlsxReport CatalogueFile::workbook(QList<XlsxRow> rows) const
+{
+    QStringList headings;
+    int dateColumn = -1;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const ColumnInfo& column = m_table.columns[m_fields[i]];
+        headings << column.heading;
+        if (column.kind == ValueKind::DateTime && dateColumn < 0)
+            dateColumn = i;
+    }
+    XlsxReport report(sheetName(), headings, std::move(rows));
+    report.setLayout(XlsxReport::Layout::SingleSheet);
+    report.setDateColumn(dateColumn);
+    return report;
+}
+
+QByteArray CatalogueFile::csv(const QList<QStringList>& rows) const
+{
+    return CsvFile::bytes(CatalogueColumns::headers(m_table), rows);
+}
 
 QString sheetName()
 {
@@ -83,39 +84,6 @@ QString sheetName()
 QString fileName(const QDate& day, const QString& suffix)
 {
     return QStringLiteral("Catalogue_") + Fmt::date(day, Fmt::Pattern::FileDate) + QLatin1Char('.') + suffix;
-}
-
-XlsxReport workbook(const QList<Drug>& drugs, const QList<DrugCategory>& categories)
-{
-    const auto names = categoryNames(categories);
-    QList<XlsxRow> rows;
-    rows.reserve(drugs.size());
-    for (const Drug& drug : drugs) {
-        XlsxRow row;
-        row.reserve(CatalogueColumns::fieldCount);
-        for (DrugField field : CatalogueColumns::allFields())
-            row.append(cell(drug, field, names));
-        rows.append(std::move(row));
-    }
-    XlsxReport report(sheetName(), CatalogueColumns::headers(), std::move(rows));
-    report.setLayout(XlsxReport::Layout::SingleSheet);
-    report.setDateColumn(int(DrugField::ExpiryDate));
-    return report;
-}
-
-QByteArray csv(const QList<Drug>& drugs, const QList<DrugCategory>& categories)
-{
-    const auto names = categoryNames(categories);
-    QList<QStringList> rows;
-    rows.reserve(drugs.size());
-    for (const Drug& drug : drugs) {
-        QStringList row;
-        row.reserve(CatalogueColumns::fieldCount);
-        for (DrugField field : CatalogueColumns::allFields())
-            row << csvText(drug, field, names);
-        rows.append(std::move(row));
-    }
-    return CsvFile::bytes(CatalogueColumns::headers(), rows);
 }
 
 } // namespace CatalogueExport

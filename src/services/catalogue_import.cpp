@@ -115,9 +115,9 @@ Review checkFile(const QString& path, const SpreadsheetOptions& spreadsheet, Cat
         }
         AcceptedRow accepted;
         accepted.rowNumber = row.number;
-        accepted.row = {checked.drug, checked.categoryName, checked.newCategory};
-        const BatchKey key{checked.drug.name.value_or(QString()),
-                           checked.drug.batchNumber.value_or(QString())};
+        accepted.row = {checked.drug(), checked.categoryName, checked.newCategory};
+        const BatchKey key{accepted.row.drug.name.value_or(QString()),
+                           accepted.row.drug.batchNumber.value_or(QString())};
         accepted.matchesBatch = seen.contains(key);
         seen.insert(key);
         if (checked.newCategory) {

@@ -4,8 +4,6 @@
 #include "documents/csv_writer.h"
 #include "documents/spreadsheet_dates.h"
 
-using CatalogueColumns::DrugField;
-
 namespace {
 
 QString categoryKey(const QString& name)
@@ -21,16 +19,17 @@ QString quoted(const QString& value)
     return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
-QString cannotRead(const char* what, const QString& value, const char* expected)
+QString cannotRead(const ColumnInfo& column, const QString& value, const char* expected)
 {
     return QStringLiteral("Cannot read %1 %2 (%3)")
-        .arg(QLatin1String(what), quoted(value), QLatin1String(expected));
+        .arg(column.heading.toLower(), quoted(value), QLatin1String(expected));
 }
 
 } // namespace
 
-CatalogueRowCheck::CatalogueRowCheck(const QList<DrugCategory>& categories, CatalogueRowOptions options)
-    : m_options(std::move(options))
+CatalogueRowCheck::CatalogueRowCheck(const QList<DrugCategory>& categories, CatalogueRowOptions options,
+                                     const TableInfo& table)
+    : m_options(std::move(options)), m_blank(table), m_fields(CatalogueColumns::fields(table))
 {
     for (const DrugCategory& category : categories) {
         const QString key = categoryKey(category.name);
@@ -55,7 +54,7 @@ qint64 CatalogueRowCheck::placeholderId(const QString& categoryName)
     return *it;
 }
 
-QString CatalogueRowCheck::text(const SheetRow& row, DrugField field) const
+QString CatalogueRowCheck::text(const SheetRow& row, int field) const
 {
     const int column = m_options.mapping.column(field);
     if (column < 0)
@@ -64,24 +63,29 @@ QString CatalogueRowCheck::text(const SheetRow& row, DrugField field) const
     return m_options.csv ? CsvFile::unguard(value) : value;
 }
 
-std::optional<QDateTime> CatalogueRowCheck::expiry(const SheetRow& row, QStringList& problems) const
+std::optional<QDateTime> CatalogueRowCheck::day(const SheetRow& row, int field, bool* given,
+                                                QStringList& problems) const
 {
-    const int column = m_options.mapping.column(DrugField::ExpiryDate);
+    const int column = m_options.mapping.column(field);
+    *given = false;
     if (column < 0)
         return std::nullopt;
+    const ColumnInfo& description = m_blank.table().columns[field];
     const SheetCell& cell = row.cell(column);
     if (cell.number) {
+        *given = true;
         if (auto moment = SheetDates::fromSerial(*cell.number, m_options.date1904))
             return moment;
-        problems << cannotRead("expiry date", cell.text, "a date such as 31/12/2026");
+        problems << cannotRead(description, cell.text, "a date such as 31/12/2026");
         return std::nullopt;
     }
-    const QString value = text(row, DrugField::ExpiryDate);
+    const QString value = text(row, field);
     if (value.trimmed().isEmpty())
         return std::nullopt;
+    *given = true;
     if (auto moment = SheetDates::parse(value))
         return moment;
-    problems << cannotRead("expiry date", value, "a date such as 31/12/2026");
+    problems << cannotRead(description, value, "a date such as 31/12/2026");
     return std::nullopt;
 }
 
@@ -89,20 +93,9 @@ CheckedRow CatalogueRowCheck::check(const SheetRow& row)
 {
     CheckedRow out;
     out.rowNumber = row.number;
-    DrugForm& form = out.entries;
-    form.name = text(row, DrugField::Name);
-    form.genericName = text(row, DrugField::GenericName);
-    form.batchNumber = text(row, DrugField::BatchNumber);
-    form.supplier = text(row, DrugField::Supplier);
-    form.supplierContact = text(row, DrugField::SupplierContact);
-    form.barcode = text(row, DrugField::Barcode);
-    const QString unit = text(row, DrugField::Unit);
-    form.unit = unit.isEmpty() ? DrugForm::defaultUnit : unit; // as the editor's cleared choice
-    // Number entries are what the editor's fields would hold: no blanks around them.
-    form.quantity = text(row, DrugField::Quantity).trimmed();
-    form.reorderLevel = text(row, DrugField::ReorderLevel).trimmed();
-    form.buyingPrice = text(row, DrugField::BuyingPrice).trimmed();
-    form.sellingPrice = text(row, DrugField::SellingPrice).trimmed();
+    out.entries = m_blank;
+    FormEntries& form = out.entries;
+    const TableInfo& table = form.table();
 
     QStringList problems;
     // Bytes of a UTF-8 file that form no character read as U+FFFD: such a row is refused rather
@@ -114,55 +107,78 @@ CheckedRow CatalogueRowCheck::check(const SheetRow& row)
             break;
         }
     }
-    auto wholeNumber = [&](const QString& entry, const char* what) {
-        if (!entry.isEmpty() && (!DrugForm::isWholeNumberEntry(entry) || !DrugForm::readInteger(entry)))
-            problems << cannotRead(what, entry, "a whole number of 0 or more");
-    };
-    auto price = [&](const QString& entry, const char* what) {
-        if (entry.isEmpty())
-            return;
-        if (const auto value = DrugForm::readDecimal(entry); !value)
-            problems << cannotRead(what, entry, "a plain number such as 1500 or 12.5");
-        else if (*value < 0)
-            problems << cannotRead(what, entry, "a price of 0 or more");
-    };
-    wholeNumber(form.quantity, "quantity");
-    wholeNumber(form.reorderLevel, "reorder level");
-    price(form.buyingPrice, "buying price");
-    price(form.sellingPrice, "selling price");
-
-    out.categoryName = text(row, DrugField::Category).trimmed();
-    if (out.categoryName.isEmpty())
-        out.categoryName = m_options.fallbackCategory.trimmed();
-    if (!out.categoryName.isEmpty()) {
-        if (const auto id = categoryId(out.categoryName)) {
-            form.categoryId = *id;
-        } else {
+    QStringList unpickedDays; // required days the row leaves empty
+    for (int field : std::as_const(m_fields)) {
+        const ColumnInfo& column = table.columns[field];
+        switch (column.editor) {
+        case EditorRule::Line:
+        case EditorRule::Choice:
+            // An empty cell of a field with a default is the editor's cleared choice.
+            if (const QString value = text(row, field);
+                !value.isEmpty() || column.byDefault != ColumnDefault::Initial)
+                form.setEntry(field, value);
+            break;
+        case EditorRule::WholeNumber: {
+            // Number entries are what the editor's fields would hold: no blanks around them.
+            const QString entry = text(row, field).trimmed();
+            form.setEntry(field, entry);
+            if (!entry.isEmpty() &&
+                (!FormEntries::isWholeNumberEntry(entry) || !FormEntries::readInteger(entry)))
+                problems << cannotRead(column, entry, "a whole number of 0 or more");
+            break;
+        }
+        case EditorRule::Money: {
+            const QString entry = text(row, field).trimmed();
+            form.setEntry(field, entry);
+            if (entry.isEmpty())
+                break;
+            if (const auto value = FormEntries::readDecimal(entry); !value)
+                problems << cannotRead(column, entry, "a plain number such as 1500 or 12.5");
+            else if (*value < 0)
+                problems << cannotRead(column, entry, "a price of 0 or more");
+            break;
+        }
+        case EditorRule::Pick: {
+            out.categoryName = text(row, field).trimmed();
+            if (out.categoryName.isEmpty())
+                out.categoryName = m_options.fallbackCategory.trimmed();
+            if (out.categoryName.isEmpty())
+                break;
+            if (const auto id = categoryId(out.categoryName)) {
+                form.setEntry(field, *id);
+                break;
+            }
             out.newCategory = true;
-            form.categoryId = placeholderId(out.categoryName);
+            form.setEntry(field, placeholderId(out.categoryName));
             const DrugCategoriesCompanion category{.name = out.categoryName};
             for (const QString& failure : Validation::failures(category, true))
                 problems << QStringLiteral("New category ") + quoted(out.categoryName) +
                                 QStringLiteral(": ") + failure;
+            break;
+        }
+        case EditorRule::Date: {
+            bool given = false;
+            if (const auto moment = day(row, field, &given, problems))
+                form.setEntry(field, *moment);
+            if (!given && column.required)
+                unpickedDays << column.missing;
+            break;
+        }
+        case EditorRule::None:
+            break;
         }
     }
 
-    const bool expiryGiven = !text(row, DrugField::ExpiryDate).trimmed().isEmpty() ||
-                             row.cell(m_options.mapping.column(DrugField::ExpiryDate)).number.has_value();
-    form.expiryDate = expiry(row, problems);
-
-    for (const DrugForm::FieldMessage& message : form.fieldMessages())
+    for (const FormEntries::Message& message : form.fieldMessages())
         out.reasons << message.text;
-    if (!expiryGiven)
-        out.reasons << QStringLiteral("Please select expiry date");
-    out.reasons << problems;
+    out.reasons << unpickedDays << problems;
     if (!out.reasons.isEmpty())
         return out;
 
-    const DrugForm::Outcome outcome = form.check();
-    if (const auto* companion = std::get_if<DrugsCompanion>(&outcome)) {
-        out.drug = *companion;
-        out.reasons << Validation::failures(out.drug, true);
+    const auto outcome = form.checkValues();
+    if (const auto* values = std::get_if<FieldValues>(&outcome)) {
+        out.values = *values;
+        out.reasons << Validation::failures(table, out.values, true);
     } else {
         out.reasons << QStringLiteral("Cannot read the row's numbers");
     }

@@ -3,7 +3,7 @@
 #include "database/records.h"
 #include "documents/spreadsheet_reader.h"
 #include "services/catalogue_columns.h"
-#include "services/drug_form.h"
+#include "services/record_form.h"
 
 #include <QHash>
 #include <QList>
@@ -26,10 +26,11 @@ struct CatalogueRowOptions {
 struct CheckedRow {
     qint64 rowNumber = 0;
     // The editor's entries as the row fills them.
-    DrugForm entries;
-    // The drug as it will be stored; its category id is one of the catalogue's, or for a category
-    // the catalogue does not have yet, a placeholder below zero (see `newCategory`).
-    DrugsCompanion drug;
+    FormEntries entries{Drug::table()};
+    // The present fields of the drug as it will be stored (FieldValues of the entries' table); its
+    // category id is one of the catalogue's, or for a category the catalogue does not have yet, a
+    // placeholder below zero (see `newCategory`).
+    FieldValues values;
     // The category named by the row, as written in the file (blanks trimmed), or the fallback.
     QString categoryName;
     bool newCategory = false;
@@ -39,15 +40,19 @@ struct CheckedRow {
 
     bool isAccepted() const { return reasons.isEmpty(); }
     QString reasonText() const { return reasons.join(QStringLiteral("; ")); }
+    DrugsCompanion drug() const { return DrugsCompanion::fromValues(values); }
 };
 
-// Checks rows against the drug editor's rules: the form's field checks and messages, its number
-// readers and digit-only quantities, the expiry date it insists on, and the validation layer's
-// lengths. Categories are matched by name, without regard to case or surrounding blanks; a name
-// the catalogue lacks is marked new (and refused when it could not be created either).
+// Checks rows against the drug editor's rules, field by field as the drug's description has them:
+// the form's field checks and messages, its number readers and digit-only whole numbers, the days
+// it insists on, and the validation layer's lengths. The category (the Pick field) is matched by
+// name, without regard to case or surrounding blanks; a name the catalogue lacks is marked new (and
+// refused when it could not be created either). `table` is the drugs' description (a test may
+// give one with more fields).
 class CatalogueRowCheck final {
 public:
-    CatalogueRowCheck(const QList<DrugCategory>& categories, CatalogueRowOptions options);
+    CatalogueRowCheck(const QList<DrugCategory>& categories, CatalogueRowOptions options,
+                      const TableInfo& table = Drug::table());
 
     CheckedRow check(const SheetRow& row);
 
@@ -56,11 +61,14 @@ public:
     std::optional<qint64> categoryId(const QString& name) const;
 
 private:
-    QString text(const SheetRow& row, CatalogueColumns::DrugField field) const;
-    std::optional<QDateTime> expiry(const SheetRow& row, QStringList& problems) const;
+    QString text(const SheetRow& row, int field) const;
+    // The day of a Date field's cell: none when empty (`given` false) or unreadable (a problem).
+    std::optional<QDateTime> day(const SheetRow& row, int field, bool* given, QStringList& problems) const;
     qint64 placeholderId(const QString& categoryName);
 
     CatalogueRowOptions m_options;
+    FormEntries m_blank;
+    QList<int> m_fields;                  // the file's fields
     QHash<QString, qint64> m_categoryIds; // lower-cased trimmed name -> id
     QHash<QString, qint64> m_placeholders;
 };

@@ -159,20 +159,11 @@ public:
         while (int(out.size()) < drugCount) {
             const GeneratedDrug g = Catalogue::makeDrug(m_random, now);
             PlannedDrug d;
-            d.row.name = g.name;
-            d.row.genericName = g.genericName;
+            d.row = DrugsCompanion::of(g.drug);
+            d.row.id.reset(); // the stock and the stamps are set once the whole plan is drawn
             d.row.categoryId = categoryIds.value(categories[g.categoryIndex]);
-            d.row.batchNumber = g.batchNumber;
-            d.row.buyingPrice = g.buyingPrice;
-            d.row.sellingPrice = g.sellingPrice;
-            d.row.reorderLevel = g.reorderLevel;
-            d.row.expiryDate = QDateTime::fromSecsSinceEpoch(g.expiryDate);
-            d.row.supplier = g.supplier;
-            d.row.supplierContact = g.supplierContact;
-            d.row.unit = g.unit;
-            d.row.barcode = g.barcode;
-            d.finalQuantity = g.quantity;
-            d.expiry = g.expiryDate;
+            d.finalQuantity = g.drug.quantity;
+            d.expiry = g.drug.expiryDate.toSecsSinceEpoch();
             out.push_back(std::move(d));
         }
         for (PlannedDrug& d : out) {

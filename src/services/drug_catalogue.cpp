@@ -212,14 +212,15 @@ namespace Catalogue {
 GeneratedDrug makeDrug(Random& random, qint64 now)
 {
     const DrugBase& base = random.pick(bases);
-    GeneratedDrug d;
+    GeneratedDrug generated;
+    generated.categoryIndex = base.category;
+    Drug& d = generated.drug;
     const QString form = pickPart(random, base.forms);
     d.name = QString::fromUtf8(base.name) + QLatin1Char(' ') + pickPart(random, base.strengths) +
              QLatin1Char(' ') + form;
     d.genericName = base.generic ? QString::fromUtf8(base.generic) : QString::fromUtf8(base.name);
     if (random.chance(0.05))
         d.genericName.reset();
-    d.categoryIndex = base.category;
 
     // Batches read like the makers' lot numbers: letters of the name, year and month, a serial.
     QString prefix = QString::fromUtf8(base.name).toUpper();
@@ -248,12 +249,14 @@ GeneratedDrug makeDrug(Random& random, qint64 now)
 
     constexpr qint64 day = 24 * 3600;
     const double expiryDraw = random.unit();
+    qint64 expiry = 0;
     if (expiryDraw < 0.04)
-        d.expiryDate = now - random.between(1, 365) * day; // expired, still on the shelf
+        expiry = now - random.between(1, 365) * day; // expired, still on the shelf
     else if (expiryDraw < 0.10)
-        d.expiryDate = now + random.between(0, 30 * day); // expiring within the warning window
+        expiry = now + random.between(0, 30 * day); // expiring within the warning window
     else
-        d.expiryDate = now + random.between(31, 1095) * day;
+        expiry = now + random.between(31, 1095) * day;
+    d.expiryDate = QDateTime::fromSecsSinceEpoch(expiry);
 
     d.supplier = QString::fromUtf8(random.pick(suppliers));
     if (random.chance(0.8))
@@ -262,7 +265,7 @@ GeneratedDrug makeDrug(Random& random, qint64 now)
                                                                     : QString::fromLatin1(random.pick(units));
     if (random.chance(0.6))
         d.barcode = QStringLiteral("6") + digits(random, 12);
-    return d;
+    return generated;
 }
 
 QString firstName(Random& random)

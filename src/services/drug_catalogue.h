@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/records.h"
 #include "util/random.h"
 
 #include <QString>
@@ -9,19 +10,8 @@
 // generic name, a strength and a dosage form, as a pharmacy's catalogue reads, with batches,
 // suppliers, prices, stock and expiry.
 struct GeneratedDrug {
-    QString name;
-    std::optional<QString> genericName;
+    Drug drug;             // every field but the id, the category and the time stamps
     int categoryIndex = 0; // position among the ten default categories
-    QString batchNumber;
-    double buyingPrice = 0;
-    double sellingPrice = 0;
-    qint64 quantity = 0;
-    qint64 reorderLevel = 10;
-    qint64 expiryDate = 0; // epoch seconds
-    QString supplier;
-    std::optional<QString> supplierContact;
-    QString unit;
-    std::optional<QString> barcode;
 };
 
 namespace Catalogue {

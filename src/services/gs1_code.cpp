@@ -1,6 +1,9 @@
 #include "services/gs1_code.h"
 
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -57,9 +60,15 @@ int predefinedLength(int prefix)
     return 0;
 }
 
+bool isIdentifier(const QString& ai)
+{
+    return ai.size() >= 2 && allDigits(ai) && identifierLength(ai.left(2).toInt()) == ai.size();
+}
+
 struct Parsed {
     QList<Gs1Code::Element> elements;
     QString error;
+    bool lastRanToEnd = false; // the last field is variable-length and no separator ended it
 };
 
 QString describe(const QString& ai)
@@ -77,6 +86,7 @@ Parsed parseRaw(QStringView text)
             ++i;
             continue;
         }
+        out.lastRanToEnd = false;
         if (i + 2 > n || !allDigits(text.mid(i, 2))) {
             out.error = QStringLiteral("No Application Identifier at \"%1\"").arg(text.mid(i, 8));
             return out;
@@ -99,6 +109,7 @@ Parsed parseRaw(QStringView text)
             i += fixed;
         } else {
             qsizetype end = text.indexOf(Gs1::groupSeparator, i);
+            out.lastRanToEnd = end < 0;
             if (end < 0)
                 end = n;
             value = text.mid(i, end - i).toString();
@@ -109,36 +120,95 @@ Parsed parseRaw(QStringView text)
     return out;
 }
 
-Parsed parseBracketed(QStringView text)
+// Whether the text reads whole as further fields, each with a value.
+bool readsAsFields(QStringView text)
 {
-    static const QRegularExpression element(QStringLiteral("\\((\\d{2,4})\\)([^()]*)"));
+    const Parsed parsed = parseRaw(text);
+    return parsed.error.isEmpty() && !parsed.elements.isEmpty() &&
+           std::all_of(parsed.elements.cbegin(), parsed.elements.cend(),
+                       [](const Gs1Code::Element& e) { return !e.value.isEmpty(); });
+}
+
+// A fixed-length value of the bracketed form or a Digital Link has its length.
+QString checkLength(const Gs1Code::Element& element)
+{
+    const int fixed = predefinedLength(element.ai.left(2).toInt());
+    if (fixed && element.value.size() != fixed)
+        return QStringLiteral("%1 must have %2 characters").arg(describe(element.ai)).arg(fixed);
+    return {};
+}
+
+// "(01)09506000134352(21)AB(C)D": an element begins at each bracketed identifier; anything else in
+// brackets (a serial's own parentheses) belongs to the value.
+Parsed parseBracketed(const QString& text)
+{
+    static const QRegularExpression marker(QStringLiteral("\\((\\d{2,4})\\)"));
     Parsed out;
-    const QString subject = text.toString();
-    qsizetype i = 0;
-    while (i < subject.size()) {
-        const QRegularExpressionMatch match = element.match(subject, i, QRegularExpression::NormalMatch,
-                                                            QRegularExpression::AnchorAtOffsetMatchOption);
-        if (!match.hasMatch()) {
-            out.error = QStringLiteral("Unreadable element at \"%1\"").arg(subject.mid(i, 12));
-            return out;
-        }
-        const QString ai = match.captured(1);
-        // Typed human-readable codes often carry spaces between the elements.
-        QString value = match.captured(2).trimmed();
-        value.remove(Gs1::groupSeparator);
-        const int prefix = ai.left(2).toInt();
-        if (identifierLength(prefix) != ai.size()) {
-            out.error = QStringLiteral("Unknown Application Identifier %1").arg(describe(ai));
-            return out;
-        }
-        const int fixed = predefinedLength(prefix);
-        if (fixed && value.size() != fixed) {
-            out.error = QStringLiteral("%1 must have %2 characters").arg(describe(ai)).arg(fixed);
-            return out;
-        }
-        out.elements.append({ai, value});
-        i = match.capturedEnd(0);
+    QList<QRegularExpressionMatch> markers;
+    for (auto it = marker.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (isIdentifier(match.captured(1)))
+            markers.append(match);
     }
+    if (markers.isEmpty() || markers.first().capturedStart(0) != 0) {
+        out.error = QStringLiteral("Unreadable element at \"%1\"").arg(text.left(12));
+        return out;
+    }
+    for (qsizetype m = 0; m < markers.size(); ++m) {
+        const qsizetype end = m + 1 < markers.size() ? markers[m + 1].capturedStart(0) : text.size();
+        // Typed human-readable codes often carry spaces between the elements.
+        QString value = text.mid(markers[m].capturedEnd(0), end - markers[m].capturedEnd(0)).trimmed();
+        value.remove(Gs1::groupSeparator);
+        const Gs1Code::Element element{markers[m].captured(1), value};
+        if (const QString problem = checkLength(element); !problem.isEmpty()) {
+            out.error = problem;
+            return out;
+        }
+        out.elements.append(element);
+    }
+    return out;
+}
+
+// "https://id.gs1.org/01/09506000134352/10/AB12/21/S1?17=261231": the path from its GTIN on in
+// pairs of identifier and value, then the identifiers of the query.
+Parsed parseDigitalLink(const QString& text)
+{
+    Parsed out;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) {
+        out.error = QStringLiteral("Unreadable GS1 Digital Link");
+        return out;
+    }
+    const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const qsizetype start = segments.indexOf(QStringLiteral("01"));
+    if (start < 0)
+        return out; // no GTIN: not a pack's link
+    if ((segments.size() - start) % 2 != 0) {
+        out.error = QStringLiteral("The GS1 Digital Link has an identifier without a value");
+        return out;
+    }
+    auto add = [&out](const QString& ai, const QString& value) {
+        if (!isIdentifier(ai)) {
+            out.error = QStringLiteral("Unknown Application Identifier %1").arg(describe(ai));
+            return false;
+        }
+        Gs1Code::Element element{ai, value};
+        // A link names a GTIN-8, -12 or -13 by its own digits.
+        if (ai == QLatin1String("01"))
+            element.value = Gs1::gtin14(value).value_or(value);
+        if (const QString problem = checkLength(element); !problem.isEmpty()) {
+            out.error = problem;
+            return false;
+        }
+        out.elements.append(element);
+        return true;
+    };
+    for (qsizetype i = start; i + 1 < segments.size(); i += 2)
+        if (!add(segments[i], QUrl::fromPercentEncoding(segments[i + 1].toUtf8())))
+            return out;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        if (allDigits(key) && !add(key, value))
+            return out;
     return out;
 }
 
@@ -174,6 +244,35 @@ void readExpiry(Gs1Code& code, const QDate& today)
     code.expiry = date;
 }
 
+// The fields of the elements; an error text when they do not name a pack.
+QString fillFields(Gs1Code& code, const QDate& today)
+{
+    code.gtin.clear();
+    code.batch.clear();
+    code.serial.clear();
+    code.expiryText.clear();
+    code.expiry.reset();
+    code.expiryProblem.clear();
+    for (const Gs1Code::Element& element : std::as_const(code.elements)) {
+        if (element.ai == QLatin1String("01") && code.gtin.isEmpty()) {
+            if (!allDigits(element.value) || !Gs1::hasValidCheckDigit(element.value))
+                return QStringLiteral("GTIN (01) %1 has a wrong check digit").arg(element.value);
+            code.gtin = element.value;
+        } else if (element.ai == QLatin1String("17") && code.expiryText.isEmpty()) {
+            code.expiryText = element.value;
+        } else if (element.ai == QLatin1String("10") && code.batch.isEmpty()) {
+            code.batch = element.value;
+        } else if (element.ai == QLatin1String("21") && code.serial.isEmpty()) {
+            code.serial = element.value;
+        }
+    }
+    if (code.gtin.isEmpty())
+        return QStringLiteral("The code has no GTIN (01)");
+    if (!code.expiryText.isEmpty())
+        readExpiry(code, today);
+    return {};
+}
+
 } // namespace
 
 namespace Gs1 {
@@ -189,16 +288,66 @@ bool hasValidCheckDigit(const QString& digits)
     return (10 - sum % 10) % 10 == digits.back().digitValue();
 }
 
+bool looksLikeGtin(const QString& text)
+{
+    const qsizetype n = text.size();
+    return (n == 8 || n == 12 || n == 13 || n == 14) && allDigits(text);
+}
+
+std::optional<QString> gtin14(const QString& text)
+{
+    if (!looksLikeGtin(text) || !hasValidCheckDigit(text))
+        return std::nullopt;
+    return text.rightJustified(14, QLatin1Char('0'));
+}
+
 } // namespace Gs1
 
 QString Gs1Code::ean13() const
 {
-    return gtin.size() == 14 && gtin.startsWith(QLatin1Char('0')) ? gtin.mid(1) : gtin;
+    QString digits = gtin;
+    while (digits.size() > 13 && digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    return digits;
 }
 
 bool Gs1Code::matchesBarcode(const QString& barcode) const
 {
-    return !gtin.isEmpty() && (barcode == gtin || barcode == ean13());
+    return !gtin.isEmpty() && (barcode == gtin || Gs1::gtin14(barcode.trimmed()) == gtin);
+}
+
+bool Gs1Code::batchMayHoldMore() const
+{
+    if (!batchUnended)
+        return false;
+    for (qsizetype split = 1; split < batch.size(); ++split)
+        if (readsAsFields(QStringView(batch).mid(split)))
+            return true;
+    return false;
+}
+
+std::optional<Gs1Code> Gs1Code::withBatch(const QString& storedBatch, const QDate& today) const
+{
+    if (!batchUnended || storedBatch.isEmpty() || !batch.startsWith(storedBatch))
+        return std::nullopt;
+    const QString rest = batch.mid(storedBatch.size());
+    Gs1Code code = *this;
+    code.batchUnended = false;
+    const auto last = std::find_if(code.elements.rbegin(), code.elements.rend(),
+                                   [](const Element& e) { return e.ai == QLatin1String("10"); });
+    if (last == code.elements.rend())
+        return std::nullopt;
+    last->value = storedBatch;
+    if (!rest.isEmpty()) {
+        if (!readsAsFields(rest))
+            return std::nullopt;
+        const Parsed parsed = parseRaw(rest);
+        code.elements.append(parsed.elements);
+        code.batchUnended = parsed.lastRanToEnd && parsed.elements.last().ai == QLatin1String("10");
+    }
+    if (!fillFields(code, today).isEmpty())
+        return std::nullopt;
+    return code;
 }
 
 Gs1Reading Gs1Reading::read(const QString& scan, const QDate& today)
@@ -206,21 +355,38 @@ Gs1Reading Gs1Reading::read(const QString& scan, const QDate& today)
     Gs1Reading reading;
     QString text = scan.trimmed();
     text.replace(Gs1::separatorSymbol, Gs1::groupSeparator);
-    bool marked = false;
-    // A symbology identifier of a GS1 symbol: DataMatrix ]d2, GS1-128 ]C1, QR ]Q3, DataBar ]e0.
-    static const QRegularExpression identifier(QStringLiteral("^\\](d2|C1|Q3|e0)"));
+    // The symbology identifier a scanner sends first: "]" + the symbol's letter + its modifier.
+    static const QRegularExpression identifier(QStringLiteral("^\\]([A-Za-z][0-9A-Za-z])"));
     if (const QRegularExpressionMatch match = identifier.match(text); match.hasMatch()) {
-        text = text.mid(match.capturedLength());
-        marked = true;
+        reading.symbology = match.captured(1);
+        text = text.mid(match.capturedLength()).trimmed();
     }
+    reading.text = text;
+    // The GS1 symbols: GS1-128 ]C1, GS1 DataMatrix ]d2, GS1 QR ]Q3, GS1 DataBar ]e0, GS1 DotCode ]J1.
+    static const QStringList gs1Symbologies{QStringLiteral("C1"), QStringLiteral("d2"), QStringLiteral("Q3"),
+                                            QStringLiteral("e0"), QStringLiteral("J1")};
+    const bool gs1Symbol = gs1Symbologies.contains(reading.symbology);
+    if (!reading.symbology.isEmpty() && !gs1Symbol)
+        return reading; // an EAN/UPC, a plain Code 128 or DataMatrix ...
+
+    const bool link = text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                      text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
     const bool bracketed = text.startsWith(QLatin1Char('('));
-    marked = marked || bracketed || text.contains(Gs1::groupSeparator);
+    bool marked = gs1Symbol || bracketed || text.contains(Gs1::groupSeparator);
     const bool looksRaw =
         text.size() >= 16 && text.startsWith(QLatin1String("01")) && allDigits(text.left(16));
-    if (!marked && !looksRaw)
+    if (!marked && !looksRaw && !link)
         return reading;
 
-    const Parsed parsed = bracketed ? parseBracketed(text) : parseRaw(text);
+    Parsed parsed;
+    if (link) {
+        parsed = parseDigitalLink(text);
+        if (parsed.error.isEmpty() && parsed.elements.isEmpty())
+            return reading; // a web address that names no pack
+        marked = true;
+    } else {
+        parsed = bracketed ? parseBracketed(text) : parseRaw(text);
+    }
     auto unreadable = [&](const QString& error) {
         // Only a text that announced itself as GS1 is reported; anything else is searched as typed.
         if (marked) {
@@ -234,23 +400,10 @@ Gs1Reading Gs1Reading::read(const QString& scan, const QDate& today)
 
     Gs1Code code;
     code.elements = parsed.elements;
-    for (const Gs1Code::Element& element : parsed.elements) {
-        if (element.ai == QLatin1String("01") && code.gtin.isEmpty()) {
-            if (!allDigits(element.value) || !Gs1::hasValidCheckDigit(element.value))
-                return unreadable(QStringLiteral("GTIN (01) %1 has a wrong check digit").arg(element.value));
-            code.gtin = element.value;
-        } else if (element.ai == QLatin1String("17") && code.expiryText.isEmpty()) {
-            code.expiryText = element.value;
-        } else if (element.ai == QLatin1String("10") && code.batch.isEmpty()) {
-            code.batch = element.value;
-        } else if (element.ai == QLatin1String("21") && code.serial.isEmpty()) {
-            code.serial = element.value;
-        }
-    }
-    if (code.gtin.isEmpty())
-        return unreadable(QStringLiteral("The code has no GTIN (01)"));
-    if (!code.expiryText.isEmpty())
-        readExpiry(code, today);
+    if (const QString error = fillFields(code, today); !error.isEmpty())
+        return unreadable(error);
+    code.batchUnended = !link && !bracketed && !text.contains(Gs1::groupSeparator) && parsed.lastRanToEnd &&
+                        parsed.elements.last().ai == QLatin1String("10");
     reading.kind = Kind::Code;
     reading.code = std::move(code);
     return reading;

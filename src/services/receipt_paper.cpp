@@ -1,5 +1,7 @@
 #include "services/receipt_paper.h"
 
+#include <QSizeF>
+
 namespace ReceiptPapers {
 
 QList<ReceiptPaper> all()
@@ -57,6 +59,14 @@ double widthMm(ReceiptPaper paper)
         return 58;
     }
     return 210;
+}
+
+QPageSize pageSize(ReceiptPaper paper, double rollHeightMm)
+{
+    if (!isRoll(paper))
+        return QPageSize(QPageSize::A4);
+    return QPageSize(QSizeF(widthMm(paper), rollHeightMm), QPageSize::Millimeter, label(paper),
+                     QPageSize::ExactMatch);
 }
 
 } // namespace ReceiptPapers

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPageSize>
 #include <QString>
 #include <optional>
 
@@ -20,5 +21,7 @@ std::optional<ReceiptPaper> fromKey(const QString& key);
 bool isRoll(ReceiptPaper paper);
 // The paper's width in millimetres.
 double widthMm(ReceiptPaper paper);
+// The page of a receipt on the paper: A4, or the roll's width by the receipt's height.
+QPageSize pageSize(ReceiptPaper paper, double rollHeightMm = 200);
 
 } // namespace ReceiptPapers

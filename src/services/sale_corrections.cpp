@@ -2,6 +2,7 @@
 
 #include "database/app_database.h"
 #include "database/operations.h"
+#include "database/sales_activity.h"
 #include "services/auth_service.h"
 #include "util/clock.h"
 
@@ -75,6 +76,21 @@ QFuture<VoidOutcome> voidSale(AppDatabase& database, qint64 saleId, const QStrin
     return withApprover<VoidOutcome>(database, approval, [&database, saleId, reason](qint64 approverId) {
         return database.transaction([saleId, reason, approverId, now = Clock::now()](Connection& c) {
             return Ops::voidSale(c, saleId, reason, approverIn(c, approverId).id, now);
+        });
+    });
+}
+
+QFuture<qint64> approveExpiredPack(AppDatabase& database, const QString& drugName, const QString& batch,
+                                   const QDate& packExpiry, const QString& reason, const Approval& approval)
+{
+    const QString details = SalesActivity::expiredPackDetails(drugName, batch, packExpiry, reason);
+    return withApprover<qint64>(database, approval, [&database, details](qint64 approverId) {
+        return database.transaction([details, approverId, now = Clock::now()](Connection& c) {
+            return Ops::logActivity(c, ActivityLogsCompanion{.userId = approverIn(c, approverId).id,
+                                                             .action = SalesActivity::expiredPack,
+                                                             .module = SalesActivity::module,
+                                                             .details = std::optional(details),
+                                                             .timestamp = now});
         });
     });
 }

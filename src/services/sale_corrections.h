@@ -49,6 +49,10 @@ bool mayApprove(const User& user);
 
 QFuture<VoidOutcome> voidSale(AppDatabase& database, qint64 saleId, const QString& reason,
                               const Approval& approval);
+// Lets a pack past its own expiry into the cart: the approval checked and an activity row written
+// (SalesActivity::expiredPack) under the approver, in one transaction. Gives the row's id.
+QFuture<qint64> approveExpiredPack(AppDatabase& database, const QString& drugName, const QString& batch,
+                                   const QDate& packExpiry, const QString& reason, const Approval& approval);
 QFuture<ReturnOutcome> returnItems(AppDatabase& database, qint64 saleId, const QList<ReturnedLine>& returned,
                                    const Approval& approval);
 

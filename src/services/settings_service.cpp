@@ -1,7 +1,7 @@
 #include "services/settings_service.h"
 
+#include "database/company_defaults.h"
 #include "database/database_error.h"
-#include "database/seeding.h"
 #include "platform/preference_store.h"
 #include "util/console.h"
 #include "util/futures.h"
@@ -29,13 +29,13 @@ const QList<Key<CompanySettings>>& companyKeys()
 {
     using C = CompanySettings;
     static const QList<Key<C>> keys{
-        {"company_name", "companyName", &C::companyName, QStringLiteral("Quorvel Pharmacy")},
-        {"company_address", "address", &C::address, QStringLiteral("P.O. Box 123, Kampala, Uganda")},
-        {"company_phone", "phone", &C::phone, QStringLiteral("+256 700 123 456")},
-        {"company_email", "email", &C::email, Seeding::companyEmail},
-        {"company_tin", "tin", &C::tin, QStringLiteral("UG1234567890")},
-        {"company_registration", "registration", &C::registration, QStringLiteral("BN123456789")},
-        {"company_slogan", "slogan", &C::slogan, QStringLiteral("Your Health, Our Priority")}};
+        {"company_name", "companyName", &C::companyName, CompanyDefaults::name},
+        {"company_address", "address", &C::address, CompanyDefaults::address},
+        {"company_phone", "phone", &C::phone, CompanyDefaults::phone},
+        {"company_email", "email", &C::email, CompanyDefaults::email},
+        {"company_tin", "tin", &C::tin, CompanyDefaults::tin},
+        {"company_registration", "registration", &C::registration, CompanyDefaults::registration},
+        {"company_slogan", "slogan", &C::slogan, CompanyDefaults::slogan}};
     return keys;
 }
 

@@ -140,8 +140,25 @@ void seedDatabase(AppDatabase& database, const InitialPasswords& passwords)
     })));
 }
 
+void StartupProgress::report(const QString& stage, qint64 done, qint64 total)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stage = stage;
+    }
+    m_amount.set(done, total);
+}
+
+QString StartupProgress::stage() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stage;
+}
+
 QString readOnlyReasonFor(const DatabaseError& error)
 {
+    if (dynamic_cast<const NewerSchema*>(&error))
+        return error.text(); // never written by this release
     switch (error.sqliteCode() & 0xff) {
     case SQLITE_FULL:
         return QStringLiteral("the disk is full");

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "util/task_progress.h"
+
 #include <QFuture>
 #include <QString>
+#include <mutex>
 
 class AppDatabase;
 class DatabaseError;
@@ -39,17 +42,34 @@ QFuture<void> createDefaultUsers(AppDatabase& database, const InitialPasswords& 
 // opened or seeded.
 void seedDatabase(AppDatabase& database, const InitialPasswords& passwords);
 
+// What the opening of the database is doing at start-up (the upgrade of a large file takes
+// seconds), for the window to show meanwhile: reported on the database worker, read anywhere.
+class StartupProgress final {
+public:
+    void report(const QString& stage, qint64 done, qint64 total);
+    // Empty while the opening has said nothing (a database that needs no upgrade).
+    QString stage() const;
+    // 0..1, or negative while the amount is not known.
+    double fraction() const { return m_amount.fraction(); }
+
+private:
+    mutable std::mutex m_mutex;
+    QString m_stage;
+    TaskProgress m_amount;
+};
+
 struct StartupOutcome {
     // Why the database is open read-only ("the disk is full"), or empty.
     QString readOnlyReason;
 };
 
 // The database work of every start: what an interrupted restore left beside the file is dealt
-// with, then the file is seeded. A file that can be read but not written (a full disk, a read-only
-// file or folder, a lock held by another program beyond the busy timeout) is opened read-only, so
-// that staff can still look, report and back up. Throws when the file cannot be used at all.
+// with, then the file is opened (made, or upgraded from an earlier version) and seeded. A file that
+// can be read but not written (a full disk, a read-only file or folder, a lock held by another
+// program beyond the busy timeout, a file of a later release) is opened read-only, so that staff
+// can still look, report and back up. Throws when the file cannot be used at all.
 StartupOutcome startDatabase(AppDatabase& database, const InitialPasswords& passwords);
 
-// The reason a write failure makes the database read-only, or empty when the error is of another
-// kind (a damaged file, say).
+// The reason a write failure makes the database read-only (NewerSchema's sentence for a database
+// of a later release), or empty when the error is of another kind (a damaged file, say).
 QString readOnlyReasonFor(const DatabaseError& error);

@@ -99,6 +99,33 @@ template <class F> auto onPool(F fn) -> QFuture<std::invoke_result_t<F>>
     return future;
 }
 
+// `count` futures that each end as the future does. A QFuture takes one continuation: every
+// further listener needs one of these.
+inline QList<QFuture<void>> fanOut(QFuture<void> future, int count)
+{
+    QList<std::shared_ptr<QPromise<void>>> promises;
+    QList<QFuture<void>> futures;
+    for (int i = 0; i < count; ++i) {
+        promises.append(std::make_shared<QPromise<void>>());
+        promises.last()->start();
+        futures.append(promises.last()->future());
+    }
+    future.then([promises](QFuture<void> done) {
+        std::exception_ptr failure;
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        for (const auto& promise : promises) {
+            if (failure)
+                promise->setException(failure);
+            promise->finish();
+        }
+    });
+    return futures;
+}
+
 // A future that is already done with the given value.
 template <class T> QFuture<T> ready(T value)
 {

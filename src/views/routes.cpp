@@ -3,22 +3,15 @@
 #include "views/auth/auth_wrapper.h"
 #include "views/auth/login_screen.h"
 #include "views/dashboard/dashboard_screen.h"
+#include "views/deliveries/deliveries_screen.h"
 #include "views/inventory/inventory_screen.h"
 #include "views/reports/reports_screen.h"
 #include "views/sales/sales_screen.h"
 #include "views/settings/settings_screen.h"
+#include "views/stock_take/stock_take_screen.h"
 #include "views/users/users_screen.h"
 
-// deliveries and stock take:
-#include "views/deliveries/deliveries_screen.h"
-#include "views/stock_take/stock_take_screen.h"
-
 namespace Routes {
-
-QStringList all()
-{
-    return {root, login, dashboard, inventory, sales, reports, users, settings, deliveries, stockTake};
-}
 
 QWidget* createScreen(const QString& route)
 {
@@ -38,13 +31,10 @@ QWidget* createScreen(const QString& route)
         return new UsersScreen;
     if (route == settings)
         return new SettingsScreen;
-
     if (route == deliveries)
         return new DeliveriesScreen;
-
     if (route == stockTake)
         return new StockTakeScreen;
-
     return nullptr;
 }
 

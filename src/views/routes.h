@@ -1,29 +1,16 @@
 #pragma once
 
+#include "logic/screen_routes.h"
+
 #include <QString>
-#include <QStringList>
 
 class QWidget;
 
-// The route table of the application. Every route builds a new screen with no arguments; the table
-// checks no permission: a screen that needs one wraps its page in an AccessGate.
 namespace Routes {
 
-inline const QString root = QStringLiteral("/");
-inline const QString login = QStringLiteral("/login");
-inline const QString dashboard = QStringLiteral("/dashboard");
-inline const QString inventory = QStringLiteral("/inventory");
-inline const QString sales = QStringLiteral("/sales");
-inline const QString reports = QStringLiteral("/reports");
-inline const QString users = QStringLiteral("/users");
-inline const QString settings = QStringLiteral("/settings");
-inline const QString deliveries = QStringLiteral("/deliveries");
-inline const QString stockTake = QStringLiteral("/stock-take");
-
-// Every route of the table, in table order.
-QStringList all();
-
-// A new screen for the route, or null for a route that is not in the table.
+// A new screen for a route of the table (logic/screen_routes.h), or null for a route outside it.
+// Every route builds its screen with no arguments; a screen that takes a permission wraps its page
+// in an AccessGate for its route.
 QWidget* createScreen(const QString& route);
 
 } // namespace Routes

@@ -3,11 +3,24 @@
 #include "services/auth_service.h"
 
 #include <QVBoxLayout>
+#include <stdexcept>
 
-AccessGate::AccessGate(AuthService& auth, Permission permission, DeniedText denied, PageFactory factory,
-                       Renewal renewal, QWidget* parent)
-    : QWidget(parent), m_auth(auth), m_permission(permission), m_deniedText(std::move(denied)),
-      m_factory(std::move(factory)), m_renewal(renewal)
+namespace {
+
+const Routes::Route& routeOf(const QString& path)
+{
+    const Routes::Route* route = Routes::find(path);
+    if (!route)
+        throw std::logic_error(qPrintable(QStringLiteral("No route %1 in the route table").arg(path)));
+    return *route;
+}
+
+} // namespace
+
+AccessGate::AccessGate(AuthService& auth, const QString& route, PageFactory factory, Renewal renewal,
+                       QWidget* parent)
+    : QWidget(parent), m_auth(auth), m_route(routeOf(route)), m_factory(std::move(factory)),
+      m_renewal(renewal)
 {
     setObjectName(QStringLiteral("accessGate"));
     auto* layout = new QVBoxLayout(this);
@@ -19,7 +32,7 @@ AccessGate::AccessGate(AuthService& auth, Permission permission, DeniedText deni
 
 void AccessGate::apply()
 {
-    const bool allowed = m_auth.hasPermission(m_permission);
+    const bool allowed = Routes::mayOpen(m_route, m_auth);
     if (m_applied && allowed == !isDenied() && !(allowed && m_renewal == Renewal::OnEverySessionChange))
         return;
     m_applied = true;
@@ -35,7 +48,8 @@ void AccessGate::apply()
         layout()->addWidget(m_page);
         setFocusProxy(m_page);
     } else {
-        m_denied = new AccessDeniedPage(m_deniedText, this);
+        m_denied =
+            new AccessDeniedPage({m_route.deniedLine, m_route.deniedHeading, m_route.deniedIcon}, this);
         layout()->addWidget(m_denied);
     }
     Q_EMIT pageChanged(m_page);

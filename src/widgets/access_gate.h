@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/access_rights.h"
+#include "logic/screen_routes.h"
 #include "widgets/access_denied_page.h"
 
 #include <QPointer>
@@ -9,14 +9,14 @@
 
 class AuthService;
 
-// Shows a screen's real page to a session that holds the permission, and the access-denied page
-// to anyone else, and swaps them when the session changes. The real page is built by the factory
-// only while the permission is held; when it is taken away the page is deleted, and with it its
-// dialogs, live queries and pending work.
+// Shows a screen's real page to a session that may open the screen's route (its permission in
+// the route table, logic/screen_routes.h), and the route's access-denied page to anyone else, and
+// swaps them when the session changes. The real page is built by the factory only while the
+// permission is held; when it is taken away the page is deleted, and with it its dialogs, live
+// queries and pending work.
 //
-//     m_gate = new AccessGate(auth, Permission::Inventory,
-//                             {QStringLiteral("You do not have permission to manage inventory")},
-//                             [] { return new InventoryPage; }, AccessGate::Renewal::OnAccessChange, this);
+//     m_gate = new AccessGate(auth, Routes::inventory, [] { return new InventoryPage; },
+//                             AccessGate::Renewal::OnAccessChange, this);
 //     layout->addWidget(m_gate);
 class AccessGate final : public QWidget {
     Q_OBJECT
@@ -34,7 +34,8 @@ public:
     };
     Q_ENUM(Renewal)
 
-    AccessGate(AuthService& auth, Permission permission, DeniedText denied, PageFactory factory,
+    // `route` is a route of the table (a screen's own).
+    AccessGate(AuthService& auth, const QString& route, PageFactory factory,
                Renewal renewal = Renewal::OnAccessChange, QWidget* parent = nullptr);
 
     bool isDenied() const { return !m_page; }
@@ -53,8 +54,7 @@ private:
     void apply();
 
     AuthService& m_auth;
-    Permission m_permission;
-    DeniedText m_deniedText;
+    Routes::Route m_route;
     PageFactory m_factory;
     Renewal m_renewal;
     bool m_applied = false;

@@ -1,6 +1,7 @@
 #include "widgets/screen_scaffold.h"
 
 #include "config/app_theme.h"
+#include "logic/screen_routes.h"
 #include "widgets/elided_label.h"
 #include "widgets/navigation_drawer.h"
 #include "widgets/navigation_request.h"
@@ -12,10 +13,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ScreenScaffold::ScreenScaffold(const QString& title, const QString& currentRoute, AuthService* session,
-                               QWidget* parent)
-    : QWidget(parent), m_title(title)
+ScreenScaffold::ScreenScaffold(const QString& currentRoute, AuthService* session, QWidget* parent)
+    : QWidget(parent)
 {
+    if (const Routes::Route* entry = Routes::find(currentRoute))
+        m_title = entry->title;
     setObjectName(QStringLiteral("screenScaffold"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#screenScaffold { background: %1; }")
@@ -61,12 +63,12 @@ ScreenScaffold::ScreenScaffold(const QString& title, const QString& currentRoute
     connect(m_menuButton, &QToolButton::clicked, this, &ScreenScaffold::openDrawer);
     headerRow->addWidget(m_menuButton);
 
-    auto* titleLabel = new ElidedLabel(title, m_header);
+    auto* titleLabel = new ElidedLabel(m_title, m_header);
     titleLabel->setObjectName(QStringLiteral("headerTitle"));
     titleLabel->setFont(AppTheme::font(20, 600));
     titleLabel->setStyleSheet(
         QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textPrimary).name()));
-    titleLabel->setAccessibleName(title);
+    titleLabel->setAccessibleName(m_title);
     m_titleLabel = titleLabel;
     headerRow->addWidget(titleLabel, 1);
 

@@ -27,8 +27,7 @@ class SidebarNavigation;
 //
 // Typical use in a screen's constructor:
 //
-//     auto* scaffold = new ScreenScaffold(QStringLiteral("Inventory Management"), Routes::inventory,
-//                                         &AppContext::instance().auth(), this);
+//     auto* scaffold = new ScreenScaffold(Routes::inventory, &AppContext::instance().auth(), this);
 //     auto* add = new QPushButton(AppTheme::icon("add", Qt::white), QStringLiteral("Add Drug"));
 //     scaffold->addHeaderWidget(add);
 //     scaffold->setContent(myContent);
@@ -50,9 +49,9 @@ public:
     static constexpr int narrowWidth = 768;   // at this width or less the sidebar is in the drawer
     static constexpr int contentPadding = 24; // suggested padding of a screen's content
 
-    // The sidebar shows what the session's role may open; without a session, only what everyone may.
-    ScreenScaffold(const QString& title, const QString& currentRoute, AuthService* session,
-                   QWidget* parent = nullptr);
+    // The frame of the route's screen, titled as the route table (logic/screen_routes.h) says. The
+    // sidebar shows what the session's role may open; without a session, only what everyone may.
+    ScreenScaffold(const QString& currentRoute, AuthService* session, QWidget* parent = nullptr);
     ~ScreenScaffold() override;
 
     // The screen's content under the header; the scaffold takes ownership (replacing any earlier

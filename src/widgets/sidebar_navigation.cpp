@@ -1,6 +1,7 @@
 #include "widgets/sidebar_navigation.h"
 
 #include "config/app_theme.h"
+#include "logic/screen_routes.h"
 #include "services/auth_service.h"
 #include "widgets/elided_label.h"
 
@@ -247,35 +248,19 @@ void SidebarNavigation::rebuild()
     m_dividerBefore.clear();
 
     const AuthService* auth = m_session;
-    struct Item {
-        const char* icon;
-        const char* label;
-        const char* route;
-        std::optional<Permission> permission; // none: offered to everybody
-        bool divider;
-    };
-    const Item items[] = {
-        {"dashboard", "Dashboard", "/dashboard", std::nullopt, false},
-        {"inventory_2", "Inventory", "/inventory", Permission::Inventory, false},
-        {"local_shipping", "Deliveries", "/deliveries", Permission::Inventory, false},
-        {"warehouse", "Stock Take", "/stock-take", Permission::Inventory, false},
-        {"point_of_sale", "Sales", "/sales", Permission::Sales, false},
-        {"assessment", "Reports", "/reports", std::nullopt, false},
-        {"people", "Users", "/users", Permission::ManageUsers, false},
-        {"settings", "Settings", "/settings", Permission::ManageSettings, true},
-    };
-    for (const Item& item : items) {
-        if (item.permission && !(auth && auth->hasPermission(*item.permission)))
+    for (const Routes::Route& item : Routes::table()) {
+        // Only what the signed-in role may open; without a session, what takes no permission.
+        const bool mayOpen = auth ? Routes::mayOpen(item, *auth) : !item.permission;
+        if (item.sidebarLabel.isEmpty() || !mayOpen)
             continue;
-        const QString route = QString::fromLatin1(item.route);
-        if (item.divider) {
+        if (item.dividerBefore) {
             QWidget* line = dividerLine(this, 17);
             m_entriesLayout->addWidget(line);
             m_dividers.append(line);
-            m_dividerBefore.append(route);
+            m_dividerBefore.append(item.path);
         }
-        SidebarEntry* entry = buildNavigationItem(QString::fromLatin1(item.icon), route == m_currentRoute,
-                                                  QString::fromLatin1(item.label), route);
+        SidebarEntry* entry =
+            buildNavigationItem(item.sidebarIcon, item.path == m_currentRoute, item.sidebarLabel, item.path);
         m_entriesLayout->addWidget(entry);
         m_entries.append(entry);
     }

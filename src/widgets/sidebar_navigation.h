@@ -11,8 +11,9 @@ class QVBoxLayout;
 class ElidedLabel;
 class SidebarEntry;
 
-// The left-hand navigation of every main screen: a header with the logo, the entries the signed-in
-// role may open (rebuilt whenever the session changes), and the user box. 260 logical pixels wide.
+// The left-hand navigation of every main screen: a header with the logo, the entries of the route
+// table (logic/screen_routes.h) that the signed-in role may open (rebuilt whenever the session
+// changes), and the user box. 260 logical pixels wide.
 //
 // The sidebar never navigates by itself: choosing an entry (the selected one included) calls
 // onNavigate with the entry's route and emits navigateRequested. Main screens normally do not

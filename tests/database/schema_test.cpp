@@ -1,4 +1,5 @@
 // The file format: tables, columns, defaults, constraints and the schema version.
+#include "database/migrations.h"
 #include "database/schema.h"
 #include "database/validation.h"
 #include "support/test_environment.h"
@@ -10,27 +11,34 @@
 class SchemaTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void newFileHoldsTheEightTablesAndVersionOne()
+    // A new file is made at version 1 and brought up by every step: the eight tables, then what
+    // the steps add (the upgrade history, the index of movements by date), each step recorded.
+    void newFileHoldsEveryVersionsTables()
     {
         TestEnvironment env;
         QVERIFY(!QFile::exists(env.databaseFile()));
-        QCOMPARE(env.scalar("PRAGMA user_version").toInt(), 1);
+        QCOMPARE(env.scalar("PRAGMA user_version").toInt(), Schema::version);
         QVERIFY(QFile::exists(env.databaseFile()));
 
-        const QStringList expected{"users",      "drug_categories", "drugs",         "sales",
-                                   "sale_items", "stock_movements", "activity_logs", "settings"};
-        const auto names = TestEnvironment::wait(env.db().run([](Connection& c) {
-            QStringList out;
-            c.forEachRow("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
-                         "ORDER BY rowid",
-                         {}, nullptr, [&](const Row& r) { out << r.value(0).toString(); });
-            return out;
-        }));
-        QCOMPARE(names, expected);
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('index', 'view', 'trigger') "
-                            "AND name NOT LIKE 'sqlite_autoindex%'")
-                     .toInt(),
-                 0);
+        const QStringList expected{"users",         "drug_categories", "drugs",
+                                   "sales",         "sale_items",      "stock_movements",
+                                   "activity_logs", "settings",        "schema_migrations"};
+        auto names = [&env](const QString& sql) {
+            return TestEnvironment::wait(env.db().run([sql](Connection& c) {
+                QStringList out;
+                c.forEachRow(sql, {}, nullptr, [&](const Row& r) { out << r.value(0).toString(); });
+                return out;
+            }));
+        };
+        QCOMPARE(names("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
+                       "ORDER BY rowid"),
+                 expected);
+        QCOMPARE(
+            names("SELECT name FROM sqlite_master WHERE type IN ('index', 'view', 'trigger') AND name NOT "
+                  "LIKE 'sqlite_autoindex%'"),
+            QStringList{Migrations::movementsByDate});
+        QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
+                 QStringList{QStringLiteral("2 " QUORVEL_VERSION)});
     }
 
     // Column by column, as SQLite itself reports the stored schema.
@@ -83,7 +91,7 @@ private Q_SLOTS:
         env.exec("INSERT INTO drug_categories (name) VALUES ('Kept')");
         TestEnvironment::wait(env.db().withConnectionClosed([](const QString&) {}));
         QCOMPARE(env.scalar("SELECT name FROM drug_categories").toString(), QStringLiteral("Kept"));
-        QCOMPARE(env.scalar("PRAGMA user_version").toInt(), 1);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);
     }
 
     void idsStartAtOneAndAreNeverReused()

@@ -72,14 +72,19 @@ Expectation expectationFor(const QString& route, const QString& role)
                                 : cashier ? QStringList{Routes::dashboard, Routes::sales, Routes::reports}
                                 : stock   ? QStringList{Routes::dashboard, Routes::inventory,
                                                       Routes::deliveries, Routes::stockTake, Routes::reports}
-                                          : QStringList{Routes::dashboard, Routes::reports};
+                                          : QStringList{Routes::dashboard};
     const QStringList denied{QStringLiteral("Access Denied")};
     if (route == Routes::dashboard) {
-        QStringList shown{"View Reports", "Manage Users", "Sign Out"};
+        // The quick actions of what the role may open, and nothing that leads to a refusal.
+        QStringList shown{"Sign Out"};
         if (admin || cashier)
             shown << "New Sale";
         if (admin || stock)
             shown << "Add Drug";
+        if (!nobody)
+            shown << "View Reports";
+        if (admin)
+            shown << "Manage Users";
         shown << (admin ? "Welcome back, System Administrator!" : nobody ? "Welcome back, User!" : QString());
         shown.removeAll(QString());
         return {shown, sidebar};

@@ -1,5 +1,6 @@
 // A backup holds one committed state of every row; a restore either puts a proven backup in place or
 // changes nothing.
+#include "database/migrations.h"
 #include "database/schema.h"
 #include "platform/folders.h"
 #include "platform/preference_store.h"
@@ -199,7 +200,7 @@ private Q_SLOTS:
         QTest::newRow("other sqlite database")
             << QByteArray("other-db") << "This file is not a backup of Quorvel Pharmacy.";
         QTest::newRow("from a newer version")
-            << QByteArray("newer") << "This backup was made by a newer version of Quorvel Pharmacy.";
+            << QByteArray("newer") << "This database was made by a newer version of Quorvel Pharmacy";
         QTest::newRow("truncated backup") << QByteArray("truncated") << "";
     }
     void refusedFilesLeaveTheDataAsItWas()
@@ -220,7 +221,10 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(TestEnvironment::wait(service.createBackup()), chosen));
             sqlite3* later = nullptr;
             QCOMPARE(sqlite3_open(chosen.toUtf8().constData(), &later), SQLITE_OK);
-            sqlite3_exec(later, "PRAGMA user_version = 2;", nullptr, nullptr, nullptr);
+            sqlite3_exec(
+                later,
+                QByteArray("PRAGMA user_version = " + QByteArray::number(Schema::version + 1)).constData(),
+                nullptr, nullptr, nullptr);
             sqlite3_close(later);
         } else if (content == "truncated") {
             const QByteArray full = bytesOf(TestEnvironment::wait(service.createBackup()));
@@ -242,51 +246,81 @@ private Q_SLOTS:
         QCOMPARE(env.count("users"), 3); // the connection works on the old data
     }
 
-    // Files that look like a backup of this system (eight tables, version 1, a sound file) but
-    // would harm it: each is refused before anything is touched.
+    // Files that look like a backup of this system (its tables, a version it knows, a sound file)
+    // but would harm it: each is refused before anything is touched, whichever version the backup
+    // is of. A backup of an earlier version is held to the schema of its own version.
     void hostileBackupsAreRefused_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("trigger on sales")
-            << "CREATE TRIGGER wipe AFTER INSERT ON sales BEGIN DELETE FROM drugs; END"
-            << "The file holds an object this system does not make: trigger wipe";
-        QTest::newRow("view") << "CREATE VIEW everything AS SELECT * FROM users"
-                              << "The file holds an object this system does not make: view everything";
-        QTest::newRow("foreign index") << "CREATE INDEX by_name ON drugs (name)"
-                                       << "The file holds an object this system does not make: index by_name";
-        QTest::newRow("extra column") << "ALTER TABLE drugs ADD COLUMN colour TEXT"
-                                      << "The table drugs does not have the columns of this system";
-        QTest::newRow("renamed column") << "ALTER TABLE drugs RENAME COLUMN quantity TO stock"
-                                        << "The table drugs does not have the columns of this system";
-        QTest::newRow("extra table") << "CREATE TABLE notes (x)"
-                                     << "The file holds an object this system does not make: table notes";
-        QTest::newRow("text quantity") << "UPDATE drugs SET quantity = 'many'"
-                                       << "The column drugs.quantity holds values that are not integers";
-        QTest::newRow("text price") << "UPDATE sales SET total_amount = 'lots'"
-                                    << "The column sales.total_amount holds values that are not numbers";
-        QTest::newRow("no users") << "DELETE FROM users"
-                                  << "The file has no active administrator";
-        QTest::newRow("administrator inactive") << "UPDATE users SET is_active = 0 WHERE role = 'Admin'"
-                                                << "The file has no active administrator";
-        // Put in place, the first sign-in's activity row would find no id left: everyone shut out.
-        QTest::newRow("id counter at its end")
-            << "DELETE FROM sqlite_sequence WHERE name = 'activity_logs'; "
-               "INSERT INTO sqlite_sequence (name, seq) VALUES ('activity_logs', 9223372036854775807)"
-            << "The table activity_logs has used up its row numbers";
+        QTest::addColumn<int>("version");
+        const QList<std::pair<const char*, std::pair<QString, QString>>> rows{
+            {"trigger on sales",
+             {"CREATE TRIGGER wipe AFTER INSERT ON sales BEGIN DELETE FROM drugs; END",
+              "The file holds an object this system does not make: trigger wipe"}},
+            {"view",
+             {"CREATE VIEW everything AS SELECT * FROM users",
+              "The file holds an object this system does not make: view everything"}},
+            {"foreign index",
+             {"CREATE INDEX by_name ON drugs (name)",
+              "The file holds an object this system does not make: index by_name"}},
+            {"extra column",
+             {"ALTER TABLE drugs ADD COLUMN colour TEXT",
+              "The table drugs does not have the columns of this system"}},
+            {"renamed column",
+             {"ALTER TABLE drugs RENAME COLUMN quantity TO stock",
+              "The table drugs does not have the columns of this system"}},
+            {"extra table",
+             {"CREATE TABLE notes (x)", "The file holds an object this system does not make: table notes"}},
+            {"text quantity",
+             {"UPDATE drugs SET quantity = 'many'",
+              "The column drugs.quantity holds values that are not integers"}},
+            {"text price",
+             {"UPDATE sales SET total_amount = 'lots'",
+              "The column sales.total_amount holds values that are not numbers"}},
+            {"no users", {"DELETE FROM users", "The file has no active administrator"}},
+            {"administrator inactive",
+             {"UPDATE users SET is_active = 0 WHERE role = 'Admin'", "The file has no active administrator"}},
+            // Put in place, the first sign-in's activity row would find no id left: everyone shut out.
+            {"id counter at its end",
+             {"DELETE FROM sqlite_sequence WHERE name = 'activity_logs'; "
+              "INSERT INTO sqlite_sequence (name, seq) VALUES ('activity_logs', 9223372036854775807)",
+              "The table activity_logs has used up its row numbers"}},
+        };
+        for (int version : {1, Schema::version})
+            for (const auto& [name, row] : rows)
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1, version %2").arg(QLatin1String(name)).arg(version)))
+                    << row.first << row.second << version;
+        QTest::newRow("a later version's index in a version-1 file")
+            << Migrations::steps().first().changes.first().fileSql()
+            << "The file holds an object this system does not make: index stock_movements_by_date" << 1;
     }
     void hostileBackupsAreRefused()
     {
         QFETCH(QString, sql);
         QFETCH(QString, reason);
+        QFETCH(int, version);
         TestEnvironment env;
         env.seed();
         env.exec("INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
                  "expiry_date, supplier) VALUES ('Panadol', 1, 'B1', 100, 250, 40, 2000000000, 'Acme')");
-        env.exec("INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id) "
-                 "VALUES ('RCP1', 250, 250, 'Cash', 2)");
         BackupService service(env.db(), env.context().folders());
-        const QString chosen = TestEnvironment::wait(service.createBackup());
+        // The backup of a pharmacy of that version.
+        const QString other = env.root() + "/other";
+        AppDatabase pharmacy(
+            AppDatabase::openConnection([other] { return other; }, {Migrations::upTo(version)}));
+        seedDatabase(pharmacy, InitialPasswords::defaults());
+        TestEnvironment::wait(pharmacy.run([](Connection& c) {
+            c.execute(
+                "INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
+                "expiry_date, supplier) VALUES ('Amoxil', 1, 'A1', 100, 250, 7, 2000000000, 'Acme')");
+            c.execute(
+                "INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id) "
+                "VALUES ('RCP1', 250, 250, 'Cash', 2)");
+        }));
+        const QString chosen =
+            TestEnvironment::wait(BackupService(pharmacy, env.context().folders()).createBackup());
         sqlite3* file = nullptr;
         QCOMPARE(sqlite3_open(chosen.toUtf8().constData(), &file), SQLITE_OK);
         QCOMPARE(sqlite3_exec(file, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);

@@ -16,7 +16,7 @@
 #include <QFile>
 #include <QTest>
 
-using CatalogueColumns::DrugField;
+using DrugField = Drug::Column;
 using CatalogueColumns::Mapping;
 using Cells = QMap<DrugField, QString>;
 
@@ -26,17 +26,23 @@ namespace {
 SheetRow validRow(const QMap<DrugField, QString>& overrides = {})
 {
     QMap<DrugField, QString> values{
-        {DrugField::Name, "Paracetamol 500mg"}, {DrugField::Category, "Analgesics"},
-        {DrugField::BatchNumber, "PC-001"},     {DrugField::Quantity, "120"},
-        {DrugField::BuyingPrice, "150"},        {DrugField::SellingPrice, "250.5"},
-        {DrugField::ExpiryDate, "31/12/2027"},  {DrugField::Supplier, "Kampala Pharma"}};
+        {DrugField::name, "Paracetamol 500mg"}, {DrugField::categoryId, "Analgesics"},
+        {DrugField::batchNumber, "PC-001"},     {DrugField::quantity, "120"},
+        {DrugField::buyingPrice, "150"},        {DrugField::sellingPrice, "250.5"},
+        {DrugField::expiryDate, "31/12/2027"},  {DrugField::supplier, "Kampala Pharma"}};
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
         values[it.key()] = it.value();
     SheetRow row;
     row.number = 2;
-    for (DrugField field : CatalogueColumns::allFields())
-        row.cells.append({values.value(field)});
+    for (int field : CatalogueColumns::fields())
+        row.cells.append({values.value(DrugField(field))});
     return row;
+}
+
+// Where the export writes a field.
+qsizetype filePosition(DrugField field)
+{
+    return CatalogueColumns::fields().indexOf(int(field));
 }
 
 Mapping exportMapping()
@@ -159,8 +165,9 @@ private Q_SLOTS:
         QFETCH(QStringList, headers);
         QFETCH(QList<int>, columns);
         const Mapping mapping = CatalogueColumns::guessMapping(headers);
-        for (DrugField field : CatalogueColumns::allFields())
-            QCOMPARE(mapping.column(field), columns[int(field)]);
+        const QList<int> fields = CatalogueColumns::fields();
+        for (int i = 0; i < fields.size(); ++i)
+            QCOMPARE(mapping.column(fields[i]), columns[i]);
     }
 
     // Every row is judged by the editor's rules and words; the import adds words only where the
@@ -172,44 +179,44 @@ private Q_SLOTS:
         using M = Cells;
         QTest::newRow("valid") << M{} << QStringList{};
         QTest::newRow("all required cells empty")
-            << M{{DrugField::Name, ""},       {DrugField::Category, ""},    {DrugField::BatchNumber, ""},
-                 {DrugField::Quantity, ""},   {DrugField::BuyingPrice, ""}, {DrugField::SellingPrice, ""},
-                 {DrugField::ExpiryDate, ""}, {DrugField::Supplier, ""}}
+            << M{{DrugField::name, ""},       {DrugField::categoryId, ""},  {DrugField::batchNumber, ""},
+                 {DrugField::quantity, ""},   {DrugField::buyingPrice, ""}, {DrugField::sellingPrice, ""},
+                 {DrugField::expiryDate, ""}, {DrugField::supplier, ""}}
             << QStringList{"Please enter drug name",     "Please select a category",
                            "Please enter batch number",  "Please enter quantity",
                            "Please enter buying price",  "Please enter selling price",
                            "Please enter supplier name", "Please select expiry date"};
         QTest::newRow("negative and fractional stock, misplaced comma, negative price, impossible date")
-            << M{{DrugField::Quantity, "-3"},
-                 {DrugField::ReorderLevel, "2.5"},
-                 {DrugField::BuyingPrice, "12,50"},
-                 {DrugField::SellingPrice, "-500"},
-                 {DrugField::ExpiryDate, "31/02/2027"}}
+            << M{{DrugField::quantity, "-3"},
+                 {DrugField::reorderLevel, "2.5"},
+                 {DrugField::buyingPrice, "12,50"},
+                 {DrugField::sellingPrice, "-500"},
+                 {DrugField::expiryDate, "31/02/2027"}}
             << QStringList{"Cannot read quantity \"-3\" (a whole number of 0 or more)",
                            "Cannot read reorder level \"2.5\" (a whole number of 0 or more)",
                            "Cannot read buying price \"12,50\" (a plain number such as 1500 or 12.5)",
                            "Cannot read selling price \"-500\" (a price of 0 or more)",
                            "Cannot read expiry date \"31/02/2027\" (a date such as 31/12/2026)"};
         QTest::newRow("lengths of the validation layer")
-            << M{{DrugField::Name, "P"},
-                 {DrugField::Supplier, " "},
-                 {DrugField::BatchNumber, QString(51, 'B')}}
+            << M{{DrugField::name, "P"},
+                 {DrugField::supplier, " "},
+                 {DrugField::batchNumber, QString(51, 'B')}}
             << QStringList{"name: Must at least be 2 characters long.",
                            "batchNumber: Must at most be 50 characters long.",
                            "supplier: Must at least be 2 characters long."};
         QTest::newRow("a 100,000-character name")
-            << M{{DrugField::Name, QString(100000, 'x')}}
+            << M{{DrugField::name, QString(100000, 'x')}}
             << QStringList{"name: Must at most be 200 characters long."};
         QTest::newRow("a new category too short to create")
-            << M{{DrugField::Category, "X"}}
+            << M{{DrugField::categoryId, "X"}}
             << QStringList{"New category \"X\": name: Must at least be 2 characters long."};
         QTest::newRow("a formula is only text")
-            << M{{DrugField::Name, "=cmd|' /C calc'!A0"}} << QStringList{};
+            << M{{DrugField::name, "=cmd|' /C calc'!A0"}} << QStringList{};
         QTest::newRow("a byte of a UTF-8 file that is no text")
-            << M{{DrugField::Name, QStringLiteral("Ibuprof") + QChar(QChar::ReplacementCharacter) + "ne"}}
+            << M{{DrugField::name, QStringLiteral("Ibuprof") + QChar(QChar::ReplacementCharacter) + "ne"}}
             << QStringList{"The row holds bytes that are no text (the file is not valid UTF-8 here)"};
         QTest::newRow("a right-to-left override in a name")
-            << M{{DrugField::Name, QStringLiteral("Amo") + QChar(0x202E) + "lixo"}}
+            << M{{DrugField::name, QStringLiteral("Amo") + QChar(0x202E) + "lixo"}}
             << QStringList{"name: Must not contain control characters or marks that turn the text around."};
     }
     void checksRowsByTheEditorsRules()
@@ -225,12 +232,12 @@ private Q_SLOTS:
     void acceptedRowsAsStored()
     {
         CatalogueRowCheck check({DrugCategory{.id = 2, .name = "Analgesics"}}, {.mapping = exportMapping()});
-        CheckedRow row = check.check(validRow({{DrugField::Category, "  analgesics "},
-                                               {DrugField::Name, " Panadol "},
-                                               {DrugField::Quantity, " 0 "},
-                                               {DrugField::ExpiryDate, "2027-03-01 10:30"}}));
+        CheckedRow row = check.check(validRow({{DrugField::categoryId, "  analgesics "},
+                                               {DrugField::name, " Panadol "},
+                                               {DrugField::quantity, " 0 "},
+                                               {DrugField::expiryDate, "2027-03-01 10:30"}}));
         QVERIFY2(row.isAccepted(), qPrintable(row.reasonText()));
-        const DrugsCompanion& d = row.drug;
+        const DrugsCompanion d = row.drug();
         QCOMPARE(d.name, std::optional<QString>(" Panadol "));
         QCOMPARE(d.categoryId, std::optional<qint64>(2));
         QCOMPARE(d.quantity, std::optional<qint64>(0));
@@ -242,15 +249,15 @@ private Q_SLOTS:
         QCOMPARE(d.expiryDate, std::optional(QDateTime(QDate(2027, 3, 1), QTime(10, 30))));
 
         // Workbook cells: a serial date without a date style, numbers stored as text.
-        SheetRow cells = validRow({{DrugField::Quantity, "40"}, {DrugField::BuyingPrice, "1500"}});
-        cells.cells[int(DrugField::ExpiryDate)] = {QStringLiteral("46022"), 46022.0};
-        cells.cells[int(DrugField::Category)] = {QStringLiteral("Vitamins & Supplements")};
+        SheetRow cells = validRow({{DrugField::quantity, "40"}, {DrugField::buyingPrice, "1500"}});
+        cells.cells[filePosition(DrugField::expiryDate)] = {QStringLiteral("46022"), 46022.0};
+        cells.cells[filePosition(DrugField::categoryId)] = {QStringLiteral("Vitamins & Supplements")};
         row = check.check(cells);
         QVERIFY2(row.isAccepted(), qPrintable(row.reasonText()));
-        QCOMPARE(row.drug.expiryDate, std::optional(QDate(2025, 12, 31).startOfDay()));
-        QCOMPARE(row.drug.buyingPrice, std::optional<double>(1500));
+        QCOMPARE(row.drug().expiryDate, std::optional(QDate(2025, 12, 31).startOfDay()));
+        QCOMPARE(row.drug().buyingPrice, std::optional<double>(1500));
         QVERIFY(row.newCategory);
-        QVERIFY(*row.drug.categoryId < 0);
+        QVERIFY(*row.drug().categoryId < 0);
         QCOMPARE(row.categoryName, QStringLiteral("Vitamins & Supplements"));
     }
 
@@ -416,10 +423,10 @@ private Q_SLOTS:
         plan.newCategories = {"Minerals"};
         CatalogueRowCheck check({}, {.mapping = exportMapping()});
         for (int i = 0; i < 500; ++i) {
-            CheckedRow row = check.check(
-                validRow({{DrugField::Category, "Minerals"}, {DrugField::BatchNumber, QString::number(i)}}));
+            CheckedRow row = check.check(validRow(
+                {{DrugField::categoryId, "Minerals"}, {DrugField::batchNumber, QString::number(i)}}));
             QVERIFY(row.isAccepted());
-            plan.rows.append({row.drug, row.categoryName, row.newCategory});
+            plan.rows.append({row.drug(), row.categoryName, row.newCategory});
         }
         CatalogueImportPlan broken = plan;
         broken.rows[400].drug.supplier = QStringLiteral("S");

@@ -1,23 +1,26 @@
 // The drug editor's rules without a window: the field checks and their order, the companion built
 // from the entries, and the numbers that stop a save.
-#include "services/drug_form.h"
+#include "services/record_form.h"
 #include "util/formatting.h"
 
 #include <QTest>
 
 namespace {
 
+using F = Drug::Column;
+using Message = FormEntries::Message;
+
 DrugForm complete()
 {
     DrugForm form;
-    form.name = QStringLiteral("Amoxicillin");
-    form.batchNumber = QStringLiteral("AMX-1");
-    form.quantity = QStringLiteral("40");
-    form.buyingPrice = QStringLiteral("1500");
-    form.sellingPrice = QStringLiteral("2000.5");
-    form.supplier = QStringLiteral("Acme");
-    form.categoryId = 3;
-    form.expiryDate = QDateTime(QDate(2027, 5, 1), QTime(0, 0));
+    form.setEntry(F::name, QStringLiteral("Amoxicillin"));
+    form.setEntry(F::batchNumber, QStringLiteral("AMX-1"));
+    form.setEntry(F::quantity, QStringLiteral("40"));
+    form.setEntry(F::buyingPrice, QStringLiteral("1500"));
+    form.setEntry(F::sellingPrice, QStringLiteral("2000.5"));
+    form.setEntry(F::supplier, QStringLiteral("Acme"));
+    form.setEntry(F::categoryId, qint64(3));
+    form.setEntry(F::expiryDate, QDateTime(QDate(2027, 5, 1), QTime(0, 0)));
     return form;
 }
 
@@ -29,26 +32,25 @@ private Q_SLOTS:
     void allEmptyGivesEveryFieldMessageBeforeTheExpiryCheck()
     {
         DrugForm form = DrugForm::forAdd();
-        QCOMPARE(form.unit, QStringLiteral("piece"));
-        QCOMPARE(form.reorderLevel, QStringLiteral("10"));
-        form.reorderLevel.clear();
+        QCOMPARE(form.text(F::unit), QStringLiteral("piece"));
+        QCOMPARE(form.text(F::reorderLevel), QStringLiteral("10"));
+        form.setEntry(F::reorderLevel, QString());
         const auto outcome = form.check();
         const auto* errors = std::get_if<DrugForm::FieldErrors>(&outcome);
         QVERIFY(errors);
-        using F = DrugForm::Field;
-        const QList<DrugForm::FieldMessage> expected{
-            {F::Name, "Please enter drug name"},           {F::Category, "Please select a category"},
-            {F::BatchNumber, "Please enter batch number"}, {F::Quantity, "Please enter quantity"},
-            {F::BuyingPrice, "Please enter buying price"}, {F::SellingPrice, "Please enter selling price"},
-            {F::Supplier, "Please enter supplier name"}};
+        const QList<Message> expected{
+            {F::name, "Please enter drug name"},           {F::categoryId, "Please select a category"},
+            {F::batchNumber, "Please enter batch number"}, {F::quantity, "Please enter quantity"},
+            {F::buyingPrice, "Please enter buying price"}, {F::sellingPrice, "Please enter selling price"},
+            {F::supplier, "Please enter supplier name"}};
         QCOMPARE(errors->messages, expected);
     }
 
     void blanksPassTheEmptinessCheck()
     {
         DrugForm form = complete();
-        form.name = QStringLiteral(" ");
-        form.supplier = QStringLiteral("  ");
+        form.setEntry(F::name, QStringLiteral(" "));
+        form.setEntry(F::supplier, QStringLiteral("  "));
         QVERIFY(form.fieldMessages().isEmpty());
         const auto companion = std::get<DrugsCompanion>(form.check());
         QCOMPARE(*companion.name, QStringLiteral(" ")); // stored as typed, never trimmed
@@ -57,16 +59,18 @@ private Q_SLOTS:
     void noExpiryDateComesAfterTheFieldChecks()
     {
         DrugForm form = complete();
-        form.expiryDate.reset();
-        QVERIFY(std::holds_alternative<DrugForm::MissingExpiry>(form.check()));
-        form.name.clear();
+        form.setEntry(F::expiryDate, QVariant());
+        const auto outcome = form.check();
+        QCOMPARE(std::get<DrugForm::Unpicked>(outcome).message,
+                 Message(F::expiryDate, QStringLiteral("Please select expiry date")));
+        form.setEntry(F::name, QString());
         QVERIFY(std::holds_alternative<DrugForm::FieldErrors>(form.check()));
     }
 
     void companionHoldsEveryFieldButTheStamps()
     {
         DrugForm form = complete();
-        form.unit = QStringLiteral("vial"); // a stored unit outside the choices is kept
+        form.setEntry(F::unit, QStringLiteral("vial")); // a stored unit outside the choices is kept
         const auto c = std::get<DrugsCompanion>(form.check());
         QVERIFY(!c.id && !c.createdAt && !c.updatedAt);
         QCOMPARE(*c.name, QStringLiteral("Amoxicillin"));
@@ -97,7 +101,7 @@ private Q_SLOTS:
         QFETCH(QString, entry);
         QFETCH(qint64, stored);
         DrugForm form = complete();
-        form.reorderLevel = entry;
+        form.setEntry(F::reorderLevel, entry);
         QCOMPARE(*std::get<DrugsCompanion>(form.check()).reorderLevel, stored);
     }
 
@@ -108,9 +112,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("reorderLevel");
         QTest::addColumn<QString>("price");
-        QTest::addColumn<QList<DrugForm::FieldMessage>>("messages");
-        using F = DrugForm::Field;
-        using M = QList<DrugForm::FieldMessage>;
+        QTest::addColumn<QList<Message>>("messages");
+        using M = QList<Message>;
         const QString unreadable = QStringLiteral("Enter a number, e.g. 12500");
         QTest::newRow("grouped figures") << "1,200"
                                          << "1,000"
@@ -123,40 +126,40 @@ private Q_SLOTS:
                                     << "0" << M{};
         QTest::newRow("misplaced comma") << "40"
                                          << "10"
-                                         << "12,50" << M{{F::BuyingPrice, unreadable}};
+                                         << "12,50" << M{{F::buyingPrice, unreadable}};
         QTest::newRow("two points") << "40"
                                     << "10"
-                                    << "1.2.3" << M{{F::BuyingPrice, unreadable}};
+                                    << "1.2.3" << M{{F::buyingPrice, unreadable}};
         QTest::newRow("words") << "40"
                                << "10"
-                               << "abc" << M{{F::BuyingPrice, unreadable}};
+                               << "abc" << M{{F::buyingPrice, unreadable}};
         QTest::newRow("infinite price") << "40"
                                         << "10"
-                                        << "inf" << M{{F::BuyingPrice, unreadable}};
+                                        << "inf" << M{{F::buyingPrice, unreadable}};
         QTest::newRow("negative price")
             << "40"
             << "10"
-            << "-500" << M{{F::BuyingPrice, QStringLiteral("The price cannot be negative")}};
+            << "-500" << M{{F::buyingPrice, QStringLiteral("The price cannot be negative")}};
         QTest::newRow("quantity beyond 64 bits") << "99999999999999999999"
                                                  << "10"
-                                                 << "1500" << M{{F::Quantity, unreadable}};
+                                                 << "1500" << M{{F::quantity, unreadable}};
         QTest::newRow("reorder level beyond 64 bits") << "40"
                                                       << "99999999999999999999"
-                                                      << "1500" << M{{F::ReorderLevel, unreadable}};
+                                                      << "1500" << M{{F::reorderLevel, unreadable}};
         QTest::newRow("grouped in ones") << "1,2,3"
                                          << "10"
-                                         << "1500" << M{{F::Quantity, unreadable}};
+                                         << "1500" << M{{F::quantity, unreadable}};
     }
     void numbersAreReadOrNamedAtTheirField()
     {
         QFETCH(QString, quantity);
         QFETCH(QString, reorderLevel);
         QFETCH(QString, price);
-        QFETCH(QList<DrugForm::FieldMessage>, messages);
+        QFETCH(QList<Message>, messages);
         DrugForm form = complete();
-        form.quantity = quantity;
-        form.reorderLevel = reorderLevel;
-        form.buyingPrice = price;
+        form.setEntry(F::quantity, quantity);
+        form.setEntry(F::reorderLevel, reorderLevel);
+        form.setEntry(F::buyingPrice, price);
         const DrugForm::Outcome outcome = form.check();
         if (messages.isEmpty()) {
             const auto* companion = std::get_if<DrugsCompanion>(&outcome);
@@ -186,14 +189,14 @@ private Q_SLOTS:
         drug.supplier = QStringLiteral("Acme");
         drug.unit = QStringLiteral("box");
         drug.barcode = QStringLiteral("600123");
-        const DrugForm form = DrugForm::fromDrug(drug);
-        QCOMPARE(form.buyingPrice, QStringLiteral("1500.0"));
-        QCOMPARE(form.sellingPrice, QStringLiteral("12.5"));
-        QCOMPARE(form.quantity, QStringLiteral("40"));
-        QCOMPARE(form.reorderLevel, QStringLiteral("0"));
-        QCOMPARE(form.genericName, QString());
-        QCOMPARE(form.barcode, QStringLiteral("600123"));
-        QCOMPARE(form.categoryId, std::optional<qint64>(2));
+        const DrugForm form = DrugForm::of(drug);
+        QCOMPARE(form.text(F::buyingPrice), QStringLiteral("1500.0"));
+        QCOMPARE(form.text(F::sellingPrice), QStringLiteral("12.5"));
+        QCOMPARE(form.text(F::quantity), QStringLiteral("40"));
+        QCOMPARE(form.text(F::reorderLevel), QStringLiteral("0"));
+        QCOMPARE(form.text(F::genericName), QString());
+        QCOMPARE(form.text(F::barcode), QStringLiteral("600123"));
+        QCOMPARE(form.entry(F::categoryId), QVariant(qint64(2)));
         // Saving untouched writes the same values back: 1500.0 is read as 1500.
         const auto c = std::get<DrugsCompanion>(form.check());
         QCOMPARE(*c.buyingPrice, 1500.0);

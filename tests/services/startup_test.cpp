@@ -1,4 +1,5 @@
 // Seeding at every start: what a first start creates and what later starts repair or leave alone.
+#include "database/company_defaults.h"
 #include "database/seeding.h"
 #include "services/startup.h"
 #include "support/test_environment.h"
@@ -73,7 +74,7 @@ private Q_SLOTS:
                  (QStringList{"currency=UGX:string", "lowStockThreshold=10:int", "expiryWarningDays=30:int",
                               "companyName=Quorvel Pharmacy Ltd:string",
                               "companyAddress=Kampala, Uganda:string", "companyPhone=+256 XXX XXX XXX:string",
-                              "companyEmail=" + Seeding::companyEmail + ":string"}));
+                              "companyEmail=" + CompanyDefaults::email + ":string"}));
         QCOMPARE(console.lines, (QStringList{"✅ Cashier user created: cashier",
                                              "✅ Stock Manager user created: stockmanager"}));
     }

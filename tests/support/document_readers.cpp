@@ -83,6 +83,23 @@ QSizeF pdfPageSize(const QByteArray& pdf)
     return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
 }
 
+QRectF pdfWordBox(const QByteArray& pdf, const QString& word)
+{
+    TempFile file(pdf, QStringLiteral(".pdf"));
+    const QString html = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                              QStringLiteral("-l"), QStringLiteral("1"), file.path(), QStringLiteral("-")});
+    static const QRegularExpression box(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = box.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(5) == word)
+            return QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+    }
+    return {};
+}
+
 void pdfToPng(const QByteArray& pdf, const QString& prefix, int dpi)
 {
     TempFile file(pdf, QStringLiteral(".pdf"));

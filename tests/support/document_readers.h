@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,9 @@ QString pdfText(const QByteArray& pdf);
 int pdfPageCount(const QByteArray& pdf);
 // The first page's size in points, from pdfinfo.
 QSizeF pdfPageSize(const QByteArray& pdf);
+// Where the word first stands on the first page, in points from the page's top left (pdftotext
+// -bbox); a null rectangle when it is not there.
+QRectF pdfWordBox(const QByteArray& pdf, const QString& word);
 // Renders the pages to PNG files "<prefix>-N.png" (for looking at a document while working on it).
 void pdfToPng(const QByteArray& pdf, const QString& prefix, int dpi = 60);
 

@@ -4,6 +4,7 @@
 #include "platform/print_service.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QQueue>
 #include <QStringList>
@@ -58,19 +59,25 @@ public:
         QString name;
         QByteArray pdf;
         bool previewed = true;
-        QString printer; // the printer asked for, when printed without the preview
+        QString printer; // the printer asked for, when printed without the preview; the one the
+                         // preview's Print... proposes otherwise
     };
-    QFuture<void> printAndPreview(const QString& jobName,
-                                  std::shared_ptr<const PrintableDocument> document) override;
-    QFuture<void> print(const QString& jobName, std::shared_ptr<const PrintableDocument> document,
-                        const QString& printerName) override;
+    QFuture<void> printAndPreview(const QString& jobName, std::shared_ptr<const PrintableDocument> document,
+                                  PreviewPrinting printing = {}) override;
+    PrintJob print(const QString& jobName, std::shared_ptr<const PrintableDocument> document,
+                   const QString& printerName) override;
     QStringList printerNames() const override { return printers; }
     QString defaultPrinterName() const override { return printers.value(0); }
+    std::optional<PrinterPapers> papersOf(const QString& printerName) const override;
 
     QStringList printers{QStringLiteral("Office A4"), QStringLiteral("Counter Receipts")};
+    // The paper of a printer; one not named here takes any size.
+    QHash<QString, PrinterPapers> papers;
     void closeAll();
-    // Makes the next job fail with this text instead of opening.
+    // Makes the next job fail with this text instead of opening (or being queued).
     void failNext(const QString& error) { m_nextError = error; }
+    // Makes the next job printed without the preview reach its queue, then fail with this text.
+    void failNextAfterQueueing(const QString& error) { m_nextLateError = error; }
 
     QList<Job> jobs;
     bool holdOpen = false;
@@ -78,4 +85,5 @@ public:
 private:
     QList<std::shared_ptr<QPromise<void>>> m_open;
     QString m_nextError;
+    QString m_nextLateError;
 };

@@ -20,13 +20,23 @@ const bool lightPasswordHashes = [] {
 }();
 } // namespace
 
-TestEnvironment::TestEnvironment(Backing backing)
+TestEnvironment::TestEnvironment(Backing backing) : TestEnvironment(backing, nullptr) {}
+
+TestEnvironment::TestEnvironment(std::unique_ptr<PrintService> printService)
+    : TestEnvironment(Backing::Suite, std::move(printService))
+{
+}
+
+TestEnvironment::TestEnvironment(Backing backing, std::unique_ptr<PrintService> printer)
 {
     QDir(m_dir.path()).mkpath(QStringLiteral("Downloads"));
     auto dialogs = std::make_unique<FakeFileDialogs>();
-    auto printer = std::make_unique<FakePrintService>();
     m_dialogs = dialogs.get();
-    m_printer = printer.get();
+    if (!printer) {
+        auto fake = std::make_unique<FakePrintService>();
+        m_printer = fake.get();
+        printer = std::move(fake);
+    }
     if (backing == Backing::Suite && ServerSchema::wanted()) {
         m_server = std::make_unique<ServerSchema>();
         QDir(m_dir.path()).mkpath(QStringLiteral("Documents")); // in a file run the database file makes it

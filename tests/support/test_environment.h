@@ -24,6 +24,9 @@ public:
     explicit TestEnvironment(Backing backing = Backing::Suite);
     // The password hashing cost of every test program that links this support.
     static constexpr PasswordHash::Cost lightHashCost{.memoryKiB = 256, .passes = 1, .lanes = 1};
+    // With a print service of the test's own (the system's printing, on a private CUPS) in place of
+    // the recording one; printer() is then not to be used.
+    explicit TestEnvironment(std::unique_ptr<PrintService> printService);
     ~TestEnvironment();
 
     AppContext& context() { return *m_context; }
@@ -31,7 +34,11 @@ public:
     AuthService& auth() { return m_context->auth(); }
     PreferenceStore& preferences() { return m_context->preferences(); }
     FakeFileDialogs& dialogs() { return *m_dialogs; }
-    FakePrintService& printer() { return *m_printer; }
+    FakePrintService& printer()
+    {
+        Q_ASSERT(m_printer);
+        return *m_printer;
+    }
 
     QString root() const { return m_dir.path(); }
     QString documentsDir() const { return m_dir.filePath(QStringLiteral("Documents")); }
@@ -59,6 +66,8 @@ public:
     template <class T> static T wait(QFuture<T> future) { return Futures::waitFor(std::move(future)); }
 
 private:
+    TestEnvironment(Backing backing, std::unique_ptr<PrintService> printService);
+
     QTemporaryDir m_dir;
     std::unique_ptr<ServerSchema> m_server; // the suite's server run: the schema worked on
     FakeFileDialogs* m_dialogs = nullptr;

@@ -36,8 +36,7 @@ private Q_SLOTS:
         QFETCH(int, pagesAfterSecondUser);
         int built = 0;
         AccessGate gate(
-            m_env->auth(), Permission::ViewReports,
-            {QStringLiteral("You may not look"), QStringLiteral("Closed"), QStringLiteral("block")},
+            m_env->auth(), Routes::reports,
             [&built] {
                 ++built;
                 return new QLabel(QStringLiteral("the page"));
@@ -50,9 +49,9 @@ private Q_SLOTS:
         QVERIFY(gate.isDenied());
         QCOMPARE(built, 0);
         QVERIFY(gate.deniedPage());
-        QCOMPARE(gate.deniedPage()->heading(), QStringLiteral("Closed"));
+        QCOMPARE(gate.deniedPage()->heading(), QStringLiteral("Access Denied"));
         QCOMPARE(gate.findChild<QLabel*>(QStringLiteral("accessDeniedLine"))->text(),
-                 QStringLiteral("You may not look"));
+                 QStringLiteral("You do not have permission to view reports"));
 
         m_env->signInAs(QStringLiteral("cashier"));
         QVERIFY(!gate.isDenied());
@@ -80,8 +79,9 @@ private Q_SLOTS:
     void refusedSessionsKeepTheDeniedPage()
     {
         AccessGate gate(
-            m_env->auth(), Permission::ManageSettings, {QStringLiteral("Administrators only")},
-            [] { return new QWidget; }, AccessGate::Renewal::OnEverySessionChange);
+            m_env->auth(), Routes::settings, [] { return new QWidget; },
+            AccessGate::Renewal::OnEverySessionChange);
+        QCOMPARE(gate.deniedPage()->heading(), QStringLiteral("Admin Access Only"));
         QPointer<AccessDeniedPage> denied = gate.deniedPage();
         m_env->signInAs(QStringLiteral("cashier"));
         m_env->signInAs(QStringLiteral("stockmanager"));

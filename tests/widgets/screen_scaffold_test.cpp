@@ -55,8 +55,7 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         QFETCH(bool, narrow);
-        ScreenScaffold scaffold(QStringLiteral("Inventory Management"), QStringLiteral("/inventory"),
-                                &m_env->auth());
+        ScreenScaffold scaffold(QStringLiteral("/inventory"), &m_env->auth());
         scaffold.resize(width, 700);
         scaffold.show();
         QVERIFY(QTest::qWaitForWindowExposed(&scaffold));
@@ -74,8 +73,7 @@ private Q_SLOTS:
 
     void crossingTheLineMovesTheSidebar()
     {
-        ScreenScaffold scaffold(QStringLiteral("Reports & Analytics"), QStringLiteral("/reports"),
-                                &m_env->auth());
+        ScreenScaffold scaffold(QStringLiteral("/reports"), &m_env->auth());
         QList<bool> changes;
         connect(&scaffold, &ScreenScaffold::narrowChanged, this, [&](bool narrow) { changes << narrow; });
         scaffold.resize(1000, 700);
@@ -95,7 +93,7 @@ private Q_SLOTS:
 
     void drawerClosesBeforeTheHandlerRuns()
     {
-        ScreenScaffold scaffold(QStringLiteral("User Management"), QStringLiteral("/users"), &m_env->auth());
+        ScreenScaffold scaffold(QStringLiteral("/users"), &m_env->auth());
         QStringList chosen;
         QList<bool> drawerOpenDuringHandler;
         scaffold.setNavigateHandler([&](const QString& route) {
@@ -117,7 +115,7 @@ private Q_SLOTS:
 
     void menuButtonAndTitleAreNamed()
     {
-        ScreenScaffold scaffold(QStringLiteral("Point of Sale"), QStringLiteral("/sales"), &m_env->auth());
+        ScreenScaffold scaffold(QStringLiteral("/sales"), &m_env->auth());
         QCOMPARE(scaffold.menuButton()->accessibleName(), scaffold.menuButton()->toolTip());
         QVERIFY(!scaffold.menuButton()->toolTip().isEmpty());
         QCOMPARE(scaffold.findChild<QLabel*>(QStringLiteral("headerTitle"))->text(),

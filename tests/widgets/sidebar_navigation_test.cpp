@@ -61,10 +61,9 @@ private Q_SLOTS:
                            QStringLiteral("/deliveries"), QStringLiteral("/stock-take"),
                            QStringLiteral("/reports")}
             << false;
-        QTest::newRow("nobody") << QString()
-                                << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Reports")}
-                                << QStringList{QStringLiteral("/dashboard"), QStringLiteral("/reports")}
-                                << false;
+        // Nobody may open the reports either: their entry would lead to "Access Denied".
+        QTest::newRow("nobody") << QString() << QStringList{QStringLiteral("Dashboard")}
+                                << QStringList{QStringLiteral("/dashboard")} << false;
     }
 
     void entriesFollowTheRole()
@@ -93,14 +92,14 @@ private Q_SLOTS:
     void entriesAreRebuiltWhenTheSessionChanges()
     {
         SidebarNavigation sidebar(QStringLiteral("/reports"), &m_env->auth());
-        QCOMPARE(sidebar.entryRoutes().size(), 2);
+        QCOMPARE(sidebar.entryRoutes().size(), 1);
         QCOMPARE(sidebar.userName(), QStringLiteral("User"));
         m_env->signInAs(QStringLiteral("admin"));
         QCOMPARE(sidebar.entryRoutes().size(), 8);
         QCOMPARE(sidebar.userRole(), QStringLiteral("Admin"));
         QCOMPARE(sidebar.selectedRoute(), QStringLiteral("/reports"));
         TestEnvironment::wait(m_env->auth().logout());
-        QCOMPARE(sidebar.entryRoutes().size(), 2);
+        QCOMPARE(sidebar.entryRoutes().size(), 1);
         QCOMPARE(sidebar.userName(), QStringLiteral("User"));
         QCOMPARE(sidebar.userRole(), QString());
     }

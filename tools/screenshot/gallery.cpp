@@ -39,8 +39,9 @@ QPushButton* button(const QString& text, const QString& kind, const QString& ico
 
 QWidget* createThemeGallery()
 {
-    auto* scaffold = new ScreenScaffold(QStringLiteral("Theme Gallery"), QStringLiteral("/dashboard"),
+    auto* scaffold = new ScreenScaffold(QStringLiteral("/dashboard"),
                                         AppContext::exists() ? &AppContext::instance().auth() : nullptr);
+    scaffold->setTitle(QStringLiteral("Theme Gallery"));
     scaffold->addHeaderWidget(button(QStringLiteral("Add Drug"), {}, QStringLiteral("add")));
 
     auto* content = new QWidget;

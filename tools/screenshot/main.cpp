@@ -61,16 +61,21 @@ public:
 
 class NoPrinter final : public PrintService {
 public:
-    QFuture<void> printAndPreview(const QString&, std::shared_ptr<const PrintableDocument>) override
+    QFuture<void> printAndPreview(const QString&, std::shared_ptr<const PrintableDocument>,
+                                  PreviewPrinting) override
     {
         return Futures::readyVoid();
     }
-    QFuture<void> print(const QString&, std::shared_ptr<const PrintableDocument>, const QString&) override
+    PrintJob print(const QString&, std::shared_ptr<const PrintableDocument>, const QString&) override
     {
-        return Futures::readyVoid();
+        return {Futures::readyVoid(), Futures::readyVoid()};
     }
     QStringList printerNames() const override { return {QStringLiteral("Counter Receipts")}; }
     QString defaultPrinterName() const override { return {}; }
+    std::optional<PrinterPapers> papersOf(const QString& name) const override
+    {
+        return printerNames().contains(name) ? std::optional<PrinterPapers>(PrinterPapers{}) : std::nullopt;
+    }
 };
 
 void settle(int ms)

@@ -57,7 +57,7 @@ DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
 
-    m_scaffold = new ScreenScaffold(QStringLiteral("Dashboard"), Routes::dashboard, &auth(), this);
+    m_scaffold = new ScreenScaffold(Routes::dashboard, &auth(), this);
     m_scaffold->setNavigateHandler([this](const QString& route) { navigate(route); });
     m_scaffold->addHeaderWidget(buildHeaderUserBox());
 
@@ -224,31 +224,16 @@ QFrame* DashboardScreen::buildQuickActionsCard()
     column->addWidget(title);
     column->addSpacing(6);
 
-    struct Action {
-        QString label;
-        QString icon;
-        QRgb color;
-        QString route;
-        std::optional<Permission> permission; // none: offered to everybody (the target screen decides access)
-    };
-    const Action actions[] = {
-        {QStringLiteral("New Sale"), QStringLiteral("point_of_sale"), AppTheme::primary, Routes::sales,
-         Permission::Sales},
-        {QStringLiteral("Add Drug"), QStringLiteral("add_circle"), AppTheme::secondary, Routes::inventory,
-         Permission::Inventory},
-        {QStringLiteral("View Reports"), QStringLiteral("assessment"), AppTheme::warning, Routes::reports,
-         std::nullopt},
-        {QStringLiteral("Manage Users"), QStringLiteral("people"), AppTheme::info, Routes::users,
-         std::nullopt},
-    };
-    for (const Action& action : actions) {
-        const QString route = action.route;
-        auto* row = buildQuickAction(action.label, action.icon, QColor::fromRgba(action.color),
-                                     [this, route] { openOnTop(route); });
+    // One row per quick action of the route table; each is shown only to whoever may open it.
+    for (const Routes::Route& action : Routes::quickActions()) {
+        const QString route = action.path;
+        auto* row =
+            buildQuickAction(action.actionLabel, action.actionIcon, QColor::fromRgba(action.actionColor),
+                             [this, route] { openOnTop(route); });
         row->setParent(card);
         column->addWidget(row);
         m_actionRows.append(row);
-        m_actionPermissions.append(action.permission);
+        m_actionRoutes.append(action);
     }
     column->addStretch(1);
     return card;
@@ -308,7 +293,8 @@ void DashboardScreen::followTheDay()
 void DashboardScreen::refreshBackupNotice()
 {
     std::optional<QString> failure;
-    if (auth().isAdmin()) {
+    // Backups are made from the settings: the notice is for whoever may open them.
+    if (auth().hasPermission(Permission::ManageSettings)) {
         try {
             failure = BackupService::backupFailure(AppContext::instance().preferences());
         } catch (const std::exception& e) {
@@ -339,10 +325,8 @@ void DashboardScreen::refreshUser()
     m_userRole->setText(user ? user->role : QStringLiteral("Role"));
     m_userBox->setAccessibleName(name);
     m_banner->setUserName(name);
-    for (int i = 0; i < m_actionRows.size(); ++i) {
-        const std::optional<Permission>& permission = m_actionPermissions[i];
-        m_actionRows[i]->setVisible(!permission || auth().hasPermission(*permission));
-    }
+    for (int i = 0; i < m_actionRows.size(); ++i)
+        m_actionRows[i]->setVisible(Routes::mayOpen(m_actionRoutes[i], auth()));
 }
 
 bool DashboardScreen::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/access_rights.h"
+#include "logic/screen_routes.h"
 
 #include <QDate>
 #include <QWidget>
@@ -101,7 +101,7 @@ private:
     SalesOverviewChart* m_chart = nullptr;
     QFrame* m_quickActions = nullptr;
     QList<QuickActionButton*> m_actionRows;
-    QList<std::optional<Permission>> m_actionPermissions; // per row: the permission it needs, if any
+    QList<Routes::Route> m_actionRoutes; // per row: the route it opens
 
     // The figures are read for one calendar day; a new day starts new queries.
     QDate m_day;

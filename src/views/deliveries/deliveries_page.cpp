@@ -52,8 +52,7 @@ DeliveriesPage::DeliveriesPage(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("deliveriesPage"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new ScreenScaffold(QStringLiteral("Receive Delivery"), Routes::deliveries,
-                                    &AppContext::instance().auth(), this);
+    m_scaffold = new ScreenScaffold(Routes::deliveries, &AppContext::instance().auth(), this);
     root->addWidget(m_scaffold);
 
     m_lines = new DeliveryLinesModel(this);

@@ -2,6 +2,7 @@
 
 #include "services/app_context.h"
 #include "views/deliveries/deliveries_page.h"
+#include "views/routes.h"
 #include "widgets/access_gate.h"
 
 #include <QVBoxLayout>
@@ -12,9 +13,8 @@ DeliveriesScreen::DeliveriesScreen(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_gate = new AccessGate(
-        AppContext::instance().auth(), Permission::Inventory,
-        {QStringLiteral("You do not have permission to receive deliveries")},
-        [] { return new DeliveriesPage; }, AccessGate::Renewal::OnAccessChange, this);
+        AppContext::instance().auth(), Routes::deliveries, [] { return new DeliveriesPage; },
+        AccessGate::Renewal::OnAccessChange, this);
     layout->addWidget(m_gate);
     setFocusProxy(m_gate);
 }

@@ -5,33 +5,18 @@
 #include "database/operations_stock.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
-#include "util/clock.h"
-#include "util/formatting.h"
 #include "util/futures.h"
-#include "views/inventory/expiry_date_picker.h"
+#include "views/inventory/record_form_widget.h"
 #include "views/stock/stock_card_dialog.h"
 #include "widgets/message_bar.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString expiryFieldStyle = QStringLiteral(
-    "QPushButton#expiryField { background: white; color: %1; border: 1px solid #BDBDBD; border-radius: 10px; "
-    "padding: 9px 12px; text-align: left; font-weight: 400; }"
-    "QPushButton#expiryField:hover { border-color: %2; background: white; }"
-    "QPushButton#expiryField:focus { border: 2px solid %3; padding: 8px 11px; }");
-
-} // namespace
 
 DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
     : QDialog(parent), m_drug(std::move(drug))
@@ -42,10 +27,7 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
     setModal(true);
     setFixedWidth(dialogWidth);
 
-    const DrugForm start = isEditing() ? DrugForm::fromDrug(*m_drug) : DrugForm::forAdd();
-    m_expiryDate = start.expiryDate;
-    m_categoryId = start.categoryId;
-
+    const DrugForm start = isEditing() ? DrugForm::of(*m_drug) : DrugForm::forAdd();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 20, 0, 16);
     layout->setSpacing(12);
@@ -61,7 +43,9 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #drugForm { background: white; }"));
-    m_scroll->setWidget(buildForm());
+    m_form = new RecordFormWidget(start);
+    m_form->setObjectName(QStringLiteral("drugForm"));
+    m_scroll->setWidget(m_form);
     layout->addWidget(m_scroll, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -95,23 +79,7 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &DrugEditorDialog::save);
 
-    // Fill the entries from the starting values.
-    m_name->setText(start.name);
-    m_genericName->setText(start.genericName);
-    m_batchNumber->setText(start.batchNumber);
-    m_quantity->setText(start.quantity);
-    m_openedQuantity = start.quantity;
-    m_reorderLevel->setText(start.reorderLevel);
-    m_buyingPrice->setText(start.buyingPrice);
-    m_sellingPrice->setText(start.sellingPrice);
-    m_supplier->setText(start.supplier);
-    m_supplierContact->setText(start.supplierContact);
-    m_barcode->setText(start.barcode);
-    // A stored unit outside the five choices stays selectable, so saving untouched keeps it.
-    if (!DrugForm::units().contains(start.unit))
-        m_unit->addItem(start.unit);
-    m_unit->setCurrentText(start.unit);
-    setExpiryDate(m_expiryDate.value_or(QDateTime()));
+    m_openedQuantity = start.text(Drug::Column::quantity);
 
     // The categories arrive from the live list; until then the drop-down is empty.
     AppContext::instance().database().watchAllCategories().listen(
@@ -123,154 +91,36 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
         host ? host->height() - 48 : (screen() ? screen()->availableGeometry().height() - 80 : 800);
     const int wanted = m_scroll->widget()->sizeHint().height() + 140;
     resize(dialogWidth, qMax(320, qMin(wanted, available)));
-    m_name->setFocus();
+    if (QWidget* first = m_form->editor(start.fields().value(0)))
+        first->setFocus();
 }
 
-QLineEdit* DrugEditorDialog::lineEdit(const QString& objectName, const QString& placeholder)
+QWidget* DrugEditorDialog::editor(Drug::Column field) const
 {
-    auto* edit = new QLineEdit;
-    edit->setObjectName(objectName);
-    edit->setPlaceholderText(placeholder);
-    return edit;
+    return m_form->editor(int(field));
 }
 
-QWidget* DrugEditorDialog::fieldGroup(const QString& label, QWidget* field,
-                                      std::optional<DrugForm::Field> checked)
+QPushButton* DrugEditorDialog::expiryButton() const
 {
-    auto* group = new QWidget;
-    auto* column = new QVBoxLayout(group);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    auto* caption = new QLabel(label, group);
-    caption->setFont(AppTheme::font(13, 500));
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
-    caption->setBuddy(field);
-    field->setAccessibleName(label);
-    column->addWidget(caption);
-    column->addWidget(field);
-    if (checked) {
-        auto* message = new QLabel(group);
-        message->setObjectName(QStringLiteral("fieldMessage"));
-        AppTheme::setStyleProperty(message, "textStyle", QStringLiteral("error"));
-        message->setWordWrap(true);
-        message->hide();
-        column->addWidget(message);
-        m_messages.insert(int(*checked), message);
-        m_checkedFields.insert(int(*checked), field);
-    }
-    column->addStretch(1);
-    return group;
-}
-
-QWidget* DrugEditorDialog::buildForm()
-{
-    auto* form = new QWidget;
-    form->setObjectName(QStringLiteral("drugForm"));
-    auto* rows = new QVBoxLayout(form);
-    rows->setContentsMargins(24, 8, 24, 8);
-    rows->setSpacing(16);
-    auto addRow = [&](std::initializer_list<std::pair<QWidget*, int>> groups) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(16);
-        for (const auto& [group, stretch] : groups)
-            row->addWidget(group, stretch, Qt::AlignTop);
-        rows->addLayout(row);
-    };
-
-    m_name = lineEdit(QStringLiteral("drugNameField"), QString());
-    m_genericName = lineEdit(QStringLiteral("genericNameField"), QString());
-    addRow({{fieldGroup(QStringLiteral("Drug Name *"), m_name, DrugForm::Field::Name), 1},
-            {fieldGroup(QStringLiteral("Generic Name"), m_genericName), 1}});
-
-    m_category = new QComboBox;
-    m_category->setObjectName(QStringLiteral("categoryField"));
-    m_category->setPlaceholderText(QStringLiteral("Select category"));
-    connect(m_category, &QComboBox::activated, this, [this](int index) {
-        const QVariant id = m_category->itemData(index);
-        m_categoryId = id.isValid() ? std::optional(id.toLongLong()) : std::nullopt;
-    });
-    m_batchNumber = lineEdit(QStringLiteral("batchNumberField"), QString());
-    addRow({{fieldGroup(QStringLiteral("Category *"), m_category, DrugForm::Field::Category), 1},
-            {fieldGroup(QStringLiteral("Batch Number *"), m_batchNumber, DrugForm::Field::BatchNumber), 1}});
-
-    // Whole numbers: only the digits can be typed.
-    const QRegularExpression digits(DrugForm::wholeNumberPattern());
-    m_quantity = lineEdit(QStringLiteral("quantityField"), QString());
-    m_quantity->setValidator(new QRegularExpressionValidator(digits, m_quantity));
-    m_quantity->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_unit = new QComboBox;
-    m_unit->setObjectName(QStringLiteral("unitField"));
-    m_unit->addItems(DrugForm::units());
-    m_reorderLevel = lineEdit(QStringLiteral("reorderLevelField"), QString());
-    m_reorderLevel->setValidator(new QRegularExpressionValidator(digits, m_reorderLevel));
-    m_reorderLevel->setInputMethodHints(Qt::ImhDigitsOnly);
-    addRow({{fieldGroup(QStringLiteral("Quantity *"), m_quantity, DrugForm::Field::Quantity), 1},
-            {fieldGroup(QStringLiteral("Unit"), m_unit), 1},
-            {fieldGroup(QStringLiteral("Reorder Level"), m_reorderLevel, DrugForm::Field::ReorderLevel), 1}});
-
-    // Prices take any characters; what cannot be read as a number is named at its field.
-    m_buyingPrice = lineEdit(QStringLiteral("buyingPriceField"), QString());
-    m_buyingPrice->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_sellingPrice = lineEdit(QStringLiteral("sellingPriceField"), QString());
-    m_sellingPrice->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    addRow(
-        {{fieldGroup(QStringLiteral("Buying Price (UGX) *"), m_buyingPrice, DrugForm::Field::BuyingPrice), 1},
-         {fieldGroup(QStringLiteral("Selling Price (UGX) *"), m_sellingPrice, DrugForm::Field::SellingPrice),
-          1}});
-
-    m_expiry = new QPushButton;
-    m_expiry->setObjectName(QStringLiteral("expiryField"));
-    m_expiry->setAutoDefault(false);
-    m_expiry->setCursor(Qt::PointingHandCursor);
-    m_expiry->setIcon(
-        AppTheme::icon(QStringLiteral("calendar_today"), QColor::fromRgb(AppTheme::textSecondary), 18));
-    m_expiry->setLayoutDirection(Qt::RightToLeft); // icon at the right end, like a field's trailing icon
-    connect(m_expiry, &QPushButton::clicked, this, &DrugEditorDialog::openDatePicker);
-    m_barcode = lineEdit(QStringLiteral("barcodeField"), QString());
-    addRow({{fieldGroup(QStringLiteral("Expiry Date *"), m_expiry), 1},
-            {fieldGroup(QStringLiteral("Barcode"), m_barcode), 1}});
-
-    m_supplier = lineEdit(QStringLiteral("supplierField"), QString());
-    m_supplierContact = lineEdit(QStringLiteral("supplierContactField"), QString());
-    addRow({{fieldGroup(QStringLiteral("Supplier *"), m_supplier, DrugForm::Field::Supplier), 1},
-            {fieldGroup(QStringLiteral("Supplier Contact"), m_supplierContact), 1}});
-    rows->addStretch(1);
-    return form;
+    return qobject_cast<QPushButton*>(editor(Drug::Column::expiryDate));
 }
 
 void DrugEditorDialog::fillCategories(const QList<DrugCategory>& categories)
 {
-    m_category->clear();
+    QList<QPair<QString, QVariant>> rows;
     for (const DrugCategory& category : categories)
-        m_category->addItem(category.name, category.id);
-    m_category->setCurrentIndex(m_categoryId ? m_category->findData(*m_categoryId) : -1);
+        rows.append({category.name, category.id});
+    m_form->setPickRows(int(Drug::Column::categoryId), rows);
 }
 
-void DrugEditorDialog::setExpiryDate(const QDateTime& day)
+DrugForm DrugEditorDialog::entries() const
 {
-    const bool chosen = day.isValid();
-    m_expiry->setText(chosen ? Fmt::date(day, Fmt::Pattern::Date) : QStringLiteral("Select date"));
-    // The button is named by its caption; its text is the value, which a screen reader would
-    // otherwise never announce.
-    m_expiry->setAccessibleDescription(m_expiry->text());
-    m_expiry->setStyleSheet(expiryFieldStyle.arg(
-        QColor::fromRgb(chosen ? AppTheme::textPrimary : AppTheme::textHint).name(),
-        QColor::fromRgb(AppTheme::textSecondary).name(), QColor::fromRgb(AppTheme::primary).name()));
+    return DrugForm(m_form->entries());
 }
 
-void DrugEditorDialog::openDatePicker()
+QString DrugEditorDialog::fieldMessage(Drug::Column field) const
 {
-    const QDate initial =
-        m_expiryDate ? m_expiryDate->date() : Clock::today().addDays(ExpiryDatePicker::defaultDaysAhead);
-    auto* picker = new ExpiryDatePicker(initial, this);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    connect(picker, &ExpiryDatePicker::dateChosen, this, [this](const QDate& day) {
-        m_expiryDate = Clock::startOfDay(day);
-        setExpiryDate(*m_expiryDate);
-    });
-    // Back where the picker was opened, so that typing and Tab go on in the form.
-    connect(picker, &QDialog::finished, this, [this] { m_expiry->setFocus(Qt::OtherFocusReason); });
-    picker->open();
+    return m_form->message(int(field));
 }
 
 void DrugEditorDialog::keyPressEvent(QKeyEvent* event)
@@ -294,61 +144,22 @@ void DrugEditorDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-DrugForm DrugEditorDialog::entries() const
-{
-    DrugForm form;
-    form.name = m_name->text();
-    form.genericName = m_genericName->text();
-    form.batchNumber = m_batchNumber->text();
-    form.quantity = m_quantity->text();
-    form.unit = m_unit->currentText().isEmpty() ? DrugForm::defaultUnit : m_unit->currentText();
-    form.reorderLevel = m_reorderLevel->text();
-    form.buyingPrice = m_buyingPrice->text();
-    form.sellingPrice = m_sellingPrice->text();
-    form.supplier = m_supplier->text();
-    form.supplierContact = m_supplierContact->text();
-    form.barcode = m_barcode->text();
-    form.expiryDate = m_expiryDate;
-    form.categoryId = m_categoryId;
-    return form;
-}
-
-QString DrugEditorDialog::fieldMessage(DrugForm::Field field) const
-{
-    const QLabel* label = m_messages.value(int(field));
-    return label && !label->isHidden() ? label->text() : QString();
-}
-
-void DrugEditorDialog::showFieldMessages(const QList<DrugForm::FieldMessage>& messages)
-{
-    for (auto it = m_messages.cbegin(); it != m_messages.cend(); ++it) {
-        QString text;
-        for (const DrugForm::FieldMessage& message : messages) {
-            if (int(message.field) == it.key())
-                text = message.text;
-        }
-        it.value()->setText(text);
-        it.value()->setVisible(!text.isEmpty());
-        AppTheme::setError(m_checkedFields.value(it.key()), !text.isEmpty());
-    }
-}
-
 void DrugEditorDialog::save()
 {
     const DrugForm::Outcome outcome = entries().check();
     if (const auto* failed = std::get_if<DrugForm::FieldErrors>(&outcome)) {
-        showFieldMessages(failed->messages);
+        m_form->showMessages(failed->messages);
         return;
     }
-    showFieldMessages({});
-    if (std::holds_alternative<DrugForm::MissingExpiry>(outcome)) {
-        MessageBar::show(this, QStringLiteral("Please select expiry date"), MessageBar::Kind::Warning);
+    m_form->showMessages({});
+    if (const auto* unpicked = std::get_if<DrugForm::Unpicked>(&outcome)) {
+        MessageBar::show(this, unpicked->message.text, MessageBar::Kind::Warning);
         return;
     }
     DrugsCompanion companion = std::get<DrugsCompanion>(outcome);
     // A quantity left as it was opened is not written: a sale since then keeps its units, and only
     // a typed change becomes an adjustment.
-    if (isEditing() && m_quantity->text() == m_openedQuantity)
+    if (isEditing() && entries().text(Drug::Column::quantity) == m_openedQuantity)
         companion.quantity.reset();
     const std::optional<User>& user = AppContext::instance().auth().currentUser();
     const qint64 userId = user ? user->id : 0;

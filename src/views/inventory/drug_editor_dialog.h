@@ -1,21 +1,19 @@
 #pragma once
 
 #include "database/records.h"
-#include "services/drug_form.h"
+#include "services/record_form.h"
 
 #include <QDialog>
-#include <QHash>
 #include <optional>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class ExpiryDatePicker;
+class RecordFormWidget;
 
-// The drug editor: "Add New Drug" without a drug, "Edit Drug" with one. It checks the entries when
-// the save button is pressed, builds one DrugsCompanion from them (DrugForm) and saves it with its
+// The drug editor: "Add New Drug" without a drug, "Edit Drug" with one. Its fields are the drug's
+// description's editor fields (DrugForm::fields()), each with its label and rule, laid out by form
+// row. It checks the entries when the save button is pressed, builds one DrugsCompanion from them
+// (DrugForm) and saves it with its
 // stock movement ("Opening stock" for a new drug with stock, an adjustment for a changed quantity);
 // the inventory lists refresh through their live queries. It closes only after a successful save.
 // In edit mode it also opens the batch's stock card.
@@ -31,9 +29,11 @@ public:
     // The entries as they stand now.
     DrugForm entries() const;
     // The message under a checked field; empty when it passed (or no save was tried yet).
-    QString fieldMessage(DrugForm::Field field) const;
+    QString fieldMessage(Drug::Column field) const;
+    // The editor of a field: a QLineEdit, a QComboBox (Pick, Choice) or the day's button (Date).
+    QWidget* editor(Drug::Column field) const;
     QPushButton* saveButton() const { return m_save; }
-    QPushButton* expiryButton() const { return m_expiry; }
+    QPushButton* expiryButton() const;
     QPushButton* stockCardButton() const { return m_stockCard; }
 
 Q_SIGNALS:
@@ -44,37 +44,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QWidget* buildForm();
-    QWidget* fieldGroup(const QString& label, QWidget* field,
-                        std::optional<DrugForm::Field> checked = std::nullopt);
-    QLineEdit* lineEdit(const QString& objectName, const QString& placeholder);
     void fillCategories(const QList<DrugCategory>& categories);
-    void openDatePicker();
-    void setExpiryDate(const QDateTime& day);
-    void showFieldMessages(const QList<DrugForm::FieldMessage>& messages);
     void save();
 
     std::optional<Drug> m_drug;
-    std::optional<QDateTime> m_expiryDate;
-    std::optional<qint64> m_categoryId;
-
-    QLineEdit* m_name = nullptr;
-    QLineEdit* m_genericName = nullptr;
-    QComboBox* m_category = nullptr;
-    QLineEdit* m_batchNumber = nullptr;
-    QLineEdit* m_quantity = nullptr;
-    QComboBox* m_unit = nullptr;
-    QLineEdit* m_reorderLevel = nullptr;
-    QLineEdit* m_buyingPrice = nullptr;
-    QLineEdit* m_sellingPrice = nullptr;
-    QPushButton* m_expiry = nullptr;
-    QLineEdit* m_barcode = nullptr;
-    QLineEdit* m_supplier = nullptr;
-    QLineEdit* m_supplierContact = nullptr;
+    RecordFormWidget* m_form = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_stockCard = nullptr;
     QString m_openedQuantity;
     QScrollArea* m_scroll = nullptr;
-    QHash<int, QLabel*> m_messages;       // by DrugForm::Field
-    QHash<int, QWidget*> m_checkedFields; // by DrugForm::Field
 };

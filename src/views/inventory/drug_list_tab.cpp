@@ -17,13 +17,34 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <array>
 
 namespace {
 
-// Smallest comfortable width of each column (Name stays the widest); spare room goes to Name and Supplier.
-constexpr std::array<int, DrugTableModel::ColumnCount> minimumWidths{200, 92,  80,  62, 104,
-                                                                     104, 100, 100, 120};
+// Smallest comfortable width of a column: Name stays the widest; the others by what they hold.
+// Spare room goes to Name and Supplier.
+int comfortableWidth(int column)
+{
+    const int field = DrugTableModel::fieldAt(column);
+    if (field < 0)
+        return 120; // the actions
+    if (field == int(Drug::Column::name))
+        return 200;
+    if (field == int(Drug::Column::batchNumber))
+        return 92;
+    if (field == int(Drug::Column::unit))
+        return 62;
+    switch (Drug::table().columns[field].kind) {
+    case ValueKind::Integer:
+    case ValueKind::Flag:
+        return 80;
+    case ValueKind::Money:
+        return 104;
+    case ValueKind::DateTime:
+    case ValueKind::Text:
+        break;
+    }
+    return 100;
+}
 
 } // namespace
 
@@ -144,14 +165,14 @@ bool DrugTableView::viewportEvent(QEvent* event)
 void DrugTableView::fitColumns()
 {
     int minimum = 0;
-    for (int width : minimumWidths)
-        minimum += width;
+    for (int column = 0; column < DrugTableModel::ColumnCount; ++column)
+        minimum += comfortableWidth(column);
     const int available = qMax(viewport()->width(), minimumTableWidth);
     const int extra = qMax(0, available - minimum);
     // Spare room goes to the two long texts: half to Name, half to Supplier.
     const int nameExtra = extra / 2;
     for (int column = 0; column < DrugTableModel::ColumnCount; ++column) {
-        int width = minimumWidths[size_t(column)];
+        int width = comfortableWidth(column);
         if (column == DrugTableModel::Name)
             width += nameExtra;
         else if (column == DrugTableModel::Supplier)

@@ -10,6 +10,60 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+
+int columnOf(Drug::Column field)
+{
+    return int(DrugTableModel::fields().indexOf(int(field)));
+}
+
+} // namespace
+
+const int DrugTableModel::Name = columnOf(Drug::Column::name);
+const int DrugTableModel::BatchNumber = columnOf(Drug::Column::batchNumber);
+const int DrugTableModel::Quantity = columnOf(Drug::Column::quantity);
+const int DrugTableModel::Unit = columnOf(Drug::Column::unit);
+const int DrugTableModel::BuyingPrice = columnOf(Drug::Column::buyingPrice);
+const int DrugTableModel::SellingPrice = columnOf(Drug::Column::sellingPrice);
+const int DrugTableModel::ExpiryDate = columnOf(Drug::Column::expiryDate);
+const int DrugTableModel::Supplier = columnOf(Drug::Column::supplier);
+const int DrugTableModel::Actions = int(DrugTableModel::fields().size());
+const int DrugTableModel::ColumnCount = DrugTableModel::Actions + 1;
+
+QList<int> DrugTableModel::fields(const TableInfo& table)
+{
+    QList<int> out;
+    for (int i = 0; i < table.columns.size(); ++i)
+        if (table.columns[i].inTable)
+            out << i;
+    std::stable_sort(out.begin(), out.end(),
+                     [&](int a, int b) { return table.columns[a].place < table.columns[b].place; });
+    return out;
+}
+
+int DrugTableModel::fieldAt(int column)
+{
+    static const QList<int> shown = fields();
+    return shown.value(column, -1);
+}
+
+QString DrugTableModel::cellText(const ColumnInfo& field, const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (field.kind) {
+    case ValueKind::Money:
+        return Fmt::money(value.toDouble());
+    case ValueKind::DateTime:
+        return Fmt::date(value.toDateTime(), Fmt::Pattern::Date);
+    case ValueKind::Integer:
+    case ValueKind::Flag:
+    case ValueKind::Text:
+        break;
+    }
+    return value.toString();
+}
+
 DrugTableModel::DrugTableModel(QObject* parent)
     : DrugTableModel(new DrugCatalogue, DrugCatalogue::Tab::All, parent)
 {
@@ -135,28 +189,29 @@ void DrugTableModel::sortRows()
         std::stable_sort(m_order.begin(), m_order.end(),
                          [&](size_t a, size_t b) { return descending ? key(b) < key(a) : key(a) < key(b); });
     };
-    switch (m_sortColumn) {
-    case Quantity:
-        sortBy([&](size_t i) { return drug(i).drug.quantity; });
-        break;
-    case BuyingPrice:
-        sortBy([&](size_t i) { return drug(i).drug.buyingPrice; });
-        break;
-    case SellingPrice:
-        sortBy([&](size_t i) { return drug(i).drug.sellingPrice; });
-        break;
-    case ExpiryDate:
-        sortBy([&](size_t i) { return drug(i).expiryMsecs; });
-        break;
-    default: {
+    const int field = fieldAt(m_sortColumn);
+    const ColumnInfo& column = Drug::table().columns[field];
+    if (column.kind == ValueKind::Text) {
         // Texts: the collator's keys are made once per row, not once per comparison.
         std::vector<QCollatorSortKey> keys;
         keys.reserve(rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
             keys.push_back(DisplayedOrder::textCollator().sortKey(displayText(drug(i).drug, m_sortColumn)));
         sortBy([&](size_t i) -> const QCollatorSortKey& { return keys[i]; });
-        break;
-    }
+    } else {
+        // Amounts, counts and days by their values; the expiry day as read on the worker.
+        std::vector<double> keys;
+        keys.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const DrugListRow& item = drug(i);
+            if (field == int(Drug::Column::expiryDate))
+                keys.push_back(double(item.expiryMsecs));
+            else if (column.kind == ValueKind::DateTime)
+                keys.push_back(double(item.drug.fieldValue(field).toDateTime().toMSecsSinceEpoch()));
+            else
+                keys.push_back(item.drug.fieldValue(field).toDouble());
+        }
+        sortBy([&](size_t i) { return keys[i]; });
     }
     m_rowOf.assign(rows.size(), 0);
     for (size_t row = 0; row < m_order.size(); ++row)
@@ -182,52 +237,16 @@ int DrugTableModel::columnCount(const QModelIndex& parent) const
 
 QString DrugTableModel::columnTitle(int column)
 {
-    switch (column) {
-    case Name:
-        return QStringLiteral("Name");
-    case BatchNumber:
-        return QStringLiteral("Batch No.");
-    case Quantity:
-        return QStringLiteral("Quantity");
-    case Unit:
-        return QStringLiteral("Unit");
-    case BuyingPrice:
-        return QStringLiteral("Buying Price");
-    case SellingPrice:
-        return QStringLiteral("Selling Price");
-    case ExpiryDate:
-        return QStringLiteral("Expiry Date");
-    case Supplier:
-        return QStringLiteral("Supplier");
-    case Actions:
+    if (column == Actions)
         return QStringLiteral("Actions");
-    default:
-        return {};
-    }
+    const int field = fieldAt(column);
+    return field < 0 ? QString() : Drug::table().columns[field].heading;
 }
 
 QString DrugTableModel::displayText(const Drug& drug, int column) const
 {
-    switch (column) {
-    case Name:
-        return drug.name;
-    case BatchNumber:
-        return drug.batchNumber;
-    case Quantity:
-        return QString::number(drug.quantity);
-    case Unit:
-        return drug.unit;
-    case BuyingPrice:
-        return Fmt::money(drug.buyingPrice);
-    case SellingPrice:
-        return Fmt::money(drug.sellingPrice);
-    case ExpiryDate:
-        return Fmt::date(drug.expiryDate, Fmt::Pattern::Date);
-    case Supplier:
-        return drug.supplier;
-    default:
-        return {};
-    }
+    const int field = fieldAt(column);
+    return field < 0 ? QString() : cellText(Drug::table().columns[field], drug.fieldValue(field));
 }
 
 QVariant DrugTableModel::data(const QModelIndex& index, int role) const

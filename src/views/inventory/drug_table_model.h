@@ -18,18 +18,22 @@ class DrugTableModel final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrugTableModel)
 public:
-    enum Column {
-        Name,
-        BatchNumber,
-        Quantity,
-        Unit,
-        BuyingPrice,
-        SellingPrice,
-        ExpiryDate,
-        Supplier,
-        Actions,
-        ColumnCount
-    };
+    // The columns: the drug's fields marked for the table in its description (schema.h), in reading
+    // order, then the row's actions. The positions of those the screen treats on its own:
+    static const int Name;
+    static const int BatchNumber;
+    static const int Quantity;
+    static const int Unit;
+    static const int BuyingPrice;
+    static const int SellingPrice;
+    static const int ExpiryDate;
+    static const int Supplier;
+    static const int Actions;
+    static const int ColumnCount;
+    // The drug's field a column shows (a Drug::Column), or -1 for Actions.
+    static int fieldAt(int column);
+    // The fields of the table, in column order.
+    static QList<int> fields(const TableInfo& table = Drug::table());
     enum Role {
         LowRole = Qt::UserRole + 1, // bool
         ExpiringRole,               // bool
@@ -70,6 +74,8 @@ public:
     int sortColumn() const { return m_sortColumn; }
 
     static QString columnTitle(int column);
+    // A field's value as its cell shows it: amounts as "UGX 1,500", days as "dd/MM/yyyy".
+    static QString cellText(const ColumnInfo& field, const QVariant& value);
 
 private:
     // Puts the tab's rows in the chosen order (m_order); the caller tells the views.

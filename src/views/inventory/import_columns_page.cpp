@@ -12,8 +12,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using CatalogueColumns::DrugField;
-
 namespace {
 
 const QString notInFile = QStringLiteral("(not in the file)");
@@ -37,10 +35,10 @@ QWidget* labelled(const QString& text, QComboBox* box, QLabel** label = nullptr)
     return group;
 }
 
-QString fieldLabel(DrugField field)
+QString fieldLabel(int field)
 {
-    return CatalogueColumns::header(field) +
-           (CatalogueColumns::isRequired(field) ? QStringLiteral(" *") : QString());
+    const ColumnInfo& column = Drug::table().columns[field];
+    return column.heading + (column.required ? QStringLiteral(" *") : QString());
 }
 
 } // namespace
@@ -87,13 +85,13 @@ ImportColumnsPage::ImportColumnsPage(QWidget* parent) : QWidget(parent)
     grid->setVerticalSpacing(8);
     constexpr int perRow = 5;
     int i = 0;
-    for (DrugField field : CatalogueColumns::allFields()) {
+    for (int field : CatalogueColumns::fields()) {
         auto* box = new QComboBox(this);
-        box->setObjectName(QStringLiteral("importField_%1").arg(int(field)));
+        box->setObjectName(QStringLiteral("importField_") + Drug::table().columns[field].field);
         box->setMinimumContentsLength(10);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         connect(box, &QComboBox::currentIndexChanged, this, &ImportColumnsPage::refreshPreview);
-        m_fields.append(box);
+        m_fields.insert(field, box);
         grid->addWidget(labelled(fieldLabel(field), box), i / perRow, i % perRow);
         ++i;
     }
@@ -150,8 +148,9 @@ void ImportColumnsPage::setHead(const QString& fileName, const CatalogueImport::
     }
 
     const CatalogueColumns::Mapping guess = CatalogueColumns::guessMapping(head.header.texts());
-    for (DrugField field : CatalogueColumns::allFields()) {
-        QComboBox* box = m_fields[int(field)];
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        const int field = it.key();
+        QComboBox* box = it.value();
         const QSignalBlocker blocker(box);
         box->clear();
         box->addItem(notInFile, -1);
@@ -178,10 +177,9 @@ void ImportColumnsPage::setCatalogue(const CatalogueImport::Catalogue& catalogue
 CatalogueRowOptions ImportColumnsPage::rowOptions() const
 {
     CatalogueRowOptions options;
-    for (DrugField field : CatalogueColumns::allFields())
-        options.mapping.set(field, m_fields[int(field)]->currentData().isValid()
-                                       ? m_fields[int(field)]->currentData().toInt()
-                                       : -1);
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
+        options.mapping.set(it.key(),
+                            it.value()->currentData().isValid() ? it.value()->currentData().toInt() : -1);
     if (m_fallback->currentIndex() > 0)
         options.fallbackCategory = m_fallback->currentText();
     options.csv = m_head.info.format == SpreadsheetInfo::Format::Csv;
@@ -193,11 +191,12 @@ QStringList ImportColumnsPage::missingRequired() const
 {
     const CatalogueRowOptions options = rowOptions();
     QStringList missing;
-    for (DrugField field : CatalogueColumns::allFields()) {
+    for (int field : CatalogueColumns::fields()) {
+        const ColumnInfo& column = Drug::table().columns[field];
         const bool covered = options.mapping.isMapped(field) ||
-                             (field == DrugField::Category && !options.fallbackCategory.isEmpty());
-        if (CatalogueColumns::isRequired(field) && !covered)
-            missing << CatalogueColumns::header(field);
+                             (column.editor == EditorRule::Pick && !options.fallbackCategory.isEmpty());
+        if (column.required && !covered)
+            missing << column.heading;
     }
     return missing;
 }

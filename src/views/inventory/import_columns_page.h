@@ -4,6 +4,7 @@
 #include "services/catalogue_columns.h"
 #include "services/catalogue_import.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -28,7 +29,8 @@ public:
     CatalogueRowOptions rowOptions() const;
     const CatalogueImport::FileHead& head() const { return m_head; }
     const CatalogueImport::Catalogue& catalogue() const { return m_catalogue; }
-    QComboBox* fieldBox(CatalogueColumns::DrugField field) const { return m_fields[int(field)]; }
+    // The drop-down of a drug field (Drug::Column::name ...).
+    QComboBox* fieldBox(Drug::Column field) const { return m_fields.value(int(field)); }
     QComboBox* sheetBox() const { return m_sheet; }
     QComboBox* delimiterBox() const { return m_delimiter; }
     QComboBox* fallbackBox() const { return m_fallback; }
@@ -51,7 +53,7 @@ private:
     QComboBox* m_sheet = nullptr;
     QLabel* m_delimiterLabel = nullptr;
     QComboBox* m_delimiter = nullptr;
-    QList<QComboBox*> m_fields;
+    QHash<int, QComboBox*> m_fields; // by the drug field they feed
     QComboBox* m_fallback = nullptr;
     ImportPreviewModel* m_preview = nullptr;
     QTableView* m_table = nullptr;

@@ -7,8 +7,6 @@
 #include <QColor>
 #include <cmath>
 
-using CatalogueColumns::DrugField;
-
 namespace {
 
 QString number(double value)
@@ -26,7 +24,10 @@ QString dateText(const QDateTime& moment)
 
 } // namespace
 
-ImportPreviewModel::ImportPreviewModel(QObject* parent) : QAbstractTableModel(parent) {}
+ImportPreviewModel::ImportPreviewModel(QObject* parent, const TableInfo& table)
+    : QAbstractTableModel(parent), m_table(table), m_fields(CatalogueColumns::fields(table))
+{
+}
 
 void ImportPreviewModel::setRows(const QList<CheckedRow>& rows, const QSet<BatchKey>& storedBatches)
 {
@@ -35,7 +36,8 @@ void ImportPreviewModel::setRows(const QList<CheckedRow>& rows, const QSet<Batch
     m_matches.clear();
     QSet<BatchKey> seen = storedBatches;
     for (const CheckedRow& row : m_rows) {
-        const BatchKey key{row.drug.name.value_or(QString()), row.drug.batchNumber.value_or(QString())};
+        const DrugsCompanion drug = row.drug();
+        const BatchKey key{drug.name.value_or(QString()), drug.batchNumber.value_or(QString())};
         m_matches.append(row.isAccepted() && seen.contains(key));
         if (row.isAccepted())
             seen.insert(key);
@@ -50,7 +52,7 @@ int ImportPreviewModel::rowCount(const QModelIndex& parent) const
 
 int ImportPreviewModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : FirstFieldColumn + CatalogueColumns::fieldCount;
+    return parent.isValid() ? 0 : FirstFieldColumn + int(m_fields.size());
 }
 
 QVariant ImportPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -61,7 +63,7 @@ QVariant ImportPreviewModel::headerData(int section, Qt::Orientation orientation
         return QStringLiteral("Row");
     if (section == StatusColumn)
         return QStringLiteral("Status");
-    return CatalogueColumns::header(DrugField(section - FirstFieldColumn));
+    return m_table.columns[m_fields.value(section - FirstFieldColumn)].heading;
 }
 
 QString ImportPreviewModel::statusText(int row) const
@@ -80,69 +82,25 @@ QString ImportPreviewModel::statusText(int row) const
 
 QString ImportPreviewModel::fieldText(const CheckedRow& row, int field) const
 {
-    const auto f = DrugField(field);
-    if (!row.isAccepted()) {
-        const DrugForm& e = row.entries;
-        switch (f) {
-        case DrugField::Name:
-            return e.name;
-        case DrugField::GenericName:
-            return e.genericName;
-        case DrugField::Category:
-            return row.categoryName;
-        case DrugField::BatchNumber:
-            return e.batchNumber;
-        case DrugField::Quantity:
-            return e.quantity;
-        case DrugField::Unit:
-            return e.unit;
-        case DrugField::ReorderLevel:
-            return e.reorderLevel;
-        case DrugField::BuyingPrice:
-            return e.buyingPrice;
-        case DrugField::SellingPrice:
-            return e.sellingPrice;
-        case DrugField::ExpiryDate:
-            return e.expiryDate ? dateText(*e.expiryDate) : QString();
-        case DrugField::Supplier:
-            return e.supplier;
-        case DrugField::SupplierContact:
-            return e.supplierContact;
-        case DrugField::Barcode:
-            return e.barcode;
-        }
-        return {};
-    }
-    const DrugsCompanion& d = row.drug;
-    switch (f) {
-    case DrugField::Name:
-        return d.name.value_or(QString());
-    case DrugField::GenericName:
-        return d.genericName.value_or(std::nullopt).value_or(QString());
-    case DrugField::Category:
+    const ColumnInfo& column = m_table.columns[field];
+    if (column.editor == EditorRule::Pick)
         return row.categoryName;
-    case DrugField::BatchNumber:
-        return d.batchNumber.value_or(QString());
-    case DrugField::Quantity:
-        return QString::number(d.quantity.value_or(0));
-    case DrugField::Unit:
-        return d.unit.value_or(QString());
-    case DrugField::ReorderLevel:
-        return QString::number(d.reorderLevel.value_or(0));
-    case DrugField::BuyingPrice:
-        return number(d.buyingPrice.value_or(0));
-    case DrugField::SellingPrice:
-        return number(d.sellingPrice.value_or(0));
-    case DrugField::ExpiryDate:
-        return d.expiryDate ? dateText(*d.expiryDate) : QString();
-    case DrugField::Supplier:
-        return d.supplier.value_or(QString());
-    case DrugField::SupplierContact:
-        return d.supplierContact.value_or(std::nullopt).value_or(QString());
-    case DrugField::Barcode:
-        return d.barcode.value_or(std::nullopt).value_or(QString());
+    // A rejected row shows what was read; an accepted one what will be stored.
+    const QVariant value =
+        row.isAccepted() ? row.values.value(field).value_or(QVariant()) : row.entries.entry(field);
+    if (value.isNull())
+        return {};
+    switch (column.kind) {
+    case ValueKind::DateTime:
+        return dateText(value.toDateTime());
+    case ValueKind::Money:
+        return row.isAccepted() ? number(value.toDouble()) : value.toString();
+    case ValueKind::Integer:
+    case ValueKind::Flag:
+    case ValueKind::Text:
+        break;
     }
-    return {};
+    return value.toString();
 }
 
 QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const
@@ -156,7 +114,7 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const
             return QString::number(row.rowNumber);
         if (column == StatusColumn)
             return statusText(index.row());
-        QString text = fieldText(row, column - FirstFieldColumn);
+        QString text = fieldText(row, m_fields.value(column - FirstFieldColumn));
         // A table cell shows a line; the tooltip shows the start of a very long text.
         if (role == Qt::DisplayRole)
             text.replace(QLatin1Char('\n'), QLatin1Char(' '));

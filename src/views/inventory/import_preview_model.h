@@ -9,15 +9,16 @@
 
 // The first rows of an import file as they will be stored: the file's row number, a status
 // ("Ready", that the row makes a new category or matches a stored batch, or in red why it is
-// rejected), and the thirteen drug fields (the stored values for an accepted row, the entries as
-// read for a rejected one).
+// rejected), and the catalogue file's fields of the drug (the stored values for an accepted row,
+// the entries as read for a rejected one).
 class ImportPreviewModel final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ImportPreviewModel)
 public:
     enum { RowColumn = 0, StatusColumn = 1, FirstFieldColumn = 2 };
 
-    explicit ImportPreviewModel(QObject* parent = nullptr);
+    // `table`: the drugs' description, whose file fields are the columns after the status.
+    explicit ImportPreviewModel(QObject* parent = nullptr, const TableInfo& table = Drug::table());
 
     void setRows(const QList<CheckedRow>& rows, const QSet<BatchKey>& storedBatches);
     const CheckedRow& rowAt(int row) const { return m_rows[row]; }
@@ -31,6 +32,8 @@ public:
 private:
     QString fieldText(const CheckedRow& row, int field) const;
 
+    const TableInfo& m_table;
+    QList<int> m_fields;
     QList<CheckedRow> m_rows;
     QList<bool> m_matches; // per row: a stored batch has its name and batch number
 };

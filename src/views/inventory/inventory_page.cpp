@@ -58,8 +58,7 @@ InventoryPage::InventoryPage(QWidget* parent) : QWidget(parent)
 
 QWidget* InventoryPage::buildInventory()
 {
-    m_scaffold = new ScreenScaffold(QStringLiteral("Inventory Management"), Routes::inventory,
-                                    &AppContext::instance().auth());
+    m_scaffold = new ScreenScaffold(Routes::inventory, &AppContext::instance().auth());
     m_scaffold->addHeaderWidget(buildTransferButtons());
     auto* add =
         new QPushButton(AppTheme::icon(QStringLiteral("add"), Qt::white, 20), QStringLiteral("Add Drug"));

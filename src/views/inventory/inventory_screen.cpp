@@ -2,6 +2,7 @@
 
 #include "services/app_context.h"
 #include "views/inventory/inventory_page.h"
+#include "views/routes.h"
 #include "widgets/access_gate.h"
 
 #include <QVBoxLayout>
@@ -12,8 +13,7 @@ InventoryScreen::InventoryScreen(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_gate = new AccessGate(
-        AppContext::instance().auth(), Permission::Inventory,
-        {QStringLiteral("You do not have permission to manage inventory")}, [] { return new InventoryPage; },
+        AppContext::instance().auth(), Routes::inventory, [] { return new InventoryPage; },
         AccessGate::Renewal::OnAccessChange, this);
     layout->addWidget(m_gate);
 }

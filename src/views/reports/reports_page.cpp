@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "services/app_context.h"
+#include "services/auth_service.h"
 #include "views/reports/activity_logs_view.h"
 #include "views/reports/best_sellers_view.h"
 #include "views/reports/period_chip.h"
@@ -19,19 +20,20 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-ReportsPage::ReportsPage(const ReportPeriod& period, int tabIndex, bool admin, QWidget* parent)
+ReportsPage::ReportsPage(const ReportPeriod& period, int tabIndex, QWidget* parent)
     : QWidget(parent), m_period(period)
 {
+    const AuthService& auth = AppContext::instance().auth();
+    const bool financials = auth.hasPermission(Permission::ViewFinancials);
     setObjectName(QStringLiteral("reportsPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new ScreenScaffold(QStringLiteral("Reports & Analytics"), Routes::reports,
-                                    &AppContext::instance().auth(), this);
+    m_scaffold = new ScreenScaffold(Routes::reports, &AppContext::instance().auth(), this);
     layout->addWidget(m_scaffold);
     m_chip = new PeriodChip;
     m_selector = new PeriodSelector(m_chip, m_period, this);
     connect(m_selector, &PeriodSelector::periodChosen, this, &ReportsPage::applyPeriod);
-    if (admin) {
+    if (financials) {
         auto* history =
             new QPushButton(AppTheme::icon(QStringLiteral("history"), QColor::fromRgb(AppTheme::primary), 20),
                             QStringLiteral("Sales History"), m_scaffold);
@@ -67,11 +69,12 @@ ReportsPage::ReportsPage(const ReportPeriod& period, int tabIndex, bool admin, Q
         m_tabs->tabBar()->setAccessibleTabName(index, label);
     };
     addView(new SalesOverviewView, QStringLiteral("Sales Overview"));
-    if (admin)
+    if (financials)
         addView(new ProfitLossView, QStringLiteral("Profit & Loss"));
     addView(new StockAnalysisView, QStringLiteral("Stock Analysis"));
     addView(new BestSellersView, QStringLiteral("Best Sellers"));
-    addView(new ActivityLogsView(admin), QStringLiteral("Activity Logs"));
+    addView(new ActivityLogsView(auth.hasPermission(Permission::ViewActivityLog)),
+            QStringLiteral("Activity Logs"));
     addView(new StockMovementsView, QStringLiteral("Stock Movements"));
     m_tabs->setCurrentIndex(qBound(0, tabIndex, m_tabs->count() - 1));
 

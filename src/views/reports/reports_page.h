@@ -19,8 +19,8 @@ class ReportsPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReportsPage)
 public:
-    // Opens on the given period and tab; `admin` decides the tab list.
-    ReportsPage(const ReportPeriod& period, int tabIndex, bool admin, QWidget* parent = nullptr);
+    // Opens on the given period and tab; the signed-in user's permissions decide the tab list.
+    ReportsPage(const ReportPeriod& period, int tabIndex, QWidget* parent = nullptr);
 
     const ReportPeriod& period() const { return m_period; }
     QTabWidget* tabs() const { return m_tabs; }

@@ -5,6 +5,7 @@
 #include "util/clock.h"
 #include "views/reports/date_range_dialog.h"
 #include "views/reports/reports_page.h"
+#include "views/routes.h"
 #include "widgets/access_gate.h"
 
 #include <QTabWidget>
@@ -17,9 +18,9 @@ ReportsScreen::ReportsScreen(QWidget* parent) : QWidget(parent), m_period(Report
     layout->setContentsMargins(0, 0, 0, 0);
     AuthService& auth = AppContext::instance().auth();
     m_gate = new AccessGate(
-        auth, Permission::ViewReports, {QStringLiteral("You do not have permission to view reports")},
-        [this, &auth] {
-            auto* page = new ReportsPage(m_period, m_tabIndex, auth.isAdmin());
+        auth, Routes::reports,
+        [this] {
+            auto* page = new ReportsPage(m_period, m_tabIndex);
             connect(page, &ReportsPage::periodChanged, this,
                     [this](const ReportPeriod& period) { m_period = period; });
             return page;

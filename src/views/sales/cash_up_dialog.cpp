@@ -232,7 +232,10 @@ void CashUpDialog::submit()
             };
             try {
                 Futures::observe(
-                    AppContext::instance().printService().printAndPreview(document->jobName(), document),
+                    // On the receipt paper: its Print... proposes the receipt printer.
+                    AppContext::instance().printService().printAndPreview(
+                        document->jobName(), document,
+                        PreviewPrinting{AppContext::instance().settings().receipt().printerName, {}}),
                     anchor ? static_cast<QObject*>(anchor.data()) : qApp, [] {}, failed);
             } catch (const std::exception& e) {
                 failed(errorText(e));

@@ -3,11 +3,13 @@
 #include "database/schema.h"
 
 #include "config/app_theme.h"
+#include "database/payment_methods.h"
 #include "util/formatting.h"
 #include "widgets/button_label_fit.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,14 +18,6 @@
 #include <cmath>
 
 namespace {
-
-struct PaymentSegment {
-    const char* value;
-    const char* label;
-    const char* key;
-};
-constexpr PaymentSegment paymentSegments[] = {
-    {"Cash", "Cash", "F6"}, {"Mobile Money", "Mobile", "F7"}, {"Card", "Card", "F8"}};
 
 QString hex(QRgb rgb)
 {
@@ -124,14 +118,14 @@ QWidget* CheckoutPanel::buildEntries()
 
     m_customerName = field(QStringLiteral("customerNameField"), entries);
     m_customerName->setPlaceholderText(QStringLiteral("Walk-in Customer"));
-    m_customerName->setMaxLength(Schema::customerNameLength);
+    m_customerName->setMaxLength(*Sale::table().column(QStringLiteral("customer_name"))->maxLength);
     layout->addWidget(fieldLabel(QStringLiteral("Customer Name (Optional)"), m_customerName, entries));
     layout->addWidget(m_customerName);
     layout->addSpacing(6);
 
     m_customerPhone = field(QStringLiteral("customerPhoneField"), entries);
     m_customerPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_customerPhone->setMaxLength(Schema::customerPhoneLength);
+    m_customerPhone->setMaxLength(*Sale::table().column(QStringLiteral("customer_phone"))->maxLength);
     layout->addWidget(fieldLabel(QStringLiteral("Customer Phone (Optional)"), m_customerPhone, entries));
     layout->addWidget(m_customerPhone);
     layout->addSpacing(6);
@@ -166,14 +160,15 @@ QWidget* CheckoutPanel::buildEntries()
     segmentsLayout->setSpacing(3);
     m_payment = new QButtonGroup(this);
     m_payment->setExclusive(true);
-    for (const PaymentSegment& segment : paymentSegments) {
-        const QString label = QString::fromLatin1(segment.label);
+    for (const PaymentMethod& method : PaymentMethods::all()) {
+        const QString& label = method.label;
         auto* button = new QPushButton(label, segments);
         button->setObjectName(QStringLiteral("payment") + label);
-        button->setProperty("paymentMethod", QString::fromLatin1(segment.value));
+        button->setProperty("paymentMethod", method.value);
         button->setCheckable(true);
         button->setAccessibleName(label);
-        button->setToolTip(QStringLiteral("%1 (%2)").arg(label, QString::fromLatin1(segment.key)));
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(
+            label, QKeySequence(method.key).toString(QKeySequence::NativeText)));
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::TabFocus);
         m_payment->addButton(button);
@@ -183,7 +178,7 @@ QWidget* CheckoutPanel::buildEntries()
     connect(m_payment, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool checked) {
         if (!checked)
             return;
-        const bool cash = this->entries().paymentMethod == QLatin1String("Cash");
+        const bool cash = PaymentMethods::isCash(this->entries().paymentMethod);
         m_tenderedBox->setVisible(cash);
         showChange();
     });
@@ -324,7 +319,7 @@ CheckoutEntries CheckoutPanel::entries() const
     entries.customerPhone = m_customerPhone->text();
     if (QAbstractButton* checked = m_payment->checkedButton())
         entries.paymentMethod = checked->property("paymentMethod").toString();
-    if (entries.paymentMethod == QLatin1String("Cash"))
+    if (PaymentMethods::isCash(entries.paymentMethod))
         entries.tenderedText = m_tendered->text();
     return entries;
 }

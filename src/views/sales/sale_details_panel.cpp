@@ -2,6 +2,9 @@
 
 #include "config/app_theme.h"
 #include "database/sales_activity.h"
+#include "platform/preference_store.h"
+#include "services/app_context.h"
+#include "services/unprinted_receipts.h"
 #include "util/formatting.h"
 
 #include <QHBoxLayout>
@@ -73,6 +76,14 @@ SaleDetailsPanel::SaleDetailsPanel(bool mayCorrect, QWidget* parent) : QWidget(p
                                   .arg(QColor::fromRgb(AppTheme::error).name(),
                                        AppTheme::css(AppTheme::tint(AppTheme::error, 0.08))));
     layout->addWidget(m_voidNote);
+
+    m_printNote = new QLabel(page);
+    m_printNote->setObjectName(QStringLiteral("saleUnprintedNote"));
+    m_printNote->setWordWrap(true);
+    m_printNote->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 8px;")
+                                   .arg(QColor::fromRgb(AppTheme::warning).name(),
+                                        AppTheme::css(AppTheme::tint(AppTheme::warning, 0.10))));
+    layout->addWidget(m_printNote);
 
     m_lines = new QTableWidget(0, 4, page);
     m_lines->setObjectName(QStringLiteral("saleLinesTable"));
@@ -192,6 +203,16 @@ void SaleDetailsPanel::showDetails(const SaleDetails& details)
         m_voidNote->setText(note);
     }
     m_voidNote->setVisible(sale.isCancelled);
+
+    std::optional<UnprintedReceipts::Note> unprinted;
+    try {
+        unprinted = UnprintedReceipts(AppContext::instance().preferences()).noteFor(sale.receiptNumber);
+    } catch (const PreferenceError&) {
+    }
+    if (unprinted)
+        m_printNote->setText(QStringLiteral("The receipt did not print (%1): %2. Print Copy prints it.")
+                                 .arg(Fmt::date(unprinted->at, Fmt::Pattern::DateTime), unprinted->reason));
+    m_printNote->setVisible(unprinted.has_value());
 
     m_lines->setRowCount(int(details.items.size()));
     for (int r = 0; r < details.items.size(); ++r) {

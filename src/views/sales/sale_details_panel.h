@@ -30,6 +30,8 @@ public:
     QPushButton* voidButton() const { return m_void; }
     QTableWidget* linesTable() const { return m_lines; }
     QLabel* statusLabel() const { return m_status; }
+    // "The receipt did not print (...)": shown while the sale's receipt is noted as not printed.
+    QLabel* unprintedNote() const { return m_printNote; }
     // The lines of text under the heading (date, cashier, ...), for tests and screen readers.
     QStringList infoLines() const;
 
@@ -48,6 +50,7 @@ private:
     QTableWidget* m_lines = nullptr;
     QLabel* m_totals = nullptr;
     QLabel* m_voidNote = nullptr;
+    QLabel* m_printNote = nullptr;
     QPushButton* m_printCopy = nullptr;
     QPushButton* m_return = nullptr;
     QPushButton* m_void = nullptr;

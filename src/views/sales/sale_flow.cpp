@@ -2,6 +2,7 @@
 
 #include "database/database_error.h"
 #include "database/operations_sales.h"
+#include "database/payment_methods.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
 #include "services/receipt_printer.h"
@@ -49,26 +50,30 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
             }
             MessageBar::show(m_screen, QStringLiteral("Sale completed successfully!"),
                              MessageBar::Kind::Success);
+            // A receipt printer chosen in the settings that has gone is named once, at the first sale.
+            if (!std::exchange(m_printerChecked, true))
+                if (const std::optional<QString> missing = ReceiptPrinter::missingPrinter())
+                    MessageBar::show(m_screen, ReceiptPrinter::missingPrinterText(*missing),
+                                     MessageBar::Kind::Warning);
             ReceiptData stored = receipt;
             stored.sale = ReceiptData::StoredSale{sale.receiptNumber, sale.saleDate};
-            Futures::observe(
-                ReceiptPrinter::print(std::move(stored)), this,
-                [this] {
-                    m_recording = false;
-                    if (isStillShown())
-                        Q_EMIT saleFinished();
-                },
-                [this, id = sale.id](const QString& error) {
-                    // The sale is stored: the counter moves on, or the same cart could be stored a
-                    // second time. Its receipt prints again as a copy from the sales history.
-                    m_recording = false;
-                    if (!isStillShown())
-                        return;
+            const PrintJob job = ReceiptPrinter::print(std::move(stored));
+            // Once the receipt is in the printer's queue (or its preview is closed) the counter moves
+            // on; a receipt that fails is told when its job ends, and the sale is stored all the same,
+            // or the same cart could be stored a second time. It prints again from the sales history.
+            auto finish = [this] {
+                m_recording = false;
+                if (isStillShown())
                     Q_EMIT saleFinished();
+            };
+            Futures::observe(job.queued, this, finish, [finish](const QString&) { finish(); });
+            Futures::observe(
+                job.finished, this, [] {},
+                [this, id = sale.id](const QString& error) {
                     MessageBar::show(
                         m_screen,
                         QStringLiteral(
-                            "Sale #%1 stored, printing failed: %2. Print a copy from Sales History.")
+                            "Sale #%1 stored, the receipt did not print: %2. Reprint from Sales History.")
                             .arg(id)
                             .arg(error),
                         MessageBar::Kind::Error);
@@ -107,7 +112,7 @@ ReceiptData SaleFlow::receiptOf(const Cart& cart, const CheckoutEntries& entries
     data.subtotal = totals.subtotal;
     data.discount = totals.discount;
     data.total = totals.total;
-    if (entries.paymentMethod == QLatin1String("Cash"))
+    if (PaymentMethods::isCash(entries.paymentMethod))
         data.tendered = Checkout::parseTendered(entries.tenderedText);
     return data;
 }

@@ -42,4 +42,5 @@ private:
 
     QWidget* m_screen;
     bool m_recording = false;
+    bool m_printerChecked = false;
 };

@@ -292,10 +292,12 @@ void SalesHistoryDialog::reloadSale()
 void SalesHistoryDialog::printCopy(const SaleDetails& details)
 {
     Futures::observe(
-        ReceiptPrinter::print(StoredReceipts::copyOf(details, Clock::now())), this, [] {},
+        ReceiptPrinter::print(StoredReceipts::copyOf(details, Clock::now())).finished, this,
+        [this] { reloadSale(); },
         [this](const QString& error) {
             MessageBar::show(this, QStringLiteral("Error printing receipt: ") + error,
                              MessageBar::Kind::Error);
+            reloadSale();
         });
 }
 
@@ -322,7 +324,7 @@ void SalesHistoryDialog::returnItems(const SaleDetails& details)
         if (const std::optional<User>& user = AppContext::instance().auth().currentUser())
             servedBy = user->fullName;
         Futures::observe(
-            ReceiptPrinter::print(StoredReceipts::refundSlipOf(outcome, servedBy)), this, [] {},
+            ReceiptPrinter::print(StoredReceipts::refundSlipOf(outcome, servedBy)).finished, this, [] {},
             [this](const QString& error) {
                 MessageBar::show(this, QStringLiteral("Error printing the refund slip: ") + error,
                                  MessageBar::Kind::Error);

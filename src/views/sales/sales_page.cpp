@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/payment_methods.h"
 #include "logic/counter_scan.h"
 #include "services/app_context.h"
 #include "services/batch_order.h"
@@ -14,6 +15,7 @@
 #include "views/sales/checkout_panel.h"
 #include "views/sales/drug_search_model.h"
 #include "views/sales/drug_search_panel.h"
+#include "views/sales/expired_pack_dialog.h"
 #include "views/sales/sale_flow.h"
 #include "views/sales/sales_history_dialog.h"
 #include "widgets/confirm_dialog.h"
@@ -45,8 +47,7 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new ScreenScaffold(QStringLiteral("Point of Sale"), Routes::sales,
-                                    &AppContext::instance().auth(), this);
+    m_scaffold = new ScreenScaffold(Routes::sales, &AppContext::instance().auth(), this);
     root->addWidget(m_scaffold);
 
     m_newSale = new QPushButton(AppTheme::icon(QStringLiteral("add_shopping_cart"), Qt::white, 20),
@@ -173,28 +174,21 @@ void SalesPage::buildShortcuts()
     shortcut(QKeySequence(Qt::Key_F4), [this] { askToClearCart(); });
     shortcut(QKeySequence(Qt::Key_F2), [this] { focusSearch(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { focusSearch(); });
-    shortcut(QKeySequence(Qt::Key_F6), [this] { m_checkout->choosePayment(QStringLiteral("Cash")); });
-    shortcut(QKeySequence(Qt::Key_F7), [this] { m_checkout->choosePayment(QStringLiteral("Mobile Money")); });
-    shortcut(QKeySequence(Qt::Key_F8), [this] { m_checkout->choosePayment(QStringLiteral("Card")); });
+    for (const PaymentMethod& method : PaymentMethods::all())
+        shortcut(QKeySequence(method.key),
+                 [this, value = method.value] { m_checkout->choosePayment(value); });
 }
 
 void SalesPage::chainTabOrder()
 {
     // Search, the cart's lines, "Clear Cart", the checkout from top to bottom, then the header.
     m_cartView->setTabOrderAfter(m_search->searchField());
-    QList<QWidget*> chain{m_cartView->clearButton(),
-                          m_checkout->customerNameField(),
-                          m_checkout->customerPhoneField(),
-                          m_checkout->paymentButton(QStringLiteral("Cash")),
-                          m_checkout->paymentButton(QStringLiteral("Mobile Money")),
-                          m_checkout->paymentButton(QStringLiteral("Card")),
-                          m_checkout->discountField(),
-                          m_checkout->tenderedField(),
-                          m_checkout->completeButton(),
-                          m_checkout->printButton(),
-                          m_newSale,
-                          m_history,
-                          m_cashUp};
+    QList<QWidget*> chain{m_cartView->clearButton(), m_checkout->customerNameField(),
+                          m_checkout->customerPhoneField()};
+    for (const PaymentMethod& method : PaymentMethods::all())
+        chain << m_checkout->paymentButton(method.value);
+    chain << m_checkout->discountField() << m_checkout->tenderedField() << m_checkout->completeButton()
+          << m_checkout->printButton() << m_newSale << m_history << m_cashUp;
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
@@ -295,7 +289,8 @@ void SalesPage::addScanned(const QString& code)
             return model->batchesWhere(test);
         },
         Clock::now());
-    if (outcome.kind == ScanOutcome::Kind::Refused) {
+    switch (outcome.kind) {
+    case ScanOutcome::Kind::Refused: {
         const bool noStock = outcome.message == Cart::notEnoughStockMessage;
         MessageBar::show(this, outcome.message,
                          noStock ? MessageBar::Kind::Default : MessageBar::Kind::Error);
@@ -304,10 +299,42 @@ void SalesPage::addScanned(const QString& code)
             m_search->clearSearch();
         return;
     }
+    case ScanOutcome::Kind::ExpiredPack: {
+        MessageBar::show(this, outcome.message, MessageBar::Kind::Error);
+        auto* dialog = new ExpiredPackDialog(*outcome.batch, *outcome.packExpiry, this);
+        connect(dialog, &ExpiredPackDialog::approved, this, &SalesPage::addScannedBatch);
+        DialogOverlay::open(dialog, this);
+        return;
+    }
+    case ScanOutcome::Kind::ExpiresSooner: {
+        auto* dialog = new ConfirmDialog(QStringLiteral("Pack expires sooner"), outcome.message,
+                                         QStringLiteral("Add"), this);
+        connect(dialog, &QDialog::accepted, this, [this, batch = *outcome.batch] { addScannedBatch(batch); });
+        DialogOverlay::open(dialog, this);
+        return;
+    }
+    case ScanOutcome::Kind::Added:
+    case ScanOutcome::Kind::AddedWithWarning:
+        break;
+    }
+    showScanNotices(*outcome.batch, outcome.message);
+}
+
+void SalesPage::addScannedBatch(const Drug& batch)
+{
+    if (m_cart.addToCart(batch) == Cart::AddOutcome::NotEnoughStock) {
+        MessageBar::show(this, Cart::notEnoughStockMessage);
+        return;
+    }
+    showScanNotices(batch, QString());
+}
+
+void SalesPage::showScanNotices(const Drug& batch, const QString& scanMessage)
+{
     QStringList notices;
-    if (!outcome.message.isEmpty())
-        notices << outcome.message;
-    if (const QString notice = batchNotice(*outcome.added); !notice.isEmpty())
+    if (!scanMessage.isEmpty())
+        notices << scanMessage;
+    if (const QString notice = batchNotice(batch); !notice.isEmpty())
         notices << notice;
     if (!notices.isEmpty())
         MessageBar::show(this, notices.join(QStringLiteral(". ")), MessageBar::Kind::Warning);

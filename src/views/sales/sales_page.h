@@ -54,6 +54,9 @@ private:
     // Cart operations; each ends by recomputing the totals and redrawing.
     void addToCart(const Drug& drug);
     void addScanned(const QString& code);
+    // A scanned pack's batch let in after a question (an expired pack, one expiring sooner).
+    void addScannedBatch(const Drug& batch);
+    void showScanNotices(const Drug& batch, const QString& scanMessage);
     void updateQuantity(qsizetype position, qint64 quantity);
     void typeQuantity(qsizetype position, qint64 quantity);
     void removeFromCart(qsizetype position);

@@ -1,6 +1,7 @@
 #include "views/sales/sales_screen.h"
 
 #include "services/app_context.h"
+#include "views/routes.h"
 #include "views/sales/drug_search_panel.h"
 #include "views/sales/sales_page.h"
 #include "widgets/access_gate.h"
@@ -13,8 +14,7 @@ SalesScreen::SalesScreen(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_gate = new AccessGate(
-        AppContext::instance().auth(), Permission::Sales,
-        {QStringLiteral("You do not have permission to make sales")}, [] { return new SalesPage; },
+        AppContext::instance().auth(), Routes::sales, [] { return new SalesPage; },
         AccessGate::Renewal::OnAccessChange, this);
     layout->addWidget(m_gate);
     setFocusProxy(m_gate);

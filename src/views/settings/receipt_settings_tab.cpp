@@ -84,11 +84,21 @@ ReceiptSettingsTab::ReceiptSettingsTab(QWidget* parent) : QWidget(parent)
     connect(m_paper, &QComboBox::currentIndexChanged, this, &ReceiptSettingsTab::edited);
     m_printer = new QComboBox;
     m_printer->setObjectName(QStringLiteral("receiptPrinterBox"));
-    m_printer->setToolTip(QStringLiteral("The printer that receipts go to without the preview"));
+    m_printer->setToolTip(
+        QStringLiteral("The printer that receipts go to without the preview, and that the preview proposes"));
     connect(m_printer, &QComboBox::currentIndexChanged, this, &ReceiptSettingsTab::edited);
+    connect(m_paper, &QComboBox::currentIndexChanged, this, &ReceiptSettingsTab::checkPaper);
+    connect(m_printer, &QComboBox::currentIndexChanged, this, &ReceiptSettingsTab::checkPaper);
     printing->addWidget(new SettingsForm::ResponsiveRow(
         {SettingsForm::labeled(QStringLiteral("Paper"), m_paper),
          SettingsForm::labeled(QStringLiteral("Receipt Printer"), m_printer)}));
+    m_paperWarning = new QLabel;
+    m_paperWarning->setObjectName(QStringLiteral("receiptPaperWarning"));
+    m_paperWarning->setWordWrap(true);
+    m_paperWarning->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::warning).name()));
+    m_paperWarning->hide();
+    printing->addWidget(m_paperWarning);
     m_withoutPreview = new ToggleSwitch;
     m_withoutPreview->setObjectName(QStringLiteral("printWithoutPreviewSwitch"));
     connect(m_withoutPreview, &ToggleSwitch::toggled, this, &ReceiptSettingsTab::edited);
@@ -97,6 +107,28 @@ ReceiptSettingsTab::ReceiptSettingsTab(QWidget* parent) : QWidget(parent)
         QStringLiteral("Complete Sale sends the receipt straight to the receipt printer"), m_withoutPreview));
     column->addWidget(printingCard);
     loadPrinters(QString());
+    checkPaper();
+}
+
+void ReceiptSettingsTab::checkPaper()
+{
+    // A printer that can print the receipt neither on a page of its own size nor on a roll of its
+    // width would shrink it onto whatever it has: said when the printer or the paper is chosen.
+    const PrintService& service = AppContext::instance().printService();
+    const QString chosen = m_printer->currentData().toString();
+    const QString printer = chosen.isEmpty() ? service.defaultPrinterName() : chosen;
+    const ReceiptPaper paper =
+        ReceiptPapers::fromKey(m_paper->currentData().toString()).value_or(ReceiptPaper::A4);
+    QString warning;
+    if (const std::optional<PrinterPapers> papers =
+            printer.isEmpty() ? std::nullopt : service.papersOf(printer)) {
+        const QPageSize page = ReceiptPapers::pageSize(paper);
+        if (PaperChoice::choose(page, *papers).kind == PaperChoice::Kind::Missing)
+            warning = PaperChoice::missingText(page);
+    }
+    m_paperWarning->setText(warning);
+    m_paperWarning->setAccessibleName(warning);
+    m_paperWarning->setVisible(!warning.isEmpty());
 }
 
 void ReceiptSettingsTab::loadPrinters(const QString& chosen)
@@ -134,6 +166,7 @@ void ReceiptSettingsTab::load(const ReceiptSettings& receipt)
     m_paper->setCurrentIndex(std::max(0, m_paper->findData(ReceiptPapers::key(receipt.paper))));
     m_withoutPreview->setChecked(receipt.printWithoutPreview);
     loadPrinters(receipt.printerName);
+    checkPaper();
 }
 
 ReceiptSettings ReceiptSettingsTab::collect() const

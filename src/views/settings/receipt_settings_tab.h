@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QLabel;
 class QPlainTextEdit;
 class ReceiptPreview;
 class ToggleSwitch;
@@ -24,6 +25,8 @@ public:
     ReceiptPreview* preview() const { return m_preview; }
     QComboBox* paperBox() const { return m_paper; }
     QComboBox* printerBox() const { return m_printer; }
+    // "This printer has no 80 mm paper", shown while the chosen printer has none for the paper.
+    QLabel* paperWarning() const { return m_paperWarning; }
     ToggleSwitch* withoutPreviewSwitch() const { return m_withoutPreview; }
 
 Q_SIGNALS:
@@ -31,6 +34,7 @@ Q_SIGNALS:
 
 private:
     void loadPrinters(const QString& chosen);
+    void checkPaper();
 
     ToggleSwitch* m_printLogo = nullptr;
     ToggleSwitch* m_printSlogan = nullptr;
@@ -40,4 +44,5 @@ private:
     QComboBox* m_paper = nullptr;
     ToggleSwitch* m_withoutPreview = nullptr;
     QComboBox* m_printer = nullptr;
+    QLabel* m_paperWarning = nullptr;
 };

@@ -34,8 +34,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("settingsPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new ScreenScaffold(QStringLiteral("Settings"), Routes::settings,
-                                    &AppContext::instance().auth(), this);
+    m_scaffold = new ScreenScaffold(Routes::settings, &AppContext::instance().auth(), this);
     layout->addWidget(m_scaffold);
     m_saveButton = new QPushButton(AppTheme::icon(QStringLiteral("save"), Qt::white, 18),
                                    QStringLiteral("Save All Settings"));

@@ -1,6 +1,7 @@
 #include "views/settings/settings_screen.h"
 
 #include "services/app_context.h"
+#include "views/routes.h"
 #include "views/settings/settings_page.h"
 #include "widgets/access_gate.h"
 
@@ -12,10 +13,8 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_gate = new AccessGate(
-        AppContext::instance().auth(), Permission::ManageSettings,
-        {QStringLiteral("Settings management is restricted to administrators"),
-         QStringLiteral("Admin Access Only")},
-        [] { return new SettingsPage; }, AccessGate::Renewal::OnAccessChange, this);
+        AppContext::instance().auth(), Routes::settings, [] { return new SettingsPage; },
+        AccessGate::Renewal::OnAccessChange, this);
     layout->addWidget(m_gate);
 }
 

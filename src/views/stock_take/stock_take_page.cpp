@@ -33,8 +33,7 @@ StockTakePage::StockTakePage(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("stockTakePage"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new ScreenScaffold(QStringLiteral("Stock Take"), Routes::stockTake,
-                                    &AppContext::instance().auth(), this);
+    m_scaffold = new ScreenScaffold(Routes::stockTake, &AppContext::instance().auth(), this);
     root->addWidget(m_scaffold);
 
     m_clear = new QPushButton(QStringLiteral("Clear Counts"));

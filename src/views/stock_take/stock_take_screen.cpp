@@ -1,6 +1,7 @@
 #include "views/stock_take/stock_take_screen.h"
 
 #include "services/app_context.h"
+#include "views/routes.h"
 #include "views/stock_take/stock_take_page.h"
 #include "widgets/access_gate.h"
 
@@ -12,8 +13,7 @@ StockTakeScreen::StockTakeScreen(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_gate = new AccessGate(
-        AppContext::instance().auth(), Permission::Inventory,
-        {QStringLiteral("You do not have permission to take stock")}, [] { return new StockTakePage; },
+        AppContext::instance().auth(), Routes::stockTake, [] { return new StockTakePage; },
         AccessGate::Renewal::OnAccessChange, this);
     layout->addWidget(m_gate);
 }

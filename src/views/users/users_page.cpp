@@ -60,8 +60,7 @@ UsersPage::~UsersPage() = default;
 
 QWidget* UsersPage::buildAdminView()
 {
-    m_scaffold = new ScreenScaffold(QStringLiteral("User Management"), Routes::users,
-                                    &AppContext::instance().auth(), this);
+    m_scaffold = new ScreenScaffold(Routes::users, &AppContext::instance().auth(), this);
     auto* add = new QPushButton(AppTheme::icon(QStringLiteral("person_add"), Qt::white, 18),
                                 QStringLiteral("Add User"));
     add->setObjectName(QStringLiteral("addUserButton"));

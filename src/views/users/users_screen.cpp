@@ -1,6 +1,7 @@
 #include "views/users/users_screen.h"
 
 #include "services/app_context.h"
+#include "views/routes.h"
 #include "views/users/users_page.h"
 #include "widgets/access_gate.h"
 
@@ -12,10 +13,8 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_gate = new AccessGate(
-        AppContext::instance().auth(), Permission::ManageUsers,
-        {QStringLiteral("User management is restricted to administrators"),
-         QStringLiteral("Admin Access Only"), QStringLiteral("admin_panel_settings")},
-        [] { return new UsersPage; }, AccessGate::Renewal::OnEverySessionChange, this);
+        AppContext::instance().auth(), Routes::users, [] { return new UsersPage; },
+        AccessGate::Renewal::OnEverySessionChange, this);
     layout->addWidget(m_gate);
 }
 

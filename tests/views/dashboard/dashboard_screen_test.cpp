@@ -266,11 +266,11 @@ private Q_SLOTS:
                                << QStringList{"New Sale", "Add Drug", "View Reports", "Manage Users"}
                                << QStringList{Routes::sales, Routes::inventory, Routes::reports,
                                               Routes::users};
-        QTest::newRow("cashier") << "cashier" << QStringList{"New Sale", "View Reports", "Manage Users"}
-                                 << QStringList{Routes::sales, Routes::reports, Routes::users};
-        QTest::newRow("stock manager")
-            << "stockmanager" << QStringList{"Add Drug", "View Reports", "Manage Users"}
-            << QStringList{Routes::inventory, Routes::reports, Routes::users};
+        // Only what the role may open: "Manage Users" would lead a cashier to "Admin Access Only".
+        QTest::newRow("cashier") << "cashier" << QStringList{"New Sale", "View Reports"}
+                                 << QStringList{Routes::sales, Routes::reports};
+        QTest::newRow("stock manager") << "stockmanager" << QStringList{"Add Drug", "View Reports"}
+                                       << QStringList{Routes::inventory, Routes::reports};
     }
     void quickActionsFollowTheRole()
     {
@@ -435,7 +435,7 @@ private Q_SLOTS:
         QCOMPARE(screen.headerUserName(), QStringLiteral("User"));
         QCOMPARE(screen.headerUserRole(), QStringLiteral("Role"));
         QCOMPARE(screen.banner()->greeting(), QStringLiteral("Welcome back, User!"));
-        QCOMPARE(screen.quickActionLabels(), QStringList({"View Reports", "Manage Users"}));
+        QCOMPARE(screen.quickActionLabels(), QStringList());
     }
 
     void signOutLeadsToLogin()

@@ -30,7 +30,7 @@
 #include <QTest>
 
 using namespace InventoryTest;
-using CatalogueColumns::DrugField;
+using DrugField = Drug::Column;
 
 namespace {
 
@@ -105,10 +105,10 @@ private Q_SLOTS:
 
         // The columns guessed from the header, and the preview as stored.
         ImportColumnsPage* columns = dialog->columnsPage();
-        QCOMPARE(columns->fieldBox(DrugField::Name)->currentText(), QStringLiteral("Drug Name"));
-        QCOMPARE(columns->fieldBox(DrugField::BuyingPrice)->currentText(), QStringLiteral("Cost"));
-        QCOMPARE(columns->fieldBox(DrugField::Barcode)->currentText(), QStringLiteral("(not in the file)"));
-        QCOMPARE(columns->fieldBox(DrugField::Name)->accessibleName(), QStringLiteral("Name *"));
+        QCOMPARE(columns->fieldBox(DrugField::name)->currentText(), QStringLiteral("Drug Name"));
+        QCOMPARE(columns->fieldBox(DrugField::buyingPrice)->currentText(), QStringLiteral("Cost"));
+        QCOMPARE(columns->fieldBox(DrugField::barcode)->currentText(), QStringLiteral("(not in the file)"));
+        QCOMPARE(columns->fieldBox(DrugField::name)->accessibleName(), QStringLiteral("Name *"));
         QVERIFY(columns->delimiterBox()->isVisible());
         QCOMPARE(columns->delimiterBox()->currentText(), QStringLiteral("Semicolon"));
         const ImportPreviewModel* preview = columns->preview();

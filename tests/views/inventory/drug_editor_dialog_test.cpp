@@ -38,7 +38,7 @@ public:
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
         // The category list arrives from its live query.
-        static_cast<void>(QTest::qWaitFor([&] { return combo("categoryField")->count() == 10; }));
+        static_cast<void>(QTest::qWaitFor([&] { return combo("categoryIdField")->count() == 10; }));
         return dialog;
     }
 
@@ -70,8 +70,8 @@ public:
 
     void fillRequired(const QString& supplier = QStringLiteral("Acme Supplies"))
     {
-        type("drugNameField", QStringLiteral("Amoxicillin"));
-        choose(combo("categoryField"), QStringLiteral("Antibiotics"));
+        type("nameField", QStringLiteral("Amoxicillin"));
+        choose(combo("categoryIdField"), QStringLiteral("Antibiotics"));
         type("batchNumberField", QStringLiteral("AMX-1"));
         type("quantityField", QStringLiteral("40"));
         type("buyingPriceField", QStringLiteral("1500"));
@@ -102,9 +102,9 @@ private Q_SLOTS:
         QCOMPARE(f.field("reorderLevelField")->text(), QStringLiteral("10"));
         QCOMPARE(f.combo("unitField")->currentText(), QStringLiteral("piece"));
         QCOMPARE(f.combo("unitField")->count(), 5);
-        QCOMPARE(f.combo("categoryField")->currentIndex(), -1);
+        QCOMPARE(f.combo("categoryIdField")->currentIndex(), -1);
         QCOMPARE(f.dialog->expiryButton()->text(), QStringLiteral("Select date"));
-        QCOMPARE(f.field("drugNameField")->accessibleName(), QStringLiteral("Drug Name *"));
+        QCOMPARE(f.field("nameField")->accessibleName(), QStringLiteral("Drug Name *"));
         QCOMPARE(f.dialog->expiryButton()->accessibleName(), QStringLiteral("Expiry Date *"));
     }
 
@@ -114,21 +114,21 @@ private Q_SLOTS:
         f.open();
         f.field("reorderLevelField")->clear();
         f.save();
-        using F = DrugForm::Field;
-        QCOMPARE(f.dialog->fieldMessage(F::Name), QStringLiteral("Please enter drug name"));
-        QCOMPARE(f.dialog->fieldMessage(F::Category), QStringLiteral("Please select a category"));
-        QCOMPARE(f.dialog->fieldMessage(F::BatchNumber), QStringLiteral("Please enter batch number"));
-        QCOMPARE(f.dialog->fieldMessage(F::Quantity), QStringLiteral("Please enter quantity"));
-        QCOMPARE(f.dialog->fieldMessage(F::BuyingPrice), QStringLiteral("Please enter buying price"));
-        QCOMPARE(f.dialog->fieldMessage(F::SellingPrice), QStringLiteral("Please enter selling price"));
-        QCOMPARE(f.dialog->fieldMessage(F::Supplier), QStringLiteral("Please enter supplier name"));
+        using F = Drug::Column;
+        QCOMPARE(f.dialog->fieldMessage(F::name), QStringLiteral("Please enter drug name"));
+        QCOMPARE(f.dialog->fieldMessage(F::categoryId), QStringLiteral("Please select a category"));
+        QCOMPARE(f.dialog->fieldMessage(F::batchNumber), QStringLiteral("Please enter batch number"));
+        QCOMPARE(f.dialog->fieldMessage(F::quantity), QStringLiteral("Please enter quantity"));
+        QCOMPARE(f.dialog->fieldMessage(F::buyingPrice), QStringLiteral("Please enter buying price"));
+        QCOMPARE(f.dialog->fieldMessage(F::sellingPrice), QStringLiteral("Please enter selling price"));
+        QCOMPARE(f.dialog->fieldMessage(F::supplier), QStringLiteral("Please enter supplier name"));
         QCOMPARE(MessageBar::lastText(), QString()); // the expiry check comes after these
         QVERIFY(f.isOpen());
 
         // Filled in, the messages go and the missing expiry date is the next stop.
         f.fillRequired();
         f.save();
-        QCOMPARE(f.dialog->fieldMessage(F::Name), QString());
+        QCOMPARE(f.dialog->fieldMessage(F::name), QString());
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Please select expiry date"));
         QVERIFY(f.isOpen());
         QCOMPARE(f.env.count("drugs"), 0);
@@ -153,10 +153,10 @@ private Q_SLOTS:
         f.pickDay(Clock::today().addDays(100));
         f.save();
         // ...and what cannot be used is named at its field: nothing written, entries kept.
-        using F = DrugForm::Field;
-        QCOMPARE(f.dialog->fieldMessage(F::BuyingPrice), QStringLiteral("Enter a number, e.g. 12500"));
-        QCOMPARE(f.dialog->fieldMessage(F::SellingPrice), QStringLiteral("The price cannot be negative"));
-        QCOMPARE(f.dialog->fieldMessage(F::Quantity), QString());
+        using F = Drug::Column;
+        QCOMPARE(f.dialog->fieldMessage(F::buyingPrice), QStringLiteral("Enter a number, e.g. 12500"));
+        QCOMPARE(f.dialog->fieldMessage(F::sellingPrice), QStringLiteral("The price cannot be negative"));
+        QCOMPARE(f.dialog->fieldMessage(F::quantity), QString());
         settle(f.env);
         QVERIFY(f.isOpen());
         QCOMPARE(f.field("buyingPriceField")->text(), QStringLiteral("12,50"));
@@ -190,7 +190,8 @@ private Q_SLOTS:
         f.pickDay(today.addDays(40));
         QCOMPARE(f.dialog->expiryButton()->text(), today.addDays(40).toString("dd/MM/yyyy"));
         QCOMPARE(f.dialog->expiryButton()->accessibleDescription(), today.addDays(40).toString("dd/MM/yyyy"));
-        QCOMPARE(f.dialog->entries().expiryDate, std::optional(today.addDays(40).startOfDay()));
+        QCOMPARE(f.dialog->entries().entry(Drug::Column::expiryDate),
+                 QVariant(today.addDays(40).startOfDay()));
         // Opened again, it starts on the chosen day.
         picker = f.openPicker();
         QCOMPARE(picker->calendar()->selectedDate(), today.addDays(40));
@@ -211,7 +212,7 @@ private Q_SLOTS:
         Fixture f;
         f.open();
         f.fillRequired();
-        f.field("drugNameField")->setText(QStringLiteral(" Amoxicillin ")); // not trimmed
+        f.field("nameField")->setText(QStringLiteral(" Amoxicillin ")); // not trimmed
         f.field("reorderLevelField")->setText(reorderEntry);
         choose(f.combo("unitField"), QStringLiteral("strip"));
         const QDate day = Clock::today().addDays(200);
@@ -262,7 +263,7 @@ private Q_SLOTS:
         f.field("quantityField")->clear();
         f.field("supplierField")->setFocus();
         QTest::keyClick(f.field("supplierField"), Qt::Key_Return);
-        QVERIFY(!f.dialog->fieldMessage(DrugForm::Field::Quantity).isEmpty());
+        QVERIFY(!f.dialog->fieldMessage(Drug::Column::quantity).isEmpty());
         QVERIFY(f.isOpen());
         QCOMPARE(f.env.count("drugs"), 0);
 
@@ -292,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(f.field("sellingPriceField")->text(), QStringLiteral("2250.0"));
         QCOMPARE(f.field("reorderLevelField")->text(), QStringLiteral("0"));
         QCOMPARE(f.field("genericNameField")->text(), QString());
-        QCOMPARE(f.combo("categoryField")->currentText(), QStringLiteral("Analgesics"));
+        QCOMPARE(f.combo("categoryIdField")->currentText(), QStringLiteral("Analgesics"));
         // A unit outside the five choices is offered as an extra entry.
         QCOMPARE(f.combo("unitField")->currentText(), QStringLiteral("vial"));
         QCOMPARE(f.combo("unitField")->count(), 6);

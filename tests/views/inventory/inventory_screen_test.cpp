@@ -303,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(editor->windowTitle(), QStringLiteral("Edit Drug"));
         auto* quantity = editor->findChild<QLineEdit*>(QStringLiteral("quantityField"));
         QCOMPARE(quantity->text(), QStringLiteral("40"));
-        QTRY_VERIFY(editor->findChild<QComboBox*>("categoryField")->currentText() == "Antibiotics");
+        QTRY_VERIFY(editor->findChild<QComboBox*>("categoryIdField")->currentText() == "Antibiotics");
         quantity->clear();
         QTest::keyClicks(quantity, QStringLiteral("5"));
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include "config/app_theme.h"
 #include "services/gs1_code.h"
 #include "services/settings_service.h"
+#include "services/startup.h"
 #include "support/document_readers.h"
 #include "support/test_environment.h"
 #include "util/clock.h"
@@ -14,6 +15,7 @@
 #include "views/sales/checkout_panel.h"
 #include "views/sales/drug_search_model.h"
 #include "views/sales/drug_search_panel.h"
+#include "views/sales/expired_pack_dialog.h"
 #include "views/sales/sales_page.h"
 #include "views/sales/sales_screen.h"
 #include "widgets/confirm_dialog.h"
@@ -207,6 +209,43 @@ private Q_SLOTS:
         QCOMPARE(MessageBar::lastText(), message);
         // A refused code stays in the field to be looked at; an added pack clears it.
         QCOMPARE(searchField(page)->text().isEmpty(), !cart.isEmpty());
+    }
+
+    // A pack past its own expiry goes into the cart only with an administrator's approval and a
+    // reason, both recorded; one expiring before its batch's record is asked about first.
+    void expiredAndEarlierPacksAreStoppedAtTheCounter()
+    {
+        addBatch(*m_env, "Coartem", "LATE", 10, QDate(2027, 3, 1), "9506000134352");
+        SalesPage* page = open();
+        scan(page, "(01)09506000134352(17)191125(10)LATE");
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("This pack expired on 25/11/2019"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QVERIFY(page->cart().isEmpty());
+        auto* approval = page->window()->findChild<ExpiredPackDialog*>();
+        QVERIFY(approval);
+        QVERIFY(approval->needsApproval()); // a cashier
+        approval->reasonField()->setText(QStringLiteral("Pack relabelled by the supplier"));
+        approval->approverNameField()->setText(QStringLiteral("admin"));
+        approval->approverPasswordField()->setText(TestEnvironment::initialPasswords().admin);
+        approval->confirmButton()->click();
+        QTRY_VERIFY(!page->window()->findChild<ExpiredPackDialog*>());
+        QCOMPARE(lines(page->cart()), QStringList{"LATE x1"});
+        QCOMPARE(m_env->scalar("SELECT action || '|' || details FROM activity_logs ORDER BY id DESC LIMIT 1")
+                     .toString(),
+                 QStringLiteral("Expired Pack Approved|Coartem, batch LATE: pack expired on 25/11/2019, sold "
+                                "with approval: Pack relabelled by the supplier"));
+        QCOMPARE(m_env
+                     ->scalar("SELECT u.username FROM activity_logs a JOIN users u ON u.id = a.user_id "
+                              "ORDER BY a.id DESC LIMIT 1")
+                     .toString(),
+                 QStringLiteral("admin"));
+
+        scan(page, "(01)09506000134352(17)270101(10)LATE");
+        auto* question = page->window()->findChild<ConfirmDialog*>();
+        QVERIFY(question);
+        QCOMPARE(lines(page->cart()), QStringList{"LATE x1"});
+        question->confirmButton()->click();
+        QTRY_COMPARE(lines(page->cart()), QStringList{"LATE x2"});
     }
 
     void theGroupSeparatorOfAScannerReachesTheCode()

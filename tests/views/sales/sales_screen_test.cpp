@@ -1,8 +1,12 @@
 // The point of sale, driven as a cashier drives it: search, cart, checkout, sale, receipt.
 #include "database/database_error.h"
+#include "database/sales_history_queries.h"
+#include "documents/stored_receipts.h"
 #include "services/auth_service.h"
 #include "services/company_logo.h"
+#include "services/receipt_printer.h"
 #include "services/settings_service.h"
+#include "services/unprinted_receipts.h"
 #include "support/document_readers.h"
 #include "support/test_environment.h"
 #include "support/worker_gate.h"
@@ -14,6 +18,7 @@
 #include "views/sales/cart_line_tile.h"
 #include "views/sales/checkout_panel.h"
 #include "views/sales/drug_search_model.h"
+#include "views/sales/sale_details_panel.h"
 #include "views/sales/sale_history_model.h"
 #include "views/sales/sales_history_dialog.h"
 #include "views/sales/sales_screen.h"
@@ -431,16 +436,93 @@ private Q_SLOTS:
         m_env->printer().failNext(QStringLiteral("Printer jammed"));
         screen->checkoutPanel()->completeButton()->click();
         const QString saleId = m_env->scalar("SELECT MAX(id) FROM sales").toString();
-        QTRY_COMPARE(MessageBar::lastText(),
-                     QStringLiteral(
-                         "Sale #%1 stored, printing failed: Printer jammed. Print a copy from Sales History.")
-                         .arg(saleId));
+        QTRY_COMPARE(
+            MessageBar::lastText(),
+            QStringLiteral(
+                "Sale #%1 stored, the receipt did not print: Printer jammed. Reprint from Sales History.")
+                .arg(saleId));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QVERIFY(screen->cart().isEmpty());
         QVERIFY(!screen->isRecording());
         screen->checkoutPanel()->completeButton()->click();
         QCOMPARE(m_env->count("sales"), 1);
         QCOMPARE(m_env->scalar("SELECT quantity FROM drugs").toLongLong(), 9);
+    }
+
+    // A receipt that reached its queue and then did not print is told when its job ends, and
+    // noted against the sale until a copy prints.
+    void aReceiptThatDoesNotPrintIsNotedAgainstItsSale()
+    {
+        ReceiptSettings receipt = SettingsService::defaultReceipt();
+        receipt.printWithoutPreview = true;
+        receipt.printerName = QStringLiteral("Counter Receipts");
+        m_env->context().settings().save(SettingsService::defaultCompany(), SettingsService::defaultSystem(),
+                                         receipt);
+        addDrug(*m_env, "Amoxil", 10, 1000);
+        SalesScreen* screen = open();
+        addByName(screen, "Amox");
+        const QString reason = QStringLiteral("The printer \"Counter Receipts\" is stopped: Cover open");
+        m_env->printer().failNextAfterQueueing(reason);
+        screen->checkoutPanel()->completeButton()->click();
+        QTRY_VERIFY(MessageBar::lastText().contains(QStringLiteral("Reprint")));
+        const qint64 saleId = m_env->scalar("SELECT id FROM sales").toLongLong();
+        const QString number = m_env->scalar("SELECT receipt_number FROM sales").toString();
+        QCOMPARE(MessageBar::lastText(),
+                 QStringLiteral("Sale #%1 stored, the receipt did not print: %2. Reprint from Sales History.")
+                     .arg(saleId)
+                     .arg(reason));
+        QVERIFY(screen->cart().isEmpty());
+        const std::optional<UnprintedReceipts::Note> note =
+            UnprintedReceipts(m_env->preferences()).noteFor(number);
+        QVERIFY(note);
+        QCOMPARE(note->reason, reason);
+
+        const std::optional<SaleDetails> details =
+            TestEnvironment::wait(SalesHistoryQueries(m_env->db()).getDetails(saleId));
+        SaleDetailsPanel panel(false);
+        panel.showDetails(*details);
+        QVERIFY(!panel.unprintedNote()->isHidden());
+        QVERIFY(panel.unprintedNote()->text().contains(reason));
+
+        // A copy that prints clears the note.
+        TestEnvironment::wait(ReceiptPrinter::print(StoredReceipts::copyOf(*details, Clock::now())).finished);
+        QVERIFY(!UnprintedReceipts(m_env->preferences()).noteFor(number));
+        panel.showDetails(*details);
+        QVERIFY(panel.unprintedNote()->isHidden());
+    }
+
+    // The preview's Print... proposes the receipt printer of the settings; one that has gone is
+    // named at the first sale.
+    void theReceiptPrinterIsProposedAndAGoneOneNamed()
+    {
+        ReceiptSettings receipt = SettingsService::defaultReceipt();
+        receipt.printerName = QStringLiteral("Counter Receipts");
+        m_env->context().settings().save(SettingsService::defaultCompany(), SettingsService::defaultSystem(),
+                                         receipt);
+        addDrug(*m_env, "Amoxil", 10, 1000);
+        SalesScreen* screen = open();
+        addByName(screen, "Amox");
+        screen->checkoutPanel()->completeButton()->click();
+        QTRY_COMPARE(m_env->printer().jobs.size(), 1);
+        QVERIFY(m_env->printer().jobs[0].previewed);
+        QCOMPARE(m_env->printer().jobs[0].printer, QStringLiteral("Counter Receipts"));
+        QTRY_VERIFY(screen->cart().isEmpty());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Sale completed successfully!"));
+
+        m_env->printer().printers = {QStringLiteral("Office A4")};
+        m_nav.reset();
+        screen = open();
+        for (int sale = 0; sale < 2; ++sale) {
+            addByName(screen, "Amox");
+            screen->checkoutPanel()->completeButton()->click();
+            QTRY_COMPARE(m_env->printer().jobs.size(), 2 + sale);
+            QTRY_VERIFY(screen->cart().isEmpty());
+            QCOMPARE(MessageBar::lastText(),
+                     sale == 0
+                         ? QStringLiteral("The receipt printer \"Counter Receipts\" chosen in Settings no "
+                                          "longer exists")
+                         : QStringLiteral("Sale completed successfully!"));
+        }
     }
 
     void aSaleFinishingAfterTheScreenWasLeftStaysStoredSilently()

@@ -323,6 +323,31 @@ private Q_SLOTS:
         QVERIFY(child<ToggleSwitch>(screen, "printWithoutPreviewSwitch")->isChecked());
     }
 
+    // A printer that has neither custom sizes nor a roll of the paper's width is said to lack it
+    // as soon as it (or the paper) is chosen.
+    void aPrinterWithoutThePaperIsToldWhenChosen()
+    {
+        PrinterPapers rolls80;
+        rolls80.listed = {
+            QPageSize(QSizeF(80, 297), QPageSize::Millimeter, QString(), QPageSize::ExactMatch)};
+        env().printer().papers.insert(QStringLiteral("Counter Receipts"), rolls80);
+        env().signInAs("admin");
+        SettingsScreen* screen = open();
+        screen->tabs()->setCurrentIndex(3);
+        auto* paper = child<QComboBox>(screen, "receiptPaperBox");
+        auto* printer = child<QComboBox>(screen, "receiptPrinterBox");
+        auto* warning = child<QLabel>(screen, "receiptPaperWarning");
+        paper->setCurrentIndex(paper->findText(QStringLiteral("58 mm roll")));
+        QVERIFY(warning->isHidden()); // the default printer takes any size
+        printer->setCurrentIndex(printer->findText(QStringLiteral("Counter Receipts")));
+        QVERIFY(!warning->isHidden());
+        QCOMPARE(warning->text(), QStringLiteral("This printer has no 58 mm paper"));
+        paper->setCurrentIndex(paper->findText(QStringLiteral("80 mm roll")));
+        QVERIFY(warning->isHidden());
+        paper->setCurrentIndex(paper->findText(QStringLiteral("A4")));
+        QCOMPARE(warning->text(), QStringLiteral("This printer has no A4 paper"));
+    }
+
     void leavingWithoutSavingDropsTheChanges()
     {
         env().signInAs("admin");
