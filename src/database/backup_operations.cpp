@@ -4,6 +4,7 @@
 #include "database/database_check.h"
 #include "database/database_error.h"
 #include "database/schema.h"
+#include "database/sign_in_guard.h"
 #include "util/private_files.h"
 
 #include <QDir>
@@ -295,6 +296,9 @@ void restoreOnServer(Connection& server, const QString& source, const QString& f
         server.execute(QStringLiteral("BEGIN"));
         try {
             Transfer::clearServer(server);
+            // Counts of failed sign-ins belong to the accounts replaced now.
+            if (Migrations::recordedVersion(server) >= SignInGuard::failuresTableSince)
+                server.execute(QStringLiteral("DELETE FROM sign_in_failures"));
             Transfer::copyRows(file, server, progress);
             Transfer::keepIdsPast(server, file);
             server.execute(QStringLiteral("COMMIT"));

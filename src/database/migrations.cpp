@@ -5,6 +5,7 @@
 #include "database/database_error.h"
 #include "database/dialect.h"
 #include "database/record_fields.h"
+#include "database/sign_in_guard.h"
 #include "util/clock.h"
 #include "util/console.h"
 #include "util/formatting.h"
@@ -68,6 +69,9 @@ const Steps& steps()
          {Change::index(QString::fromLatin1(movementsByDate), QStringLiteral("stock_movements"),
                         {QStringLiteral("movement_date")}),
           Change::table(historyTable())}},
+        {SignInGuard::failuresTableSince,
+         QStringLiteral("failed sign-ins counted per account"),
+         {Change::table(SignInGuard::failuresTable())}},
     };
     return all;
 }

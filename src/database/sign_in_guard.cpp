@@ -2,6 +2,7 @@
 
 #include "database/operations.h"
 #include "database/password_hash.h"
+#include "database/record_fields.h"
 
 #include <QHash>
 
@@ -15,9 +16,16 @@ std::chrono::seconds State::wait() const
     return std::min(std::chrono::seconds(qint64(1) << doublings), longestWait);
 }
 
-QString rowKey(qint64 userId)
+const TableInfo& failuresTable()
 {
-    return QStringLiteral("sign_in_failures_%1").arg(userId);
+    using RecordFields::column;
+    static const TableInfo t{
+        "sign_in_failures",
+        {column<qint64>("id", 0, {.name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT"}),
+         column<qint64>("userId", 0, {.name = "user_id", .constraint = "UNIQUE", .required = true}),
+         column<qint64>("failures", 0, {.name = "failures", .required = true}),
+         column<qint64>("lastFailureAt", 0, {.name = "last_failure_at", .required = true})}}; // epoch seconds
+    return t;
 }
 
 QString waitText(const QDateTime& retryAt, const QDateTime& now)
@@ -41,28 +49,24 @@ namespace {
 
 using namespace SignInGuard;
 
-std::optional<State> parseState(const Row& row, int valueColumn, int timeColumn)
+State stateOf(const Row& row, int failuresColumn)
 {
-    bool ok = false;
-    const int failures = row.value(valueColumn).toString().toInt(&ok);
-    if (!ok || failures <= 0)
-        return std::nullopt;
-    return State{failures, fromEpochSeconds(row.value(timeColumn).toLongLong())};
+    return State{int(row.value(failuresColumn).toLongLong()),
+                 fromEpochSeconds(row.value(failuresColumn + 1).toLongLong())};
 }
 
 // Adds one failure in one statement, so that two tills failing at once both count.
 int countFailure(Connection& c, qint64 userId, const QDateTime& now)
 {
     if (!c.readOnlyReason().isEmpty()) // nothing can be counted; the check itself still holds
-        return signInState(c, userId).failures;
+        return signInState(c, userId).failures + 1;
     int failures = 0;
     c.forEachRow(
-        QStringLiteral("INSERT INTO settings (\"key\", value, type, updated_at) VALUES (?, '1', ?, ?) "
-                       "ON CONFLICT (\"key\") DO UPDATE SET "
-                       "value = CAST(CAST(settings.value AS INTEGER) + 1 AS TEXT), "
-                       "updated_at = excluded.updated_at RETURNING value"),
-        {rowKey(userId), rowType, toEpochSeconds(now)}, nullptr,
-        [&](const Row& row) { failures = row.value(0).toString().toInt(); });
+        QStringLiteral("INSERT INTO sign_in_failures (user_id, failures, last_failure_at) VALUES (?, 1, ?) "
+                       "ON CONFLICT (user_id) DO UPDATE SET failures = sign_in_failures.failures + 1, "
+                       "last_failure_at = excluded.last_failure_at RETURNING failures"),
+        {userId, toEpochSeconds(now)}, nullptr,
+        [&](const Row& row) { failures = int(row.value(0).toLongLong()); });
     return failures;
 }
 
@@ -70,7 +74,7 @@ void clearFailures(Connection& c, qint64 userId)
 {
     if (!c.readOnlyReason().isEmpty())
         return;
-    c.execute(QStringLiteral("DELETE FROM settings WHERE \"key\" = ?"), {rowKey(userId)});
+    c.execute(QStringLiteral("DELETE FROM sign_in_failures WHERE user_id = ?"), {userId});
 }
 
 QString failedAction(Use use)
@@ -122,27 +126,22 @@ void logFailure(Connection& c, Use use, qint64 userId, const std::optional<QStri
 
 State signInState(Connection& c, qint64 userId)
 {
+    // A read-only database may be of a version before the counts; nothing is counted there either.
     State state;
-    c.forEachRow(QStringLiteral("SELECT value, updated_at FROM settings WHERE \"key\" = ?"), {rowKey(userId)},
-                 nullptr, [&](const Row& row) {
-                     if (const auto found = parseState(row, 0, 1))
-                         state = *found;
-                 });
+    if (!c.readOnlyReason().isEmpty())
+        return state;
+    c.forEachRow(QStringLiteral("SELECT failures, last_failure_at FROM sign_in_failures WHERE user_id = ?"),
+                 {userId}, nullptr, [&](const Row& row) { state = stateOf(row, 0); });
     return state;
 }
 
 QHash<qint64, State> signInStates(Connection& c)
 {
     QHash<qint64, State> out;
-    const QString prefix = rowKey(0).chopped(1);
-    c.forEachRow(QStringLiteral("SELECT \"key\", value, updated_at FROM settings WHERE type = ?"), {rowType},
-                 nullptr, [&](const Row& row) {
-                     const QString key = row.value(0).toString();
-                     bool ok = false;
-                     const qint64 id = key.startsWith(prefix) ? key.mid(prefix.size()).toLongLong(&ok) : 0;
-                     if (const auto state = parseState(row, 1, 2); ok && state)
-                         out.insert(id, *state);
-                 });
+    if (!c.readOnlyReason().isEmpty())
+        return out;
+    c.forEachRow(QStringLiteral("SELECT user_id, failures, last_failure_at FROM sign_in_failures"), {},
+                 nullptr, [&](const Row& row) { out.insert(row.value(0).toLongLong(), stateOf(row, 1)); });
     return out;
 }
 

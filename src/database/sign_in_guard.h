@@ -2,6 +2,7 @@
 
 #include "database/connection.h"
 #include "database/records.h"
+#include "database/schema.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,9 +16,10 @@
 // each further failure (1 s, 2 s, 4 s ... at most a minute); at ten the account is locked out until
 // an administrator lifts it (liftLockout). A success clears the count.
 //
-// The count of an account is a row of the settings table (key "sign_in_failures_<user id>", value
-// the count, updated_at the last failure), shared by every till on the same data and kept across
-// restarts, as the stock take keeps its counts.
+// The count of an account is its row of sign_in_failures (schema version 3), shared by every till on
+// the same data and kept across restarts. Like the upgrade history it is the database's own state,
+// not business data: a move to a server or a server's backup leaves it out, and a restore on a
+// server starts every count afresh.
 namespace SignInGuard {
 
 inline constexpr int failuresBeforeWaiting = 2;
@@ -34,8 +36,10 @@ struct State {
     QDateTime retryAt() const { return lastFailure.addSecs(wait().count()); }
 };
 
-inline const QString rowType = QStringLiteral("sign_in_failures");
-QString rowKey(qint64 userId);
+// The table of the counts: one row per account with failures (user_id unique), their number and
+// the moment of the last one. Made by the step to schema version 3.
+const TableInfo& failuresTable();
+inline constexpr int failuresTableSince = 3;
 
 // The activity rows.
 inline const QString module = QStringLiteral("Authentication");

@@ -33,8 +33,8 @@ QFuture<void> UserAccounts::activateUser(qint64 actorId, const User& user) const
 
 LiveQuery<qint64> UserAccounts::watchLockedOutAccounts() const
 {
-    return LiveQuery<qint64>(m_database.liveQueries(), QStringLiteral("users:lockedOut"), {}, {"settings"},
-                             [](Connection& c) {
+    return LiveQuery<qint64>(m_database.liveQueries(), QStringLiteral("users:lockedOut"), {},
+                             {"sign_in_failures"}, [](Connection& c) {
                                  QList<qint64> ids;
                                  const QHash<qint64, SignInGuard::State> states = Ops::signInStates(c);
                                  for (auto it = states.begin(); it != states.end(); ++it)

@@ -12,7 +12,8 @@ class SchemaTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // A new file is made at version 1 and brought up by every step: the eight tables, then what
-    // the steps add (the upgrade history, the index of movements by date), each step recorded.
+    // the steps add (the upgrade history, the index of movements by date, the counts of failed
+    // sign-ins), each step recorded.
     void newFileHoldsEveryVersionsTables()
     {
         TestEnvironment env;
@@ -20,9 +21,10 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("PRAGMA user_version").toInt(), Schema::version);
         QVERIFY(QFile::exists(env.databaseFile()));
 
-        const QStringList expected{"users",         "drug_categories", "drugs",
-                                   "sales",         "sale_items",      "stock_movements",
-                                   "activity_logs", "settings",        "schema_migrations"};
+        const QStringList expected{"users",           "drug_categories", "drugs",
+                                   "sales",           "sale_items",      "stock_movements",
+                                   "activity_logs",   "settings",        "schema_migrations",
+                                   "sign_in_failures"};
         auto names = [&env](const QString& sql) {
             return TestEnvironment::wait(env.db().run([sql](Connection& c) {
                 QStringList out;
@@ -38,7 +40,7 @@ private Q_SLOTS:
                   "LIKE 'sqlite_autoindex%'"),
             QStringList{Migrations::movementsByDate});
         QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
-                 QStringList{QStringLiteral("2 " QUORVEL_VERSION)});
+                 (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION)}));
     }
 
     // Column by column, as SQLite itself reports the stored schema.
