@@ -2,6 +2,7 @@
 
 #include "database/change_set.h"
 #include "database/migrations.h"
+#include "database/server_address.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -104,7 +106,7 @@ public:
     // Throws SessionLocked while writes are held; a transaction asks just before its COMMIT.
     void requireWritesAllowed() const;
     // The path of the open file, or of the file that the next opening will use; in server mode
-    // the server's address (with its password: never show it, see Dialect::redactedUrl).
+    // the server's address (with its password: never show it, see ServerAddress::redact).
     QString filePath();
     bool isServer();
     bool inTransaction() const;
@@ -145,8 +147,13 @@ public:
     bool receiveAnnouncements();
     // Server mode: every row of the table changed by a statement that names no rows (TRUNCATE).
     void noteRewritten(const QString& table);
-    // True while connected to a server, whose announcements may arrive at any time.
-    bool listens() const { return m_server != nullptr; }
+    // True while working on a server (connected, or lost and to be reconnected), whose
+    // announcements may arrive at any time.
+    bool listens() const { return m_server != nullptr || m_serverWasOpen; }
+    // Server mode, when idle: a connection that was lost (not closed) is made again, every few
+    // seconds until the server answers; true once it is (everything is then read anew, as the
+    // other tills' writes meanwhile went unheard).
+    bool reconnectIfLost();
 
     // The period index of the sales and their items; forgotten whenever the file is closed.
     SalePeriods& periods() { return *m_periods; }
@@ -169,6 +176,7 @@ private:
     void noteServerWrite(const QString& table, qint64 id);
     void announceOnServer();
     [[noreturn]] void failOnServer(pg_result* result, const QString& context = {});
+    void settleLostBackend();
 
     bool writesHeld() const { return m_sessionWork == 0 && m_writeHold && m_writeHold->load(); }
 
@@ -184,6 +192,18 @@ private:
     std::unique_ptr<QHash<QString, ServerStatement>> m_serverStatements;
     qint64 m_serverLastInsertId = 0;
     bool m_serverWasOpen = false;
+    std::optional<ServerAddress> m_address;
+    // The server's session of this connection, and that of a connection lost (to be settled before
+    // the next one asks anything).
+    struct LostBackend {
+        int pid = 0;
+        QByteArray started;
+    };
+    std::optional<LostBackend> m_backend;
+    std::optional<LostBackend> m_lostBackend;
+    bool m_outcomeAtStake = false;
+    static constexpr std::chrono::seconds reconnectPause{2};
+    std::chrono::steady_clock::time_point m_lastReconnect{};
     QByteArray m_channel;
     ChangeSet m_unannounced; // server mode: this connection's writes not yet told to the others
     ChangeSet m_changes;

@@ -32,6 +32,14 @@ private:
     QStringList m_fieldLines; // "field: message"
 };
 
+// The connection to the server was lost while a COMMIT (or a write of its own) was on the way: it
+// may have been done or not. Whoever wrote asks the server before saying either (a sale looks for
+// its receipt number), and a retry of the same write finds what was done.
+class OutcomeUnknown final : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // A file refused as a backup; the text is a whole sentence for the person who chose it.
 class BackupRefused final : public DatabaseError {
 public:
