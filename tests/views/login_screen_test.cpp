@@ -206,7 +206,7 @@ private Q_SLOTS:
     // waits with it; ten failures lock the account.
     void failedSignInsBringAWaitAndThenALockout()
     {
-        const QDateTime start = QDateTime::currentDateTime();
+        const QDateTime start(QDate::currentDate(), QTime(12, 0)); // whole seconds, as failures are kept
         Clock::setFixed(start);
         auto attempt = [&](const QString& password) {
             type(QStringLiteral("admin"), password);
