@@ -64,6 +64,7 @@ xlsx-all full.db 1
 pdf-tiny full.db 1
 pdf-year full.db 1
 pdf-all full.db 1
+idle full.db 5
 "
 wanted=${CASES:-}
 : >"$results"

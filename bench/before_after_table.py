@@ -21,6 +21,7 @@ LIMITS = {
     "pdf-tiny": ("to the preview (ms)", "wall_ms", None),
     "pdf-year": ("wall (ms)", "wall_ms", None),
     "pdf-all": ("wall (ms)", "wall_ms", None),
+    "idle": ("UI CPU per second (ms)", "ui_cpu_ms", 1),
 }
 
 

@@ -23,6 +23,11 @@ DataSetSize DataSetSize::full()
     return {QStringLiteral("full"), 20000, 3653, 500000, 1500000, 2000, 100000};
 }
 
+DataSetSize DataSetSize::twenty()
+{
+    return {QStringLiteral("twenty"), 20000, 7305, 1000000, 3000000, 2000, 200000};
+}
+
 DataSetSize DataSetSize::small()
 {
     return {QStringLiteral("small"), 300, 92, 3600, 10800, 12, 600};
@@ -181,7 +186,7 @@ private:
         size_t saleIndex = 0;
         for (int d = 0; d < m_size.days; ++d) {
             const qint64 dayStart = m_firstDay.addDays(d).startOfDay().toSecsSinceEpoch();
-            std::vector<qint64> seconds(size_t(perDay[size_t(d)]));
+            std::vector<qint64> seconds(static_cast<size_t>(perDay[size_t(d)]));
             for (qint64& s : seconds)
                 s = dayStart + 8 * 3600 + qint64(m_random.below(13 * 3600)); // open 08:00 to 21:00
             std::sort(seconds.begin(), seconds.end());

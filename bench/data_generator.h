@@ -22,6 +22,9 @@ struct DataSetSize {
     static DataSetSize small(); // a few hundred drugs and three months of sales
     // Ten years as thin as a test can afford: 400 drugs, 6,000 sales, 18,000 items.
     static DataSetSize decade();
+    // Twice the history of full at the same pace (the last years alike): what grows with the
+    // history and what stays with the period.
+    static DataSetSize twenty(); // 20,000 drugs, twenty years, 1,000,000 sales, 3,000,000 items
 };
 
 struct GeneratorOptions {

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(QStringLiteral("output"),
                                  QStringLiteral("The database file to create (must not exist)."));
     const QCommandLineOption sizeOption(QStringLiteral("size"),
-                                        QStringLiteral("small, decade or full (default full)."),
+                                        QStringLiteral("small, decade, full or twenty (default full)."),
                                         QStringLiteral("size"), QStringLiteral("full"));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
                                         QStringLiteral("Seed of the generator (default 20240601)."),
@@ -52,8 +52,10 @@ int main(int argc, char** argv)
         options.size = DataSetSize::small();
     else if (size == QLatin1String("decade"))
         options.size = DataSetSize::decade();
+    else if (size == QLatin1String("twenty"))
+        options.size = DataSetSize::twenty();
     else if (size != QLatin1String("full")) {
-        std::fprintf(stderr, "Unknown size \"%s\": use small, decade or full.\n", qPrintable(size));
+        std::fprintf(stderr, "Unknown size \"%s\": use small, decade, full or twenty.\n", qPrintable(size));
         return 2;
     }
     bool ok = false;

@@ -2,10 +2,12 @@
 # Installs the Debian 12 packages needed to build, run and test the application (as root).
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ lld ccache pkg-config clang-format git
+  cmake ninja-build g++ lld ccache pkg-config clang-format clang-tidy git
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libxkbcommon-dev
   libsqlite3-dev libpq-dev libargon2-dev libxlsxwriter-dev libzip-dev libcsv-dev libzint-dev
   qt6-qpa-plugins fonts-dejavu-core
+  # The fonts many machines have: the document tests run with them and again without them.
+  fonts-urw-base35 fonts-liberation2
   poppler-utils python3 python3-openpyxl tzdata postgresql-15
   libcups2-dev cups printer-driver-cups-pdf
   xvfb xauth desktop-file-utils appstream file

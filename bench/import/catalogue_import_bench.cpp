@@ -12,12 +12,14 @@
 #include "database/app_database.h"
 #include "database/operations_import.h"
 #include "database/seeding.h"
+#include "process_memory.h"
 #include "services/catalogue_export.h"
 #include "services/catalogue_import.h"
 #include "services/drug_catalogue.h"
 #include "services/startup.h"
 #include "util/clock.h"
 #include "util/futures.h"
+#include "util/memory.h"
 #include "util/task_progress.h"
 
 #include <QCommandLineParser>
@@ -27,37 +29,19 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
 
 namespace {
 
-// The resident set now and its peak since the last reset, in MiB (Linux).
-double statusMiB(const char* key)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
 // CPU time of the whole process (all threads), in ms.
 double cpuMs()
 {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-void resetPeak()
-{
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write("5");
 }
 
 QString writeWorkbook(const QString& path, int rows)
@@ -141,13 +125,12 @@ int measure(const QString& path)
     CatalogueRowOptions options{.mapping = CatalogueColumns::guessMapping(head.header.texts())};
     double ms = 0, gap = 0;
     auto progress = std::make_shared<TaskProgress>();
-    const auto review =
-        timed(CatalogueImport::checkFileAsync(path, {}, options, catalogue, progress), &ms, &gap);
+    auto review = timed(CatalogueImport::checkFileAsync(path, {}, options, catalogue, progress), &ms, &gap);
     note(QStringLiteral("check every row (pool thread)"), ms, gap,
          QStringLiteral("%1 accepted, %2 rejected").arg(review.accepted.size()).arg(review.rejected.size()));
 
     // A cancel half-way through the import leaves nothing.
-    const CatalogueImportPlan plan = review.plan(true, true);
+    CatalogueImportPlan plan = review.plan(true, true);
     auto stop = std::make_shared<TaskProgress>();
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -174,10 +157,21 @@ int measure(const QString& path)
         timed(importCatalogue(database, plan, 1, std::make_shared<TaskProgress>()), &ms, &gap);
     note(QStringLiteral("import in one transaction (database worker)"), ms, gap,
          QStringLiteral("%1 batches and %1 movements written").arg(summary.batchesCreated));
+    const qint64 rows = qint64(review.accepted.size() + review.rejected.size());
+
+    // The dialog closed: the checked rows are let go, and what they held goes back to the system.
+    clock.restart();
+    review = {};
+    plan = {};
+    releaseFreedMemoryLater(); // as the import dialog does when it closes
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    note(QStringLiteral("rows let go (the dialog closed)"), double(clock.nsecsElapsed()) / 1e6, -1,
+         QStringLiteral("resident against %1 MiB at the start").arg(startRss, 0, 'f', 1));
 
     std::printf("Workbook: %s (%.1f MiB), %lld data rows. Process at start: %.1f MiB resident.\n\n",
-                qPrintable(QFileInfo(path).fileName()), double(QFileInfo(path).size()) / 1048576.0,
-                qint64(review.accepted.size() + review.rejected.size()), startRss);
+                qPrintable(QFileInfo(path).fileName()), double(QFileInfo(path).size()) / 1048576.0, rows,
+                startRss);
     std::printf("| Step | Wall (ms) | CPU (ms) | Longest UI gap (ms) | Resident after (MiB) | Peak during "
                 "(MiB) | Note |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---|\n");

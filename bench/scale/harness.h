@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <time.h>
 #include <vector>
 
-// A small side-by-side harness: each case has the application's way and the fastest raw-SQLite way
-// of giving the same result; both run in turn (A B A B ...) after one warm-up each, and the medians
-// are printed with their ratio.
+// A small side-by-side harness: each case has the application's way and the fastest raw way of
+// giving the same result; both run in turn (A B A B ...) after one warm-up each, and the medians
+// are printed with their ratio, the spread over the runs (lowest to highest) and the load average
+// when the case began. Each side gives its output as a text (the figures, or a digest of the
+// rows): where the two differ the case fails, so that the raw side can never be faster by reading
+// less or computing something else.
 class Harness final {
 public:
     // Wall-clock time is what a user waits; the process's CPU time (all threads) is steadier on a
@@ -28,6 +32,14 @@ public:
         QString note;
         double appCpuMs = -1;
         double rawCpuMs = -1;
+        double appLowMs = -1, appHighMs = -1, rawLowMs = -1, rawHighMs = -1;
+        double load = -1; // one-minute load average as the case began
+    };
+    // A side of a case: does the work, gives its output.
+    using Side = std::function<std::string()>;
+    // Thrown when the two sides of a case give different outputs.
+    struct Mismatch : std::runtime_error {
+        using std::runtime_error::runtime_error;
     };
 
     Harness(int repeats, QString filter, bool markdown)
@@ -41,28 +53,57 @@ public:
                name.contains(QRegularExpression(m_filter, QRegularExpression::CaseInsensitiveOption));
     }
 
-    // Runs app and raw `repeats` times each (fewer for slow cases), interleaved, and records the medians.
-    void compare(const QString& name, const std::function<void()>& app, const std::function<void()>& raw,
-                 const QString& note = {}, int repeats = 0)
+    // Runs app and raw `repeats` times each (fewer for slow cases), interleaved, and records the
+    // medians; throws Mismatch when their outputs differ.
+    void compare(const QString& name, const Side& app, const Side& raw, const QString& note = {},
+                 int repeats = 0)
     {
         if (!wanted(name))
             return;
+        const double load = loadAverage();
         const int n = repeats > 0 ? repeats : m_repeats;
         std::vector<double> a, r, ac, rc;
-        time(app); // warm-up: caches, prepared statements, page cache
+        std::string appOut, rawOut;
+        time(app, appOut); // warm-up: caches, prepared statements, page cache
         if (raw)
-            time(raw);
+            time(raw, rawOut);
+        if (raw && appOut != rawOut)
+            throw Mismatch(QStringLiteral("%1: the application gave \"%2\", the raw side \"%3\"")
+                               .arg(name, QString::fromStdString(appOut.substr(0, 300)),
+                                    QString::fromStdString(rawOut.substr(0, 300)))
+                               .toStdString());
         for (int i = 0; i < n; ++i) {
-            const Timing ta = time(app);
+            const Timing ta = time(app, appOut);
             a.push_back(ta.wallMs);
             ac.push_back(ta.cpuMs);
             if (raw) {
-                const Timing tr = time(raw);
+                const Timing tr = time(raw, rawOut);
                 r.push_back(tr.wallMs);
                 rc.push_back(tr.cpuMs);
             }
         }
-        record({name, median(a), raw ? median(r) : -1, note, median(ac), raw ? median(rc) : -1});
+        Result result{name, median(a), raw ? median(r) : -1, note, median(ac), raw ? median(rc) : -1};
+        result.appLowMs = *std::min_element(a.begin(), a.end());
+        result.appHighMs = *std::max_element(a.begin(), a.end());
+        if (raw) {
+            result.rawLowMs = *std::min_element(r.begin(), r.end());
+            result.rawHighMs = *std::max_element(r.begin(), r.end());
+        }
+        result.load = load;
+        record(result);
+    }
+
+    const std::vector<Result>& results() const { return m_results; }
+
+    static double loadAverage()
+    {
+        double load = -1;
+        if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+            if (std::fscanf(f, "%lf", &load) != 1)
+                load = -1;
+            std::fclose(f);
+        }
+        return load;
     }
 
     void record(const Result& result)
@@ -82,21 +123,34 @@ public:
         std::fflush(stdout);
     }
 
+    // "12.3 (11.9–13.0)": the median and the spread over the runs.
+    static std::string spread(double median, double low, double high)
+    {
+        char out[96];
+        if (low < 0 || high - low < 0.05)
+            std::snprintf(out, sizeof out, "%.1f", median);
+        else
+            std::snprintf(out, sizeof out, "%.1f (%.1f–%.1f)", median, low, high);
+        return out;
+    }
+
     void printMarkdown() const
     {
         if (!m_markdown)
             return;
         std::printf("| Case | App wall (ms) | Raw wall (ms) | Ratio wall | App CPU (ms) | Raw CPU (ms) | "
-                    "Ratio CPU | Note |\n"
-                    "|---|---:|---:|---:|---:|---:|---:|---|\n");
+                    "Ratio CPU | Load | Note |\n"
+                    "|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
         for (const Result& r : m_results) {
             if (r.rawMs >= 0)
-                std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %s |\n", qPrintable(r.name),
-                            r.appMs, r.rawMs, ratio(r.appMs, r.rawMs), r.appCpuMs, r.rawCpuMs,
-                            ratio(r.appCpuMs, r.rawCpuMs), qPrintable(r.note));
-            else
-                std::printf("| %s | %.1f | | | | | | %s |\n", qPrintable(r.name), r.appMs,
+                std::printf("| %s | %s | %s | %.2f | %.1f | %.1f | %.2f | %.1f | %s |\n", qPrintable(r.name),
+                            spread(r.appMs, r.appLowMs, r.appHighMs).c_str(),
+                            spread(r.rawMs, r.rawLowMs, r.rawHighMs).c_str(), ratio(r.appMs, r.rawMs),
+                            r.appCpuMs, r.rawCpuMs, ratio(r.appCpuMs, r.rawCpuMs), r.load,
                             qPrintable(r.note));
+            else
+                std::printf("| %s | %s | | | | | | | %s |\n", qPrintable(r.name),
+                            spread(r.appMs, r.appLowMs, r.appHighMs).c_str(), qPrintable(r.note));
         }
     }
 
@@ -106,18 +160,23 @@ public:
     {
         if (!file.m_markdown)
             return;
-        std::printf("| Case | SQLite app (ms) | SQLite raw (ms) | Ratio | PostgreSQL app (ms) | libpq raw "
-                    "(ms) | Ratio | "
-                    "App, server/file | Note |\n"
-                    "|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
+        std::printf(
+            "| Case | SQLite app (ms) | SQLite raw (ms) | Ratio | Load | PostgreSQL app (ms) | libpq raw "
+            "(ms) | Ratio | Load | App, server/file |\n"
+            "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
         auto cells = [](const Result* r) {
-            char out[96] = " | | ";
-            if (r && r->rawMs >= 0)
-                std::snprintf(out, sizeof out, "%.1f | %.1f | %.2f", r->appMs, r->rawMs,
-                              ratio(r->appMs, r->rawMs));
-            else if (r)
-                std::snprintf(out, sizeof out, "%.1f | | ", r->appMs);
-            return std::string(out);
+            if (!r)
+                return std::string(" | | | ");
+            char load[16] = "";
+            if (r->load >= 0)
+                std::snprintf(load, sizeof load, "%.1f", r->load);
+            if (r->rawMs >= 0) {
+                char ratioText[16];
+                std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio(r->appMs, r->rawMs));
+                return spread(r->appMs, r->appLowMs, r->appHighMs) + " | " +
+                       spread(r->rawMs, r->rawLowMs, r->rawHighMs) + " | " + ratioText + " | " + load;
+            }
+            return spread(r->appMs, r->appLowMs, r->appHighMs) + " | | | " + load;
         };
         std::vector<QString> names;
         for (const auto* run : {&file, &server})
@@ -127,20 +186,19 @@ public:
         for (const QString& name : names) {
             const Result* f = file.find(name);
             const Result* s = server.find(name);
-            const QString note = f && !f->note.isEmpty() ? f->note : s ? s->note : QString();
             const std::string across =
                 f && s ? QString::number(ratio(s->appMs, f->appMs), 'f', 2).toStdString() : "";
-            std::printf("| %s | %s | %s | %s | %s |\n", qPrintable(name), cells(f).c_str(), cells(s).c_str(),
-                        across.c_str(), qPrintable(note));
+            std::printf("| %s | %s | %s | %s |\n", qPrintable(name), cells(f).c_str(), cells(s).c_str(),
+                        across.c_str());
         }
     }
 
-    static Timing time(const std::function<void()>& fn)
+    static Timing time(const Side& fn, std::string& output)
     {
         const double cpu0 = processCpuMs();
         QElapsedTimer clock;
         clock.start();
-        fn();
+        output = fn();
         const double wall = double(clock.nsecsElapsed()) / 1e6;
         return {wall, processCpuMs() - cpu0};
     }

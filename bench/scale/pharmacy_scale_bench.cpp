@@ -5,6 +5,7 @@
 // With --server postgresql://… the same cases run a second time on that server: the file is loaded
 // into a new schema of it, and the raw side speaks libpq with the same statements.
 #include "harness.h"
+#include "process_memory.h"
 #include "raw_pg.h"
 #include "raw_sqlite.h"
 
@@ -12,6 +13,7 @@
 #include "database/data_transfer.h"
 #include "database/operations_sales.h"
 #include "database/report_queries.h"
+#include "database/sales_history_queries.h"
 #include "database/seeding.h"
 #include "database/server_address.h"
 #include "database/stock_queries.h"
@@ -24,6 +26,7 @@
 #include "util/clock.h"
 #include "util/formatting.h"
 #include "util/futures.h"
+#include "util/memory.h"
 #include "views/inventory/drug_table_model.h"
 #include "views/sales/drug_search_model.h"
 
@@ -37,7 +40,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
@@ -83,6 +88,58 @@ template <class T> QList<T> firstDelivery(const LiveQuery<T>& query)
         throw std::runtime_error(error.toStdString());
     return rows;
 }
+
+// Every delivery of a live row list until it holds `count` rows: the whole list, as a screen holds
+// it once the last slice has arrived.
+template <class T> QList<T> wholeList(const LiveQuery<T>& query, qsizetype count)
+{
+    QObject context;
+    QList<T> rows;
+    QString error;
+    query.listen(
+        &context, [&](const QList<T>& r) { rows = r; }, [&](const QString& e) { error = e; });
+    waitUntil([&] { return rows.size() >= count || !error.isEmpty(); });
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    return rows;
+}
+
+// What a case gave, as a short text: its first figures as they are, then a hash of everything, so
+// that both sides of a case can be compared exactly without keeping their rows.
+class Digest {
+public:
+    Digest& add(long long v) { return piece(std::to_string(v)); }
+    Digest& add(int v) { return add(static_cast<long long>(v)); }
+    Digest& add(double v)
+    {
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr; // exact, shortest
+        return piece(std::string_view(digits, size_t(end - digits)));
+    }
+    Digest& add(std::string_view v) { return piece(v); }
+    Digest& add(const std::string& v) { return piece(v); }
+    std::string text() const
+    {
+        char hash[24];
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(m_hash));
+        return m_head + " #" + std::to_string(m_pieces) + ":" + hash;
+    }
+
+private:
+    Digest& piece(std::string_view v)
+    {
+        if (m_pieces < 8)
+            m_head.append(v).append(" ");
+        for (char c : v)
+            m_hash = (m_hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        m_hash = (m_hash ^ 0xff) * 1099511628211ULL; // between pieces
+        ++m_pieces;
+        return *this;
+    }
+    std::string m_head;
+    unsigned long long m_hash = 14695981039346656037ULL;
+    long long m_pieces = 0;
+};
 
 // The local day of a stored second, found with the C library; as in the application, the day of
 // the previous row is kept so that the date arithmetic runs once per day.
@@ -199,32 +256,61 @@ public:
             m_cartDrugs.push_back({Raw::integer(s, 0), QString::fromUtf8(Raw::text(s, 1).c_str()),
                                    QString::fromUtf8(Raw::text(s, 2).c_str()), Raw::real(s, 3)});
         m_receipt = QDateTime::currentMSecsSinceEpoch();
-        s = m_raw.statement("SELECT COUNT(*) FROM drugs");
-        m_raw.step(s);
-        m_drugCount = Raw::integer(s, 0);
+        m_drugCount = countOf(m_raw, "SELECT COUNT(*) FROM drugs");
+        m_today = ReportPeriod::custom(m_now.date(), m_now.date());
+        m_month = *ReportPeriods::forPreset(QStringLiteral("This Month"), m_now);
+        finishBackgroundWork(m_db);
+    }
+
+    // The period index checked and the first deliveries made before anything is timed: the
+    // cases measure reads, not the background check that follows the opening of a file.
+    static void finishBackgroundWork(AppDatabase& db)
+    {
+        Futures::waitFor(db.run([](Connection& c) {
+            c.ensureOpen();
+            while (c.periods().checkSome(c)) {
+            }
+        }));
+        QCoreApplication::processEvents();
+    }
+
+    static long long countOf(Db& db, const char* sql)
+    {
+        auto s = db.statement(sql);
+        db.step(s);
+        const long long n = Raw::integer(s, 0);
         Raw::reset(s);
+        return n;
+    }
+
+    std::vector<std::pair<QString, ReportPeriod>> periods() const
+    {
+        return {{QStringLiteral("today"), m_today},
+                {QStringLiteral("this month"), m_month},
+                {QStringLiteral("1 year"), m_year},
+                {QStringLiteral("whole history"), m_all}};
     }
 
     void runAll(const QString& bigCatalogue)
     {
+        reportsPeak();
         search(QStringLiteral("%1 drugs").arg(m_drugCount), m_db, m_raw);
         if (!bigCatalogue.isEmpty()) {
             AppDatabase big(std::make_unique<DbWorker>([bigCatalogue] { return bigCatalogue; }));
             Db bigRaw(bigCatalogue.toStdString());
-            auto s = bigRaw.statement("SELECT COUNT(*) FROM drugs");
-            bigRaw.step(s);
-            const long long count = Raw::integer(s, 0);
-            Raw::reset(s);
-            search(QStringLiteral("%1 drugs").arg(count), big, bigRaw);
+            finishBackgroundWork(big);
+            search(QStringLiteral("%1 drugs").arg(countOf(bigRaw, "SELECT COUNT(*) FROM drugs")), big,
+                   bigRaw);
         }
         openAndSeed();
+        firstReadAfterOpening();
         sale();
-        reports(QStringLiteral("1 year"), m_year);
-        reports(QStringLiteral("10 years"), m_all);
+        for (const auto& [label, period] : periods())
+            periodReads(label, period);
         stockAndActivity();
-        stockCardAndMovements();
         exports();
         stall();
+        stockCard(); // last: it adds movements that go back in time
     }
 
 private:
@@ -242,7 +328,8 @@ private:
         if (!m_harness.wanted(QStringLiteral("sales search keystroke, ") + size) &&
             !m_harness.wanted(QStringLiteral("inventory search keystroke, ") + size))
             return;
-        const QList<Drug> drugs = firstDelivery(db.watchAllDrugs());
+        // The whole catalogue, as the screens hold it once every slice has arrived.
+        const QList<Drug> drugs = wholeList(db.watchAllDrugs(), countOf(rawDb, "SELECT COUNT(*) FROM drugs"));
         DrugSearchModel sales;
         sales.setDrugs(drugs);
         DrugTableModel inventory;
@@ -257,7 +344,7 @@ private:
             for (int i = 1; i <= 3; ++i)
                 Raw::bindText(s, i, patterns[rawTurn % 2]);
             ++rawTurn;
-            keep(Raw::rows<Raw::Drug>(rawDb, s, Raw::drug<Statement>).items.size());
+            return std::to_string(Raw::rows<Raw::Drug>(rawDb, s, Raw::drug<Statement>).items.size());
         };
         static const std::string salesSql = "SELECT * FROM drugs WHERE " + Db::contains("name") + " OR " +
                                             Db::contains("batch_number") + " OR " + Db::contains("barcode") +
@@ -269,17 +356,19 @@ private:
             QStringLiteral("sales search keystroke, %1").arg(size),
             [&] {
                 sales.setSearchText(texts[turn++ % 2]);
-                keep(size_t(sales.matchCount()));
+                return std::to_string(sales.matchCount());
             },
-            [&] { rawMatches(salesSql); }, QStringLiteral("target under 16 ms"));
+            [&] { return rawMatches(salesSql); },
+            QStringLiteral("the whole catalogue filtered; target under 16 ms"));
         turn = rawTurn = 0;
         m_harness.compare(
             QStringLiteral("inventory search keystroke, %1").arg(size),
             [&] {
                 inventory.setFilter(DrugFilter{texts[turn++ % 2], std::nullopt});
-                keep(size_t(inventory.rowCount()));
+                return std::to_string(inventory.rowCount());
             },
-            [&] { rawMatches(inventorySql); }, QStringLiteral("target under 16 ms"));
+            [&] { return rawMatches(inventorySql); },
+            QStringLiteral("the whole catalogue filtered; target under 16 ms"));
     }
 
     // ---- opening and seeding ----
@@ -292,6 +381,7 @@ private:
             [&] {
                 AppDatabase db(std::make_unique<DbWorker>([path] { return path; }));
                 seedDatabase(db, passwords);
+                return std::string();
             },
             [&] {
                 Db r(path.toStdString());
@@ -326,6 +416,7 @@ private:
                 r.exec("COMMIT");
                 r.step(r.statement("SELECT EXISTS (SELECT 1 FROM users WHERE role = 'Cashier'), "
                                    "EXISTS (SELECT 1 FROM users WHERE role = 'Stock Manager')"));
+                return std::string();
             },
             QStringLiteral("raw: one transaction for the settings rows"));
     }
@@ -355,7 +446,7 @@ private:
         return d;
     }
 
-    void rawSaleTransaction()
+    long long rawSaleTransaction()
     {
         const std::string receipt = "RCP" + std::to_string(++m_receipt);
         m_raw.exec("BEGIN IMMEDIATE");
@@ -414,6 +505,7 @@ private:
             m_raw.step(s);
         }
         m_raw.exec("COMMIT");
+        return stored.id;
     }
 
     Raw::Rows<Raw::Drug> rawDrugs(const char* sql, std::optional<long long> bound = {})
@@ -426,28 +518,29 @@ private:
 
     Raw::Rows<Raw::Sale> rawSalesBetween(long long start, long long end)
     {
-        auto s = m_raw.statement(
-            "SELECT * FROM sales WHERE sale_date >= ? AND sale_date <= ? AND is_cancelled = 0 ORDER BY id");
-        Raw::bindInt(s, 1, start);
-        Raw::bindInt(s, 2, end);
+        auto s = m_raw.planned("SELECT * FROM sales WHERE id >= ? AND id <= ? AND sale_date >= ? AND "
+                               "sale_date <= ? AND is_cancelled = 0 ORDER BY id");
+        bindPeriod(s, saleSpan(start, end), start, end);
         return Raw::rows<Raw::Sale>(m_raw, s, Raw::sale<Statement>);
     }
 
-    void rawRereads()
+    // What the five lists need after the raw sale, the way the application brings them up to date:
+    // the five drugs it changed (once, for the three drug lists), the new sale (today's sales), and
+    // the dashboard's figures read again over their week.
+    void rawPatches(long long saleId)
     {
+        for (const CartDrug& drug : m_cartDrugs)
+            keep(rawDrugs("SELECT * FROM drugs WHERE id = ?", drug.id).items.size());
+        auto s = m_raw.statement("SELECT * FROM sales WHERE id = ?");
+        Raw::bindInt(s, 1, saleId);
+        keep(Raw::rows<Raw::Sale>(m_raw, s, Raw::sale<Statement>).items.size());
         const long long today0 = toEpochSeconds(m_now.date().startOfDay());
-        keep(rawDrugs("SELECT * FROM drugs ORDER BY id").items.size());
-        keep(rawDrugs("SELECT * FROM drugs WHERE quantity <= 10 ORDER BY id").items.size());
-        keep(rawDrugs("SELECT * FROM drugs WHERE expiry_date <= ? ORDER BY id",
-                      toEpochSeconds(m_now) + 30 * 86400)
-                 .items.size());
-        keep(rawSalesBetween(today0, today0 + 86400).items.size());
-        // The dashboard's figures: today, yesterday and the week, in one pass.
-        const long long low = std::min(today0 - 86400, today0 - 6 * 86400);
-        auto s = m_raw.statement("SELECT sale_date, final_amount FROM sales WHERE sale_date >= ? AND "
-                                 "sale_date <= ? AND is_cancelled = 0 ORDER BY id");
-        Raw::bindInt(s, 1, low);
-        Raw::bindInt(s, 2, today0 + 7 * 86400);
+        const long long low = toEpochSeconds(Ops::mondayOf(m_now.date()).addDays(-1).startOfDay());
+        const long long high = today0 + 86400 - 1;
+        s = m_raw.planned(
+            "SELECT sale_date, final_amount FROM sales WHERE id >= ? AND id <= ? AND sale_date >= ? "
+            "AND sale_date <= ? AND is_cancelled = 0");
+        bindPeriod(s, saleSpan(low, high), low, high);
         double today = 0;
         while (m_raw.step(s))
             if (Raw::integer(s, 0) >= today0)
@@ -459,7 +552,14 @@ private:
     {
         m_harness.compare(
             QStringLiteral("5-line sale: the transaction alone"),
-            [&] { Futures::waitFor(recordSale(m_db, draft())); }, [&] { rawSaleTransaction(); });
+            [&] {
+                Futures::waitFor(recordSale(m_db, draft()));
+                return std::string();
+            },
+            [&] {
+                rawSaleTransaction();
+                return std::string();
+            });
 
         // What stays open while a cashier sells: the sales screen's drug list and today's sales,
         // the dashboard's three drug lists and its sales figures.
@@ -490,110 +590,530 @@ private:
                             return false;
                     return true;
                 });
+                return std::string();
             },
             [&] {
-                rawSaleTransaction();
-                rawRereads();
+                rawPatches(rawSaleTransaction());
+                return std::string();
             },
-            QStringLiteral("all drugs, low stock, expiring, today's sales, dashboard figures"));
+            QStringLiteral(
+                "all drugs, low stock, expiring, today's sales, dashboard figures: the app patches "
+                "its lists, the raw side reads them again"));
     }
 
-    // ---- the period's reports ----
-    void reports(const QString& label, const ReportPeriod& period)
+    // ---- the period reads ----
+    // The raw side finds a period's ids by bisection over the ids (the generated file's dates follow
+    // its ids and its ids have no gaps, which the raw side takes for granted: the check of the
+    // outputs would fail if they did not), then reads that stretch and nothing else.
+    struct Span {
+        long long first = 1, last = 0;
+    };
+
+    long long maxId(const char* sql)
+    {
+        auto s = m_raw.statement(sql);
+        m_raw.step(s);
+        const long long top = Raw::isNull(s, 0) ? 0 : Raw::integer(s, 0);
+        Raw::reset(s);
+        return top;
+    }
+
+    // The smallest id whose value (by `probe`, "SELECT value FROM t WHERE id = ?") is at least
+    // `value`, or top + 1.
+    long long firstAtLeast(const char* probe, long long top, long long value)
+    {
+        long long low = 1, high = top + 1;
+        while (low < high) {
+            const long long mid = low + (high - low) / 2;
+            auto s = m_raw.statement(probe);
+            Raw::bindInt(s, 1, mid);
+            const long long v = m_raw.step(s) ? Raw::integer(s, 0) : value;
+            Raw::reset(s);
+            if (v >= value)
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        return low;
+    }
+
+    Span span(const char* maxSql, const char* probe, long long low, long long high)
+    {
+        const long long top = maxId(maxSql);
+        return {firstAtLeast(probe, top, low), firstAtLeast(probe, top, high + 1) - 1};
+    }
+    Span saleSpan(long long start, long long end)
+    {
+        return span("SELECT MAX(id) FROM sales", "SELECT sale_date FROM sales WHERE id = ?", start, end);
+    }
+    Span itemSpan(const Span& sales)
+    {
+        return span("SELECT MAX(id) FROM sale_items", "SELECT sale_id FROM sale_items WHERE id = ?",
+                    sales.first, sales.last);
+    }
+    Span movementSpan(long long start, long long end)
+    {
+        return span("SELECT MAX(id) FROM stock_movements",
+                    "SELECT movement_date FROM stock_movements WHERE id = ?", start, end);
+    }
+    // Binds the span and the period as the first four parameters.
+    static void bindPeriod(Statement s, const Span& ids, long long start, long long end)
+    {
+        Raw::bindInt(s, 1, ids.first);
+        Raw::bindInt(s, 2, ids.last);
+        Raw::bindInt(s, 3, start);
+        Raw::bindInt(s, 4, end);
+    }
+
+    // The same for a stretch that holds exactly the period's rows (the raw side's spans do): the
+    // dates as open bounds, so that a server plans a join by the ids alone.
+    static void bindExact(Statement s, const Span& ids)
+    {
+        bindPeriod(s, ids, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max());
+    }
+
+    // Binds the period's sales as parameters 5 and 6 of an items read: the server then reads those
+    // sales by key rather than scanning them all for their dates.
+    static void bindSales(Statement s, const Span& sales)
+    {
+        Raw::bindInt(s, 5, sales.first);
+        Raw::bindInt(s, 6, sales.last);
+    }
+
+    static std::string text(const QString& s) { return s.toStdString(); }
+
+    void periodReads(const QString& label, const ReportPeriod& period)
     {
         const qint64 start = toEpochSeconds(period.start), end = toEpochSeconds(period.end);
+        const StockQueries stock(m_db);
+        const SalesHistoryQueries history(m_db);
+
         m_harness.compare(
-            QStringLiteral("period query, %1: summary, daily totals, first 10").arg(label),
-            [&] { firstDelivery(m_reports.watchSalesSummary(period.start, period.end)); },
+            QStringLiteral("overview, %1: summary, daily totals, latest 10").arg(label),
             [&] {
-                std::unordered_map<long long, double> perDay;
+                const SalesSummary s =
+                    firstDelivery(m_reports.watchSalesSummary(period.start, period.end)).value(0);
+                Digest d;
+                d.add(s.count).add(s.total).add(s.voidedCount).add(s.voidedTotal);
+                for (const DailyTotal& day : s.daily)
+                    d.add(toEpochSeconds(day.dayStart)).add(day.total);
+                for (const Sale& sale : s.latestSales)
+                    d.add(sale.id);
+                return d.text();
+            },
+            [&] {
+                const Span ids = saleSpan(start, end);
+                auto s =
+                    m_raw.planned("SELECT sale_date, final_amount, is_cancelled FROM sales WHERE id >= ? AND "
+                                  "id <= ? AND sale_date >= ? AND sale_date <= ?");
+                bindPeriod(s, ids, start, end);
+                long long count = 0, voided = 0;
+                double total = 0, voidedTotal = 0;
+                std::unordered_map<long long, double> perDay; // the server may send the rows in any order
                 RawDayFinder days;
-                long long count = 0;
-                double total = 0;
-                auto s = m_raw.statement("SELECT sale_date, final_amount FROM sales WHERE sale_date >= ? "
-                                         "AND sale_date <= ? AND is_cancelled = 0 ORDER BY id");
-                Raw::bindInt(s, 1, start);
-                Raw::bindInt(s, 2, end);
                 while (m_raw.step(s)) {
                     const double amount = Raw::real(s, 1);
+                    if (Raw::integer(s, 2) != 0) {
+                        ++voided;
+                        voidedTotal += amount;
+                        continue;
+                    }
                     ++count;
                     total += amount;
                     perDay[days.dayStartOf(Raw::integer(s, 0))] += amount;
                 }
                 std::vector<std::pair<long long, double>> daily(perDay.begin(), perDay.end());
                 std::sort(daily.begin(), daily.end());
-                s = m_raw.statement("SELECT * FROM sales WHERE sale_date >= ? AND sale_date <= ? AND "
-                                    "is_cancelled = 0 ORDER BY id LIMIT 10");
-                Raw::bindInt(s, 1, start);
-                Raw::bindInt(s, 2, end);
-                keep(Raw::rows<Raw::Sale>(m_raw, s, Raw::sale<Statement>).items.size() + daily.size() +
-                     size_t(count));
+                Digest d;
+                d.add(count).add(total).add(voided).add(voidedTotal);
+                for (const auto& [day, amount] : daily)
+                    d.add(day).add(amount);
+                s = m_raw.planned("SELECT * FROM sales WHERE id >= ? AND id <= ? AND sale_date >= ? AND "
+                                  "sale_date <= ? AND is_cancelled = 0 ORDER BY id DESC LIMIT 10");
+                bindPeriod(s, ids, start, end);
+                for (const Raw::Sale& sale : Raw::rows<Raw::Sale>(m_raw, s, Raw::sale<Statement>).items)
+                    d.add(sale.id);
+                return d.text();
             });
-        m_harness.compare(
-            QStringLiteral("period's sales as rows, %1").arg(label),
-            [&] { Futures::waitFor(m_reports.getSalesBetween(period.start, period.end)); },
-            [&] { keep(rawSalesBetween(start, end).items.size()); },
-            QStringLiteral("what the sales exports read"));
+
         m_harness.compare(
             QStringLiteral("profit and loss, %1").arg(label),
-            [&] { firstDelivery(m_reports.watchProfitBase(period.start, period.end)); },
             [&] {
-                std::unordered_map<long long, double> buying;
-                auto s = m_raw.statement("SELECT id, buying_price FROM drugs");
-                while (m_raw.step(s))
-                    buying.emplace(Raw::integer(s, 0), Raw::real(s, 1));
-                double revenue = 0, cost = 0;
-                s = m_raw.statement(
-                    "SELECT si.drug_id, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN "
-                    "sales AS s ON s.id = si.sale_id WHERE s.sale_date >= ? AND s.sale_date <= ? "
-                    "AND s.is_cancelled = 0");
-                Raw::bindInt(s, 1, start);
-                Raw::bindInt(s, 2, end);
-                while (m_raw.step(s)) {
-                    if (auto it = buying.find(Raw::integer(s, 0)); it != buying.end())
-                        cost += it->second * double(Raw::integer(s, 1));
-                    revenue += Raw::real(s, 2);
-                }
-                keep(size_t(revenue + cost));
-            });
+                const ProfitBase p =
+                    firstDelivery(m_reports.watchProfitBase(period.start, period.end)).value(0);
+                return Digest().add(p.revenue).add(p.cost).add(p.discounts).add(p.unknownCostRevenue).text();
+            },
+            [&] { return rawProfit(start, end); });
+
         m_harness.compare(
             QStringLiteral("best sellers, %1").arg(label),
-            [&] { firstDelivery(m_reports.watchBestSellers(period.start, period.end)); },
             [&] {
-                struct Entry {
-                    std::string name;
-                    long long quantity;
-                    double revenue;
-                };
-                std::vector<Entry> ranking;
-                std::unordered_map<std::string, size_t> position;
-                auto s = m_raw.statement(
-                    "SELECT si.drug_name, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN sales "
-                    "AS s ON "
-                    "s.id = si.sale_id WHERE s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0");
-                Raw::bindInt(s, 1, start);
-                Raw::bindInt(s, 2, end);
-                while (m_raw.step(s)) {
-                    std::string name = Raw::text(s, 0);
-                    auto [it, isNew] = position.try_emplace(std::move(name), ranking.size());
-                    if (isNew)
-                        ranking.push_back({it->first, Raw::integer(s, 1), Raw::real(s, 2)});
-                    else {
-                        ranking[it->second].quantity += Raw::integer(s, 1);
-                        ranking[it->second].revenue += Raw::real(s, 2);
-                    }
-                }
-                std::stable_sort(ranking.begin(), ranking.end(),
-                                 [](const Entry& a, const Entry& b) { return a.revenue > b.revenue; });
+                Digest d;
+                for (const BestSeller& b :
+                     firstDelivery(m_reports.watchBestSellers(period.start, period.end)))
+                    d.add(text(b.drugName)).add(b.quantity).add(b.revenue);
+                return d.text();
+            },
+            [&] { return rawBestSellers(start, end); });
+
+        m_harness.compare(
+            QStringLiteral("stock movements, %1: totals and newest 100").arg(label),
+            [&] {
+                const MovementsReport r =
+                    firstDelivery(stock.watchMovementsReport(period.start, period.end, {}, 100)).value(0);
+                const MovementTotals& t = r.totals;
+                Digest d;
+                d.add(t.movements).add(t.unitsIn).add(t.unitsOut).add(t.unitsAdjusted);
+                d.add(t.valueIn).add(t.valueOut).add(t.valueAdjusted);
+                for (const MovementLine& line : r.latest)
+                    d.add(line.movement.id);
+                return d.text();
+            },
+            [&] { return rawMovements(start, end); });
+
+        m_harness.compare(
+            QStringLiteral("sales history, %1: totals and first page").arg(label),
+            [&] {
+                const SaleHistoryFilter filter{period.start, period.end, {}};
+                const SaleHistoryTotals t = firstDelivery(history.watchTotals(filter)).value(0);
+                Digest d;
+                d.add(t.count).add(t.amount).add(t.voidedCount).add(t.voidedAmount);
+                for (const SaleHistoryRow& row : Futures::waitFor(history.getPage(filter, {}, 0, 100)))
+                    d.add(row.sale.id).add(text(row.cashierName));
+                return d.text();
+            },
+            [&] {
+                const Span ids = saleSpan(start, end);
+                auto s = m_raw.planned("SELECT COUNT(*), COALESCE(SUM(CASE WHEN is_cancelled = 0 THEN "
+                                       "final_amount ELSE 0 END), 0), "
+                                       "COALESCE(SUM(CASE WHEN is_cancelled = 1 THEN 1 ELSE 0 END), 0), "
+                                       "COALESCE(SUM(CASE WHEN is_cancelled = 1 THEN final_amount ELSE 0 "
+                                       "END), 0) FROM sales WHERE "
+                                       "id >= ? AND id <= ? AND sale_date >= ? AND sale_date <= ?");
+                bindPeriod(s, ids, start, end);
+                m_raw.step(s);
+                Digest d;
+                d.add(Raw::integer(s, 0)).add(Raw::real(s, 1)).add(Raw::integer(s, 2)).add(Raw::real(s, 3));
+                Raw::reset(s);
+                s = m_raw.planned(
+                    "SELECT s.id, u.full_name FROM sales s LEFT JOIN users u ON u.id = s.cashier_id "
+                    "WHERE s.id >= ? AND s.id <= ? AND s.sale_date >= ? AND s.sale_date <= ? "
+                    "ORDER BY s.id DESC LIMIT 100");
+                bindPeriod(s, ids, start, end);
+                while (m_raw.step(s))
+                    d.add(Raw::integer(s, 0)).add(Raw::bytes(s, 1));
+                return d.text();
             });
+
+        m_harness.compare(
+            QStringLiteral("period's sales as rows, %1").arg(label),
+            [&] {
+                Digest d;
+                for (const Sale& sale : Futures::waitFor(m_reports.getSalesBetween(period.start, period.end)))
+                    d.add(sale.id).add(sale.finalAmount);
+                return d.text();
+            },
+            [&] {
+                auto s = m_raw.planned("SELECT * FROM sales WHERE id >= ? AND id <= ? AND sale_date >= ? AND "
+                                       "sale_date <= ? AND is_cancelled = 0 ORDER BY id");
+                bindPeriod(s, saleSpan(start, end), start, end);
+                Digest d;
+                for (const Raw::Sale& sale : Raw::rows<Raw::Sale>(m_raw, s, Raw::sale<Statement>).items)
+                    d.add(sale.id).add(sale.finalAmount);
+                return d.text();
+            },
+            QStringLiteral("what the sales exports read"));
     }
 
-    // ---- stock analysis, the drug list, the activity log ----
+    // The drugs' buying prices in a hash: on the file, for a long period, one pass over the drugs
+    // and a lookup per row beats a b-tree search per row in a join.
+    std::unordered_map<long long, double> buyingPrices()
+    {
+        std::unordered_map<long long, double> prices;
+        auto s = m_raw.statement("SELECT id, buying_price FROM drugs");
+        while (m_raw.step(s))
+            prices.emplace(Raw::integer(s, 0), Raw::real(s, 1));
+        return prices;
+    }
+
+    // A period long enough for the file's raw side to take every price at once.
+    bool longOnFile(const Span& rows) const
+    {
+        return !std::is_same_v<Db, RawPg> && rows.last - rows.first >= 4 * m_drugCount;
+    }
+
+    // Profit and loss the fastest raw way: the server sums in SQL; the file reads the period's
+    // items with their drug's price by a join for a short period, from a hash of every price for a
+    // long one, whichever is quicker.
+    std::string rawProfit(long long start, long long end)
+    {
+        const Span sales = saleSpan(start, end);
+        const Span items = itemSpan(sales);
+        double revenue = 0, cost = 0, unknown = 0;
+        if (!longOnFile(items)) {
+            auto s = m_raw.planned(
+                "SELECT COALESCE(SUM(si.total_price), 0), COALESCE(SUM(CASE WHEN d.id IS NULL THEN 0 ELSE "
+                "d.buying_price * si.quantity END), 0), COALESCE(SUM(CASE WHEN d.id IS NULL THEN "
+                "si.total_price "
+                "ELSE 0 END), 0) FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id LEFT JOIN "
+                "drugs AS d ON d.id = si.drug_id WHERE si.id >= ? AND si.id <= ? AND s.sale_date >= ? AND "
+                "s.sale_date <= ? AND s.is_cancelled = 0 AND s.id >= ? AND s.id <= ?");
+            bindExact(s, items);
+            bindSales(s, sales);
+            m_raw.step(s);
+            revenue = Raw::real(s, 0);
+            cost = Raw::real(s, 1);
+            unknown = Raw::real(s, 2);
+            Raw::reset(s);
+        } else {
+            const auto prices = buyingPrices();
+            auto s = m_raw.planned(
+                "SELECT si.drug_id, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN "
+                "sales AS s ON s.id = si.sale_id WHERE si.id >= ? AND si.id <= ? AND "
+                "s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0 AND s.id >= ? AND s.id <= ?");
+            bindExact(s, items);
+            bindSales(s, sales);
+            while (m_raw.step(s)) {
+                const double total = Raw::real(s, 2);
+                if (const auto it = prices.find(Raw::integer(s, 0)); it != prices.end())
+                    cost += it->second * double(Raw::integer(s, 1));
+                else
+                    unknown += total;
+                revenue += total;
+            }
+        }
+        auto s = m_raw.planned("SELECT COALESCE(SUM(discount), 0) FROM sales WHERE id >= ? AND id <= ? AND "
+                               "sale_date >= ? AND sale_date <= ? AND is_cancelled = 0");
+        bindPeriod(s, sales, start, end);
+        m_raw.step(s);
+        const double discounts = Raw::real(s, 0);
+        Raw::reset(s);
+        return Digest().add(revenue).add(cost).add(discounts).add(unknown).text();
+    }
+
+    // The movements report the fastest raw way: totals summed in SQL (on the file, for a long
+    // period, from a hash of the prices); then the newest 100 by id.
+    std::string rawMovements(long long start, long long end)
+    {
+        const Span ids = movementSpan(start, end);
+        long long count = 0;
+        std::array<long long, 3> units{};
+        std::array<double, 3> value{};
+        if (!longOnFile(ids)) {
+            auto s = m_raw.planned(
+                "SELECT COUNT(*), "
+                "COALESCE(SUM(CASE WHEN m.movement_type = 'IN' THEN m.quantity ELSE 0 END), 0), "
+                "COALESCE(SUM(CASE WHEN m.movement_type = 'OUT' THEN m.quantity ELSE 0 END), 0), "
+                "COALESCE(SUM(CASE WHEN m.movement_type = 'ADJUSTMENT' THEN m.quantity ELSE 0 END), 0), "
+                "COALESCE(SUM(CASE WHEN m.movement_type = 'IN' THEN m.quantity * COALESCE(d.buying_price, 0) "
+                "ELSE 0 END), 0), "
+                "COALESCE(SUM(CASE WHEN m.movement_type = 'OUT' THEN m.quantity * COALESCE(d.buying_price, "
+                "0) "
+                "ELSE 0 END), 0), "
+                "COALESCE(SUM(CASE WHEN m.movement_type = 'ADJUSTMENT' THEN m.quantity * "
+                "COALESCE(d.buying_price, 0) ELSE 0 END), 0) "
+                "FROM stock_movements m LEFT JOIN drugs d ON d.id = m.drug_id "
+                "WHERE m.id >= ? AND m.id <= ? AND m.movement_date >= ? AND m.movement_date <= ?");
+            bindExact(s, ids);
+            m_raw.step(s);
+            count = Raw::integer(s, 0);
+            for (int i = 0; i < 3; ++i) {
+                units[size_t(i)] = Raw::integer(s, 1 + i);
+                value[size_t(i)] = Raw::real(s, 4 + i);
+            }
+            Raw::reset(s);
+        } else {
+            const auto prices = buyingPrices();
+            auto s = m_raw.planned(
+                "SELECT movement_type, quantity, drug_id FROM stock_movements WHERE id >= ? AND "
+                "id <= ? AND movement_date >= ? AND movement_date <= ?");
+            bindExact(s, ids);
+            while (m_raw.step(s)) {
+                ++count;
+                const std::string_view type = Raw::bytes(s, 0);
+                const size_t k = type == "IN" ? 0 : type == "OUT" ? 1 : type == "ADJUSTMENT" ? 2 : 3;
+                if (k == 3)
+                    continue;
+                const long long quantity = Raw::integer(s, 1);
+                const auto it = prices.find(Raw::integer(s, 2));
+                units[k] += quantity;
+                value[k] += double(quantity) * (it == prices.end() ? 0.0 : it->second);
+            }
+        }
+        Digest d;
+        d.add(count).add(units[0]).add(units[1]).add(units[2]).add(value[0]).add(value[1]).add(value[2]);
+        if (count > 0) {
+            auto s = m_raw.planned(
+                "SELECT m.*, u.full_name, d.name, d.batch_number, d.buying_price FROM stock_movements m "
+                "LEFT JOIN drugs d ON d.id = m.drug_id LEFT JOIN users u ON u.id = m.user_id "
+                "WHERE m.id >= ? AND m.id <= ? AND m.movement_date >= ? AND m.movement_date <= ? "
+                "ORDER BY m.id DESC LIMIT 100");
+            bindExact(s, ids);
+            for (const RawMovement& m : Raw::rows<RawMovement>(m_raw, s, rawMovement).items)
+                d.add(m.id);
+        }
+        return d.text();
+    }
+
+    // Best sellers the fastest raw way each backend allows: the file hashes the items by name in
+    // one pass; the server groups them itself and sends one row per name.
+    std::string rawBestSellers(long long start, long long end)
+    {
+        struct Entry {
+            std::string name;
+            long long first, quantity;
+            double revenue;
+        };
+        std::vector<Entry> ranking;
+        const Span sales = saleSpan(start, end);
+        const Span items = itemSpan(sales);
+        if constexpr (std::is_same_v<Db, RawPg>) {
+            auto s =
+                m_raw.planned("SELECT si.drug_name, MIN(si.id), SUM(si.quantity), SUM(si.total_price) FROM "
+                              "sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE si.id >= ? "
+                              "AND si.id <= ? AND s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = "
+                              "0 AND s.id >= ? AND s.id <= ? "
+                              "GROUP BY si.drug_name");
+            bindExact(s, items);
+            bindSales(s, sales);
+            while (m_raw.step(s))
+                ranking.push_back({Raw::text(s, 0), Raw::integer(s, 1), Raw::integer(s, 2), Raw::real(s, 3)});
+            std::sort(ranking.begin(), ranking.end(),
+                      [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        } else {
+            std::unordered_map<std::string, size_t> position;
+            auto s = m_raw.planned(
+                "SELECT si.drug_name, si.quantity, si.total_price FROM sale_items AS si CROSS JOIN "
+                "sales AS s ON s.id = si.sale_id WHERE si.id >= ? AND si.id <= ? AND "
+                "s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0 AND s.id >= ? AND s.id <= ?");
+            bindExact(s, items);
+            bindSales(s, sales);
+            while (m_raw.step(s)) {
+                auto [it, isNew] = position.try_emplace(Raw::text(s, 0), ranking.size());
+                if (isNew) {
+                    ranking.push_back({it->first, 0, Raw::integer(s, 1), Raw::real(s, 2)});
+                } else {
+                    ranking[it->second].quantity += Raw::integer(s, 1);
+                    ranking[it->second].revenue += Raw::real(s, 2);
+                }
+            }
+        }
+        std::stable_sort(ranking.begin(), ranking.end(),
+                         [](const Entry& a, const Entry& b) { return a.revenue > b.revenue; });
+        Digest d;
+        for (const Entry& e : ranking)
+            d.add(e.name).add(e.quantity).add(e.revenue);
+        return d.text();
+    }
+
+    // ---- a year's profit and loss as the first read of a connection just opened ----
+    // The application's period index knows nothing yet; the raw side has nothing to know.
+    void firstReadAfterOpening()
+    {
+        const QString path = m_path;
+        m_harness.compare(
+            QStringLiteral("profit and loss, 1 year, first read after opening"),
+            [&] {
+                AppDatabase db(std::make_unique<DbWorker>([path] { return path; }));
+                const ProfitBase p =
+                    firstDelivery(ReportQueries(db).watchProfitBase(m_year.start, m_year.end)).value(0);
+                return Digest().add(p.revenue).add(p.cost).add(p.discounts).add(p.unknownCostRevenue).text();
+            },
+            [&] { return rawProfit(toEpochSeconds(m_year.start), toEpochSeconds(m_year.end)); },
+            QStringLiteral("the app's connection opened for the read"));
+    }
+
+    // ---- the memory that the reports screen's reads of the whole history take ----
+    void reportsPeak()
+    {
+        const QString name = QStringLiteral("memory the whole history's reports add at their peak (MiB)");
+        if (!m_harness.wanted(name))
+            return;
+        releaseFreedMemory();
+        resetPeak();
+        const double before = statusMiB("VmRSS:");
+        const StockQueries stock(m_db);
+        keep(size_t(firstDelivery(m_reports.watchSalesSummary(m_all.start, m_all.end)).value(0).count));
+        keep(size_t(firstDelivery(m_reports.watchProfitBase(m_all.start, m_all.end)).value(0).revenue));
+        keep(size_t(firstDelivery(m_reports.watchBestSellers(m_all.start, m_all.end)).size()));
+        keep(size_t(firstDelivery(m_reports.watchStockOverview()).value(0).drugCount));
+        keep(size_t(firstDelivery(stock.watchMovementsReport(m_all.start, m_all.end, {}, 100))
+                        .value(0)
+                        .totals.movements));
+        m_harness.record(
+            {name, statusMiB("VmHWM:"), -1,
+             QStringLiteral("overview, profit, best sellers, stock, movements; %1 MiB resident before")
+                 .arg(before, 0, 'f', 1)});
+    }
+
+    // ---- the dashboard, stock analysis, the drug list, the activity log ----
     void stockAndActivity()
     {
+        const qint64 today0 = toEpochSeconds(m_now.date().startOfDay());
+        m_harness.compare(
+            QStringLiteral("dashboard: today, yesterday, this week"),
+            [&] {
+                const DashboardSales f = firstDelivery(m_reports.watchDashboardSales(m_now)).value(0);
+                Digest d;
+                d.add(f.today).add(f.yesterday).add(f.yesterdayCount);
+                for (double day : f.week)
+                    d.add(day);
+                return d.text();
+            },
+            [&] {
+                // Monday 00:00 of this week up to the end of today, and yesterday.
+                const QDate monday = Ops::mondayOf(m_now.date());
+                std::array<long long, 8> bounds{};
+                for (int i = 0; i < 8; ++i)
+                    bounds[size_t(i)] = toEpochSeconds(monday.addDays(i).startOfDay());
+                const long long yesterday0 = toEpochSeconds(m_now.date().addDays(-1).startOfDay());
+                const long long today1 = toEpochSeconds(m_now.date().addDays(1).startOfDay()) - 1;
+                const long long low = std::min(yesterday0, bounds[0]), high = std::max(today1, bounds[7]);
+                auto s =
+                    m_raw.planned("SELECT sale_date, final_amount FROM sales WHERE id >= ? AND id <= ? AND "
+                                  "sale_date >= ? AND sale_date <= ? AND is_cancelled = 0");
+                bindPeriod(s, saleSpan(low, high), low, high);
+                double today = 0, yesterday = 0;
+                long long yesterdayCount = 0;
+                std::array<double, 7> week{};
+                const int daysSoFar = int(monday.daysTo(m_now.date())) + 1;
+                while (m_raw.step(s)) {
+                    const long long at = Raw::integer(s, 0);
+                    const double amount = Raw::real(s, 1);
+                    if (at >= today0 && at <= today1)
+                        today += amount;
+                    if (at >= yesterday0 && at < today0) {
+                        yesterday += amount;
+                        ++yesterdayCount;
+                    }
+                    for (int i = 0; i < daysSoFar; ++i)
+                        if (at >= bounds[size_t(i)] && at < bounds[size_t(i) + 1]) {
+                            week[size_t(i)] += amount;
+                            break;
+                        }
+                }
+                Digest d;
+                d.add(today).add(yesterday).add(yesterdayCount);
+                for (double day : week)
+                    d.add(day);
+                return d.text();
+            });
         m_harness.compare(
             QStringLiteral("stock analysis over all drugs"),
-            [&] { firstDelivery(m_reports.watchStockOverview()); },
+            [&] {
+                const StockOverview o = firstDelivery(m_reports.watchStockOverview()).value(0);
+                Digest d;
+                d.add(o.drugCount).add(o.stockValue).add(o.lowStockCount).add(o.expiringCount);
+                std::vector<std::pair<long long, long long>> perCategory;
+                for (auto it = o.drugsPerCategory.cbegin(); it != o.drugsPerCategory.cend(); ++it)
+                    perCategory.push_back({it.key(), it.value()});
+                std::sort(perCategory.begin(), perCategory.end());
+                for (const auto& [category, count] : perCategory)
+                    d.add(category).add(count);
+                for (const Drug& drug : o.criticalItems)
+                    d.add(drug.id);
+                return d.text();
+            },
             [&] {
                 auto s = m_raw.statement(
                     "SELECT COUNT(*), COALESCE(SUM(quantity * selling_price), 0), "
@@ -602,34 +1122,56 @@ private:
                 Raw::bindInt(s, 1, m_now.toMSecsSinceEpoch());
                 Raw::bindInt(s, 2, 31LL * 86400 * 1000);
                 m_raw.step(s);
+                Digest d;
+                d.add(Raw::integer(s, 0))
+                    .add(Raw::real(s, 1))
+                    .add(Raw::integer(s, 2))
+                    .add(Raw::integer(s, 3));
                 Raw::reset(s);
-                std::unordered_map<long long, long long> perCategory;
+                std::vector<std::pair<long long, long long>> perCategory;
                 s = m_raw.statement("SELECT category_id, COUNT(*) FROM drugs GROUP BY category_id");
                 while (m_raw.step(s))
-                    perCategory.emplace(Raw::integer(s, 0), Raw::integer(s, 1));
-                keep(rawDrugs("SELECT * FROM drugs WHERE quantity <= reorder_level ORDER BY id LIMIT 10")
-                         .items.size());
+                    perCategory.push_back({Raw::integer(s, 0), Raw::integer(s, 1)});
+                std::sort(perCategory.begin(), perCategory.end());
+                for (const auto& [category, count] : perCategory)
+                    d.add(category).add(count);
+                for (const Raw::Drug& drug :
+                     rawDrugs("SELECT * FROM drugs WHERE quantity <= reorder_level ORDER BY id LIMIT 10")
+                         .items)
+                    d.add(drug.id);
+                return d.text();
             });
         m_harness.compare(
-            QStringLiteral("all drugs as rows (watchAllDrugs)"), [&] { firstDelivery(m_db.watchAllDrugs()); },
-            [&] { keep(rawDrugs("SELECT * FROM drugs ORDER BY id").items.size()); });
+            QStringLiteral("all drugs as rows (watchAllDrugs)"),
+            [&] { return std::to_string(wholeList(m_db.watchAllDrugs(), m_drugCount).size()); },
+            [&] { return std::to_string(rawDrugs("SELECT * FROM drugs ORDER BY id").items.size()); });
         m_harness.compare(
             QStringLiteral("newest 50 activity rows with their users"),
-            [&] { firstDelivery(m_reports.watchRecentActivity(50)); },
+            [&] {
+                Digest d;
+                for (const ActivityRow& row : firstDelivery(m_reports.watchRecentActivity(50)))
+                    d.add(row.log.id).add(row.username ? text(*row.username) : std::string("-"));
+                return d.text();
+            },
             [&] {
                 auto s = m_raw.statement("SELECT a.id, a.user_id, a.timestamp, a.action, a.module, "
                                          "a.details, a.ip_address, u.username "
                                          "FROM activity_logs AS a LEFT JOIN users AS u ON u.id = a.user_id "
                                          "ORDER BY a.timestamp DESC, a.id DESC LIMIT 50");
-                keep(Raw::rows<Raw::ActivityRow>(m_raw, s, [](Statement st, Raw::Arena& a) {
-                         return Raw::ActivityRow{
-                             Raw::integer(st, 0), Raw::integer(st, 1), Raw::integer(st, 2), a.add(st, 3),
-                             a.add(st, 4),        a.add(st, 5),        a.add(st, 6),        a.add(st, 7)};
-                     }).items.size());
+                Digest d;
+                const auto rows = Raw::rows<Raw::ActivityRow>(m_raw, s, [](Statement st, Raw::Arena& a) {
+                    return Raw::ActivityRow{Raw::integer(st, 0), Raw::integer(st, 1), Raw::integer(st, 2),
+                                            a.add(st, 3),        a.add(st, 4),        a.add(st, 5),
+                                            a.add(st, 6),        a.add(st, 7)};
+                });
+                for (const Raw::ActivityRow& row : rows.items)
+                    d.add(row.id).add(row.username.isNull() ? std::string_view("-")
+                                                            : rows.text.view(row.username));
+                return d.text();
             });
     }
 
-    // ---- stock card and movements ----
+    // ---- the stock card ----
     struct RawMovement {
         long long id, drugId, quantity, previousStock, newStock, userId, movementDate;
         Raw::Text type, reason, userName, drugName, batchNumber;
@@ -646,7 +1188,7 @@ private:
 
     // The batch with the most movements, topped up to `wanted` with adjustments spread over the
     // years of the file (the bench works on a copy), so that its card is as long as a best seller's
-    // after ten years.
+    // after ten years. These movements go back in time: this case runs after the period reads.
     long long busiestBatch(long long wanted)
     {
         auto s = m_raw.statement(
@@ -672,16 +1214,15 @@ private:
         return drug;
     }
 
-    void stockCardAndMovements()
+    void stockCard()
     {
-        if (!m_harness.wanted(QStringLiteral("stock card of a batch with 10000 movements")) &&
-            !m_harness.wanted(QStringLiteral("movements report over 10 years")))
+        if (!m_harness.wanted(QStringLiteral("stock card of a batch with 10000 movements")))
             return;
         const long long drug = busiestBatch(10000);
         const StockQueries stock(m_db);
         m_harness.compare(
             QStringLiteral("stock card of a batch with 10000 movements"),
-            [&] { keep(size_t(firstDelivery(stock.watchStockCard(drug)).value(0).lines.size())); },
+            [&] { return std::to_string(firstDelivery(stock.watchStockCard(drug)).value(0).lines.size()); },
             [&] {
                 auto s = m_raw.statement("SELECT * FROM drugs WHERE id = ?");
                 Raw::bindInt(s, 1, drug);
@@ -691,39 +1232,9 @@ private:
                     "LEFT JOIN drugs d ON d.id = m.drug_id LEFT JOIN users u ON u.id = m.user_id "
                     "WHERE m.drug_id = ? ORDER BY m.movement_date, m.id");
                 Raw::bindInt(s, 1, drug);
-                keep(Raw::rows<RawMovement>(m_raw, s, rawMovement).items.size());
+                return std::to_string(Raw::rows<RawMovement>(m_raw, s, rawMovement).items.size());
             },
             QStringLiteral("every movement in date order, with user names and the agreement line"));
-
-        const qint64 start = toEpochSeconds(m_all.start), end = toEpochSeconds(m_all.end);
-        m_harness.compare(
-            QStringLiteral("movements report over 10 years"),
-            [&] {
-                keep(size_t(firstDelivery(stock.watchMovementsReport(m_all.start, m_all.end, {}, 100))
-                                .value(0)
-                                .totals.movements));
-            },
-            [&] {
-                auto s = m_raw.statement(
-                    "SELECT m.movement_type, COUNT(*), SUM(m.quantity), SUM(m.quantity * "
-                    "COALESCE(d.buying_price, 0)) "
-                    "FROM stock_movements m LEFT JOIN drugs d ON d.id = m.drug_id "
-                    "WHERE m.movement_date >= ? AND m.movement_date <= ? GROUP BY m.movement_type");
-                Raw::bindInt(s, 1, start);
-                Raw::bindInt(s, 2, end);
-                long long count = 0;
-                while (m_raw.step(s))
-                    count += Raw::integer(s, 1);
-                s = m_raw.statement(
-                    "SELECT m.*, u.full_name, d.name, d.batch_number, d.buying_price FROM stock_movements m "
-                    "LEFT JOIN drugs d ON d.id = m.drug_id LEFT JOIN users u ON u.id = m.user_id "
-                    "WHERE m.movement_date >= ? AND m.movement_date <= ? "
-                    "ORDER BY m.movement_date DESC, m.id DESC LIMIT 100");
-                Raw::bindInt(s, 1, start);
-                Raw::bindInt(s, 2, end);
-                keep(size_t(count) + Raw::rows<RawMovement>(m_raw, s, rawMovement).items.size());
-            },
-            QStringLiteral("units and value in, out and adjusted, and the newest 100 movements"));
     }
 
     // ---- exports ----
@@ -764,7 +1275,6 @@ private:
     void exports()
     {
         const long long nowMs = m_now.toMSecsSinceEpoch();
-        const qint64 start = toEpochSeconds(m_year.start), end = toEpochSeconds(m_year.end);
         m_harness.compare(
             QStringLiteral("XLSX export of the whole stock report"),
             [&] {
@@ -772,6 +1282,7 @@ private:
                 XlsxReport(ExportNames::of(ReportKind::StockAnalysis, m_now.date()).sheetName, t.header,
                            t.rows)
                     .toBytes();
+                return std::to_string(t.rows.size());
             },
             [&] {
                 const auto drugs = rawDrugs("SELECT * FROM drugs ORDER BY id");
@@ -786,31 +1297,42 @@ private:
                         worksheet_write_string(ws, r, 4, dateText(d.expiryDate).c_str(), nullptr);
                         worksheet_write_string(ws, r, 5, stockStatus(d, nowMs).toUtf8().constData(), nullptr);
                     });
+                return std::to_string(drugs.items.size());
             },
             {}, 3);
-        m_harness.compare(
-            QStringLiteral("XLSX export of a year's sales"),
-            [&] {
-                const ReportTable t = ReportExports::readAll(*ReportExports::salesWorkbook(m_db, m_year));
-                XlsxReport(ExportNames::of(ReportKind::SalesOverview, m_now.date()).sheetName, t.header,
-                           t.rows)
-                    .toBytes();
-            },
-            [&] {
-                const auto sales = rawSalesBetween(start, end);
-                rawWorkbook<Raw::Sale>(
-                    "Sales Report", {"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}, sales,
-                    [&](lxw_worksheet* ws, lxw_row_t r, const Raw::Sale& s) {
-                        const Raw::Arena& t = sales.text;
-                        worksheet_write_string(ws, r, 0, t.c_str(s.receiptNumber), nullptr);
-                        worksheet_write_string(ws, r, 1, dateText(s.saleDate).c_str(), nullptr);
-                        worksheet_write_string(
-                            ws, r, 2, s.customerName.isNull() ? "Walk-in" : t.c_str(s.customerName), nullptr);
-                        worksheet_write_string(ws, r, 3, t.c_str(s.paymentMethod), nullptr);
-                        worksheet_write_number(ws, r, 4, s.finalAmount, nullptr);
-                    });
-            },
-            {}, 3);
+        for (const auto& [label, period, repeats] :
+             {std::tuple(QStringLiteral("a year's sales"), m_year, 3),
+              std::tuple(QString(QStringLiteral("all sales, ") + periods().back().first), m_all, 1)}) {
+            const qint64 start = toEpochSeconds(period.start), end = toEpochSeconds(period.end);
+            const ReportPeriod& exported = period; // clang 14 cannot capture a structured binding
+            m_harness.compare(
+                QStringLiteral("XLSX export of %1").arg(label),
+                [&] {
+                    const ReportTable t =
+                        ReportExports::readAll(*ReportExports::salesWorkbook(m_db, exported));
+                    XlsxReport(ExportNames::of(ReportKind::SalesOverview, m_now.date()).sheetName, t.header,
+                               t.rows)
+                        .toBytes();
+                    return std::to_string(t.rows.size());
+                },
+                [&] {
+                    const auto sales = rawSalesBetween(start, end);
+                    rawWorkbook<Raw::Sale>(
+                        "Sales Report", {"Receipt #", "Date", "Customer", "Payment", "Amount (UGX)"}, sales,
+                        [&](lxw_worksheet* ws, lxw_row_t r, const Raw::Sale& s) {
+                            const Raw::Arena& t = sales.text;
+                            worksheet_write_string(ws, r, 0, t.c_str(s.receiptNumber), nullptr);
+                            worksheet_write_string(ws, r, 1, dateText(s.saleDate).c_str(), nullptr);
+                            worksheet_write_string(
+                                ws, r, 2, s.customerName.isNull() ? "Walk-in" : t.c_str(s.customerName),
+                                nullptr);
+                            worksheet_write_string(ws, r, 3, t.c_str(s.paymentMethod), nullptr);
+                            worksheet_write_number(ws, r, 4, s.finalAmount, nullptr);
+                        });
+                    return std::to_string(sales.items.size());
+                },
+                {}, repeats);
+        }
         const QString generated = ExportNames::generatedLine(m_now);
         m_harness.compare(
             QStringLiteral("PDF export of the whole stock report"),
@@ -819,6 +1341,7 @@ private:
                 TableReportDocument(ExportNames::of(ReportKind::StockAnalysis, m_now.date()).pdfTitle,
                                     generated, t.header, textRows(t))
                     .pdfBytes();
+                return std::to_string(t.rows.size());
             },
             [&] {
                 QList<QStringList> rows;
@@ -832,6 +1355,7 @@ private:
                     ExportNames::of(ReportKind::StockAnalysis, m_now.date()).pdfTitle, generated,
                     {"Drug Name", "Batch", "Quantity", "Value", "Expiry Date", "Status"}, rows)
                     .pdfBytes();
+                return std::to_string(rows.size());
             },
             QStringLiteral("raw: same PDF writer"), 1);
         const QString periodLine = ExportNames::periodLine(m_year.start, m_year.end);
@@ -842,10 +1366,11 @@ private:
                 TableReportDocument(ExportNames::of(ReportKind::SalesOverview, m_now.date()).pdfTitle,
                                     periodLine, t.header, textRows(t))
                     .pdfBytes();
+                return std::to_string(t.rows.size());
             },
             [&] {
                 QList<QStringList> rows;
-                const auto sales = rawSalesBetween(start, end);
+                const auto sales = rawSalesBetween(toEpochSeconds(m_year.start), toEpochSeconds(m_year.end));
                 for (const Raw::Sale& s : sales.items)
                     rows.append(
                         {qs(sales.text, s.receiptNumber), QString::fromStdString(dateText(s.saleDate)),
@@ -854,6 +1379,7 @@ private:
                 TableReportDocument(ExportNames::of(ReportKind::SalesOverview, m_now.date()).pdfTitle,
                                     periodLine, {"Receipt #", "Date", "Customer", "Payment", "Amount"}, rows)
                     .pdfBytes();
+                return std::to_string(rows.size());
             },
             QStringLiteral("raw: same PDF writer"), 1);
     }
@@ -899,7 +1425,7 @@ private:
     ReportQueries m_reports;
     QTemporaryDir m_scratch;
     QDateTime m_now, m_firstSale;
-    ReportPeriod m_year, m_all;
+    ReportPeriod m_today, m_month, m_year, m_all;
     std::vector<CartDrug> m_cartDrugs;
     qint64 m_receipt = 0;
     long long m_drugCount = 0;
@@ -970,7 +1496,12 @@ int main(int argc, char** argv)
             "Also run every case on this PostgreSQL database (postgresql://…), in a schema of its own "
             "made for the run, filled from the --db file and dropped at the end."),
         QStringLiteral("url"));
-    parser.addOptions({dbOption, bigOption, repeatOption, filterOption, markdownOption, serverOption});
+    const QCommandLineOption serverOnlyOption(
+        QStringLiteral("server-only"),
+        QStringLiteral("With --server: leave out the file's run (a process of its own for the server's "
+                       "memory figures)."));
+    parser.addOptions(
+        {dbOption, bigOption, repeatOption, filterOption, markdownOption, serverOption, serverOnlyOption});
     parser.process(app);
     if (!parser.isSet(dbOption) || !QFileInfo::exists(parser.value(dbOption))) {
         std::fprintf(stderr, "Give --db with a file made by quorvel-bench-data.\n");
@@ -987,7 +1518,7 @@ int main(int argc, char** argv)
     Harness harness(repeats, parser.value(filterOption), parser.isSet(markdownOption));
     Harness serverHarness(repeats, parser.value(filterOption), parser.isSet(markdownOption));
     try {
-        {
+        if (!(parser.isSet(serverOnlyOption) && parser.isSet(serverOption))) {
             ScaleBench<RawDb> bench(copy, harness);
             QString big;
             if (parser.isSet(bigOption)) {
@@ -998,9 +1529,10 @@ int main(int argc, char** argv)
                 }
             }
             bench.runAll(big);
+            harness.record({QStringLiteral("peak memory of the process (MiB)"),
+                            double(peakMemoryKiB()) / 1024.0, -1,
+                            QStringLiteral("the figure is MiB, not ms")});
         }
-        harness.record({QStringLiteral("peak memory of the process (MiB)"), double(peakMemoryKiB()) / 1024.0,
-                        -1, QStringLiteral("the figure is MiB, not ms")});
         if (parser.isSet(serverOption)) {
             const QString url = parser.value(serverOption);
             if (!ServerAddress::isServerAddress(url)) {

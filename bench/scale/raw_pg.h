@@ -25,6 +25,8 @@ struct PgStatement {
     int row = -1;
     int rowCount = 0;
     bool ran = false;
+    bool planned = false; // run unprepared, so that the server plans it for the values given
+    std::string text;     // the translated statement, for the planned ones
 
     void clearResult()
     {
@@ -141,6 +143,18 @@ public:
         return m_statements.emplace(sql, std::move(s)).first->second.get();
     }
 
+    // A read of a range of ids: planned for its values at every run (PQexecParams), as the fastest
+    // raw reader of a period would send it; a shared plan fits one range only.
+    Statement planned(const char* sql)
+    {
+        Statement s = statement(sql);
+        if (!s->planned) {
+            s->planned = true;
+            s->text = Dialect::toServer(QString::fromUtf8(sql)).text.toStdString();
+        }
+        return s;
+    }
+
     void exec(const char* sql) { step(statement(sql)); }
 
     // The first call runs the statement and fetches its whole result; each call moves to the next
@@ -151,8 +165,10 @@ public:
             std::vector<const char*> values(s->values.size());
             for (size_t i = 0; i < values.size(); ++i)
                 values[i] = s->nulls[i] ? nullptr : s->values[i].c_str();
-            s->result = PQexecPrepared(m_server, s->name.c_str(), int(values.size()), values.data(), nullptr,
-                                       nullptr, 0);
+            s->result = s->planned ? PQexecParams(m_server, s->text.c_str(), int(values.size()), nullptr,
+                                                  values.data(), nullptr, nullptr, 0)
+                                   : PQexecPrepared(m_server, s->name.c_str(), int(values.size()),
+                                                    values.data(), nullptr, nullptr, 0);
             s->ran = true;
             check(s->result,
                   PQresultStatus(s->result) == PGRES_TUPLES_OK ? PGRES_TUPLES_OK : PGRES_COMMAND_OK);

@@ -54,6 +54,9 @@ public:
         return s;
     }
 
+    // The same as statement(): the file plans a statement for the values it is run with.
+    sqlite3_stmt* planned(const char* sql) { return statement(sql); }
+
     void exec(const char* sql)
     {
         sqlite3_stmt* s = statement(sql);

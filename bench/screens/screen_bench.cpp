@@ -307,6 +307,8 @@ public:
             periodRead(r, name);
         else if (name.startsWith(QLatin1String("xlsx-")) || name.startsWith(QLatin1String("pdf-")))
             exportCase(r, name);
+        else if (name == QLatin1String("idle"))
+            idle(r);
         else
             throw std::runtime_error("unknown case");
         r.rssEnd = memoryMiB("VmRSS:");
@@ -536,6 +538,32 @@ private:
             r.wall.push_back(double(clock.nsecsElapsed()) / 1e6);
             r.cpu.push_back(processCpuMs() - cpu);
         }
+    }
+
+    // ---- signed in on the dashboard, nothing happening ----
+    // The event loop alone (no timer of the bench's own), a second at a time: the CPU that the
+    // interface thread and the whole process spend while nobody touches the window.
+    void idle(Result& r)
+    {
+        auto sleep = [](int ms) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        };
+        // The entrance animations, the first deliveries and an alert badge's three sweeps are over.
+        sleep(8000);
+        for (int i = 0; i < std::max(1, m_repeat); ++i) {
+            const double ui = threadCpuMs();
+            const double cpu = processCpuMs();
+            QElapsedTimer clock;
+            clock.start();
+            sleep(1000);
+            const double seconds = double(clock.nsecsElapsed()) / 1e9;
+            r.uiCpu.push_back((threadCpuMs() - ui) / seconds);
+            r.cpu.push_back((processCpuMs() - cpu) / seconds);
+            r.wall.push_back(seconds * 1000);
+        }
+        r.note = QStringLiteral("ms of CPU per second, the dashboard shown after sign-in");
     }
 
     // ---- exports from their buttons ----

@@ -1,11 +1,12 @@
 #include "config/app_theme.h"
 
-#include "widgets/focus_ring.h"
+#include "config/focus_ring.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIconEngine>
 #include <QPainter>
@@ -14,9 +15,11 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleHints>
 #include <QSvgRenderer>
 #include <QTableView>
 #include <QWidget>
+#include <optional>
 
 static void initAssets()
 {
@@ -203,9 +206,9 @@ void AppTheme::setStyleProperty(QWidget* widget, const char* name, const QVarian
     repolish(widget);
 }
 
-void AppTheme::setError(QWidget* field, bool error)
+void AppTheme::setError(QWidget* field, bool failing)
 {
-    setStyleProperty(field, "error", error);
+    setStyleProperty(field, "error", failing);
 }
 
 void AppTheme::addShadow(QWidget* widget, int elevation, qreal opacity)
@@ -256,6 +259,10 @@ QString AppTheme::styleSheet()
     const QString hint = QColor::fromRgb(textHint).name();
     const QString bg = QColor::fromRgb(background).name();
     const QString chipBg = QColor::fromRgb(chip).name();
+    const QString base = QColor::fromRgb(surface).name();
+    const QString raisedBg = QColor::fromRgb(raised).name();
+    const QString fieldBorder = QColor::fromRgb(outline).name();
+    const QString overlay = isDark() ? QStringLiteral("255, 255, 255") : QStringLiteral("0, 0, 0");
     const QString greenTint = css(tint(primary, 0.10));
     const QString greenSelection = css(tint(primary, 0.10));
 
@@ -272,9 +279,9 @@ QString AppTheme::styleSheet()
         return out.join(QStringLiteral(", "));
     };
     s +=
-        fields + QStringLiteral(" { background: white; color: %1; border: 1px solid %2; border-radius: 10px; "
+        fields + QStringLiteral(" { background: %4; color: %1; border: 1px solid %2; border-radius: 10px; "
                                 "padding: 9px 12px; selection-background-color: %3; selection-color: %1; }\n")
-                     .arg(mainText, QStringLiteral("#BDBDBD"), css(tint(primary, 0.25)));
+                     .arg(mainText, fieldBorder, css(tint(primary, 0.25)), base);
     s += each(fields, QStringLiteral(":hover")) +
          QStringLiteral(" { border-color: %1; }\n").arg(secondaryText);
     s += each(fields, QStringLiteral(":focus")) +
@@ -293,9 +300,10 @@ QString AppTheme::styleSheet()
              "width: 28px; border: none; }\n"
              "QComboBox::down-arrow { image: url(:/icons/theme/expand_more.svg); width: 20px; height: 20px; "
              "}\n"
-             "QComboBox QAbstractItemView { background: white; border: 1px solid %1; border-radius: 8px; "
+             "QComboBox QAbstractItemView { background: %4; color: %3; border: 1px solid %1; border-radius: "
+             "8px; "
              "padding: 4px; outline: 0; selection-background-color: %2; selection-color: %3; }\n")
-             .arg(borderC, greenSelection, mainText);
+             .arg(borderC, greenSelection, mainText, base);
     s += QStringLiteral(
         "QSpinBox, QDoubleSpinBox, QDateEdit, QDateTimeEdit { padding-right: 26px; }\n"
         "QSpinBox::up-button, QDoubleSpinBox::up-button, QDateEdit::up-button, QDateTimeEdit::up-button "
@@ -319,7 +327,8 @@ QString AppTheme::styleSheet()
                         "QPushButton:pressed { background: %3; }\n"
                         "QPushButton:focus { outline: none; }\n"
                         "QPushButton:disabled { background: %4; color: white; }\n")
-             .arg(green, greenHover, greenDark, QStringLiteral("#A5C9A7"));
+             .arg(green, greenHover, greenDark,
+                  isDark() ? QStringLiteral("#3D5C40") : QStringLiteral("#A5C9A7"));
     s += QStringLiteral("QPushButton[kind=\"secondary\"] { background: %1; }\n"
                         "QPushButton[kind=\"secondary\"]:hover { background: #1E88E5; }\n"
                         "QPushButton[kind=\"secondary\"]:pressed { background: #1565C0; }\n"
@@ -343,17 +352,17 @@ QString AppTheme::styleSheet()
     s += QStringLiteral(
              "QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; "
              "color: %1; }\n"
-             "QToolButton:hover { background: rgba(0, 0, 0, 0.06); }\n"
-             "QToolButton:pressed { background: rgba(0, 0, 0, 0.12); }\n"
+             "QToolButton:hover { background: rgba(%4, 0.06); }\n"
+             "QToolButton:pressed { background: rgba(%4, 0.12); }\n"
              "QToolButton:checked { background: %2; color: %3; }\n"
              "QToolButton::menu-indicator { image: none; }\n")
-             .arg(secondaryText, greenTint, green);
+             .arg(secondaryText, greenTint, green, overlay);
 
     // Cards, chips and text styles.
     s += QStringLiteral(
-             "*[card=\"true\"] { background: white; border: 1px solid %1; border-radius: 16px; }\n"
+             "*[card=\"true\"] { background: %4; border: 1px solid %1; border-radius: 16px; }\n"
              "QLabel[chip=\"true\"] { background: %2; color: %3; border-radius: 14px; padding: 4px 12px; }\n")
-             .arg(borderC, chipBg, secondaryText);
+             .arg(borderC, chipBg, secondaryText, base);
     s += QStringLiteral("QLabel[textStyle=\"caption\"] { color: %1; font-size: 12px; }\n"
                         "QLabel[textStyle=\"secondary\"] { color: %2; font-size: 14px; }\n"
                         "QLabel[textStyle=\"title\"] { color: %3; font-size: 18px; font-weight: 600; }\n"
@@ -369,45 +378,44 @@ QString AppTheme::styleSheet()
              "border-bottom: 2px solid transparent; font-weight: 500; }\n"
              "QTabBar::tab:hover { color: %2; background: %3; }\n"
              "QTabBar::tab:selected { color: %4; border-bottom: 3px solid %4; font-weight: 600; }\n")
-             .arg(secondaryText, mainText, css(tint(0xFF000000, 0.03)), green);
+             .arg(secondaryText, mainText, QStringLiteral("rgba(%1, 0.04)").arg(overlay), green);
 
     // Tables and lists.
     s += QStringLiteral(
-             "QTableView, QTreeView, QListView { background: white; alternate-background-color: #FAFAFA; "
-             "border: 1px solid %1; border-radius: 12px; gridline-color: #EEEEEE; "
+             "QTableView, QTreeView, QListView { background: %5; color: %3; alternate-background-color: %6; "
+             "border: 1px solid %1; border-radius: 12px; gridline-color: %7; "
              "selection-background-color: %2; selection-color: %3; outline: 0; }\n"
              "QTableView::item, QTreeView::item { border: none; padding: 6px 10px; }\n"
              "QHeaderView { background: transparent; }\n"
-             "QHeaderView::section { background: #FAFAFA; color: %4; font-weight: 600; border: none; "
+             "QHeaderView::section { background: %6; color: %4; font-weight: 600; border: none; "
              "border-bottom: 1px solid %1; padding: 10px 10px; }\n"
-             "QTableCornerButton::section { background: #FAFAFA; border: none; }\n")
-             .arg(borderC, greenSelection, mainText, secondaryText);
+             "QTableCornerButton::section { background: %6; border: none; }\n")
+             .arg(borderC, greenSelection, mainText, secondaryText, base, raisedBg, chipBg);
 
     // Slim scroll bars.
     s += QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }\n"
                         "QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }\n"
-                        "QScrollBar::handle { background: #C8C8C8; border-radius: 3px; }\n"
+                        "QScrollBar::handle { background: %2; border-radius: 3px; }\n"
                         "QScrollBar::handle:vertical { min-height: 32px; }\n"
                         "QScrollBar::handle:horizontal { min-width: 32px; }\n"
                         "QScrollBar::handle:hover { background: %1; }\n"
                         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }\n"
                         "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
-             .arg(hint);
+             .arg(hint, fieldBorder);
     s += QStringLiteral("QScrollArea { background: transparent; border: none; }\n");
 
     // Menus, tooltips, dialogs, check boxes, progress bars.
-    s += QStringLiteral(
-             "QMenu { background: white; border: 1px solid %1; border-radius: 10px; padding: 6px; }\n"
-             "QMenu::item { padding: 8px 28px 8px 14px; border-radius: 6px; color: %2; }\n"
-             "QMenu::item:selected { background: %3; color: %4; }\n"
-             "QMenu::separator { height: 1px; background: %1; margin: 4px 8px; }\n"
-             "QToolTip { background: #424242; color: white; border: none; border-radius: 6px; "
-             "padding: 5px 9px; }\n"
-             "QDialog, QMessageBox { background: white; }\n"
-             "QProgressBar { background: %5; border: none; border-radius: 4px; height: 8px; "
-             "text-align: center; color: transparent; }\n"
-             "QProgressBar::chunk { background: %4; border-radius: 4px; }\n")
-             .arg(borderC, mainText, greenTint, green, chipBg);
+    s += QStringLiteral("QMenu { background: %6; border: 1px solid %1; border-radius: 10px; padding: 6px; }\n"
+                        "QMenu::item { padding: 8px 28px 8px 14px; border-radius: 6px; color: %2; }\n"
+                        "QMenu::item:selected { background: %3; color: %4; }\n"
+                        "QMenu::separator { height: 1px; background: %1; margin: 4px 8px; }\n"
+                        "QToolTip { background: #424242; color: white; border: none; border-radius: 6px; "
+                        "padding: 5px 9px; }\n"
+                        "QDialog, QMessageBox { background: %6; }\n"
+                        "QProgressBar { background: %5; border: none; border-radius: 4px; height: 8px; "
+                        "text-align: center; color: transparent; }\n"
+                        "QProgressBar::chunk { background: %4; border-radius: 4px; }\n")
+             .arg(borderC, mainText, greenTint, green, chipBg, base);
     s += QStringLiteral(
         "QCheckBox, QRadioButton { spacing: 8px; }\n"
         "QCheckBox::indicator, QRadioButton::indicator { width: 22px; height: 22px; }\n"
@@ -425,37 +433,89 @@ QString AppTheme::styleSheet()
     return s;
 }
 
-void AppTheme::lightTheme()
+AppTheme::Mode AppTheme::modeOf(const QString& setting)
+{
+    if (setting == QLatin1String("Dark"))
+        return Mode::Dark;
+    if (setting == QLatin1String("System"))
+        return Mode::System;
+    return Mode::Light;
+}
+
+namespace {
+
+// The palette the desktop gave the application before the theme replaced it.
+std::optional<QPalette>& desktopPalette()
+{
+    static std::optional<QPalette> palette;
+    return palette;
+}
+
+} // namespace
+
+bool AppTheme::desktopPrefersDark()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    if (const Qt::ColorScheme scheme = QGuiApplication::styleHints()->colorScheme();
+        scheme != Qt::ColorScheme::Unknown)
+        return scheme == Qt::ColorScheme::Dark;
+#endif
+    const QString gtkTheme = qEnvironmentVariable("GTK_THEME");
+    if (gtkTheme.endsWith(QLatin1String(":dark"), Qt::CaseInsensitive) ||
+        gtkTheme.endsWith(QLatin1String("-dark"), Qt::CaseInsensitive))
+        return true;
+    const QPalette desktop = desktopPalette().value_or(QGuiApplication::palette());
+    return desktop.color(QPalette::Window).lightness() < desktop.color(QPalette::WindowText).lightness();
+}
+
+void AppTheme::apply(Mode mode)
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return;
     registerFonts();
-    static bool applied = false;
-    if (applied)
+    static bool styled = false;
+    if (!styled) {
+        desktopPalette() = QGuiApplication::palette();
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(fusion);
+        QApplication::setFont(font(14));
+    }
+    const bool dark = mode == Mode::Dark || (mode == Mode::System && desktopPrefersDark());
+    if (styled && dark == isDark())
         return;
-    applied = true;
+    styled = true;
 
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
-
-    QApplication::setFont(font(14));
+    const Palette::Neutrals& n = dark ? Palette::dark : Palette::light;
+    surface = n.surface;
+    background = n.background;
+    raised = n.raised;
+    textPrimary = n.textPrimary;
+    textSecondary = n.textSecondary;
+    textHint = n.textHint;
+    border = n.border;
+    chip = n.chip;
+    outline = n.outline;
+    snackbar = n.snackbar;
 
     QPalette pal = QApplication::palette();
     const QColor main = QColor::fromRgb(textPrimary);
     pal.setColor(QPalette::Window, QColor::fromRgb(background));
     pal.setColor(QPalette::WindowText, main);
-    pal.setColor(QPalette::Base, Qt::white);
-    pal.setColor(QPalette::AlternateBase, QColor(0xFA, 0xFA, 0xFA));
+    pal.setColor(QPalette::Base, QColor::fromRgb(surface));
+    pal.setColor(QPalette::AlternateBase, QColor::fromRgb(raised));
     pal.setColor(QPalette::Text, main);
     pal.setColor(QPalette::ButtonText, main);
-    pal.setColor(QPalette::Button, Qt::white);
+    pal.setColor(QPalette::Button, QColor::fromRgb(surface));
+    pal.setColor(QPalette::Light, QColor::fromRgb(raised));
+    pal.setColor(QPalette::Midlight, QColor::fromRgb(chip));
+    pal.setColor(QPalette::Dark, QColor::fromRgb(outline));
     pal.setColor(QPalette::Highlight, QColor::fromRgb(primary));
     pal.setColor(QPalette::HighlightedText, Qt::white);
     pal.setColor(QPalette::PlaceholderText, QColor::fromRgb(textHint));
-    pal.setColor(QPalette::ToolTipBase, QColor(0x42, 0x42, 0x42));
+    pal.setColor(QPalette::ToolTipBase, QColor::fromRgb(snackbar));
     pal.setColor(QPalette::ToolTipText, Qt::white);
-    pal.setColor(QPalette::Link, QColor::fromRgb(secondary));
+    pal.setColor(QPalette::Link, QColor::fromRgb(dark ? lightBlue : secondary));
     pal.setColor(QPalette::Mid, QColor::fromRgb(border));
     pal.setColor(QPalette::Disabled, QPalette::Text, QColor::fromRgb(textHint));
     pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor::fromRgb(textHint));

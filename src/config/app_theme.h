@@ -11,9 +11,10 @@
 class QTableView;
 class QWidget;
 
-// The application's one light theme: palette, Poppins fonts, the application style sheet and the
-// recoloured Material icons. Screens use these constants instead of writing colours of their own,
-// so that green always means "selected / primary action" and red always means "error / alert".
+// The application's theme, Light or Dark (or the desktop's choice of the two): palette, Poppins
+// fonts, the application style sheet and the recoloured Material icons. Screens use these constants instead
+// of writing colours of their own, so that green always means "selected / primary action" and red always
+// means "error / alert".
 //
 // Style-sheet hooks every screen can use (dynamic properties, set before the widget is shown or
 // followed by AppTheme::repolish):
@@ -23,7 +24,7 @@ class QWidget;
 //   QPushButton  kind="warning"          orange filled    kind="outlined"  green outline, no fill
 //   QPushButton  kind="text"             flat green text
 //   QToolButton  (default)               flat icon button with a round hover
-//   QFrame/QWidget card=true             white card, radius 16, light border (AppTheme::makeCard)
+//   QFrame/QWidget card=true             surface card, radius 16, light border (AppTheme::makeCard)
 //   QLabel       chip=true               light grey rounded chip
 //   QLabel       textStyle="caption"|"secondary"|"title"|"headline"|"error"
 //                hint 12 / secondary 14 / main 18 semi-bold / main 24 bold / red 12
@@ -32,33 +33,49 @@ public:
     AppTheme() = delete;
 
     // The palette (util/palette.h) under the theme's names. Pass them to QColor directly:
-    // QColor(AppTheme::primary).
+    // QColor(AppTheme::primary). The accents are the same in both themes; the neutral colours
+    // (surface to snackbar) are those of the theme applied, read when a widget is built or painted.
+    // In a style sheet, "palette(base)" is the surface and "palette(window)" the background.
     static constexpr QRgb primary = Palette::primary;
     static constexpr QRgb primaryDark = Palette::primaryDark;
     static constexpr QRgb primaryLight = Palette::primaryLight;
     static constexpr QRgb secondary = Palette::secondary;
-    static constexpr QRgb surface = Palette::surface;
-    static constexpr QRgb background = Palette::background;
     static constexpr QRgb error = Palette::error;
-    static constexpr QRgb textPrimary = Palette::textPrimary;
-    static constexpr QRgb textSecondary = Palette::textSecondary;
-    static constexpr QRgb textHint = Palette::textHint;
-    static constexpr QRgb border = Palette::border;
-    static constexpr QRgb chip = Palette::chip;
     static constexpr QRgb success = Palette::success;
     static constexpr QRgb warning = Palette::warning;
     static constexpr QRgb info = Palette::info;
     static constexpr QRgb lightBlue = Palette::lightBlue;
-    static constexpr QRgb outline = Palette::outline;
-    static constexpr QRgb snackbar = Palette::snackbar;
     static constexpr QRgb shade = Palette::shade;
+    static inline QRgb surface = Palette::light.surface;
+    static inline QRgb background = Palette::light.background;
+    static inline QRgb raised = Palette::light.raised;
+    static inline QRgb textPrimary = Palette::light.textPrimary;
+    static inline QRgb textSecondary = Palette::light.textSecondary;
+    static inline QRgb textHint = Palette::light.textHint;
+    static inline QRgb border = Palette::light.border;
+    static inline QRgb chip = Palette::light.chip;
+    static inline QRgb outline = Palette::light.outline;
+    static inline QRgb snackbar = Palette::light.snackbar;
 
-    // Applies the theme to the running QApplication (idempotent): registers the embedded Poppins
-    // fonts, makes Poppins 14 px the application font, sets the Fusion style, the palette and the
-    // application style sheet. MyApp calls it; tests and tools that build screens without MyApp
-    // may call it too.
-    static void lightTheme();
-    // The application style sheet that lightTheme() installs.
+    // The "Theme" setting: "Light", "Dark", or "System" (the desktop's colour scheme).
+    enum class Mode { Light, Dark, System };
+    // The mode a stored setting names; anything unknown is Light.
+    static Mode modeOf(const QString& setting);
+    // Whether the desktop asks for dark windows (Qt's colour scheme where it knows one, else the
+    // desktop's palette or GTK_THEME).
+    static bool desktopPrefersDark();
+
+    // Applies the theme to the running QApplication: registers the embedded Poppins fonts, makes
+    // Poppins 14 px the application font, sets the Fusion style, the neutral colours, the palette
+    // and the application style sheet. Again with another mode, it changes the colours of the
+    // widgets already built as far as the palette and style sheets reach; widgets built afterwards
+    // get the new colours throughout (MyApp builds the screen anew). MyApp applies the setting;
+    // tests and tools that build screens without MyApp may call it too.
+    static void apply(Mode mode);
+    static void lightTheme() { apply(Mode::Light); }
+    // Whether the theme applied is the dark one.
+    static bool isDark() { return surface == Palette::dark.surface; }
+    // The application style sheet that apply() installs, for the theme applied.
     static QString styleSheet();
     // Registers the embedded Poppins TTF files once; false when none could be loaded.
     static bool registerFonts();
@@ -84,7 +101,7 @@ public:
     static QString css(const QColor& color);
 
     // Marks a field as failing (red outline) or not, and re-applies the style sheet to it.
-    static void setError(QWidget* field, bool error);
+    static void setError(QWidget* field, bool failing);
     // Sets a dynamic style property and re-applies the style sheet.
     static void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);
     static void repolish(QWidget* widget);

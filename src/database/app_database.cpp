@@ -171,14 +171,14 @@ LiveQuery<User> AppDatabase::watchAllUsers()
     return LiveQuery<User>::rowList(m_hub.get(), {QStringLiteral("users"), {}, {}, {}});
 }
 
-LiveQuery<ActivityLog> AppDatabase::watchActivityLogs()
-{
-    return {m_hub.get(), Sql::activityLogsNewestFirst, {}, {"activity_logs"}};
-}
-
 LiveQuery<Drug> AppDatabase::watchAllDrugs()
 {
     return LiveQuery<Drug>::rowList(m_hub.get(), {QStringLiteral("drugs"), {}, {}, {}});
+}
+
+LiveQuery<Drug> AppDatabase::watchDrug(qint64 id)
+{
+    return {m_hub.get(), QStringLiteral("SELECT * FROM drugs WHERE id = ?"), {id}, {"drugs"}};
 }
 
 LiveQuery<Drug> AppDatabase::watchLowStockDrugs()
@@ -217,17 +217,6 @@ QFuture<bool> AppDatabase::updateDrug(const DrugsCompanion& companion, qint64 id
 QFuture<qint64> AppDatabase::deleteDrug(qint64 id)
 {
     return run([=](Connection& c) { return Ops::deleteDrug(c, id); });
-}
-
-QFuture<Sale> AppDatabase::createSale(const SalesCompanion& companion)
-{
-    return run([=](Connection& c) { return Ops::createSale(c, companion); });
-}
-
-QFuture<void> AppDatabase::completeSale(qint64 saleId, const QList<SaleItemsCompanion>& items,
-                                        qint64 movementUserId)
-{
-    return run([=](Connection& c) { Ops::completeSale(c, saleId, items, movementUserId); });
 }
 
 QFuture<double> AppDatabase::getTodayTotalSales()

@@ -94,10 +94,11 @@ public:
     QFuture<std::optional<Setting>> getSetting(const QString& key);
     QFuture<void> setSetting(const QString& key, const QString& value, const QString& type);
     LiveQuery<User> watchAllUsers();
-    LiveQuery<ActivityLog> watchActivityLogs();
 
     // ---- inventory ----
     LiveQuery<Drug> watchAllDrugs();
+    // The one drug with that id (no row once it is deleted).
+    LiveQuery<Drug> watchDrug(qint64 id);
     LiveQuery<Drug> watchLowStockDrugs();
     // Expiry no later than now + 30 days, the bound fixed at this call.
     LiveQuery<Drug> watchExpiringDrugs();
@@ -108,8 +109,6 @@ public:
     QFuture<qint64> deleteDrug(qint64 id);
 
     // ---- sales ----
-    QFuture<Sale> createSale(const SalesCompanion& companion);
-    QFuture<void> completeSale(qint64 saleId, const QList<SaleItemsCompanion>& items, qint64 movementUserId);
     QFuture<double> getTodayTotalSales();
     LiveQuery<Sale> watchTodaySales();
     // Not-cancelled sales with start <= sale_date <= end, in id order.

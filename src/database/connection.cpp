@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -29,6 +31,22 @@ constexpr Oid byteaType = 17;
 // NOTIFY payloads must stay under 8000 bytes.
 constexpr qsizetype announcementBytes = 7000;
 
+// The server's numbers as text, read the same whatever the C library's locale says a decimal
+// point is (and faster than strtod).
+double serverReal(const char* text)
+{
+    double value = 0;
+    std::from_chars(text, text + std::strlen(text), value);
+    return value;
+}
+
+qint64 serverInteger(const char* text)
+{
+    qint64 value = 0;
+    std::from_chars(text, text + std::strlen(text), value);
+    return value;
+}
+
 bool isWholeNumber(const char* text)
 {
     if (*text == '-')
@@ -41,9 +59,23 @@ bool isWholeNumber(const char* text)
     return true;
 }
 
+// Result column of each column of the table, by the quoted name.
+std::vector<int> serverColumnMap(const PGresult* result, const TableInfo& table)
+{
+    std::vector<int> map;
+    for (const auto& column : table.columns) {
+        const QByteArray quoted = '"' + column.name.toUtf8() + '"';
+        const int c = PQfnumber(result, quoted.constData());
+        if (c < 0)
+            throw DatabaseError(QStringLiteral("Result has no column %1").arg(column.name));
+        map.push_back(c);
+    }
+    return map;
+}
+
 } // namespace
 
-// A statement prepared on the server, under its own name.
+// A statement translated for the server, prepared under its own name (empty: not prepared).
 struct Connection::ServerStatement {
     QByteArray name;
     Dialect::ServerStatement sql;
@@ -102,8 +134,8 @@ qint64 Row::integer(int field) const
         if (PQftype(m_result, column(field)) == boolType)
             return *value == 't' ? 1 : 0;
         if (PQftype(m_result, column(field)) == float8Type || PQftype(m_result, column(field)) == float4Type)
-            return qint64(std::strtod(value, nullptr)); // toward zero, as SQLite converts a real
-        return std::strtoll(value, nullptr, 10);
+            return qint64(serverReal(value)); // toward zero, as SQLite converts a real
+        return serverInteger(value);
     }
     return sqlite3_column_int64(m_statement, column(field));
 }
@@ -112,7 +144,7 @@ double Row::real(int field) const
 {
     requireNotNull(field);
     if (m_result)
-        return std::strtod(serverText(column(field)), nullptr);
+        return serverReal(serverText(column(field)));
     return sqlite3_column_double(m_statement, column(field));
 }
 
@@ -148,7 +180,7 @@ std::optional<qint64> Row::exactInteger(int field) const
                               (type == numericType && isWholeNumber(serverText(c)));
         if (!integral)
             return std::nullopt;
-        return std::strtoll(serverText(c), nullptr, 10);
+        return serverInteger(serverText(c));
     }
     if (sqlite3_column_type(m_statement, c) != SQLITE_INTEGER)
         return std::nullopt;
@@ -177,14 +209,14 @@ QVariant Row::value(int resultColumn) const
         case int2Type:
         case int4Type:
         case int8Type:
-            return QVariant::fromValue<qint64>(std::strtoll(text, nullptr, 10));
+            return QVariant::fromValue<qint64>(serverInteger(text));
         case numericType:
             if (isWholeNumber(text))
-                return QVariant::fromValue<qint64>(std::strtoll(text, nullptr, 10));
-            return std::strtod(text, nullptr);
+                return QVariant::fromValue<qint64>(serverInteger(text));
+            return serverReal(text);
         case float4Type:
         case float8Type:
-            return std::strtod(text, nullptr);
+            return serverReal(text);
         case byteaType: {
             size_t length = 0;
             unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
@@ -215,7 +247,7 @@ QVariant Row::value(int resultColumn) const
 
 Connection::Connection(PathProvider pathProvider, Migrations::Upgrade upgrade)
     : m_pathProvider(std::move(pathProvider)), m_upgrade(std::move(upgrade)),
-      m_periods(std::make_unique<SalePeriods>())
+      m_periods(std::make_unique<PeriodIndexes>())
 {
 }
 
@@ -425,10 +457,10 @@ qint64 Connection::lastInsertRowId() const
 }
 
 void Connection::forEachRow(const QString& sql, const QVariantList& args, const TableInfo* table,
-                            const std::function<void(const Row&)>& visit)
+                            const std::function<void(const Row&)>& visit, Fetch fetch)
 {
     if (isServerOpenOrNext()) {
-        runOnServer(sql, args, table, &visit);
+        runOnServer(sql, args, table, &visit, fetch);
         return;
     }
     sqlite3_stmt* statement = prepare(sql);
@@ -567,28 +599,33 @@ void Connection::openServer()
         m_changes = ChangeSet::everything();
 }
 
-Connection::ServerStatement Connection::prepareOnServer(const QString& sql)
+Connection::ServerStatement Connection::statementOnServer(const QString& sql, bool prepared)
 {
-    if (auto it = m_serverStatements->constFind(sql); it != m_serverStatements->constEnd())
-        return *it;
-    ServerStatement statement{"q" + QByteArray::number(m_serverStatements->size() + 1),
-                              Dialect::toServer(sql)};
-    PGresult* result =
-        PQprepare(m_server, statement.name.constData(), statement.sql.text.constData(), 0, nullptr);
-    if (PQresultStatus(result) != PGRES_COMMAND_OK)
-        failOnServer(result);
-    PQclear(result);
-    m_serverStatements->insert(sql, statement);
-    return statement;
+    auto it = m_serverStatements->find(sql);
+    if (it == m_serverStatements->end())
+        it = m_serverStatements->insert(sql, ServerStatement{{}, Dialect::toServer(sql)});
+    if (prepared && it->name.isEmpty()) {
+        const QByteArray name = "q" + QByteArray::number(++m_serverPrepared);
+        PGresult* result = PQprepare(m_server, name.constData(), it->sql.text.constData(), 0, nullptr);
+        if (PQresultStatus(result) != PGRES_COMMAND_OK)
+            failOnServer(result);
+        PQclear(result);
+        it->name = name;
+    }
+    return *it;
 }
 
 qint64 Connection::runOnServer(const QString& sql, const QVariantList& args, const TableInfo* table,
-                               const std::function<void(const Row&)>* visit)
+                               const std::function<void(const Row&)>* visit, Fetch fetch)
 {
     requireWorkerThread();
     ensureOpen();
-    const ServerStatement statement = prepareOnServer(sql);
+    if (!visit)
+        fetch = Fetch::Whole;
+    const ServerStatement statement = statementOnServer(sql, fetch == Fetch::Whole);
     const QString& written = statement.sql.writtenTable;
+    if (!written.isEmpty())
+        fetch = Fetch::Whole; // a write's ids are noted from its whole result
     if (!m_readOnlyReason.isEmpty() && !written.isEmpty())
         throw DatabaseError(QStringLiteral("Read only: ") + m_readOnlyReason, SQLITE_READONLY);
     if (writesHeld() && !written.isEmpty())
@@ -629,14 +666,21 @@ qint64 Connection::runOnServer(const QString& sql, const QVariantList& args, con
         values[size_t(i)] = text.constData();
         lengths[size_t(i)] = int(text.size());
     }
+    if (fetch == Fetch::InSlices) {
+        fetchInSlices(statement, values, lengths, formats, table, *visit);
+        return 0;
+    }
     // The whole result at once: a visit may run statements of its own on this connection (a
     // live list counts its rows while the first ones are on their way), which a result still
     // streaming from the server would not allow.
     // A COMMIT, or a write outside a transaction, that the connection loses on the way may have
     // been done all the same: its failure is an OutcomeUnknown.
     const bool outcomeAtStake = statement.sql.isCommit || (!written.isEmpty() && !inTransaction());
-    PGresult* result = PQexecPrepared(m_server, statement.name.constData(), int(args.size()), values.data(),
-                                      lengths.data(), formats.data(), 0);
+    PGresult* result = fetch == Fetch::Planned
+                           ? PQexecParams(m_server, statement.sql.text.constData(), int(args.size()), nullptr,
+                                          values.data(), lengths.data(), formats.data(), 0)
+                           : PQexecPrepared(m_server, statement.name.constData(), int(args.size()),
+                                            values.data(), lengths.data(), formats.data(), 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         m_outcomeAtStake = outcomeAtStake;
@@ -658,16 +702,7 @@ qint64 Connection::runOnServer(const QString& sql, const QVariantList& args, con
         }
     }
     if (visit && rows > 0) {
-        std::vector<int> map;
-        if (table) {
-            for (const auto& column : table->columns) {
-                const QByteArray quoted = '"' + column.name.toUtf8() + '"';
-                const int c = PQfnumber(result, quoted.constData());
-                if (c < 0)
-                    throw DatabaseError(QStringLiteral("Result has no column %1").arg(column.name));
-                map.push_back(c);
-            }
-        }
+        const std::vector<int> map = table ? serverColumnMap(result, *table) : std::vector<int>();
         Row row(result, table ? &map : nullptr);
         for (row.m_row = 0; row.m_row < rows; ++row.m_row)
             (*visit)(row);
@@ -677,6 +712,63 @@ qint64 Connection::runOnServer(const QString& sql, const QVariantList& args, con
     else if (!written.isEmpty() && !inTransaction())
         announceOnServer(); // a write outside a transaction is committed already
     return changed;
+}
+
+void Connection::simpleOnServer(const char* sql)
+{
+    PGresult* result = PQexec(m_server, sql);
+    if (PQresultStatus(result) != PGRES_COMMAND_OK)
+        failOnServer(result);
+    PQclear(result);
+}
+
+void Connection::fetchInSlices(const ServerStatement& statement, const std::vector<const char*>& values,
+                               const std::vector<int>& lengths, const std::vector<int>& formats,
+                               const TableInfo* table, const std::function<void(const Row&)>& visit)
+{
+    // Rows per slice: a few megabytes of text at most.
+    constexpr int sliceRows = 20000;
+    // A cursor lives in a transaction: a read outside one gets its own, read-only. Its plan is made
+    // for the values given and for reading every row (the planner's default for a cursor is to
+    // favour the first tenth).
+    const bool ownTransaction = !inTransaction();
+    simpleOnServer(ownTransaction ? "BEGIN READ ONLY; SET LOCAL cursor_tuple_fraction = 1"
+                                  : "SET LOCAL cursor_tuple_fraction = 1");
+    const QByteArray cursor = "quorvel_slices_" + QByteArray::number(++m_openCursors);
+    const std::unique_ptr<int, void (*)(int*)> closed(&m_openCursors, [](int* open) { --*open; });
+    const QByteArray fetchSql = "FETCH " + QByteArray::number(sliceRows) + " FROM " + cursor;
+    try {
+        const QByteArray declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + statement.sql.text;
+        PGresult* declared = PQexecParams(m_server, declare.constData(), int(values.size()), nullptr,
+                                          values.data(), lengths.data(), formats.data(), 0);
+        if (PQresultStatus(declared) != PGRES_COMMAND_OK)
+            failOnServer(declared);
+        PQclear(declared);
+        std::vector<int> map;
+        for (;;) {
+            PGresult* slice = PQexec(m_server, fetchSql.constData());
+            if (PQresultStatus(slice) != PGRES_TUPLES_OK)
+                failOnServer(slice);
+            const std::unique_ptr<PGresult, void (*)(PGresult*)> owned(slice, PQclear);
+            const int rows = PQntuples(slice);
+            if (table && map.empty() && rows > 0)
+                map = serverColumnMap(slice, *table);
+            Row row(slice, table ? &map : nullptr);
+            for (row.m_row = 0; row.m_row < rows; ++row.m_row)
+                visit(row);
+            if (rows < sliceRows)
+                break;
+        }
+        const QByteArray close = "CLOSE " + cursor + (ownTransaction ? "; COMMIT" : "");
+        simpleOnServer(close.constData());
+    } catch (...) {
+        // A failed statement aborted the transaction: ours ends here, the caller's is the caller's.
+        if (m_server && ownTransaction)
+            PQclear(PQexec(m_server, "ROLLBACK"));
+        else if (m_server && PQtransactionStatus(m_server) == PQTRANS_INTRANS)
+            PQclear(PQexec(m_server, QByteArray("CLOSE " + cursor).constData()));
+        throw;
+    }
 }
 
 void Connection::noteServerWrite(const QString& table, qint64 id)

@@ -23,7 +23,21 @@ struct sqlite3_stmt;
 struct pg_conn;
 struct pg_result;
 struct TableInfo;
-class SalePeriods;
+class PeriodIndexes;
+
+// How a server is asked for a read's rows; the file reads every statement alike, a row at a time.
+enum class Fetch : quint8 {
+    // Prepared once and kept, the whole result at once: lookups by key, whose best plan does not
+    // depend on the values, and reads whose visit runs statements of its own.
+    Whole,
+    // Planned anew for the values given, the whole result at once: a read of a range of ids
+    // (a plan shared between a day's range and ten years' fits one of them only) that gives a row
+    // or a few, like an aggregate.
+    Planned,
+    // Planned anew, the rows fetched a slice at a time through a cursor, so that a long period
+    // never sits in memory whole. The visit must run no statement of its own.
+    InSlices,
+};
 
 // One result row, read by the columns of a table descriptor: field k of the record is the
 // result column whose name equals the k-th column of the table. The row is one step of a SQLite
@@ -135,7 +149,7 @@ public:
     }
     // Calls visit for every result row. With no table, fields are result-column positions.
     void forEachRow(const QString& sql, const QVariantList& args, const TableInfo* table,
-                    const std::function<void(const Row&)>& visit);
+                    const std::function<void(const Row&)>& visit, Fetch fetch = Fetch::Whole);
     QVariant scalar(const QString& sql, const QVariantList& args = {});
 
     // The rows changed since the last call (from SQLite's update hook, or announced by the
@@ -156,7 +170,7 @@ public:
     bool reconnectIfLost();
 
     // The period index of the sales and their items; forgotten whenever the file is closed.
-    SalePeriods& periods() { return *m_periods; }
+    PeriodIndexes& periods() { return *m_periods; }
 
     sqlite3* handle() { return m_db; }
 
@@ -169,10 +183,15 @@ private:
 
     bool isServerOpenOrNext();
     void openServer();
-    ServerStatement prepareOnServer(const QString& sql);
-    // Sends the statement; with visit, the rows arrive one at a time, else the whole result.
+    // The statement translated, and prepared when `prepared`.
+    ServerStatement statementOnServer(const QString& sql, bool prepared);
+    // Sends the statement; visit sees the rows of the result.
     qint64 runOnServer(const QString& sql, const QVariantList& args, const TableInfo* table,
-                       const std::function<void(const Row&)>* visit);
+                       const std::function<void(const Row&)>* visit, Fetch fetch = Fetch::Whole);
+    void fetchInSlices(const ServerStatement& statement, const std::vector<const char*>& values,
+                       const std::vector<int>& lengths, const std::vector<int>& formats,
+                       const TableInfo* table, const std::function<void(const Row&)>& visit);
+    void simpleOnServer(const char* sql);
     void noteServerWrite(const QString& table, qint64 id);
     void announceOnServer();
     [[noreturn]] void failOnServer(pg_result* result, const QString& context = {});
@@ -191,6 +210,8 @@ private:
     pg_conn* m_server = nullptr;
     std::unique_ptr<QHash<QString, ServerStatement>> m_serverStatements;
     qint64 m_serverLastInsertId = 0;
+    qint64 m_serverPrepared = 0; // statements prepared so far: their names
+    int m_openCursors = 0;       // reads fetching in slices, one inside another
     bool m_serverWasOpen = false;
     std::optional<ServerAddress> m_address;
     // The server's session of this connection, and that of a connection lost (to be settled before
@@ -207,7 +228,7 @@ private:
     QByteArray m_channel;
     ChangeSet m_unannounced; // server mode: this connection's writes not yet told to the others
     ChangeSet m_changes;
-    std::unique_ptr<SalePeriods> m_periods;
+    std::unique_ptr<PeriodIndexes> m_periods;
 };
 
 // Encodes a local date-time as stored: whole seconds since the epoch, the fraction dropped.

@@ -278,9 +278,11 @@ private:
             }
         };
         if (m_spec.ranges) {
+            // A range of ids is planned as the range it is and fetched in slices (this visit
+            // counts nothing for ranged lists).
             for (const IdRange& range : m_spec.ranges(c))
                 c.forEachRow(m_rangeSql, QVariantList{range.first, range.last} + m_spec.args, &T::table(),
-                             visit);
+                             visit, Fetch::InSlices);
         } else {
             c.forEachRow(m_allSql, m_spec.args, &T::table(), visit);
         }

@@ -112,6 +112,28 @@ QList<User> getAllUsers(Connection& c)
     return c.select<User>(Sql::allUsers);
 }
 
+QSet<QString> allUsernames(Connection& c)
+{
+    QSet<QString> names;
+    c.forEachRow(QStringLiteral("SELECT username FROM users"), {}, nullptr,
+                 [&names](const Row& row) { names.insert(row.text(0)); });
+    return names;
+}
+
+bool hasUserWithRole(Connection& c, const QString& role)
+{
+    return c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = ?)"), {role})
+               .toLongLong() != 0;
+}
+
+qint64 firstActiveUserWithRole(Connection& c, const QString& role)
+{
+    return c
+        .scalar(QStringLiteral("SELECT COALESCE(MIN(id), 0) FROM users WHERE role = ? AND is_active = 1"),
+                {role})
+        .toLongLong();
+}
+
 User createUser(Connection& c, const UsersCompanion& companion)
 {
     return insertReturning<User>(c, companion);
@@ -170,14 +192,14 @@ QList<Drug> getAllDrugs(Connection& c)
     return c.select<Drug>(Sql::allDrugs);
 }
 
+qint64 countDrugs(Connection& c)
+{
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM drugs")).toLongLong();
+}
+
 QList<DrugCategory> getAllCategories(Connection& c)
 {
     return c.select<DrugCategory>(Sql::allCategories);
-}
-
-Sale createSale(Connection& c, const SalesCompanion& companion)
-{
-    return insertReturning<Sale>(c, companion);
 }
 
 void completeSale(Connection& c, qint64 saleId, const QList<SaleItemsCompanion>& items, qint64 movementUserId)
@@ -230,7 +252,8 @@ double getTodayTotalSales(Connection& c)
         c.forEachRow(
             QStringLiteral("SELECT final_amount FROM sales WHERE id >= ? AND id <= ? AND sale_date >= ? "
                            "AND sale_date <= ? AND is_cancelled = 0 ORDER BY id"),
-            {range.first, range.last, from, to}, nullptr, [&](const Row& row) { total += row.real(0); });
+            {range.first, range.last, from, to}, nullptr, [&](const Row& row) { total += row.real(0); },
+            Fetch::Planned);
     }
     return total;
 }

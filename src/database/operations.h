@@ -5,6 +5,7 @@
 #include "database/stock_rules.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <optional>
 
 // The data operations, written once as synchronous functions that run on the database worker
@@ -43,6 +44,11 @@ void recordSignIn(Connection& c, User& user, const QString& password);
 std::optional<User> getUserByUsername(Connection& c, const QString& username);
 std::optional<User> getUserById(Connection& c, qint64 id);
 QList<User> getAllUsers(Connection& c);
+QSet<QString> allUsernames(Connection& c);
+// Whether any account, active or not, has the role.
+bool hasUserWithRole(Connection& c, const QString& role);
+// The lowest id of an active account with the role; 0 when there is none.
+qint64 firstActiveUserWithRole(Connection& c, const QString& role);
 User createUser(Connection& c, const UsersCompanion& companion);
 bool updateUser(Connection& c, const UsersCompanion& companion, qint64 id);
 qint64 logActivity(Connection& c, const ActivityLogsCompanion& companion);
@@ -55,10 +61,10 @@ Drug createDrug(Connection& c, const DrugsCompanion& companion);
 bool updateDrug(Connection& c, const DrugsCompanion& companion, qint64 id);
 qint64 deleteDrug(Connection& c, qint64 id);
 QList<Drug> getAllDrugs(Connection& c);
+qint64 countDrugs(Connection& c);
 QList<DrugCategory> getAllCategories(Connection& c);
 
 // ---- sales ----
-Sale createSale(Connection& c, const SalesCompanion& companion);
 // Stores the items of a sale in order and, for each drug that still exists, lowers its stock and
 // writes an "OUT" movement recorded under movementUserId. Throws NotEnoughStock, having stored part
 // of the sale, when a line asks for more than is left: the caller's transaction then stores none.

@@ -1,15 +1,17 @@
 #include "database/operations_history.h"
 
 #include "database/operations_corrections.h"
+#include "database/period_index.h"
 #include "database/sales_activity.h"
 
 namespace {
 
-// The WHERE clause of the filter over `sales s`, with its arguments.
-QPair<QString, QVariantList> whereOf(const SaleHistoryFilter& filter)
+// The WHERE clause of the filter over `sales s` inside one stretch of ids (first the stretch's two
+// parameters), with its arguments.
+QPair<QString, QVariantList> whereOf(const SaleHistoryFilter& filter, const IdRange& ids)
 {
-    QString where = QStringLiteral("s.sale_date >= ? AND s.sale_date <= ?");
-    QVariantList args{toEpochSeconds(filter.start), toEpochSeconds(filter.end)};
+    QString where = QStringLiteral("s.id >= ? AND s.id <= ? AND s.sale_date >= ? AND s.sale_date <= ?");
+    QVariantList args{ids.first, ids.last, toEpochSeconds(filter.start), toEpochSeconds(filter.end)};
     if (!filter.search.isEmpty()) {
         // The text is matched as typed: LIKE's own characters in it are escaped.
         QString needle = filter.search.toLower();
@@ -25,8 +27,19 @@ QPair<QString, QVariantList> whereOf(const SaleHistoryFilter& filter)
     return {where, args};
 }
 
-QString orderOf(const SaleHistorySort& sort)
+// The ids that the period index gives for the filter's period.
+IdRanges periodOf(Connection& c, const SaleHistoryFilter& filter)
 {
+    return c.periods().sales(c, toEpochSeconds(filter.start), toEpochSeconds(filter.end));
+}
+
+// `byId`: the page is sorted by date inside one stretch where the dates follow the ids, so the
+// ids give the same order without sorting the period.
+QString orderOf(const SaleHistorySort& sort, bool byId)
+{
+    const QString direction = sort.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    if (byId && sort.column == SaleHistoryColumn::Date)
+        return QStringLiteral("s.id") + direction;
     QString key;
     switch (sort.column) {
     case SaleHistoryColumn::Receipt:
@@ -51,7 +64,6 @@ QString orderOf(const SaleHistorySort& sort)
         key = QStringLiteral("s.is_cancelled");
         break;
     }
-    const QString direction = sort.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
     // Appended piece by piece: a one-expression builder from an empty key trips GCC's bounds check.
     QString order = key;
     order.append(direction);
@@ -71,10 +83,17 @@ namespace Ops {
 QList<SaleHistoryRow> saleHistoryPage(Connection& c, const SaleHistoryFilter& filter,
                                       const SaleHistorySort& sort, qint64 offset, int limit)
 {
-    const auto [where, args] = whereOf(filter);
+    const IdRanges ranges = periodOf(c, filter);
+    if (ranges.isEmpty())
+        return {};
+    // One stretch from the first to the last candidate id: exactly the period where the dates
+    // follow the ids (its WHERE on the dates keeps out what lies between stretches otherwise).
+    const IdRange span{ranges.front().first, ranges.back().last,
+                       ranges.size() == 1 && ranges.front().ordered};
+    const auto [where, args] = whereOf(filter, span);
     // The page's ids are found first and only its rows are read whole: sorting a whole period of
     // full rows to keep a hundred of them costs several times more over years of sales.
-    const QString order = orderOf(sort);
+    const QString order = orderOf(sort, span.ordered);
     const QString cashierJoin = sort.column == SaleHistoryColumn::Cashier
                                     ? QStringLiteral(" LEFT JOIN users u ON u.id = s.cashier_id")
                                     : QString();
@@ -82,33 +101,40 @@ QList<SaleHistoryRow> saleHistoryPage(Connection& c, const SaleHistoryFilter& fi
                          QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY ") + order +
                          QStringLiteral(" LIMIT ? OFFSET ?");
     QList<SaleHistoryRow> rows;
-    c.forEachRow(QStringLiteral("SELECT s.*, u.full_name AS cashier_name FROM (") + page +
-                     QStringLiteral(") p JOIN sales s ON s.id = p.id LEFT JOIN users u ON u.id = s.cashier_id"
-                                    " ORDER BY ") +
-                     order,
-                 args + QVariantList{limit, offset}, &Sale::table(), [&](const Row& row) {
-                     rows.append({Sale::fromRow(row), row.value(cashierNameColumn).toString()});
-                 });
+    c.forEachRow(
+        QStringLiteral("SELECT s.*, u.full_name AS cashier_name FROM (") + page +
+            QStringLiteral(") p JOIN sales s ON s.id = p.id LEFT JOIN users u ON u.id = s.cashier_id"
+                           " ORDER BY ") +
+            order,
+        args + QVariantList{limit, offset}, &Sale::table(),
+        [&](const Row& row) {
+            rows.append({Sale::fromRow(row), row.value(cashierNameColumn).toString()});
+        },
+        Fetch::Planned);
     return rows;
 }
 
 SaleHistoryTotals saleHistoryTotals(Connection& c, const SaleHistoryFilter& filter)
 {
-    const auto [where, args] = whereOf(filter);
     SaleHistoryTotals totals;
-    c.forEachRow(
-        QStringLiteral("SELECT COUNT(*),"
-                       " COALESCE(SUM(CASE WHEN s.is_cancelled = 0 THEN s.final_amount ELSE 0 END), 0),"
-                       " COALESCE(SUM(CASE WHEN s.is_cancelled = 1 THEN 1 ELSE 0 END), 0),"
-                       " COALESCE(SUM(CASE WHEN s.is_cancelled = 1 THEN s.final_amount ELSE 0 END), 0)"
-                       " FROM sales s WHERE ") +
-            where,
-        args, nullptr, [&](const Row& row) {
-            totals.count = row.integer(0);
-            totals.amount = row.real(1);
-            totals.voidedCount = row.integer(2);
-            totals.voidedAmount = row.real(3);
-        });
+    for (const IdRange& range : periodOf(c, filter)) {
+        const auto [where, args] = whereOf(filter, range);
+        c.forEachRow(
+            QStringLiteral("SELECT COUNT(*),"
+                           " COALESCE(SUM(CASE WHEN s.is_cancelled = 0 THEN s.final_amount ELSE 0 END), 0),"
+                           " COALESCE(SUM(CASE WHEN s.is_cancelled = 1 THEN 1 ELSE 0 END), 0),"
+                           " COALESCE(SUM(CASE WHEN s.is_cancelled = 1 THEN s.final_amount ELSE 0 END), 0)"
+                           " FROM sales s WHERE ") +
+                where,
+            args, nullptr,
+            [&](const Row& row) {
+                totals.count += row.integer(0);
+                totals.amount += row.real(1);
+                totals.voidedCount += row.integer(2);
+                totals.voidedAmount += row.real(3);
+            },
+            Fetch::Planned);
+    }
     return totals;
 }
 

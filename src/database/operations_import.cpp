@@ -5,6 +5,7 @@
 #include "database/operations.h"
 #include "database/stock_rules.h"
 #include "util/clock.h"
+#include "util/memory.h"
 #include "util/task_progress.h"
 
 #include <QHash>
@@ -115,6 +116,10 @@ QFuture<CatalogueImportSummary> importCatalogue(AppDatabase& database, const Cat
                                                 qint64 userId, std::shared_ptr<TaskProgress> progress)
 {
     return database.transaction([plan, userId, progress](Connection& c) {
-        return Ops::importCatalogue(c, plan, userId, progress.get());
+        const CatalogueImportSummary summary = Ops::importCatalogue(c, plan, userId, progress.get());
+        // The import's statements and the lists it makes every screen read again leave tens of
+        // megabytes freed behind: given back once they are.
+        releaseFreedMemoryLater();
+        return summary;
     });
 }

@@ -15,15 +15,20 @@ namespace {
 const QString salesInPeriodAnyState =
     QStringLiteral("id >= ? AND id <= ? AND sale_date >= ? AND sale_date <= ?");
 const QString salesInPeriod = salesInPeriodAnyState + QStringLiteral(" AND is_cancelled = 0");
-const QString itemsOfPeriod = QStringLiteral(
-    "si.id >= ? AND si.id <= ? AND s.sale_date >= ? AND s.sale_date <= ? AND s.is_cancelled = 0");
+// The items of a period's sales also name the stretch of the sales' ids (the last two parameters,
+// itemArgs): a server then reads those sales by key instead of scanning every sale for the dates.
+const QString itemsOfPeriod =
+    QStringLiteral("si.id >= ? AND si.id <= ? AND s.sale_date >= ? AND s.sale_date <= ? "
+                   "AND s.is_cancelled = 0 AND s.id >= ? AND s.id <= ?");
 
-// Runs the statement once per range, in ascending id order.
+// Runs the statement once per range, in ascending id order: planned for each range, a server's
+// rows fetched a slice at a time (the visit runs no statement of its own).
 void forEachInRanges(Connection& c, const IdRanges& ranges, const QString& sql, const QVariantList& args,
-                     const TableInfo* table, const std::function<void(const Row&)>& visit)
+                     const TableInfo* table, const std::function<void(const Row&)>& visit,
+                     Fetch fetch = Fetch::InSlices)
 {
     for (const IdRange& range : ranges)
-        c.forEachRow(sql, QVariantList{range.first, range.last} + args, table, visit);
+        c.forEachRow(sql, QVariantList{range.first, range.last} + args, table, visit, fetch);
 }
 
 // Adds (sign 1) or takes away (sign -1) one drug with these marks.
@@ -66,6 +71,24 @@ private:
 QVariantList periodArgs(const QDateTime& start, const QDateTime& end)
 {
     return {toEpochSeconds(start), toEpochSeconds(end)};
+}
+
+// The arguments of itemsOfPeriod after the items' range: the period, then the span of its sales.
+// When the period's sales are one stretch whose dates follow the ids, and its items one stretch
+// too, every item there belongs to the period: the dates are then given as open bounds, so that a
+// server plans the read by the ids alone. (It takes a condition on the dates for a second
+// restriction, independent of the ids', expects a small fraction of the rows, and sorts where it
+// should hash or looks a drug up per item where it should join.)
+QVariantList itemArgs(const QDateTime& start, const QDateTime& end, const IdRanges& sales,
+                      const IdRanges& items)
+{
+    const bool exact =
+        sales.size() == 1 && sales.front().ordered && items.size() == 1 && items.front().ordered;
+    const QVariantList period =
+        exact ? QVariantList{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}
+              : periodArgs(start, end);
+    return period +
+           QVariantList{sales.isEmpty() ? 0 : sales.front().first, sales.isEmpty() ? -1 : sales.back().last};
 }
 
 } // namespace
@@ -114,12 +137,16 @@ SalesSummary salesSummary(Connection& c, const QDateTime& start, const QDateTime
     for (qint64 day : dayStarts)
         summary.daily.append({fromEpochSeconds(day), perDay.value(day)});
     // The latest by date (a clock set back can make a later id older), newest first: the latest of
-    // each range, then the latest of those.
-    for (const IdRange& range : ranges)
-        summary.latestSales += c.select<Sale>(QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod +
-                                                  QStringLiteral(" ORDER BY sale_date DESC, id DESC LIMIT ?"),
-                                              QVariantList{range.first, range.last} + args +
-                                                  QVariantList{qMax(0, latestSalesLimit)});
+    // each range, then the latest of those. Where the dates follow the ids, the latest are the
+    // highest ids, read backwards without sorting the range.
+    for (const IdRange& range : ranges) {
+        forEachInRanges(c, {range},
+                        QStringLiteral("SELECT * FROM sales WHERE ") + salesInPeriod +
+                            (range.ordered ? QStringLiteral(" ORDER BY id DESC LIMIT ?")
+                                           : QStringLiteral(" ORDER BY sale_date DESC, id DESC LIMIT ?")),
+                        args + QVariantList{qMax(0, latestSalesLimit)}, &Sale::table(),
+                        [&](const Row& row) { summary.latestSales.append(Sale::fromRow(row)); });
+    }
     sortNewestFirst(summary.latestSales);
     summary.latestSales.resize(qMin(summary.latestSales.size(), qsizetype(qMax(0, latestSalesLimit))));
     return summary;
@@ -159,9 +186,9 @@ void forEachSaleBetween(Connection& c, const QDateTime& start, const QDateTime& 
 qint64 countSalesBetween(Connection& c, const QDateTime& start, const QDateTime& end)
 {
     qint64 count = 0;
-    forEachInRanges(c, periodSales(c, start, end),
-                    QStringLiteral("SELECT COUNT(*) FROM sales WHERE ") + salesInPeriod,
-                    periodArgs(start, end), nullptr, [&](const Row& row) { count += row.integer(0); });
+    forEachInRanges(
+        c, periodSales(c, start, end), QStringLiteral("SELECT COUNT(*) FROM sales WHERE ") + salesInPeriod,
+        periodArgs(start, end), nullptr, [&](const Row& row) { count += row.integer(0); }, Fetch::Planned);
     return count;
 }
 
@@ -173,60 +200,103 @@ QList<Drug> drugsAfter(Connection& c, qint64 afterId, int limit)
 
 ProfitBase profitBase(Connection& c, const QDateTime& start, const QDateTime& end)
 {
-    // The buying prices come in one read of drugs; a hash lookup per item is much cheaper than a
-    // b-tree search per item in the join. CROSS JOIN keeps sale_items as the outer loop: one pass
-    // over the items in id order with a primary-key lookup of their sale, the fastest plan without an
-    // index on sale_items.sale_id and the order in which a row-by-row loop adds the figures up.
-    QHash<qint64, double> buyingPrice;
-    c.forEachRow(QStringLiteral("SELECT id, buying_price FROM drugs"), {}, nullptr,
-                 [&](const Row& row) { buyingPrice.insert(row.integer(0), row.real(1)); });
     ProfitBase base;
-    const IdRanges items = c.periods().itemsOf(c, periodSales(c, start, end));
-    forEachInRanges(
-        c, items,
-        QStringLiteral("SELECT si.drug_id, si.quantity, si.total_price "
-                       "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE ") +
-            itemsOfPeriod + QStringLiteral(" ORDER BY si.id"),
-        periodArgs(start, end), nullptr, [&](const Row& row) {
-            if (const auto it = buyingPrice.constFind(row.integer(0)); it != buyingPrice.constEnd())
-                base.cost += *it * double(row.integer(1));
-            else
+    const IdRanges sales = periodSales(c, start, end);
+    const IdRanges items = c.periods().itemsOf(c, sales);
+    const QString from = QStringLiteral(" FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id ");
+    if (c.isServer()) {
+        // The server joins each item to its drug's price and sums, range by range: only the totals
+        // travel.
+        forEachInRanges(
+            c, items,
+            QStringLiteral(
+                "SELECT COALESCE(SUM(si.total_price), 0), "
+                "COALESCE(SUM(CASE WHEN d.id IS NULL THEN 0 ELSE d.buying_price * si.quantity END), 0), "
+                "COALESCE(SUM(CASE WHEN d.id IS NULL THEN si.total_price ELSE 0 END), 0)") +
+                from + QStringLiteral("LEFT JOIN drugs AS d ON d.id = si.drug_id WHERE ") + itemsOfPeriod,
+            itemArgs(start, end, sales, items), nullptr,
+            [&](const Row& row) {
+                base.revenue += row.real(0);
+                base.cost += row.real(1);
                 base.unknownCostRevenue += row.real(2);
-            base.revenue += row.real(2);
-        });
-    forEachInRanges(c, periodSales(c, start, end),
-                    QStringLiteral("SELECT discount FROM sales WHERE ") + salesInPeriod +
-                        QStringLiteral(" ORDER BY id"),
-                    periodArgs(start, end), nullptr, [&](const Row& row) { base.discounts += row.real(0); });
+            },
+            Fetch::Planned);
+    } else {
+        // One pass over the period's items in id order, the order in which a row-by-row loop adds
+        // them up, each costed from the kept prices (CROSS JOIN keeps sale_items as the outer loop,
+        // with a key lookup of its sale).
+        const QHash<qint64, double>& buyingPrice = c.periods().buyingPrices(c);
+        forEachInRanges(c, items,
+                        QStringLiteral("SELECT si.drug_id, si.quantity, si.total_price") + from +
+                            QStringLiteral("WHERE ") + itemsOfPeriod + QStringLiteral(" ORDER BY si.id"),
+                        itemArgs(start, end, sales, items), nullptr, [&](const Row& row) {
+                            if (const auto it = buyingPrice.constFind(row.integer(0));
+                                it != buyingPrice.constEnd())
+                                base.cost += *it * double(row.integer(1));
+                            else
+                                base.unknownCostRevenue += row.real(2);
+                            base.revenue += row.real(2);
+                        });
+    }
+    forEachInRanges(
+        c, sales, QStringLiteral("SELECT COALESCE(SUM(discount), 0) FROM sales WHERE ") + salesInPeriod,
+        periodArgs(start, end), nullptr, [&](const Row& row) { base.discounts += row.real(0); },
+        Fetch::Planned);
     return base;
 }
 
 QList<BestSeller> bestSellers(Connection& c, const QDateTime& start, const QDateTime& end)
 {
-    // Grouping in a hash here beats SQLite's GROUP BY, which sorts every item by name; it also adds
-    // the items up in id order and leaves the entries in order of first occurrence for the ties.
-    // Names are compared as the stored UTF-8 bytes, found without a copy; only a name met for the
-    // first time is copied and decoded.
+    // Each name once, in the order in which the names first occur among the items, for the ties.
     QList<BestSeller> ranking;
     QHash<QByteArray, qsizetype> positionOfName;
-    const IdRanges items = c.periods().itemsOf(c, periodSales(c, start, end));
-    forEachInRanges(
-        c, items,
-        QStringLiteral("SELECT si.drug_name, si.quantity, si.total_price "
-                       "FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE ") +
-            itemsOfPeriod + QStringLiteral(" ORDER BY si.id"),
-        periodArgs(start, end), nullptr, [&](const Row& row) {
-            const QByteArrayView name = row.utf8(0);
-            const auto it = positionOfName.constFind(QByteArray::fromRawData(name.data(), name.size()));
-            if (it == positionOfName.constEnd()) {
-                positionOfName.insert(name.toByteArray(), ranking.size());
-                ranking.append({QString::fromUtf8(name), row.integer(1), row.real(2)});
-            } else {
-                BestSeller& entry = ranking[*it];
-                entry.quantity += row.integer(1);
-                entry.revenue += row.real(2);
-            }
-        });
+    auto entryOf = [&](QByteArrayView name, qint64 quantity, double revenue) {
+        const auto it = positionOfName.constFind(QByteArray::fromRawData(name.data(), name.size()));
+        if (it == positionOfName.constEnd()) {
+            positionOfName.insert(name.toByteArray(), ranking.size());
+            ranking.append({QString::fromUtf8(name), quantity, revenue});
+        } else {
+            BestSeller& entry = ranking[*it];
+            entry.quantity += quantity;
+            entry.revenue += revenue;
+        }
+    };
+    const IdRanges sales = periodSales(c, start, end);
+    const IdRanges items = c.periods().itemsOf(c, sales);
+    const QString from =
+        QStringLiteral(" FROM sale_items AS si CROSS JOIN sales AS s ON s.id = si.sale_id WHERE ") +
+        itemsOfPeriod;
+    if (c.isServer()) {
+        // The server groups a period's items itself (by hashing) and sends one row per name, with
+        // the name's first item for the order of the ties: a long period's items never travel.
+        struct Group {
+            qint64 firstItem;
+            QByteArray name;
+            qint64 quantity;
+            double revenue;
+        };
+        std::vector<Group> groups;
+        forEachInRanges(
+            c, items,
+            QStringLiteral("SELECT si.drug_name, MIN(si.id), SUM(si.quantity), SUM(si.total_price)") + from +
+                QStringLiteral(" GROUP BY si.drug_name"),
+            itemArgs(start, end, sales, items), nullptr, [&](const Row& row) {
+                groups.push_back({row.integer(1), row.utf8(0).toByteArray(), row.integer(2), row.real(3)});
+            });
+        std::stable_sort(groups.begin(), groups.end(),
+                         [](const Group& a, const Group& b) { return a.firstItem < b.firstItem; });
+        for (const Group& g : groups)
+            entryOf(g.name, g.quantity, g.revenue);
+    } else {
+        // Grouping in a hash here beats SQLite's GROUP BY, which sorts every item by name; it adds
+        // the items up in id order. Names are compared as the stored UTF-8 bytes, found without a
+        // copy; only a name met for the first time is copied and decoded.
+        forEachInRanges(c, items,
+                        QStringLiteral("SELECT si.drug_name, si.quantity, si.total_price") + from +
+                            QStringLiteral(" ORDER BY si.id"),
+                        itemArgs(start, end, sales, items), nullptr,
+                        [&](const Row& row) { entryOf(row.utf8(0), row.integer(1), row.real(2)); });
+    }
     std::stable_sort(ranking.begin(), ranking.end(),
                      [](const BestSeller& a, const BestSeller& b) { return a.revenue > b.revenue; });
     return ranking;
@@ -286,25 +356,28 @@ DashboardSales dashboardSales(Connection& c, const QDateTime& now)
     const qint64 yesterday0 = toEpochSeconds(yesterdayStart), yesterday1 = toEpochSeconds(yesterdayEnd);
     const qint64 low = std::min(yesterday0, weekBounds[0]);
     const qint64 high = std::max(today1, weekBounds[7]);
-    forEachInRanges(c, c.periods().sales(c, low, high),
-                    QStringLiteral("SELECT sale_date, final_amount FROM sales WHERE ") + salesInPeriod +
-                        QStringLiteral(" ORDER BY id"),
-                    {low, high}, nullptr, [&](const Row& row) {
-                        const qint64 at = row.integer(0);
-                        const double amount = row.real(1);
-                        if (at >= today0 && at <= today1)
-                            figures.today += amount;
-                        if (at >= yesterday0 && at <= yesterday1) {
-                            figures.yesterday += amount;
-                            ++figures.yesterdayCount;
-                        }
-                        for (int i = 0; i < daysSoFar; ++i) {
-                            if (at >= weekBounds[size_t(i)] && at < weekBounds[size_t(i) + 1]) {
-                                figures.week[size_t(i)] += amount;
-                                break;
-                            }
-                        }
-                    });
+    forEachInRanges(
+        c, c.periods().sales(c, low, high),
+        QStringLiteral("SELECT sale_date, final_amount FROM sales WHERE ") + salesInPeriod +
+            QStringLiteral(" ORDER BY id"),
+        {low, high}, nullptr,
+        [&](const Row& row) {
+            const qint64 at = row.integer(0);
+            const double amount = row.real(1);
+            if (at >= today0 && at <= today1)
+                figures.today += amount;
+            if (at >= yesterday0 && at <= yesterday1) {
+                figures.yesterday += amount;
+                ++figures.yesterdayCount;
+            }
+            for (int i = 0; i < daysSoFar; ++i) {
+                if (at >= weekBounds[size_t(i)] && at < weekBounds[size_t(i) + 1]) {
+                    figures.week[size_t(i)] += amount;
+                    break;
+                }
+            }
+        },
+        Fetch::Planned); // a week and a day of sales: one result
     return figures;
 }
 

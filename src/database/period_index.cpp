@@ -40,9 +40,10 @@ IdRanges mergedRanges(IdRanges ranges)
               [](const IdRange& a, const IdRange& b) { return a.first < b.first; });
     IdRanges merged;
     for (const IdRange& r : std::as_const(ranges)) {
-        if (!merged.isEmpty() && (merged.back().last == maxId || r.first <= merged.back().last + 1))
+        if (!merged.isEmpty() && (merged.back().last == maxId || r.first <= merged.back().last + 1)) {
             merged.back().last = std::max(merged.back().last, r.last);
-        else
+            merged.back().ordered = false; // two stretches: the order breaks where they meet
+        } else
             merged.append(r);
     }
     return merged;
@@ -63,6 +64,7 @@ PeriodIndex::PeriodIndex(QString table, QString column)
 void PeriodIndex::reset()
 {
     m_stretches.clear();
+    m_found.clear();
     m_started = false;
     m_checkedAll = false;
     m_checkedThrough = 0;
@@ -123,6 +125,23 @@ bool PeriodIndex::checkSome(Connection& c, int slice)
                  });
     m_checkedAll = seen < slice;
     return !m_checkedAll;
+}
+
+void PeriodIndex::checkRest(Connection& c)
+{
+    c.ensureOpen();
+    if (m_checkedAll && m_started && firstRow(c, m_sliceSql, {m_checkedThrough, qint64(1)}))
+        m_checkedAll = false; // rows written by another process since
+    if (m_checkedAll)
+        return;
+    // Many rows left (a file just opened) cost a pass over them either way: this read scans them
+    // and the background check goes on. A few are checked now, so that the read finds its period
+    // in ordered stretches.
+    const QVariant top = c.scalar(QStringLiteral("SELECT MAX(id) FROM ") + m_table);
+    if (top.isNull() || top.toLongLong() - (m_started ? m_checkedThrough : 0) > defaultSlice)
+        return;
+    while (checkSome(c, defaultSlice)) {
+    }
 }
 
 void PeriodIndex::closeRun()
@@ -212,10 +231,14 @@ void PeriodIndex::noteWrites(Connection& c, const TableChange& change)
     const bool wasChecked = m_checkedAll;
     bool beyond = false;
     for (qint64 id : change.rowIds) {
-        if (id > m_checkedThrough)
+        if (id > m_checkedThrough) {
             beyond = true;
-        else
+        } else {
+            // A row changed among the checked ones may move a bound found before. New rows at the
+            // end move none: they come after every row that a bound was found among.
+            m_found.clear();
             recheck(c, id);
+        }
     }
     if (beyond) {
         m_checkedAll = false;
@@ -232,6 +255,9 @@ std::optional<qint64> PeriodIndex::firstAtLeast(Connection& c, const Stretch& s,
         return s.first;
     if (value > s.lastValue)
         return s.last + 1;
+    const std::pair<qint64, qint64> key{s.first, value};
+    if (const auto it = m_found.find(key); it != m_found.end())
+        return it->second;
     qint64 low = s.first;
     qint64 high = s.last; // the answer is an existing id in [low, high], or `best`
     qint64 best = s.last + 1;
@@ -255,6 +281,9 @@ std::optional<qint64> PeriodIndex::firstAtLeast(Connection& c, const Stretch& s,
             low = row->id + 1;
         }
     }
+    if (m_found.size() >= 4096)
+        m_found.clear(); // bounded: a screen asks for a handful of periods
+    m_found.emplace(key, best);
     return best;
 }
 
@@ -278,63 +307,105 @@ IdRanges PeriodIndex::candidates(Connection& c, qint64 low, qint64 high)
             continue;
         }
         if (*from < *to)
-            out.append({*from, *to - 1});
+            out.append({*from, *to - 1, true});
     }
+    // Rows past the checked ones (written by another process since) are scanned; looked for first,
+    // so that a period of one ordered stretch stays one range.
     if (!m_started)
         out.append({minId, maxId});
-    else if (m_checkedThrough < maxId)
+    else if (m_checkedThrough < maxId && firstRow(c, m_sliceSql, {m_checkedThrough, qint64(1)}))
         out.append({m_checkedThrough + 1, maxId});
     return mergedRanges(out);
 }
 
-SalePeriods::SalePeriods()
+PeriodIndexes::PeriodIndexes()
     : m_sales(QStringLiteral("sales"), QStringLiteral("sale_date")),
-      m_items(QStringLiteral("sale_items"), QStringLiteral("sale_id"))
+      m_items(QStringLiteral("sale_items"), QStringLiteral("sale_id")),
+      m_movements(QStringLiteral("stock_movements"), QStringLiteral("movement_date"))
 {
 }
 
-IdRanges SalePeriods::sales(Connection& c, qint64 start, qint64 end)
+IdRanges PeriodIndexes::candidates(Connection& c, PeriodIndex& index, qint64 low, qint64 high)
 {
     if (!m_enabled)
         return {IdRange{}};
-    return m_sales.candidates(c, start, end);
+    if (!c.inTransaction())
+        index.checkRest(c);
+    return index.candidates(c, low, high);
 }
 
-IdRanges SalePeriods::itemsOf(Connection& c, const IdRanges& saleRanges)
+IdRanges PeriodIndexes::sales(Connection& c, qint64 start, qint64 end)
+{
+    return candidates(c, m_sales, start, end);
+}
+
+IdRanges PeriodIndexes::itemsOf(Connection& c, const IdRanges& saleRanges)
 {
     if (!m_enabled)
         return {IdRange{}};
     IdRanges items;
     for (const IdRange& r : saleRanges)
-        items += m_items.candidates(c, r.first, r.last);
+        items += candidates(c, m_items, r.first, r.last);
     return mergedRanges(items);
 }
 
-bool SalePeriods::checkSome(Connection& c)
+IdRanges PeriodIndexes::movements(Connection& c, qint64 start, qint64 end)
+{
+    return candidates(c, m_movements, start, end);
+}
+
+const QHash<qint64, double>& PeriodIndexes::buyingPrices(Connection& c)
+{
+    if (!m_pricesKnown || !m_enabled) {
+        m_prices.clear();
+        c.forEachRow(QStringLiteral("SELECT id, buying_price FROM drugs"), {}, nullptr,
+                     [&](const Row& row) { m_prices.insert(row.integer(0), row.real(1)); });
+        m_pricesKnown = m_enabled;
+    }
+    return m_prices;
+}
+
+bool PeriodIndexes::checkSome(Connection& c)
 {
     if (!m_enabled)
         return false;
-    if (!m_sales.isChecked() && m_sales.checkSome(c))
-        return true;
-    if (!m_items.isChecked() && m_items.checkSome(c))
-        return true;
+    for (PeriodIndex* index : all()) {
+        if (!index->isChecked() && index->checkSome(c))
+            return true;
+    }
     return false;
 }
 
-void SalePeriods::noteWrites(Connection& c, const ChangeSet& changes)
+void PeriodIndexes::noteWrites(Connection& c, const ChangeSet& changes)
 {
     if (changes.isEverything()) {
         reset();
         return;
     }
-    if (const TableChange* change = changes.table(m_sales.table()))
-        m_sales.noteWrites(c, *change);
-    if (const TableChange* change = changes.table(m_items.table()))
-        m_items.noteWrites(c, *change);
+    for (PeriodIndex* index : all()) {
+        if (const TableChange* change = changes.table(index->table()))
+            index->noteWrites(c, *change);
+    }
+    if (const TableChange* drugs = changes.table(QStringLiteral("drugs")); drugs && m_pricesKnown) {
+        if (drugs->many) {
+            m_pricesKnown = false;
+            return;
+        }
+        for (qint64 id : drugs->rowIds) {
+            const QVariant price =
+                c.scalar(QStringLiteral("SELECT buying_price FROM drugs WHERE id = ?"), {id});
+            if (price.isNull())
+                m_prices.remove(id);
+            else
+                m_prices.insert(id, price.toDouble());
+        }
+    }
 }
 
-void SalePeriods::reset()
+void PeriodIndexes::reset()
 {
-    m_sales.reset();
-    m_items.reset();
+    for (PeriodIndex* index : all())
+        index->reset();
+    m_prices.clear();
+    m_pricesKnown = false;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <array>
 #include <limits>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -14,15 +17,19 @@ struct TableChange;
 struct IdRange {
     qint64 first = std::numeric_limits<qint64>::min();
     qint64 last = std::numeric_limits<qint64>::max();
+    // The indexed column never decreases by id inside the range, so its newest rows are its
+    // highest ids: a read of the latest rows walks the ids backwards instead of sorting the range.
+    bool ordered = false;
 
     bool operator==(const IdRange&) const = default;
 };
 using IdRanges = QList<IdRange>;
 
 // Finds the rows of a table whose integer column lies in a range without reading the others, for
-// columns that grow with the row id: sales.sale_date is the insert time and ids are given in
-// insert order, so the sales of a period are one stretch of ids, found by binary search over the
-// primary key. The file format allows no index on the column; this needs none.
+// columns that grow with the row id: sales.sale_date (and stock_movements.movement_date) is the
+// insert time and ids are given in insert order, so the sales of a period are one stretch of ids,
+// found by binary search over the primary key. It needs no index on the column, and a stretch of
+// ids is read faster than the rows an index on the column would point to one by one.
 //
 // The order is not trusted: a clock set back, a restored or merged file can break it anywhere. The
 // index reads the whole column once, a slice at a time (checkSome, run when the worker has nothing
@@ -32,7 +39,9 @@ using IdRanges = QList<IdRange>;
 // time starts a new stretch, an update that breaks the order turns its stretch into a scanned one.
 //
 // The result is always a superset of the matching rows: callers keep their WHERE on the column.
-// The SQL is plain SELECTs by id ranges, so any backend with integer keys can use it.
+// The SQL is plain SELECTs by id ranges, so any backend with integer keys can use it. The bounds
+// that a bisection found are remembered until a write other than new rows at the end touches the
+// table, so that a live read run again after a sale probes nothing.
 class PeriodIndex final {
 public:
     // Ordered stretches shorter than this are merged into scanned ones: a column in no order at
@@ -48,6 +57,9 @@ public:
     IdRanges candidates(Connection& c, qint64 low, qint64 high);
     // Checks up to `slice` more rows; true while rows are left to check.
     bool checkSome(Connection& c, int slice = defaultSlice);
+    // Before a read (outside a transaction): checks the rows not checked yet, and rows that another
+    // process added since the check, when they are few.
+    void checkRest(Connection& c);
     bool isChecked() const { return m_checkedAll; }
     // The rows a job wrote (or "many"): re-checks the order around the changed ones.
     void noteWrites(Connection& c, const TableChange& change);
@@ -85,23 +97,32 @@ private:
     QString m_beforeSql;
     QString m_afterSql;
 
-    std::vector<Stretch> m_stretches; // cover every checked id, in order
-    bool m_started = false;           // at least one row checked
-    bool m_checkedAll = false;        // no row left beyond m_checkedThrough (at the last look)
-    qint64 m_checkedThrough = 0;      // the highest checked id
-    qint64 m_lastValue = 0;           // its value, for continuing the check
+    std::vector<Stretch> m_stretches;                    // cover every checked id, in order
+    std::map<std::pair<qint64, qint64>, qint64> m_found; // (stretch's first id, value) -> firstAtLeast
+    bool m_started = false;                              // at least one row checked
+    bool m_checkedAll = false;   // no row left beyond m_checkedThrough (at the last look)
+    qint64 m_checkedThrough = 0; // the highest checked id
+    qint64 m_lastValue = 0;      // its value, for continuing the check
 };
 
-// The two indexes the period reads use: sales by sale_date and sale_items by sale_id. Lives with
-// the connection on the worker.
-class SalePeriods final {
+// The indexes the period reads use: sales by sale_date, sale_items by sale_id and stock_movements
+// by movement_date. Lives with the connection on the worker. A read first checks the few rows
+// that the index has not seen yet (new rows of another process, the end of the background check).
+class PeriodIndexes final {
 public:
-    SalePeriods();
+    PeriodIndexes();
 
     // Sales whose sale_date may lie in [start, end] (stored seconds).
     IdRanges sales(Connection& c, qint64 start, qint64 end);
     // Items whose sale_id lies in one of the sales ranges.
     IdRanges itemsOf(Connection& c, const IdRanges& saleRanges);
+    // Movements whose movement_date may lie in [start, end].
+    IdRanges movements(Connection& c, qint64 start, qint64 end);
+    // Every drug's buying price by id, for costing a period's items or movements: read once, then
+    // kept up to date from the drugs each write changed, so that a day's figures read a day's rows
+    // and a hash lookup per row beats a search of the drugs' table per row. Read afresh at every
+    // call while the index is off.
+    const QHash<qint64, double>& buyingPrices(Connection& c);
 
     // One slice of the background check; true while there is more to do.
     bool checkSome(Connection& c);
@@ -113,10 +134,17 @@ public:
 
     PeriodIndex& salesByDate() { return m_sales; }
     PeriodIndex& itemsBySale() { return m_items; }
+    PeriodIndex& movementsByDate() { return m_movements; }
 
 private:
+    IdRanges candidates(Connection& c, PeriodIndex& index, qint64 low, qint64 high);
+    std::array<PeriodIndex*, 3> all() { return {&m_sales, &m_items, &m_movements}; }
+
     PeriodIndex m_sales;
     PeriodIndex m_items;
+    PeriodIndex m_movements;
+    QHash<qint64, double> m_prices;
+    bool m_pricesKnown = false;
     bool m_enabled = true;
 };
 

@@ -180,8 +180,8 @@ QString toString(const QString& name, const TableInfo& table, const FieldValues&
     RecordFields::column<type>(                                                                              \
         #member,                                                                                             \
         [] {                                                                                                 \
-            type value = initial;                                                                            \
-            return value;                                                                                    \
+            type fieldInitial = initial;                                                                     \
+            return fieldInitial;                                                                             \
         }(),                                                                                                 \
         ColumnInfo{__VA_ARGS__}),
 #define QUORVEL_READ_FIELD(type, member, initial, ...)                                                       \

@@ -1,6 +1,7 @@
 #include "database/stock_queries.h"
 
 #include "database/app_database.h"
+#include "database/period_index.h"
 #include "database/stock_rules.h"
 
 namespace {
@@ -24,11 +25,13 @@ MovementLine lineFromRow(const Row& row)
     return line;
 }
 
-// The period and filter conditions, with their arguments appended in order.
+// The period and filter conditions after the id range (two parameters that each read puts first),
+// with their arguments appended in order.
 QString periodWhere(const QDateTime& start, const QDateTime& end, const MovementFilter& filter,
                     QVariantList& args)
 {
-    QString where = QStringLiteral("WHERE m.movement_date >= ? AND m.movement_date <= ?");
+    QString where = QStringLiteral("WHERE m.id >= ? AND m.id <= ? AND m.movement_date >= ? AND "
+                                   "m.movement_date <= ?");
     args << toEpochSeconds(start) << toEpochSeconds(end);
     if (filter.type) {
         where += QStringLiteral(" AND m.movement_type = ?");
@@ -43,6 +46,34 @@ QString periodWhere(const QDateTime& start, const QDateTime& end, const Movement
         args << *filter.userId;
     }
     return where;
+}
+
+// The WHERE for one range. Outside an ordered stretch the ids say nothing of the dates: there the
+// range is written `+m.id`, which keeps it from choosing how the rows are found, so that the index
+// on the dates does.
+QString whereIn(const QString& where, const IdRange& range)
+{
+    if (range.ordered)
+        return where;
+    return QString(where).replace(QStringLiteral("WHERE m.id >= ? AND m.id <= ?"),
+                                  QStringLiteral("WHERE +m.id >= ? AND +m.id <= ?"));
+}
+
+// The range's ids, then the arguments. In the one stretch of a period whose dates follow the ids,
+// every movement belongs to the period: its dates are given as open bounds, so that a server plans
+// the read by the ids alone (see itemArgs in operations_reports.cpp).
+QVariantList withRange(const IdRange& range, QVariantList args, const IdRanges& ranges)
+{
+    if (ranges.size() == 1 && range.ordered) {
+        args[0] = std::numeric_limits<qint64>::min();
+        args[1] = std::numeric_limits<qint64>::max();
+    }
+    return QVariantList{range.first, range.last} + args;
+}
+
+IdRanges periodMovements(Connection& c, const QDateTime& start, const QDateTime& end)
+{
+    return c.periods().movements(c, toEpochSeconds(start), toEpochSeconds(end));
 }
 
 QVariantList filterKey(const QDateTime& start, const QDateTime& end, const MovementFilter& filter)
@@ -103,34 +134,87 @@ StockCard stockCard(Connection& c, qint64 drugId)
 MovementsReport movementsReport(Connection& c, const QDateTime& start, const QDateTime& end,
                                 const MovementFilter& filter, int latestLimit)
 {
+    // The period's movements only, found by the period index: one pass summing them by type (no
+    // grouping, which would sort them), and the newest by walking the ids backwards where the dates
+    // follow the ids.
     MovementsReport report;
     QVariantList args;
     const QString where = periodWhere(start, end, filter, args);
-    c.forEachRow(QStringLiteral("SELECT m.movement_type, COUNT(*), SUM(m.quantity), "
-                                "SUM(m.quantity * COALESCE(d.buying_price, 0)) FROM stock_movements m "
-                                "LEFT JOIN drugs d ON d.id = m.drug_id ") +
-                     where + QStringLiteral(" GROUP BY m.movement_type"),
-                 args, nullptr, [&](const Row& row) {
-                     const QString type = row.text(0);
-                     const qint64 units = row.integer(2);
-                     const double value = row.real(3);
-                     report.totals.movements += row.integer(1);
-                     if (type == StockRules::MovementType::in) {
-                         report.totals.unitsIn += units;
-                         report.totals.valueIn += value;
-                     } else if (type == StockRules::MovementType::out) {
-                         report.totals.unitsOut += units;
-                         report.totals.valueOut += value;
-                     } else if (type == StockRules::MovementType::adjustment) {
-                         report.totals.unitsAdjusted += units;
-                         report.totals.valueAdjusted += value;
-                     }
-                 });
+    const IdRanges ranges = periodMovements(c, start, end);
+    MovementTotals& totals = report.totals;
+    if (c.isServer()) {
+        // Summed by the server, range by range: only the totals travel.
+        const QVariantList types{StockRules::MovementType::in, StockRules::MovementType::out,
+                                 StockRules::MovementType::adjustment};
+        QString sums = QStringLiteral("SELECT COUNT(*)");
+        for (const QString& figure :
+             {QStringLiteral("m.quantity"), QStringLiteral("m.quantity * COALESCE(d.buying_price, 0)")})
+            for (int i = 0; i < 3; ++i)
+                sums += QStringLiteral(", COALESCE(SUM(CASE WHEN m.movement_type = ? THEN %1 ELSE 0 END), 0)")
+                            .arg(figure);
+        sums += QStringLiteral(" FROM stock_movements m LEFT JOIN drugs d ON d.id = m.drug_id ");
+        for (const IdRange& range : ranges) {
+            c.forEachRow(
+                sums + whereIn(where, range), types + types + withRange(range, args, ranges), nullptr,
+                [&](const Row& row) {
+                    totals.movements += row.integer(0);
+                    totals.unitsIn += row.integer(1);
+                    totals.unitsOut += row.integer(2);
+                    totals.unitsAdjusted += row.integer(3);
+                    totals.valueIn += row.real(4);
+                    totals.valueOut += row.real(5);
+                    totals.valueAdjusted += row.real(6);
+                },
+                Fetch::Planned);
+        }
+    } else {
+        // One pass in id order, each movement valued from the kept prices; the drugs are joined
+        // only to filter by their category.
+        const QHash<qint64, double>& buyingPrice = c.periods().buyingPrices(c);
+        const QByteArray in = StockRules::MovementType::in.toUtf8();
+        const QByteArray out = StockRules::MovementType::out.toUtf8();
+        const QByteArray adjustment = StockRules::MovementType::adjustment.toUtf8();
+        const QString from =
+            filter.categoryId
+                ? QStringLiteral("FROM stock_movements m LEFT JOIN drugs d ON d.id = m.drug_id ")
+                : QStringLiteral("FROM stock_movements m ");
+        for (const IdRange& range : ranges) {
+            c.forEachRow(QStringLiteral("SELECT m.movement_type, m.quantity, m.drug_id ") + from +
+                             whereIn(where, range) + QStringLiteral(" ORDER BY m.id"),
+                         withRange(range, args, ranges), nullptr, [&](const Row& row) {
+                             ++totals.movements;
+                             const QByteArrayView type = row.utf8(0);
+                             const qint64 units = row.integer(1);
+                             const double value = double(units) * buyingPrice.value(row.integer(2), 0.0);
+                             if (type == in) {
+                                 totals.unitsIn += units;
+                                 totals.valueIn += value;
+                             } else if (type == out) {
+                                 totals.unitsOut += units;
+                                 totals.valueOut += value;
+                             } else if (type == adjustment) {
+                                 totals.unitsAdjusted += units;
+                                 totals.valueAdjusted += value;
+                             }
+                         });
+        }
+    }
     if (latestLimit > 0 && report.totals.movements > 0) {
-        args << latestLimit;
-        c.forEachRow(
-            movementColumns + where + QStringLiteral(" ORDER BY m.movement_date DESC, m.id DESC LIMIT ?"),
-            args, &StockMovement::table(), [&](const Row& row) { report.latest.append(lineFromRow(row)); });
+        for (const IdRange& range : ranges) {
+            c.forEachRow(
+                movementColumns + whereIn(where, range) +
+                    (range.ordered ? QStringLiteral(" ORDER BY m.id DESC LIMIT ?")
+                                   : QStringLiteral(" ORDER BY m.movement_date DESC, m.id DESC LIMIT ?")),
+                withRange(range, args, ranges) + QVariantList{latestLimit}, &StockMovement::table(),
+                [&](const Row& row) { report.latest.append(lineFromRow(row)); }, Fetch::Planned);
+        }
+        std::sort(report.latest.begin(), report.latest.end(),
+                  [](const MovementLine& a, const MovementLine& b) {
+                      return a.movement.movementDate != b.movement.movementDate
+                                 ? a.movement.movementDate > b.movement.movementDate
+                                 : a.movement.id > b.movement.id;
+                  });
+        report.latest.resize(qMin(report.latest.size(), qsizetype(latestLimit)));
     }
     return report;
 }
@@ -141,8 +225,22 @@ QList<MovementLine> movementsBetween(Connection& c, const QDateTime& start, cons
     QList<MovementLine> lines;
     QVariantList args;
     const QString where = periodWhere(start, end, filter, args);
-    c.forEachRow(movementColumns + where + QStringLiteral(" ORDER BY m.movement_date, m.id"), args,
-                 &StockMovement::table(), [&](const Row& row) { lines.append(lineFromRow(row)); });
+    const IdRanges ranges = periodMovements(c, start, end);
+    for (const IdRange& range : ranges) {
+        c.forEachRow(
+            movementColumns + whereIn(where, range) +
+                (range.ordered ? QStringLiteral(" ORDER BY m.id")
+                               : QStringLiteral(" ORDER BY m.movement_date, m.id")),
+            withRange(range, args, ranges), &StockMovement::table(),
+            [&](const Row& row) { lines.append(lineFromRow(row)); }, Fetch::InSlices);
+    }
+    if (ranges.size() > 1) {
+        std::stable_sort(lines.begin(), lines.end(), [](const MovementLine& a, const MovementLine& b) {
+            return a.movement.movementDate != b.movement.movementDate
+                       ? a.movement.movementDate < b.movement.movementDate
+                       : a.movement.id < b.movement.id;
+        });
+    }
     return lines;
 }
 

@@ -11,7 +11,6 @@
 namespace {
 
 const QMarginsF rollMarginsMm(3, 4, 3, 4);
-constexpr double maxRollMm = 2000;
 
 QStringList cellsOf(const QString& cashier, const QString& method, const CashUpLine& line)
 {
@@ -143,13 +142,13 @@ CashUpDocument::CashUpDocument(CashUp cashUp, double countedCash, Header header,
     // The roll is as tall as its content at the PDF writer's resolution, with a little to spare
     // for a printer that sets the text a shade taller.
     const double widthMm = ReceiptPapers::widthMm(m_paper);
-    const PageMetrics measure(QPageLayout(QPageSize(QSizeF(widthMm, maxRollMm), QPageSize::Millimeter,
-                                                    QString(), QPageSize::ExactMatch),
+    const PageMetrics measure(QPageLayout(QPageSize(QSizeF(widthMm, ReceiptPapers::maxRollMm),
+                                                    QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                                           QPageLayout::Portrait, rollMarginsMm, QPageLayout::Millimeter),
                               pdfResolution);
     const double contentMm = paintRoll(measure, nullptr) / measure.pt(1) * 25.4 / 72.0;
     m_rollHeightMm = std::clamp(contentMm * 1.03 + 2 + rollMarginsMm.top() + rollMarginsMm.bottom(),
-                                widthMm + 1, maxRollMm);
+                                widthMm + 1, ReceiptPapers::maxRollMm);
 }
 
 QString CashUpDocument::jobName() const

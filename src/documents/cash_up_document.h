@@ -1,8 +1,8 @@
 #pragma once
 
 #include "database/operations_cash_up.h"
-#include "platform/print_service.h"
-#include "services/receipt_paper.h"
+#include "documents/printable_document.h"
+#include "documents/receipt_paper.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "documents/printable_document.h"
 #include "documents/report_letterhead.h"
-#include "platform/print_service.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -51,9 +51,6 @@ Style styleOf(ReceiptPaper paper)
     return style;
 }
 
-// A roll longer than this continues on a further page (a printer's driver may refuse longer ones).
-constexpr double maxRollMm = 2000;
-
 // A piece of the receipt laid out for the canvas's width: its height and how to paint it.
 struct Block {
     double height = 0;
@@ -567,35 +564,17 @@ double rollHeightMm(const ReceiptDocument& document)
 {
     const Style style = styleOf(document.paper());
     const double widthMm = ReceiptPapers::widthMm(document.paper());
-    const PageMetrics canvas(QPageLayout(QPageSize(QSizeF(widthMm, maxRollMm), QPageSize::Millimeter,
-                                                   QString(), QPageSize::ExactMatch),
+    const PageMetrics canvas(QPageLayout(QPageSize(QSizeF(widthMm, ReceiptPapers::maxRollMm),
+                                                   QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                                          QPageLayout::Portrait, style.marginsMm, QPageLayout::Millimeter),
                              PrintableDocument::pdfResolution);
     const ReceiptLayout layout(document, style, canvas);
     const double contentMm = layout.contentHeight() / canvas.pt(1) * 25.4 / 72.0;
     const double heightMm = contentMm * 1.03 + 2 + style.marginsMm.top() + style.marginsMm.bottom();
-    return std::clamp(heightMm, widthMm + 1, maxRollMm);
+    return std::clamp(heightMm, widthMm + 1, ReceiptPapers::maxRollMm);
 }
 
 } // namespace
-
-ReceiptBranding ReceiptBranding::fromSettings(const CompanySettings& company, const ReceiptSettings& receipt,
-                                              const QImage& logo)
-{
-    ReceiptBranding b;
-    b.companyName = company.companyName;
-    b.address = company.address;
-    b.phoneLine = QStringLiteral("Tel: ") + company.phone;
-    b.email = company.email;
-    if (receipt.printSlogan)
-        b.slogan = company.slogan;
-    if (receipt.printTin && !blank(company.tin))
-        b.tinLine = QStringLiteral("TIN: ") + company.tin;
-    if (receipt.printLogo)
-        b.logo = logo;
-    b.thankYouLine = receipt.receiptFooter;
-    return b;
-}
 
 ReceiptDocument::ReceiptDocument(ReceiptData data, ReceiptPaper paper)
     : m_data(std::move(data)), m_paper(paper), m_printedAt(Clock::now())

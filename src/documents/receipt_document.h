@@ -1,9 +1,8 @@
 #pragma once
 
 #include "database/company_defaults.h"
-#include "platform/print_service.h"
-#include "services/receipt_paper.h"
-#include "services/settings_groups.h"
+#include "documents/printable_document.h"
+#include "documents/receipt_paper.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -25,8 +24,8 @@ struct ReceiptAmount {
 };
 
 // The company lines at the top of the receipt and the thank-you line at its foot. The defaults
-// are the receipt's fixed texts (CompanyDefaults); fromSettings() takes the pharmacy's own company
-// and receipt settings instead.
+// are the receipt's fixed texts (CompanyDefaults); receiptBranding() (services/receipt_branding.h)
+// takes the pharmacy's own company and receipt settings instead.
 struct ReceiptBranding {
     QString companyName = CompanyDefaults::fixedName;
     QString slogan;                                  // printed under the name when not empty
@@ -36,12 +35,6 @@ struct ReceiptBranding {
     QString tinLine; // "TIN: ..." when not empty
     QImage logo;     // printed above the name when not null
     QString thankYouLine = QStringLiteral("Thank you for choosing Quorvel Pharmacy!");
-
-    // From the pharmacy's company and receipt settings: name, address, "Tel: " + phone and e-mail
-    // always; the slogan, the TIN and the logo only when their switches are on; the receipt footer
-    // in place of the thank-you line.
-    static ReceiptBranding fromSettings(const CompanySettings& company, const ReceiptSettings& receipt,
-                                        const QImage& logo = {});
 };
 
 // Everything a receipt shows, read from the sales screen (or a stored sale) at the moment of

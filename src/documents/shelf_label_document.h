@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/records.h"
-#include "platform/print_service.h"
+#include "documents/printable_document.h"
 
 #include <QDateTime>
 #include <QList>

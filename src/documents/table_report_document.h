@@ -1,8 +1,8 @@
 #pragma once
 
+#include "documents/printable_document.h"
 #include "documents/report_letterhead.h"
 #include "documents/text_table.h"
-#include "platform/print_service.h"
 
 #include <QList>
 #include <QString>

@@ -11,12 +11,12 @@ namespace {
 
 QString dateText(const QDateTime& moment)
 {
-    return moment.isValid() ? Fmt::date(moment, Fmt::Pattern::Date) : QStringLiteral("none");
+    return moment.isValid() ? Fmt::shownDate(moment) : QStringLiteral("none");
 }
 
 QString dateText(const QDate& day)
 {
-    return day.toString(Fmt::Pattern::Date);
+    return Fmt::shownDate(day);
 }
 
 ScanOutcome refused(const QString& message)

@@ -83,9 +83,7 @@ public:
     }
     qint64 count() override
     {
-        return await(m_database.run([](Connection& c) {
-            return c.scalar(QStringLiteral("SELECT COUNT(*) FROM drugs")).toLongLong();
-        }));
+        return await(m_database.run([](Connection& c) { return Ops::countDrugs(c); }));
     }
     QList<ReportRow> next() override
     {

@@ -103,5 +103,5 @@ QString lastBackupText(const std::optional<QDateTime>& lastBackup, const QDateTi
         when = QStringLiteral("yesterday");
     else
         when = QStringLiteral("%1 days ago").arg(days);
-    return QStringLiteral("Last backup: %1 (%2)").arg(when, Fmt::date(*lastBackup, Fmt::Pattern::DateTime));
+    return QStringLiteral("Last backup: %1 (%2)").arg(when, Fmt::shownDateTime(*lastBackup));
 }

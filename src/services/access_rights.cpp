@@ -11,17 +11,25 @@ const std::array<std::pair<Role, const char*>, 3> roleNames{{
     {Role::StockManager, "Stock Manager"},
 }};
 
-const std::array<std::pair<Permission, const char*>, 10> permissionKeys{{
-    {Permission::Sales, "sales"},
-    {Permission::ViewSales, "view_sales"},
-    {Permission::Inventory, "inventory"},
-    {Permission::ViewInventory, "view_inventory"},
-    {Permission::ViewReports, "view_reports"},
-    {Permission::ManageUsers, "manage_users"},
-    {Permission::ManageSettings, "manage_settings"},
-    {Permission::ApproveVoids, "approve_voids"},
-    {Permission::ViewFinancials, "view_financials"},
-    {Permission::ViewActivityLog, "view_activity_log"},
+struct PermissionEntry {
+    Permission permission;
+    const char* key;
+    const char* text; // what it grants, as the "Roles & Permissions" tab lists it
+};
+
+const std::array<PermissionEntry, 10> permissionTable{{
+    {Permission::Sales, "sales", "Sell at the counter, print receipts, cash up own sales"},
+    {Permission::ViewSales, "view_sales", "Look at recorded sales"},
+    {Permission::Inventory, "inventory",
+     "Add, edit and delete drugs; deliveries, adjustments and stock takes"},
+    {Permission::ViewInventory, "view_inventory", "Look at the drug catalogue"},
+    {Permission::ViewReports, "view_reports", "Open the reports"},
+    {Permission::ManageUsers, "manage_users", "Manage user accounts"},
+    {Permission::ManageSettings, "manage_settings", "Change the settings; back up and restore the database"},
+    {Permission::ApproveVoids, "approve_voids",
+     "Void sales and take items back; approve another user's request"},
+    {Permission::ViewFinancials, "view_financials", "See profit and loss, and the sales of any period"},
+    {Permission::ViewActivityLog, "view_activity_log", "Read the activity log"},
 }};
 
 } // namespace
@@ -46,20 +54,37 @@ std::optional<Role> roleNamed(const QString& name)
     return std::nullopt;
 }
 
+QList<Permission> allPermissions()
+{
+    QList<Permission> all;
+    for (const PermissionEntry& entry : permissionTable)
+        all.append(entry.permission);
+    return all;
+}
+
 QString permissionKey(Permission permission)
 {
-    for (const auto& [candidate, key] : permissionKeys) {
-        if (candidate == permission)
-            return QString::fromLatin1(key);
+    for (const PermissionEntry& entry : permissionTable) {
+        if (entry.permission == permission)
+            return QString::fromLatin1(entry.key);
+    }
+    return {};
+}
+
+QString permissionText(Permission permission)
+{
+    for (const PermissionEntry& entry : permissionTable) {
+        if (entry.permission == permission)
+            return QString::fromUtf8(entry.text);
     }
     return {};
 }
 
 std::optional<Permission> permissionWithKey(const QString& key)
 {
-    for (const auto& [permission, text] : permissionKeys) {
-        if (key == QLatin1String(text))
-            return permission;
+    for (const PermissionEntry& entry : permissionTable) {
+        if (key == QLatin1String(entry.key))
+            return entry.permission;
     }
     return std::nullopt;
 }

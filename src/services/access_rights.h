@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFlags>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -8,7 +9,7 @@
 // in one place, AuthService::permissions(); screens, the sidebar and the dashboard ask for a
 // Permission, never for a role or a text.
 //
-// A new permission: add it below (the next free bit), give it a key in access_rights.cpp, grant
+// A new permission: add it below (the next free bit), give it a key and a text in access_rights.cpp, grant
 // it to the roles that hold it in AuthService::permissions(). The administrator holds every
 // permission, present and future.
 enum class Role {
@@ -39,8 +40,12 @@ QString roleName(Role role);
 // The role whose stored text is exactly `name`; none for any other text ("admin" included).
 std::optional<Role> roleNamed(const QString& name);
 
+// Every permission, in the order of the enum.
+QList<Permission> allPermissions();
 // The permission's key ("sales", "view_reports", ...), as the session's keyed questions name it.
 QString permissionKey(Permission permission);
+// What the permission grants, in a few words ("Open the reports").
+QString permissionText(Permission permission);
 // The permission with exactly this key; none for any other text.
 std::optional<Permission> permissionWithKey(const QString& key);
 

@@ -86,10 +86,7 @@ QFuture<QString> AutoBackup::runIfDue()
                     if (c.readOnlyReason().isEmpty()) {
                         const qint64 userId =
                             actor > 0 ? actor
-                                      : c.scalar(QStringLiteral("SELECT COALESCE(MIN(id), 0) FROM users "
-                                                                "WHERE role = ? AND is_active = 1"),
-                                                 {AccessRights::roleName(Role::Admin)})
-                                            .toLongLong();
+                                      : Ops::firstActiveUserWithRole(c, AccessRights::roleName(Role::Admin));
                         if (userId > 0)
                             Ops::logActivity(
                                 c, ActivityLogsCompanion{

@@ -31,7 +31,3 @@ struct DemoPasswords {
 // exit code: 0 when written, 1 when refused or failed (the reason goes to err).
 int writeDemoInstallation(const QString& documentsFolder, const DemoPasswords& passwords, QTextStream& out,
                           QTextStream& err);
-
-// True when the SQLite file at path holds at least one sale. Opens the file read-only, so that
-// looking changes nothing in it; throws when it is no readable database.
-bool databaseHoldsSales(const QString& path);

@@ -387,11 +387,11 @@ Gs1Reading Gs1Reading::read(const QString& scan, const QDate& today)
     } else {
         parsed = bracketed ? parseBracketed(text) : parseRaw(text);
     }
-    auto unreadable = [&](const QString& error) {
+    auto unreadable = [&](const QString& why) {
         // Only a text that announced itself as GS1 is reported; anything else is searched as typed.
         if (marked) {
             reading.kind = Kind::Unreadable;
-            reading.error = error;
+            reading.error = why;
         }
         return reading;
     };

@@ -20,7 +20,6 @@ public:
 
     // Counts the input of the whole application from now on; the countdown starts.
     void start();
-    bool isStarted() const { return m_started; }
 
     // The idle time in force; zero: never. Follows the settings; a test may set a short one.
     std::chrono::milliseconds idleTime() const { return m_idleTime; }

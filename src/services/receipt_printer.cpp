@@ -3,6 +3,7 @@
 #include "platform/print_service.h"
 #include "services/app_context.h"
 #include "services/company_logo.h"
+#include "services/receipt_branding.h"
 #include "services/settings_service.h"
 #include "services/unprinted_receipts.h"
 #include "util/clock.h"
@@ -57,8 +58,8 @@ std::shared_ptr<const ReceiptDocument> ReceiptPrinter::document(ReceiptData data
     AppContext& context = AppContext::instance();
     const SettingsService& settings = context.settings();
     // The logo kept by the settings screen: a small PNG, quick to read here.
-    data.branding = ReceiptBranding::fromSettings(settings.company(), settings.receipt(),
-                                                  CompanyLogo::load(context.folders()));
+    data.branding =
+        receiptBranding(settings.company(), settings.receipt(), CompanyLogo::load(context.folders()));
     return std::make_shared<const ReceiptDocument>(std::move(data), settings.receipt().paper);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/receipt_paper.h"
+#include "documents/receipt_paper.h"
 
 #include <QString>
 
@@ -24,7 +24,7 @@ struct CompanySettings {
 struct SystemSettings {
     QString currency;   // a three-letter code: "UGX", "KES", ...
     QString dateFormat; // "DD/MM/YYYY", "MM/DD/YYYY" or "YYYY-MM-DD"
-    QString theme;      // "Light", "Dark" or "System"; stored only, the look stays light
+    QString theme;      // "Light", "Dark" or "System" (the desktop's colour scheme)
     bool notifications = false;
     bool autoBackup = false;
     qint64 backupFrequency = 0; // days between automatic backups

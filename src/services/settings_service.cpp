@@ -1,4 +1,5 @@
 #include "services/settings_service.h"
+#include "util/formatting.h"
 
 #include "database/company_defaults.h"
 #include "database/database_error.h"
@@ -23,6 +24,7 @@ template <class Group> struct Key {
 template <class... F> struct Overloaded : F... {
     using F::operator()...;
 };
+template <class... F> Overloaded(F...) -> Overloaded<F...>; // for compilers without aggregate deduction
 
 // The key table: every stored setting of the three groups, in the order they are read and written.
 const QList<Key<CompanySettings>>& companyKeys()
@@ -181,6 +183,7 @@ void SettingsService::reload()
         m_company = readGroup(m_store, companyKeys());
         m_system = readGroup(m_store, systemKeys());
         m_receipt = readGroup(m_store, receiptKeys());
+        Fmt::showDatesAs(m_system.dateFormat);
     } catch (const std::exception& e) {
         Console::line(QStringLiteral("Error reading the settings: ") + QString::fromStdString(e.what()));
     }

@@ -72,14 +72,10 @@ QStringList createDefaultUsersIn(Connection& c, const InitialPasswords& password
     try {
         // Both answers are taken before anything is created, as from one read of every account
         // (active or not); asking SQLite keeps a start on a file with thousands of accounts quick.
-        auto hasRole = [&c](const QString& role) {
-            return c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = ?)"), {role})
-                       .toLongLong() != 0;
-        };
         const QString cashierRole = AccessRights::roleName(Role::Cashier);
         const QString stockManagerRole = AccessRights::roleName(Role::StockManager);
-        const bool hasCashier = hasRole(cashierRole);
-        const bool hasStockManager = hasRole(stockManagerRole);
+        const bool hasCashier = Ops::hasUserWithRole(c, cashierRole);
+        const bool hasStockManager = Ops::hasUserWithRole(c, stockManagerRole);
         if (!hasCashier) {
             Ops::createUser(c, UsersCompanion{.username = QStringLiteral("cashier"),
                                               .password = PasswordHash::make(passwords.cashier),
@@ -191,8 +187,7 @@ StartupOutcome startDatabase(AppDatabase& database, const InitialPasswords& pass
             throw;
         Futures::waitFor(database.openReadOnly(reason));
         // Read only is of use only when the file can be read.
-        Futures::waitFor(
-            database.run([](Connection& c) { c.scalar(QStringLiteral("SELECT COUNT(*) FROM users")); }));
+        Futures::waitFor(database.run([](Connection& c) { Ops::allUsernames(c); }));
         Console::line(QStringLiteral("Read only: ") + reason);
         return {reason};
     }

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -99,11 +101,11 @@ QString grouped2(double amount)
 }
 QString money(double amount)
 {
-    return QStringLiteral("UGX ") + grouped(amount);
+    return currencyCode + QLatin1Char(' ') + grouped(amount);
 }
 QString money2(double amount)
 {
-    return QStringLiteral("UGX ") + grouped2(amount);
+    return currencyCode + QLatin1Char(' ') + grouped2(amount);
 }
 
 QString shortestDouble(double value)
@@ -160,6 +162,49 @@ QString date(const QDateTime& moment, const char* qtPattern)
 QString date(const QDate& day, const char* qtPattern)
 {
     return usLocale().toString(day, QString::fromLatin1(qtPattern));
+}
+
+namespace {
+
+// The settings' texts and their patterns; the first is the default.
+constexpr std::array<std::pair<const char*, const char*>, 3> shownDateOrders{{
+    {"DD/MM/YYYY", Pattern::Date},
+    {"MM/DD/YYYY", "MM/dd/yyyy"},
+    {"YYYY-MM-DD", "yyyy-MM-dd"},
+}};
+std::atomic<int> shownDateOrder{0};
+
+} // namespace
+
+void showDatesAs(const QString& setting)
+{
+    for (int i = 0; i < int(shownDateOrders.size()); ++i) {
+        if (setting == QLatin1String(shownDateOrders[size_t(i)].first)) {
+            shownDateOrder = i;
+            return;
+        }
+    }
+    shownDateOrder = 0;
+}
+
+QString shownDatePattern()
+{
+    return QString::fromLatin1(shownDateOrders[size_t(shownDateOrder.load())].second);
+}
+
+QString shownDate(const QDate& day)
+{
+    return usLocale().toString(day, shownDatePattern());
+}
+
+QString shownDate(const QDateTime& moment)
+{
+    return usLocale().toString(moment, shownDatePattern());
+}
+
+QString shownDateTime(const QDateTime& moment)
+{
+    return usLocale().toString(moment, shownDatePattern() + QStringLiteral(" HH:mm"));
 }
 
 } // namespace Fmt

@@ -7,13 +7,17 @@
 // Texts as the application shows them: money, numbers and dates in en-US.
 namespace Fmt {
 
+// The currency every amount is kept, shown and printed in. Amounts are never converted, so the
+// settings show it as fixed: another code over the same figures would misstate every price.
+inline const QString currencyCode = QStringLiteral("UGX");
+
 // "#,###": comma thousands separators, no decimals, halves rounded away from zero (2.5 -> 3).
 QString grouped(double amount);
 // "#,###.##": comma thousands separators, at most two decimals, none when whole (12.5, 3,000).
 QString grouped2(double amount);
-// "UGX " followed by grouped(amount).
+// currencyCode, a space and grouped(amount): "UGX 12,500".
 QString money(double amount);
-// "UGX " followed by grouped2(amount).
+// currencyCode, a space and grouped2(amount).
 QString money2(double amount);
 // The shortest decimal that reads back as the same double, always with a fractional part
 // (1500 -> "1500.0", 12.5 -> "12.5"); very large or small magnitudes use an exponent ("1e+21").
@@ -48,5 +52,14 @@ inline constexpr const char* FileDateTime = "yyyyMMdd_HHmmss";
 
 QString date(const QDateTime& moment, const char* qtPattern);
 QString date(const QDate& day, const char* qtPattern);
+
+// Dates as the screens show them, in the order of the "Date Format" setting ("DD/MM/YYYY",
+// "MM/DD/YYYY" or "YYYY-MM-DD"; SettingsService passes it on). Files, exports and printed
+// documents keep the fixed patterns above.
+void showDatesAs(const QString& setting);
+QString shownDatePattern(); // "dd/MM/yyyy", "MM/dd/yyyy" or "yyyy-MM-dd"
+QString shownDate(const QDate& day);
+QString shownDate(const QDateTime& moment);
+QString shownDateTime(const QDateTime& moment); // the date and " HH:mm"
 
 } // namespace Fmt

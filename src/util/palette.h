@@ -30,6 +30,25 @@ inline constexpr QRgb ruleGrey = 0xFF757575; // table rules of printed reports
 inline constexpr QRgb snackbar = 0xFF323232; // the message bar's plain messages
 inline constexpr QRgb shade = 0xFF000000; // black, only ever with an opacity: shadows, scrims, pressed tints
 
+// The neutral colours of the window under the Light and the Dark theme (AppTheme chooses one). The
+// accents above serve both; printed documents always take the light ones (paper is white).
+struct Neutrals {
+    QRgb surface;    // cards, title bars, dialogs, fields, tables
+    QRgb background; // window background, panels
+    QRgb raised;     // table headers, alternate rows, hovered rows
+    QRgb textPrimary;
+    QRgb textSecondary;
+    QRgb textHint;
+    QRgb border;
+    QRgb chip;
+    QRgb outline;
+    QRgb snackbar;
+};
+inline constexpr Neutrals light{surface,  background, 0xFFFAFAFA, textPrimary, textSecondary,
+                                textHint, border,     chip,       outline,     snackbar};
+inline constexpr Neutrals dark{0xFF1E1F22, 0xFF141517, 0xFF26282B, 0xFFECECEC, 0xFFC2C2C2,
+                               0xFF9A9A9A, 0xFF3A3C40, 0xFF2E3034, 0xFF6A6D72, 0xFF4A4D52};
+
 // Accents of the category chart.
 inline constexpr QRgb purple = 0xFF9C27B0;
 inline constexpr QRgb teal = 0xFF009688;

@@ -5,6 +5,7 @@
 #include "services/app_context.h"
 #include "services/auth_service.h"
 #include "services/auto_backup.h"
+#include "services/settings_service.h"
 #include "util/futures.h"
 #include "views/auth/change_password_screen.h"
 #include "views/auth/lock_screen.h"
@@ -21,7 +22,7 @@
 
 MyApp::MyApp(const QString& initialRoute, QWidget* parent) : QMainWindow(parent)
 {
-    AppTheme::lightTheme();
+    applyTheme();
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     QLocale::setDefault(english);
     setLocale(english);
@@ -69,6 +70,21 @@ MyApp::MyApp(const QString& initialRoute, QWidget* parent) : QMainWindow(parent)
         connect(m_lockScreen, &LockScreen::switchUserRequested, this, &MyApp::switchUser);
         connect(m_changePassword, &ChangePasswordScreen::signOutRequested, this, &MyApp::switchUser);
         showForSession();
+        // A new theme shows at once: the screen on view is built again in its colours (after the
+        // save that announced it has returned), every later one is built in them anyway.
+        connect(&AppContext::instance().settings(), &SettingsService::changed, this, [this] {
+            const bool wasDark = AppTheme::isDark();
+            applyTheme();
+            if (AppTheme::isDark() != wasDark)
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (const QString route = Navigator::routeOf(m_navigator->currentScreen());
+                            !route.isEmpty())
+                            m_navigator->replace(route);
+                    },
+                    Qt::QueuedConnection);
+        });
         // An automatic backup runs unseen: its failure is said in the window when it happens (the
         // settings and the administrator's dashboard go on showing it until a backup succeeds).
         connect(&AppContext::instance().autoBackup(), &AutoBackup::backupFailed, this,
@@ -78,6 +94,12 @@ MyApp::MyApp(const QString& initialRoute, QWidget* parent) : QMainWindow(parent)
                 });
     }
     m_navigator->replace(initialRoute);
+}
+
+void MyApp::applyTheme()
+{
+    AppTheme::apply(AppContext::exists() ? AppTheme::modeOf(AppContext::instance().settings().system().theme)
+                                         : AppTheme::Mode::Light);
 }
 
 bool MyApp::isShowingLock() const

@@ -10,7 +10,7 @@ class LockScreen;
 class Navigator;
 class QStackedWidget;
 
-// The application window "Quorvel Pharmacy Management System": the light theme, the en-US locale
+// The application window "Quorvel Pharmacy Management System": the theme of the settings, the en-US locale
 // and the navigator over the route table, starting at `initialRoute` ("/": the session check).
 // While the session is locked the lock screen stands in for the navigator, and every dialog and
 // other window of the application is hidden behind it (shown again, as it was, once unlocked);
@@ -32,6 +32,8 @@ public:
     bool isShowingPasswordChange() const;
 
 private:
+    // The "Theme" setting (Light without an application context).
+    static void applyTheme();
     void showForSession();
     void hideBehindLock();
     void showFromBehindLock();

@@ -24,7 +24,7 @@ FormDialog::FormDialog(const QString& title, int width, const QString& confirmTe
     setWindowTitle(title);
     setAccessibleName(title);
     setObjectName(QStringLiteral("formDialog"));
-    setStyleSheet(QStringLiteral("FormDialog { background: white; border-radius: 16px; }"));
+    setStyleSheet(QStringLiteral("FormDialog { background: palette(base); border-radius: 16px; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
@@ -39,7 +39,7 @@ FormDialog::FormDialog(const QString& title, int width, const QString& confirmTe
 
     m_form = new QWidget;
     m_form->setObjectName(QStringLiteral("dialogForm"));
-    m_form->setStyleSheet(QStringLiteral("#dialogForm { background: white; }"));
+    m_form->setStyleSheet(QStringLiteral("#dialogForm { background: palette(base); }"));
     m_formLayout = new QVBoxLayout(m_form);
     m_formLayout->setContentsMargins(0, 4, 0, 4);
     m_formLayout->setSpacing(14);

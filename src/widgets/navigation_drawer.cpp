@@ -17,7 +17,7 @@ NavigationDrawer::NavigationDrawer(QWidget* host) : QWidget(host)
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("navigationDrawerPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground, true);
-    m_panel->setStyleSheet(QStringLiteral("#navigationDrawerPanel { background: white; }"));
+    m_panel->setStyleSheet(QStringLiteral("#navigationDrawerPanel { background: palette(base); }"));
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 0, 0, 0);
     AppTheme::addShadow(m_panel, 16, 0.25);

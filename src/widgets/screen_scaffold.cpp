@@ -45,8 +45,9 @@ ScreenScaffold::ScreenScaffold(const QString& currentRoute, AuthService* session
     m_header = new QWidget(column);
     m_header->setObjectName(QStringLiteral("headerBar"));
     m_header->setAttribute(Qt::WA_StyledBackground, true);
-    m_header->setStyleSheet(QStringLiteral("#headerBar { background: white; border-bottom: 1px solid %1; }")
-                                .arg(QColor::fromRgb(AppTheme::border).name()));
+    m_header->setStyleSheet(
+        QStringLiteral("#headerBar { background: palette(base); border-bottom: 1px solid %1; }")
+            .arg(QColor::fromRgb(AppTheme::border).name()));
     m_header->setFixedHeight(headerHeight);
     auto* headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(24, 0, 24, 1);

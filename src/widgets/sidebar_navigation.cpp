@@ -129,7 +129,7 @@ SidebarNavigation::SidebarNavigation(const QString& currentRoute, AuthService* s
     setAccessibleName(QStringLiteral("Navigation"));
     setFixedWidth(fixedWidth);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#sidebar { background: white; border-right: 1px solid %1; }")
+    setStyleSheet(QStringLiteral("#sidebar { background: palette(base); border-right: 1px solid %1; }")
                       .arg(QColor::fromRgb(AppTheme::border).name()));
 
     auto* root = new QVBoxLayout(this);

@@ -14,11 +14,14 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-// The round warning badge of an alert tile, with a highlight sweeping across it every 2 seconds.
+// The round warning badge of an alert tile, with a highlight sweeping across it every 2 seconds a
+// few times when it appears or its colour changes, then still: a window left open all day repaints
+// nothing while nothing changes.
 class AlertBadge final : public QWidget {
 public:
     static constexpr int diameter = 30;
     static constexpr int cycleMs = 2000;
+    static constexpr int sweeps = 3;
 
     explicit AlertBadge(QWidget* parent) : QWidget(parent)
     {
@@ -29,7 +32,7 @@ public:
         m_shimmer->setStartValue(0.0);
         m_shimmer->setEndValue(1.0);
         m_shimmer->setDuration(cycleMs);
-        m_shimmer->setLoopCount(-1);
+        m_shimmer->setLoopCount(sweeps);
         QObject::connect(m_shimmer, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
             m_phase = v.toReal();
             update();
@@ -38,7 +41,11 @@ public:
 
     void setColor(const QColor& color)
     {
+        if (color == m_color)
+            return;
         m_color = color;
+        if (isVisible())
+            m_shimmer->start();
         update();
     }
 
@@ -306,7 +313,7 @@ void StatCard::paintEvent(QPaintEvent*)
                       AppTheme::tint(AppTheme::shade, 34 / 255.0));
     painter.setPen(Qt::NoPen);
 
-    painter.setBrush(Qt::white);
+    painter.setBrush(QColor::fromRgb(AppTheme::surface));
     if (m_isAlert) {
         painter.setPen(QPen(AppTheme::tint(m_color, 0.30), 2));
         painter.drawRoundedRect(tile.adjusted(1, 1, -1, -1), radius - 1, radius - 1);

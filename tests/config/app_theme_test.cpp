@@ -69,6 +69,43 @@ private Q_SLOTS:
         AppTheme::setError(&field, false);
         QCOMPARE(field.grab().toImage(), normal);
     }
+
+    // The "Theme" setting: what a field looks like under each choice, and back again. "System"
+    // follows the desktop (here told by GTK_THEME, as a GTK desktop tells its programs).
+    void themeSettingSwitchesTheLook_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QByteArray>("gtkTheme");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("Light") << "Light" << QByteArray() << false;
+        QTest::newRow("Dark") << "Dark" << QByteArray() << true;
+        QTest::newRow("System, dark desktop") << "System" << QByteArray("Adwaita:dark") << true;
+        QTest::newRow("System, light desktop") << "System" << QByteArray("Adwaita") << false;
+        QTest::newRow("unknown") << "Pink" << QByteArray() << false;
+    }
+    void themeSettingSwitchesTheLook()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QByteArray, gtkTheme);
+        QFETCH(bool, dark);
+        qputenv("GTK_THEME", gtkTheme);
+        AppTheme::apply(AppTheme::modeOf(setting));
+        QCOMPARE(AppTheme::isDark(), dark);
+
+        QLineEdit field;
+        field.resize(200, 40);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        const QImage image = field.grab().toImage();
+        const QColor inside = image.pixelColor(image.width() / 2, image.height() / 2);
+        const QColor text = QApplication::palette().color(QPalette::Text);
+        QVERIFY2(dark ? inside.lightness() < 60 : inside.lightness() > 230, qPrintable(inside.name()));
+        QVERIFY2(dark ? text.lightness() > 200 : text.lightness() < 60, qPrintable(text.name()));
+
+        AppTheme::apply(AppTheme::Mode::Light);
+        qunsetenv("GTK_THEME");
+        QVERIFY(!AppTheme::isDark());
+    }
 };
 
 QTEST_MAIN(AppThemeTest)

@@ -1,5 +1,6 @@
 // The drug catalogue's operations: the two stock-alert lists at their bounds, the expiring bound
 // fixed when a list is made, the update stamp and deleting a drug that has been sold.
+#include "database/operations_sales.h"
 #include "support/test_environment.h"
 #include "util/clock.h"
 
@@ -213,19 +214,18 @@ private Q_SLOTS:
         env.seed();
         const qint64 id = addDrug(env, "Amoxil", 30, 10, now.addYears(1));
         TestEnvironment::wait(env.db().transaction([id](Connection& c) {
-            const Sale sale = Ops::createSale(c, SalesCompanion{.receiptNumber = QStringLiteral("RCP1"),
-                                                                .totalAmount = 300.0,
-                                                                .finalAmount = 300.0,
-                                                                .paymentMethod = QStringLiteral("Cash"),
-                                                                .cashierId = 1});
-            Ops::completeSale(c, sale.id,
-                              {SaleItemsCompanion{.drugId = id,
-                                                  .drugName = QStringLiteral("Amoxil"),
-                                                  .batchNumber = QStringLiteral("B-Amoxil"),
-                                                  .quantity = 2,
-                                                  .unitPrice = 150.0,
-                                                  .totalPrice = 300.0}},
-                              1);
+            Ops::recordSale(c,
+                            SaleDraft{.sale = SalesCompanion{.receiptNumber = QStringLiteral("RCP1"),
+                                                             .totalAmount = 300.0,
+                                                             .finalAmount = 300.0,
+                                                             .paymentMethod = QStringLiteral("Cash"),
+                                                             .cashierId = 1},
+                                      .items = {SaleItemsCompanion{.drugId = id,
+                                                                   .drugName = QStringLiteral("Amoxil"),
+                                                                   .batchNumber = QStringLiteral("B-Amoxil"),
+                                                                   .quantity = 2,
+                                                                   .unitPrice = 150.0,
+                                                                   .totalPrice = 300.0}}});
         }));
         QCOMPARE(env.count("stock_movements"), 1);
 

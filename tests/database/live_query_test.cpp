@@ -1,4 +1,5 @@
 // Live queries: when they deliver, what they deliver, and who shares them.
+#include "database/operations_sales.h"
 #include "support/test_environment.h"
 #include "util/clock.h"
 
@@ -94,21 +95,19 @@ private Q_SLOTS:
         QTRY_VERIFY(drugs.deliveries && items.deliveries && movements.deliveries);
 
         auto sale = env.db().transaction([](Connection& c) {
-            const Sale s = Ops::createSale(c, SalesCompanion{.receiptNumber = QStringLiteral("RCP1"),
-                                                             .totalAmount = 4.0,
-                                                             .finalAmount = 4.0,
-                                                             .paymentMethod = QStringLiteral("Cash"),
-                                                             .cashierId = 1});
-            QList<SaleItemsCompanion> lines;
+            SaleDraft draft{.sale = SalesCompanion{.receiptNumber = QStringLiteral("RCP1"),
+                                                   .totalAmount = 4.0,
+                                                   .finalAmount = 4.0,
+                                                   .paymentMethod = QStringLiteral("Cash"),
+                                                   .cashierId = 1}};
             for (int i = 0; i < 2; ++i)
-                lines.append({.drugId = 1,
-                              .drugName = QStringLiteral("Panadol"),
-                              .batchNumber = QStringLiteral("B1"),
-                              .quantity = 1,
-                              .unitPrice = 2.0,
-                              .totalPrice = 2.0});
-            Ops::completeSale(c, s.id, lines, 1);
-            return s;
+                draft.items.append({.drugId = 1,
+                                    .drugName = QStringLiteral("Panadol"),
+                                    .batchNumber = QStringLiteral("B1"),
+                                    .quantity = 1,
+                                    .unitPrice = 2.0,
+                                    .totalPrice = 2.0});
+            return Ops::recordSale(c, draft);
         });
         TestEnvironment::wait(sale);
         settle(env);

@@ -1,9 +1,12 @@
-// The period index finds a period's sales and items by bisection over the row ids where the dates
-// follow the ids, and scans where they do not: whatever the order of the file, every period read
-// gives exactly the figures of the full scan.
+// The period index finds a period's sales, items and stock movements by bisection over the row ids
+// where the dates follow the ids, and scans where they do not: whatever the order of the file, every
+// period read gives exactly the figures of the full scan, the newest rows included.
 #include "database/operations.h"
+#include "database/operations_history.h"
 #include "database/operations_reports.h"
 #include "database/period_index.h"
+#include "database/stock_queries.h"
+#include "database/stock_rules.h"
 #include "support/test_environment.h"
 
 #include <QRandomGenerator>
@@ -29,7 +32,8 @@ struct Case {
     QList<Run> runs;
     bool randomDates = false;
     bool itemsOutOfOrder = false;
-    int checkedRows = -1; // rows the index has checked before the reads; -1: all
+    int checkedRows = -1; // rows the index has checked before the reads (which then run in a
+                          // transaction, where a read leaves the rest unchecked); -1: all
     After after = After::Nothing;
 };
 
@@ -44,6 +48,7 @@ void check(Connection& c, int rows)
     }
     c.periods().salesByDate().checkSome(c, rows);
     c.periods().itemsBySale().checkSome(c, rows);
+    c.periods().movementsByDate().checkSome(c, rows);
 }
 
 qint64 addSale(Connection& c, const QDateTime& when, double amount, bool cancelled)
@@ -57,12 +62,21 @@ qint64 addSale(Connection& c, const QDateTime& when, double amount, bool cancell
     return c.lastInsertRowId();
 }
 
+// An item with its stock movement, dated with its sale: mostly OUT, some IN and adjustments, by
+// three users.
 void addItem(Connection& c, qint64 saleId, int drug, int quantity, double total)
 {
     c.execute("INSERT INTO sale_items (sale_id, drug_id, drug_name, batch_number, quantity, unit_price, "
               "total_price) "
               "VALUES (?, ?, ?, 'B', ?, 1, ?)",
               {saleId, drug, QStringLiteral("Drug %1").arg(drug), quantity, total});
+    const qint64 item = c.lastInsertRowId();
+    const QString type = item % 5 == 0   ? StockRules::MovementType::in
+                         : item % 7 == 0 ? StockRules::MovementType::adjustment
+                                         : StockRules::MovementType::out;
+    c.execute("INSERT INTO stock_movements (drug_id, movement_type, quantity, previous_stock, new_stock, "
+              "user_id, movement_date) SELECT ?, ?, ?, 50, 49, ?, sale_date FROM sales WHERE id = ?",
+              {drug, type, item % 7 == 0 ? -quantity : quantity, 1 + item % 3, saleId});
 }
 
 // Builds the case's sales (with items and a few cancelled sales); gives their dates in id order.
@@ -72,8 +86,8 @@ void build(Connection& c, const Case& spec)
     for (int d = 1; d <= 8; ++d)
         c.execute(
             "INSERT INTO drugs (name, category_id, batch_number, buying_price, selling_price, quantity, "
-            "expiry_date, supplier) VALUES (?, 1, ?, ?, 100, 50, 0, 'Acme')",
-            {QStringLiteral("Drug %1").arg(d), QStringLiteral("B%1").arg(d), 10.0 * d});
+            "expiry_date, supplier) VALUES (?, ?, ?, ?, 100, 50, 0, 'Acme')",
+            {QStringLiteral("Drug %1").arg(d), 1 + d % 2, QStringLiteral("B%1").arg(d), 10.0 * d});
     QList<QPair<qint64, int>> items; // sale id, drug
     int n = 0;
     for (const Run& run : spec.runs) {
@@ -104,6 +118,9 @@ void alter(Connection& c, After after)
         // A date moved far back in the middle of an ordered stretch.
         c.execute("UPDATE sales SET sale_date = ? WHERE id = 150", {toEpochSeconds(origin.addDays(-20))});
         c.execute("UPDATE sales SET sale_date = ? WHERE id = 40", {toEpochSeconds(origin.addDays(90))});
+        c.execute("UPDATE stock_movements SET movement_date = ? WHERE id = 222",
+                  {toEpochSeconds(origin.addDays(-20))});
+        c.execute("UPDATE drugs SET buying_price = 77.5 WHERE id = 3"); // the kept prices follow
         break;
     case After::InsertGoingBack:
         // The clock was set back before these sales.
@@ -114,6 +131,8 @@ void alter(Connection& c, After after)
         break;
     case After::DeleteSome:
         c.execute("DELETE FROM sales WHERE id % 7 = 3 OR id BETWEEN 100 AND 180");
+        c.execute("DELETE FROM stock_movements WHERE id % 5 = 1 OR id BETWEEN 300 AND 420");
+        c.execute("DELETE FROM drugs WHERE id = 4"); // its items lose their cost
         break;
     case After::InsertInOrder:
         for (int i = 0; i < 5; ++i) {
@@ -132,6 +151,10 @@ struct Figures {
     ProfitBase profit;
     QList<BestSeller> ranking;
     DashboardSales dashboard;
+    QList<MovementsReport> movements; // no filter, then each filter alone
+    QList<MovementLine> movementLines;
+    SaleHistoryTotals historyTotals;
+    QList<QList<SaleHistoryRow>> historyPages; // newest first, then a later page by amount
 
     bool operator==(const Figures&) const = default;
 };
@@ -146,6 +169,15 @@ Figures read(Connection& c, const QDateTime& start, const QDateTime& end)
     f.profit = Ops::profitBase(c, start, end);
     f.ranking = Ops::bestSellers(c, start, end);
     f.dashboard = Ops::dashboardSales(c, end);
+    for (const MovementFilter& filter :
+         {MovementFilter{}, MovementFilter{StockRules::MovementType::out, {}, {}}, MovementFilter{{}, 2, {}},
+          MovementFilter{{}, {}, 3}})
+        f.movements.append(Ops::movementsReport(c, start, end, filter, 25));
+    f.movementLines = Ops::movementsBetween(c, start, end, {});
+    const SaleHistoryFilter history{start, end, {}};
+    f.historyTotals = Ops::saleHistoryTotals(c, history);
+    f.historyPages = {Ops::saleHistoryPage(c, history, {}, 0, 30),
+                      Ops::saleHistoryPage(c, history, {SaleHistoryColumn::Amount, false}, 5, 30)};
     return f;
 }
 
@@ -189,7 +221,10 @@ private Q_SLOTS:
         QFETCH(int, ordered);
         TestEnvironment env;
         TestEnvironment::wait(env.db().transaction([&](Connection& c) { build(c, spec); }));
-        TestEnvironment::wait(env.db().run([&](Connection& c) { check(c, -1); }));
+        TestEnvironment::wait(env.db().run([&](Connection& c) {
+            check(c, -1);
+            c.periods().buyingPrices(c); // kept from now on: the writes below must reach them
+        }));
         // Written as its own job, so that the worker notes the changed rows as after any write.
         TestEnvironment::wait(env.db().transaction([&](Connection& c) { alter(c, spec.after); }));
 
@@ -204,8 +239,11 @@ private Q_SLOTS:
         };
         // One job: the worker's own background check cannot complete a partial one in between.
         const auto [results, stretches] = TestEnvironment::wait(env.db().run([&](Connection& c) {
-            if (spec.checkedRows >= 0)
+            const bool partly = spec.checkedRows >= 0;
+            if (partly) {
                 check(c, spec.checkedRows);
+                c.execute(QStringLiteral("BEGIN"));
+            }
             QList<QPair<Figures, Figures>> out;
             for (const auto& [start, end] : periods) {
                 const Figures indexed = read(c, start, end);
@@ -213,6 +251,8 @@ private Q_SLOTS:
                 out.append({indexed, read(c, start, end)});
                 c.periods().setEnabled(true);
             }
+            if (partly)
+                c.execute(QStringLiteral("ROLLBACK"));
             return std::pair(out, c.periods().salesByDate().orderedStretches());
         }));
         for (qsizetype i = 0; i < results.size(); ++i)
@@ -231,18 +271,26 @@ private Q_SLOTS:
                 return c.periods().salesByDate().isChecked() && c.periods().itemsBySale().isChecked();
             }));
         }));
-        // A day's read then looks at that day's few rows only (of 600).
-        const qint64 looked = TestEnvironment::wait(env.db().run([](Connection& c) {
-            qint64 rows = 0;
-            for (const IdRange& r :
-                 c.periods().sales(c, toEpochSeconds(origin.addDays(2)), toEpochSeconds(origin.addDays(3))))
-                rows += c.scalar(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id >= ? AND id <= ?"),
-                                 {r.first, r.last})
+        // A day's read then looks at that day's few rows only (of 600 sales and about 1200 movements).
+        const auto [looked, movementsLooked] = TestEnvironment::wait(env.db().run([](Connection& c) {
+            const qint64 from = toEpochSeconds(origin.addDays(2)), to = toEpochSeconds(origin.addDays(3));
+            auto rowsIn = [&](const QString& table, const IdRanges& ranges) {
+                qint64 rows = 0;
+                for (const IdRange& r : ranges)
+                    rows +=
+                        c.scalar(
+                             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id >= ? AND id <= ?").arg(table),
+                             {r.first, r.last})
                             .toLongLong();
-            return rows;
+                return rows;
+            };
+            return std::pair(rowsIn(QStringLiteral("sales"), c.periods().sales(c, from, to)),
+                             rowsIn(QStringLiteral("stock_movements"), c.periods().movements(c, from, to)));
         }));
         QVERIFY2(looked >= 144 && looked <= 146,
                  qPrintable(QString::number(looked))); // 24 h of a sale every 10 min
+        QVERIFY2(movementsLooked >= 280 && movementsLooked <= 300,
+                 qPrintable(QString::number(movementsLooked)));
         // A sale recorded with the clock set back splits the ids in two stretches at once.
         env.exec("INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, cashier_id, "
                  "sale_date) "
@@ -253,14 +301,34 @@ private Q_SLOTS:
                             c.periods().salesByDate().scannedStretches();
                  })),
                  2);
-        // A file closed (a restore puts another in its place) is checked afresh.
-        QCOMPARE(TestEnvironment::wait(env.db().run([](Connection& c) {
-                     c.close();
-                     c.ensureOpen();
-                     return c.periods().salesByDate().isChecked() ||
-                            c.periods().salesByDate().orderedStretches() > 0;
-                 })),
-                 false);
+        // A file closed (a restore puts another in its place) is checked afresh; a read checks its
+        // few hundred rows first.
+        const auto [checkedAfterClose, checkedAfterRead] =
+            TestEnvironment::wait(env.db().run([](Connection& c) {
+                c.close();
+                c.ensureOpen();
+                const bool known =
+                    c.periods().salesByDate().isChecked() || c.periods().salesByDate().orderedStretches() > 0;
+                Ops::countSalesBetween(c, origin.addDays(2), origin.addDays(3));
+                return std::pair(known, c.periods().salesByDate().isChecked() &&
+                                            c.periods().salesByDate().orderedStretches() == 2);
+            }));
+        QCOMPARE(checkedAfterClose, false);
+        QCOMPARE(checkedAfterRead, true);
+        // A sale that another process wrote, unseen by this connection, is checked by the next read,
+        // which then finds it in an ordered stretch.
+        TestEnvironment::wait(env.db().run([](Connection& c) {
+            c.execute("INSERT INTO sales (receipt_number, total_amount, final_amount, payment_method, "
+                      "cashier_id, sale_date) VALUES ('other', 1, 1, 'Cash', 1, ?)",
+                      {toEpochSeconds(origin.addDays(30))});
+            c.forgetChanges();
+        }));
+        const IdRanges later = TestEnvironment::wait(env.db().run([](Connection& c) {
+            return c.periods().sales(c, toEpochSeconds(origin.addDays(29)),
+                                     toEpochSeconds(origin.addDays(31)));
+        }));
+        QCOMPARE(later.size(), 1);
+        QVERIFY(later.front().ordered);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "documents/receipt_document.h"
+#include "services/receipt_branding.h"
 #include "support/document_readers.h"
 #include "util/clock.h"
 
@@ -129,7 +130,7 @@ private Q_SLOTS:
         data.subtotal = data.total = 9000;
         const QByteArray pdf = ReceiptDocument(data).pdfBytes();
         const int pages = Readers::pdfPageCount(pdf);
-        QVERIFY(pages >= 3);
+        QCOMPARE(pages, 4); // the shipped fonts lay it out alike on every machine
 
         const QString text = Readers::pdfText(pdf);
         QString missing;
@@ -172,7 +173,7 @@ private Q_SLOTS:
         QImage logo(120, 60, QImage::Format_RGB32);
         logo.fill(QColor(0x2E, 0x7D, 0x32));
         ReceiptData data = cartOfThreeAt1500();
-        data.branding = ReceiptBranding::fromSettings(company, receipt, logo);
+        data.branding = receiptBranding(company, receipt, logo);
         QVERIFY(!data.branding.logo.isNull());
 
         const QString text = textOf(ReceiptDocument(data));

@@ -126,7 +126,7 @@ private Q_SLOTS:
         report.setColumnAlignment(4, Qt::AlignRight);
         const QByteArray pdf = report.pdfBytes();
         const int pages = Readers::pdfPageCount(pdf);
-        QVERIFY2(pages >= 15, qPrintable(QString::number(pages)));
+        QCOMPARE(pages, 21); // the shipped fonts lay it out alike on every machine
         QVERIFY(isA4(pdf));
 
         const QString text = Readers::pdfText(pdf);

@@ -171,7 +171,9 @@ void probeRowActions(QWidget* screen, QSet<QString>& shown)
             {Qt::Key_Delete, QStringLiteral("Delete drug"),
              [&] { return screen->window()->findChild<DeleteDrugDialog*>(); }},
         };
-        for (const auto& [key, name, find] : probes) {
+        for (const auto& probe : probes) {
+            const auto& [key, name, opened] = probe;
+            const std::function<QDialog*()>& find = opened; // clang 14 cannot capture a structured binding
             QTest::keyClick(table, key);
             if (QTest::qWaitFor([&] { return find() && find()->isVisible(); }, 1000)) {
                 shown.insert(name);

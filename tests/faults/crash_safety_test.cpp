@@ -54,7 +54,7 @@ int runSeller(const QString& documents, const QString& downloads)
 {
     auto db = openDatabase(documents);
     FixedFolders folders(documents, downloads);
-    QRandomGenerator random(quint32(QCoreApplication::applicationPid()));
+    QRandomGenerator random{quint32(QCoreApplication::applicationPid())};
     say("ready");
     for (qint64 n = 0;; ++n) {
         if (n % 7 == 3) {

@@ -3,6 +3,7 @@
 #include "services/auth_service.h"
 #include "services/settings_service.h"
 #include "support/test_environment.h"
+#include "util/formatting.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -90,6 +91,7 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(settings.system().currency, QStringLiteral("KES"));
         QVERIFY(settings.system().autoBackup);
+        QCOMPARE(Fmt::shownDate(QDate(2024, 6, 10)), QStringLiteral("2024-06-10")); // the screens follow
 
         CompanySettings company = settings.company();
         company.slogan.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/printable_document.h"
 #include "platform/file_dialogs.h"
 #include "platform/print_service.h"
 

@@ -134,6 +134,39 @@ private Q_SLOTS:
         QCOMPARE(Fmt::date(moment, pattern.toLatin1().constData()), text);
     }
 
+    // The screens' dates follow the "Date Format" setting; the fixed patterns do not.
+    void shownDatesFollowTheSetting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("dateTime");
+        QTest::newRow("day first") << "DD/MM/YYYY"
+                                   << "10/06/2024"
+                                   << "10/06/2024 14:05";
+        QTest::newRow("month first") << "MM/DD/YYYY"
+                                     << "06/10/2024"
+                                     << "06/10/2024 14:05";
+        QTest::newRow("year first") << "YYYY-MM-DD"
+                                    << "2024-06-10"
+                                    << "2024-06-10 14:05";
+        QTest::newRow("unknown: day first") << "MM.DD.YY"
+                                            << "10/06/2024"
+                                            << "10/06/2024 14:05";
+    }
+    void shownDatesFollowTheSetting()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, date);
+        QFETCH(QString, dateTime);
+        const QDateTime moment(QDate(2024, 6, 10), QTime(14, 5, 7));
+        Fmt::showDatesAs(setting);
+        QCOMPARE(Fmt::shownDate(moment.date()), date);
+        QCOMPARE(Fmt::shownDate(moment), date);
+        QCOMPARE(Fmt::shownDateTime(moment), dateTime);
+        QCOMPARE(Fmt::date(moment, Fmt::Pattern::Date), QStringLiteral("10/06/2024"));
+        Fmt::showDatesAs(QStringLiteral("DD/MM/YYYY"));
+    }
+
     void percent() { QCOMPARE(Fmt::percent(12.345), QStringLiteral("12.3%")); }
 };
 

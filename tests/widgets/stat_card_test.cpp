@@ -2,6 +2,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/stat_card.h"
 
+#include <QAbstractAnimation>
 #include <QGraphicsEffect>
 #include <QTest>
 
@@ -59,6 +60,20 @@ private Q_SLOTS:
         card.setAlert(false);
         QVERIFY(!card.findChild<QWidget*>(QStringLiteral("trendBadge"))->isVisible());
         QVERIFY(!card.findChild<QWidget*>(QStringLiteral("alertBadge"))->isVisible());
+    }
+
+    // The alert's highlight sweeps a few times and then rests: an idle window repaints nothing.
+    void alertHighlightComesToRest()
+    {
+        StatCard card(QStringLiteral("Low Stock Items"), QStringLiteral("4"), QStringLiteral("warning"),
+                      QColor(AppTheme::warning), std::nullopt, true);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto* highlight =
+            card.findChild<QWidget*>(QStringLiteral("alertBadge"))->findChild<QAbstractAnimation*>();
+        QVERIFY(highlight);
+        QCOMPARE(highlight->state(), QAbstractAnimation::Running);
+        QVERIFY2(highlight->totalDuration() > 0, "a highlight without end repaints the badge forever");
     }
 
     // The figure first shrinks to fit; a value too long even then is cut with an ellipsis.

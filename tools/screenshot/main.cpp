@@ -25,6 +25,7 @@
 #include "services/app_context.h"
 #include "services/auth_service.h"
 #include "services/demo_data.h"
+#include "services/settings_service.h"
 #include "services/startup.h"
 #include "util/futures.h"
 #include "views/my_app.h"
@@ -150,6 +151,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption galleryOption(
         QStringLiteral("gallery"),
         QStringLiteral("Render the theme gallery (every styled control) instead of a route."));
+    const QCommandLineOption themeOption(QStringLiteral("theme"),
+                                         QStringLiteral("The \"Theme\" setting: Light, Dark or System."),
+                                         QStringLiteral("theme"));
     const QCommandLineOption setOption(
         QStringLiteral("set"),
         QStringLiteral("Type text into the line edit with that object name (repeatable)."),
@@ -178,7 +182,7 @@ int main(int argc, char* argv[])
         QStringLiteral("batch"));
     parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption,
                        scaleOption, galleryOption, setOption, clickOption, tabOption, enterOption, keysOption,
-                       stockCardOption});
+                       stockCardOption, themeOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
@@ -206,6 +210,12 @@ int main(int argc, char* argv[])
                         std::make_unique<PreferenceStore>(home.filePath(QStringLiteral("preferences.ini"))),
                         std::make_unique<NoDialogs>(), std::make_unique<NoPrinter>()});
     try {
+        if (parser.isSet(themeOption)) {
+            SettingsService& settings = context.settings();
+            SystemSettings system = settings.system();
+            system.theme = parser.value(themeOption);
+            settings.save(settings.company(), system, settings.receipt());
+        }
         seedDatabase(context.database(), passwords);
         Demo::fill(context.database());
         if (!password.isEmpty() && !Futures::waitFor(context.auth().login(role, password)))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/page_metrics.h"
+#include "documents/printable_document.h"
 #include "platform/print_service.h"
 
 #include <QDialog>

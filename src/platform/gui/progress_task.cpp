@@ -1,6 +1,6 @@
 #include "platform/gui/progress_task.h"
 
-#include "database/database_error.h"
+#include "util/app_error.h"
 #include "util/console.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 
 #include "platform/print_service.h"
 
+#include <QPageLayout>
 #include <QThreadPool>
 #include <atomic>
 #include <chrono>

@@ -26,7 +26,7 @@ LockScreen::LockScreen(AuthService& auth, QWidget* parent) : QWidget(parent), m_
     row->addStretch(1);
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("lockCard"));
-    card->setStyleSheet(QStringLiteral("#lockCard { background: white; border-radius: 16px; }"));
+    card->setStyleSheet(QStringLiteral("#lockCard { background: palette(base); border-radius: 16px; }"));
     card->setMaximumWidth(420);
     card->setMinimumWidth(300);
     AppTheme::addShadow(card, 8, 0.14);

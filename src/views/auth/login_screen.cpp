@@ -88,7 +88,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     centreRow->addStretch(1);
     m_card = new QFrame(page);
     m_card->setObjectName(QStringLiteral("loginCard"));
-    m_card->setStyleSheet(QStringLiteral("#loginCard { background: white; border-radius: 16px; }"));
+    m_card->setStyleSheet(QStringLiteral("#loginCard { background: palette(base); border-radius: 16px; }"));
     AppTheme::addShadow(m_card, 8, 0.14);
     centreRow->addWidget(m_card);
     centreRow->addStretch(1);

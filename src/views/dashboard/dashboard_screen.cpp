@@ -7,6 +7,7 @@
 #include "services/auth_service.h"
 #include "services/auto_backup.h"
 #include "services/backup_service.h"
+#include "services/settings_service.h"
 #include "util/clock.h"
 #include "util/console.h"
 #include "util/formatting.h"
@@ -276,10 +277,12 @@ void DashboardScreen::listenToFigures()
                 return;
             const DashboardCounts& counts = rows.first();
             m_totalDrugs->setValue(QString::number(counts.drugs));
+            // "Enable Notifications" (Settings, System) switches the low-stock and expiry alerts.
+            const bool alerts = AppContext::instance().settings().system().notifications;
             m_lowStock->setValue(QString::number(counts.lowStock));
-            m_lowStock->setAlert(counts.lowStock > 0);
+            m_lowStock->setAlert(alerts && counts.lowStock > 0);
             m_expiring->setValue(QString::number(counts.expiring));
-            m_expiring->setAlert(counts.expiring > 0);
+            m_expiring->setAlert(alerts && counts.expiring > 0);
         },
         reportError);
 }

@@ -34,7 +34,7 @@ QFrame* card(const QString& objectName, const QString& title, QVBoxLayout*& body
     auto* frame = new QFrame;
     frame->setObjectName(objectName);
     frame->setStyleSheet(
-        QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 16px; }")
+        QStringLiteral("#%1 { background: palette(base); border: 1px solid %2; border-radius: 16px; }")
             .arg(objectName, QColor::fromRgb(AppTheme::border).name()));
     body = new QVBoxLayout(frame);
     body->setContentsMargins(20, 16, 20, 16);

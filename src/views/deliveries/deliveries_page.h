@@ -28,7 +28,6 @@ public:
     QTableView* linesTable() const { return m_table; }
     QPushButton* receiveButton() const { return m_receive; }
     QString totalsText() const;
-    bool isReceiving() const { return m_receiving; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -137,7 +137,7 @@ void DeliveryLineEditor::fillBatches()
     m_batch->clear();
     for (const Drug& batch : std::as_const(m_batches)) {
         m_batch->addItem(QStringLiteral("%1 · expires %2 · %3 in stock")
-                             .arg(batch.batchNumber, Fmt::date(batch.expiryDate, Fmt::Pattern::Date))
+                             .arg(batch.batchNumber, Fmt::shownDate(batch.expiryDate))
                              .arg(batch.quantity));
         if (batch.id == m_drug->id)
             m_batch->setCurrentIndex(m_batch->count() - 1);

@@ -88,7 +88,7 @@ QVariant DeliveryLinesModel::data(const QModelIndex& index, int role) const
         case Batch:
             return entry.line.newBatch ? entry.batchNumber + QStringLiteral(" (new)") : entry.batchNumber;
         case Expiry:
-            return Fmt::date(entry.expiryDate, Fmt::Pattern::Date);
+            return Fmt::shownDate(entry.expiryDate);
         case Quantity:
             return QString::number(entry.line.quantity);
         case BuyingPrice:

@@ -84,7 +84,7 @@ void DrugPicker::search()
         m_matches->addItem(QStringLiteral("%1 · Batch %2 · %3 in stock · expires %4")
                                .arg(drug.name, drug.batchNumber)
                                .arg(drug.quantity)
-                               .arg(Fmt::date(drug.expiryDate, Fmt::Pattern::Date)));
+                               .arg(Fmt::shownDate(drug.expiryDate)));
     }
     if (m_found.isEmpty())
         m_matches->addItem(QStringLiteral("No drug matches"));

@@ -24,7 +24,6 @@ public:
     void setDrugs(const QList<DrugListRow>& drugs);
     const QList<DrugListRow>& drugs() const { return m_drugs; }
     QLineEdit* searchField() const { return m_search; }
-    QListWidget* matchList() const { return m_matches; }
     QList<Drug> matches() const { return m_found; }
     void clear();
 

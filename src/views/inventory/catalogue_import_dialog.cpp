@@ -11,6 +11,7 @@
 #include "util/clock.h"
 #include "util/formatting.h"
 #include "util/futures.h"
+#include "util/memory.h"
 #include "util/task_progress.h"
 #include "views/inventory/import_columns_page.h"
 #include "views/inventory/import_review_page.h"
@@ -168,6 +169,8 @@ CatalogueImportDialog::~CatalogueImportDialog()
     // A check still running on the pool stops at its next row; its result goes nowhere.
     if (m_progress)
         m_progress->requestCancel();
+    // The checked rows (about a kilobyte each) are freed with the dialog: their memory goes back.
+    releaseFreedMemoryLater();
 }
 
 CatalogueImportDialog::Step CatalogueImportDialog::step() const

@@ -35,7 +35,6 @@ public:
     ImportColumnsPage* columnsPage() const { return m_columns; }
     ImportReviewPage* reviewPage() const { return m_review; }
     QPushButton* primaryButton() const { return m_primary; }
-    QPushButton* backButton() const { return m_back; }
     QPushButton* cancelButton() const { return m_cancel; }
 
 public Q_SLOTS:

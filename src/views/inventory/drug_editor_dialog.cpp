@@ -42,7 +42,7 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #drugForm { background: white; }"));
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #drugForm { background: palette(base); }"));
     m_form = new RecordFormWidget(start);
     m_form->setObjectName(QStringLiteral("drugForm"));
     m_scroll->setWidget(m_form);

@@ -62,8 +62,8 @@ DrugTableView::DrugTableView(QWidget* parent) : QTableView(parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("QTableView { border: none; border-radius: 0; background: white; }"
-                                 "QAbstractScrollArea::corner { background: white; border: none; }"));
+    setStyleSheet(QStringLiteral("QTableView { border: none; border-radius: 0; background: palette(base); }"
+                                 "QAbstractScrollArea::corner { background: palette(base); border: none; }"));
     verticalHeader()->hide();
     // A fixed row height keeps 100,000 rows cheap: the view never measures a row.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -204,7 +204,8 @@ DrugListTab::DrugListTab(DrugCatalogue* catalogue, DrugCatalogue::Tab tab, const
     auto* card = new QFrame(m_pages);
     card->setObjectName(QStringLiteral("drugTableCard"));
     card->setStyleSheet(
-        QStringLiteral("#drugTableCard { background: white; border: 1px solid %1; border-radius: 16px; }")
+        QStringLiteral(
+            "#drugTableCard { background: palette(base); border: 1px solid %1; border-radius: 16px; }")
             .arg(QColor::fromRgb(AppTheme::border).name()));
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(1, 8, 1, 8);

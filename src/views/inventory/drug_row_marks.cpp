@@ -25,5 +25,5 @@ QColor DrugRowMarks::rowColor() const
         return AppTheme::tint(AppTheme::warning, 0.05);
     if (expiring)
         return AppTheme::tint(AppTheme::error, 0.05);
-    return QColor(Qt::white);
+    return QColor::fromRgb(AppTheme::surface);
 }

@@ -55,7 +55,7 @@ QString DrugTableModel::cellText(const ColumnInfo& field, const QVariant& value)
     case ValueKind::Money:
         return Fmt::money(value.toDouble());
     case ValueKind::DateTime:
-        return Fmt::date(value.toDateTime(), Fmt::Pattern::Date);
+        return Fmt::shownDate(value.toDateTime());
     case ValueKind::Integer:
     case ValueKind::Flag:
     case ValueKind::Text:

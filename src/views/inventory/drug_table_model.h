@@ -71,7 +71,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // By a column's values (amounts, counts and dates as such); column -1 restores id order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    int sortColumn() const { return m_sortColumn; }
 
     static QString columnTitle(int column);
     // A field's value as its cell shows it: amounts as "UGX 1,500", days as "dd/MM/yyyy".

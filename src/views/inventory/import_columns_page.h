@@ -33,7 +33,6 @@ public:
     QComboBox* fieldBox(Drug::Column field) const { return m_fields.value(int(field)); }
     QComboBox* sheetBox() const { return m_sheet; }
     QComboBox* delimiterBox() const { return m_delimiter; }
-    QComboBox* fallbackBox() const { return m_fallback; }
     ImportPreviewModel* preview() const { return m_preview; }
     // Required fields without a column, by their labels.
     QStringList missingRequired() const;

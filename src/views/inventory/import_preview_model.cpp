@@ -18,8 +18,7 @@ QString number(double value)
 
 QString dateText(const QDateTime& moment)
 {
-    return moment.time() == QTime(0, 0) ? Fmt::date(moment, Fmt::Pattern::Date)
-                                        : Fmt::date(moment, Fmt::Pattern::DateTime);
+    return moment.time() == QTime(0, 0) ? Fmt::shownDate(moment) : Fmt::shownDateTime(moment);
 }
 
 } // namespace

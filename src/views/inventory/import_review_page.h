@@ -31,7 +31,6 @@ public:
     qint64 rowsToImport() const;
 
     QCheckBox* createCategoriesBox() const { return m_createCategories; }
-    QRadioButton* addToStockChoice() const { return m_addToStock; }
     QRadioButton* skipChoice() const { return m_skip; }
     QPushButton* exportRejectedButton() const { return m_exportRejected; }
     RejectedRowsModel* rejectedModel() const { return m_rejected; }

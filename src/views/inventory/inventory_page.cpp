@@ -77,7 +77,7 @@ QWidget* InventoryPage::buildInventory()
     tabStrip->setObjectName(QStringLiteral("inventoryTabStrip"));
     tabStrip->setAttribute(Qt::WA_StyledBackground, true);
     tabStrip->setStyleSheet(
-        QStringLiteral("#inventoryTabStrip { background: white; border-bottom: 1px solid %1; }")
+        QStringLiteral("#inventoryTabStrip { background: palette(base); border-bottom: 1px solid %1; }")
             .arg(QColor::fromRgb(AppTheme::border).name()));
     auto* stripLayout = new QHBoxLayout(tabStrip);
     stripLayout->setContentsMargins(ScreenScaffold::contentPadding, 0, ScreenScaffold::contentPadding, 0);

@@ -17,9 +17,9 @@ namespace {
 
 // A day's button looks like the text fields beside it.
 const QString dayFieldStyle = QStringLiteral(
-    "QPushButton { background: white; color: %1; border: 1px solid #BDBDBD; border-radius: 10px; "
+    "QPushButton { background: palette(base); color: %1; border: 1px solid #BDBDBD; border-radius: 10px; "
     "padding: 9px 12px; text-align: left; font-weight: 400; }"
-    "QPushButton:hover { border-color: %2; background: white; }"
+    "QPushButton:hover { border-color: %2; background: palette(base); }"
     "QPushButton:focus { border: 2px solid %3; padding: 8px 11px; }");
 
 // The fields whose entry a save can refuse, with a message under them.
@@ -168,7 +168,7 @@ void RecordFormWidget::setDay(int field, const std::optional<QDateTime>& day)
 {
     auto* button = qobject_cast<QPushButton*>(m_editors.value(field));
     m_picks.insert(field, day ? QVariant(*day) : QVariant());
-    button->setText(day ? Fmt::date(*day, Fmt::Pattern::Date) : QStringLiteral("Select date"));
+    button->setText(day ? Fmt::shownDate(*day) : QStringLiteral("Select date"));
     // The button is named by its caption; its text is the value, which a screen reader would
     // otherwise never announce.
     button->setAccessibleDescription(button->text());

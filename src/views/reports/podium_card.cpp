@@ -114,7 +114,7 @@ void PodiumCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(AppTheme::tint(m_color, 0.30), 2));
-    painter.setBrush(Qt::white);
+    painter.setBrush(QColor::fromRgb(AppTheme::surface));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
 }
 

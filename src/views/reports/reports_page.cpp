@@ -57,7 +57,8 @@ ReportsPage::ReportsPage(const ReportPeriod& period, int tabIndex, QWidget* pare
     m_tabs->tabBar()->setUsesScrollButtons(true);
     m_tabs->tabBar()->setDrawBase(false);
     m_tabs->tabBar()->setAutoFillBackground(true);
-    m_tabs->setStyleSheet(QStringLiteral("QTabWidget::tab-bar { left: 0; } QTabBar { background: white; }"));
+    m_tabs->setStyleSheet(
+        QStringLiteral("QTabWidget::tab-bar { left: 0; } QTabBar { background: palette(base); }"));
 
     // The tab list and the view list come from the same question, so they always match.
     auto addView = [this](ReportView* view, const QString& label) {

@@ -71,9 +71,8 @@ SalesTrendChart::SalesTrendChart(QWidget* parent) : QWidget(parent)
                 return std::abs(a.x() - at.x()) < std::abs(b.x() - at.x());
             });
         const QDateTime day = QDateTime::fromMSecsSinceEpoch(qint64(nearest->x()));
-        QToolTip::showText(
-            QCursor::pos(),
-            Fmt::date(day, Fmt::Pattern::Date) + QStringLiteral("\n") + Fmt::money(nearest->y()), this);
+        QToolTip::showText(QCursor::pos(),
+                           Fmt::shownDate(day) + QStringLiteral("\n") + Fmt::money(nearest->y()), this);
     });
     setPoints({}, QDateTime::currentDateTime().addDays(-6), QDateTime::currentDateTime());
 }

@@ -44,8 +44,9 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
     setObjectName(QStringLiteral("cartLineTile"));
     setFocusPolicy(Qt::StrongFocus);
     setStyleSheet(
-        QStringLiteral("#cartLineTile { background: white; border: 1px solid %1; border-radius: 12px; }"
-                       "#cartLineTile:focus { background: %2; }")
+        QStringLiteral(
+            "#cartLineTile { background: palette(base); border: 1px solid %1; border-radius: 12px; }"
+            "#cartLineTile:focus { background: %2; }")
             .arg(hex(AppTheme::border), AppTheme::css(AppTheme::tint(AppTheme::secondary, 0.05))));
     setAccessibleName(item.drugName);
     setAccessibleDescription(QStringLiteral("Quantity %1, Total %2. Type a quantity and press Enter; + and - "
@@ -104,8 +105,8 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
     // The expiry first: on a narrow line it is what must stay readable.
     QString batchText = QStringLiteral("Batch ") + item.batchNumber;
     if (item.expiryDate.isValid())
-        batchText = QStringLiteral("Exp ") + Fmt::date(item.expiryDate, Fmt::Pattern::Date) +
-                    QStringLiteral(" · ") + batchText;
+        batchText =
+            QStringLiteral("Exp ") + Fmt::shownDate(item.expiryDate) + QStringLiteral(" · ") + batchText;
     auto* batchLabel = new QLabel(batchText, this);
     batchLabel->setObjectName(QStringLiteral("cartLineBatch"));
     batchLabel->setWordWrap(true);
@@ -131,9 +132,10 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
     // Reached through the line (digits typed there), or by a click.
     m_quantity->setFocusPolicy(Qt::ClickFocus);
     m_quantity->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid transparent; "
-                       "border-radius: 8px; padding: 3px 4px; }"
-                       "QLineEdit:focus { background: white; border: 2px solid %3; padding: 2px 3px; }")
+        QStringLiteral(
+            "QLineEdit { background: %1; color: %2; border: 1px solid transparent; "
+            "border-radius: 8px; padding: 3px 4px; }"
+            "QLineEdit:focus { background: palette(base); border: 2px solid %3; padding: 2px 3px; }")
             .arg(hex(AppTheme::chip), hex(AppTheme::textPrimary), hex(AppTheme::primary)));
     m_quantity->installEventFilter(this);
     m_plus = roundButton(QStringLiteral("add"), QColor::fromRgb(AppTheme::primary),

@@ -37,7 +37,7 @@ CashUpDialog::CashUpDialog(AppDatabase& database, QWidget* parent)
     setObjectName(QStringLiteral("cashUpDialog"));
     m_day = new QDateEdit(Clock::today());
     m_day->setCalendarPopup(true);
-    m_day->setDisplayFormat(QString::fromLatin1(Fmt::Pattern::Date));
+    m_day->setDisplayFormat(Fmt::shownDatePattern());
     m_day->setMaximumDate(Clock::today());
     addFieldGroup(QStringLiteral("Day *"), m_day, QStringLiteral("dayField"));
 

@@ -147,7 +147,7 @@ QWidget* CheckoutPanel::buildEntries()
     segments->setAccessibleName(QStringLiteral("Payment Method"));
     segments->setStyleSheet(
         QStringLiteral(
-            "#paymentSegments { border: 1px solid %1; border-radius: 10px; background: white; }"
+            "#paymentSegments { border: 1px solid %1; border-radius: 10px; background: palette(base); }"
             "#paymentSegments QPushButton { background: transparent; color: %2; border: none; border-radius: "
             "8px;"
             " padding: 7px 6px; font-weight: 500; }"

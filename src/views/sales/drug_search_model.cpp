@@ -20,7 +20,7 @@ bool DrugSearchModel::matches(const Drug& drug, const QString& text)
 QString DrugSearchModel::subtitle(const Drug& drug)
 {
     const QString expiry =
-        drug.expiryDate.isValid() ? Fmt::date(drug.expiryDate, Fmt::Pattern::Date) : QStringLiteral("none");
+        drug.expiryDate.isValid() ? Fmt::shownDate(drug.expiryDate) : QStringLiteral("none");
     return QStringLiteral("Batch: %1 | Expiry: %2 | Stock: %3 %4 | UGX %5")
         .arg(drug.batchNumber, expiry, QString::number(drug.quantity), drug.unit,
              Fmt::shortestDouble(drug.sellingPrice));

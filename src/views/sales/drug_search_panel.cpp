@@ -85,7 +85,8 @@ QFrame* DrugSearchPanel::buildResultsBox()
     m_resultsBox = new QFrame(this);
     m_resultsBox->setObjectName(QStringLiteral("searchResultsBox"));
     m_resultsBox->setStyleSheet(
-        QStringLiteral("#searchResultsBox { background: white; border: 1px solid %1; border-radius: 12px; }")
+        QStringLiteral(
+            "#searchResultsBox { background: palette(base); border: 1px solid %1; border-radius: 12px; }")
             .arg(QColor::fromRgb(AppTheme::border).name()));
     m_resultsBox->setFixedHeight(resultsBoxHeight);
     auto* boxLayout = new QVBoxLayout(m_resultsBox);

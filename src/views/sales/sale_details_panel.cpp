@@ -176,12 +176,12 @@ void SaleDetailsPanel::showDetails(const SaleDetails& details)
             .arg(QColor::fromRgb(statusColor).name(), AppTheme::css(AppTheme::tint(statusColor, 0.12))));
     m_status->setAccessibleName(QStringLiteral("Status: ") + m_status->text());
 
-    QStringList info{
-        QStringLiteral("Sale #%1, %2").arg(sale.id).arg(Fmt::date(sale.saleDate, Fmt::Pattern::DateTime)),
-        QStringLiteral("Cashier: ") +
-            (details.cashierName.isEmpty() ? QStringLiteral("Unknown") : details.cashierName),
-        QStringLiteral("Payment: ") + sale.paymentMethod,
-        QStringLiteral("Customer: ") + sale.customerName.value_or(QStringLiteral("Walk-in Customer"))};
+    QStringList info{QStringLiteral("Sale #%1, %2").arg(sale.id).arg(Fmt::shownDateTime(sale.saleDate)),
+                     QStringLiteral("Cashier: ") +
+                         (details.cashierName.isEmpty() ? QStringLiteral("Unknown") : details.cashierName),
+                     QStringLiteral("Payment: ") + sale.paymentMethod,
+                     QStringLiteral("Customer: ") +
+                         sale.customerName.value_or(QStringLiteral("Walk-in Customer"))};
     if (sale.customerPhone)
         info << QStringLiteral("Phone: ") + *sale.customerPhone;
     if (details.replacesSaleId)
@@ -195,7 +195,7 @@ void SaleDetailsPanel::showDetails(const SaleDetails& details)
             note = v.action == SalesActivity::returnSale ? QStringLiteral("Voided by a return")
                                                          : QStringLiteral("Voided: ") + v.reason;
             note += QStringLiteral("\n%1 by %2")
-                        .arg(Fmt::date(v.at, Fmt::Pattern::DateTime),
+                        .arg(Fmt::shownDateTime(v.at),
                              v.approverName.isEmpty() ? QStringLiteral("Unknown") : v.approverName);
             if (v.keptSaleId)
                 note += QStringLiteral("\nKept items: Sale #%1").arg(*v.keptSaleId);
@@ -211,7 +211,7 @@ void SaleDetailsPanel::showDetails(const SaleDetails& details)
     }
     if (unprinted)
         m_printNote->setText(QStringLiteral("The receipt did not print (%1): %2. Print Copy prints it.")
-                                 .arg(Fmt::date(unprinted->at, Fmt::Pattern::DateTime), unprinted->reason));
+                                 .arg(Fmt::shownDateTime(unprinted->at), unprinted->reason));
     m_printNote->setVisible(unprinted.has_value());
 
     m_lines->setRowCount(int(details.items.size()));

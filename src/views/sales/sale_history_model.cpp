@@ -229,7 +229,7 @@ QVariant SaleHistoryModel::data(const QModelIndex& index, int role) const
         case ReceiptColumn:
             return sale.receiptNumber;
         case DateColumn:
-            return Fmt::date(sale.saleDate, Fmt::Pattern::DateTime);
+            return Fmt::shownDateTime(sale.saleDate);
         case CustomerColumn:
             return sale.customerName.value_or(QStringLiteral("Walk-in Customer"));
         case CashierColumn:

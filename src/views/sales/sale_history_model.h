@@ -38,7 +38,6 @@ public:
 
     void setFilter(const SaleHistoryFilter& filter);
     const SaleHistoryFilter& filter() const { return m_filter; }
-    const SaleHistorySort& sortOrder() const { return m_sort; }
     // Known once the first totals have arrived.
     bool hasTotals() const { return m_hasTotals; }
     const SaleHistoryTotals& totals() const { return m_totals; }

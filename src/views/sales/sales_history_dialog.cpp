@@ -47,7 +47,7 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
     setWindowTitle(QStringLiteral("Sales History"));
     setAttribute(Qt::WA_DeleteOnClose);
     setSizeGripEnabled(true);
-    setStyleSheet(QStringLiteral("#salesHistoryDialog { background: white; }"));
+    setStyleSheet(QStringLiteral("#salesHistoryDialog { background: palette(base); }"));
     const AuthService& auth = AppContext::instance().auth();
 
     auto* layout = new QVBoxLayout(this);

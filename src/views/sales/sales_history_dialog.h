@@ -32,7 +32,6 @@ public:
     QTableView* table() const { return m_table; }
     QLineEdit* searchField() const { return m_search; }
     PeriodChip* periodChip() const { return m_chip; }
-    PeriodSelector* periodSelector() const { return m_selector; }
     SaleDetailsPanel* detailsPanel() const { return m_details; }
     QPushButton* cashUpButton() const { return m_cashUp; }
     QLabel* summaryLabel() const { return m_summary; }
@@ -40,8 +39,6 @@ public:
     QString state() const;
     // Chooses the sale in that row of the table and opens it.
     void selectRow(int row);
-    // The sale opened beside the table, if any.
-    std::optional<qint64> selectedSaleId() const { return m_selectedSaleId; }
 
     QSize sizeHint() const override;
 

@@ -107,7 +107,7 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
     m_summaryBar = new QFrame(content);
     m_summaryBar->setObjectName(QStringLiteral("checkoutSummaryBar"));
     m_summaryBar->setStyleSheet(
-        QStringLiteral("#checkoutSummaryBar { background: white; border-top: 1px solid %1; }")
+        QStringLiteral("#checkoutSummaryBar { background: palette(base); border-top: 1px solid %1; }")
             .arg(QColor::fromRgb(AppTheme::border).name()));
     auto* barLayout = new QVBoxLayout(m_summaryBar);
     barLayout->setContentsMargins(ScreenScaffold::contentPadding, 10, ScreenScaffold::contentPadding, 12);
@@ -257,11 +257,11 @@ QString SalesPage::batchNotice(const Drug& batch) const
     const QDateTime now = Clock::now();
     if (Fefo::isExpired(batch, now))
         return QStringLiteral("Batch %1 of %2 expired on %3")
-            .arg(batch.batchNumber, batch.name, Fmt::date(batch.expiryDate, Fmt::Pattern::Date));
+            .arg(batch.batchNumber, batch.name, Fmt::shownDate(batch.expiryDate));
     if (Fefo::expiresSoon(batch, now)) {
         const qint64 days = now.date().daysTo(batch.expiryDate.date());
         return QStringLiteral("Batch %1 of %2 expires on %3 (%4)")
-            .arg(batch.batchNumber, batch.name, Fmt::date(batch.expiryDate, Fmt::Pattern::Date),
+            .arg(batch.batchNumber, batch.name, Fmt::shownDate(batch.expiryDate),
                  days <= 0   ? QStringLiteral("today")
                  : days == 1 ? QStringLiteral("tomorrow")
                              : QStringLiteral("in %1 days").arg(days));

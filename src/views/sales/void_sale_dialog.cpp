@@ -14,11 +14,11 @@ VoidSaleDialog::VoidSaleDialog(const SaleDetails& details, QWidget* parent)
       m_saleId(details.sale.id)
 {
     setObjectName(QStringLiteral("voidSaleDialog"));
-    auto* summary = new QLabel(
-        QStringLiteral("Receipt #%1 of %2, %3. The whole sale is cancelled and its items "
-                       "go back into stock.")
-            .arg(details.sale.receiptNumber, Fmt::date(details.sale.saleDate, Fmt::Pattern::DateTime),
-                 Fmt::money(details.sale.finalAmount)));
+    auto* summary =
+        new QLabel(QStringLiteral("Receipt #%1 of %2, %3. The whole sale is cancelled and its items "
+                                  "go back into stock.")
+                       .arg(details.sale.receiptNumber, Fmt::shownDateTime(details.sale.saleDate),
+                            Fmt::money(details.sale.finalAmount)));
     summary->setObjectName(QStringLiteral("voidSummary"));
     summary->setWordWrap(true);
     addFormWidget(summary);

@@ -165,7 +165,7 @@ void CompanySettingsTab::refreshLogo()
         QPixmap pixmap = QPixmap::fromImage(
             m_logo.scaled(QSize(logoSide, logoSide) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         pixmap.setDevicePixelRatio(ratio);
-        m_logoImage->setStyleSheet(QStringLiteral("background: white; border-radius: 12px;"));
+        m_logoImage->setStyleSheet(QStringLiteral("background: palette(base); border-radius: 12px;"));
         m_logoImage->setPixmap(pixmap);
         m_logoImage->setAccessibleName(QStringLiteral("Company logo"));
     }

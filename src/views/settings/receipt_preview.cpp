@@ -37,7 +37,8 @@ ReceiptPreview::ReceiptPreview(QWidget* parent) : QFrame(parent)
     setFixedWidth(boxWidth);
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(
-        QStringLiteral("#receiptPreview { background: white; border: 1px solid %1; border-radius: 8px; }")
+        QStringLiteral(
+            "#receiptPreview { background: palette(base); border: 1px solid %1; border-radius: 8px; }")
             .arg(QColor::fromRgb(AppTheme::border).name()));
     AppTheme::addShadow(this, 3);
     setAccessibleName(QStringLiteral("Receipt Preview"));

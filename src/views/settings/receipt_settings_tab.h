@@ -23,11 +23,8 @@ public:
     void load(const ReceiptSettings& receipt);
     ReceiptSettings collect() const;
     ReceiptPreview* preview() const { return m_preview; }
-    QComboBox* paperBox() const { return m_paper; }
-    QComboBox* printerBox() const { return m_printer; }
     // "This printer has no 80 mm paper", shown while the chosen printer has none for the paper.
     QLabel* paperWarning() const { return m_paperWarning; }
-    ToggleSwitch* withoutPreviewSwitch() const { return m_withoutPreview; }
 
 Q_SIGNALS:
     void edited();

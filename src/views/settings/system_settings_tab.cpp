@@ -1,10 +1,12 @@
 #include "views/settings/system_settings_tab.h"
 
+#include "util/formatting.h"
 #include "views/settings/settings_form.h"
 #include "widgets/toggle_switch.h"
 
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,15 +30,30 @@ SystemSettingsTab::SystemSettingsTab(QWidget* parent) : QWidget(parent)
                                   QStringLiteral("Configure system-wide settings and preferences")));
 
     // A choice card: the drop-down under its label, not wider than a choice needs.
-    auto choiceCard = [](const QString& title, const QString& icon, const QString& label, QComboBox* box) {
+    auto choiceCard = [](const QString& title, const QString& icon, const QString& label, QComboBox* box,
+                         const QString& note = {}) {
         QVBoxLayout* body = nullptr;
         QFrame* card = SettingsForm::card(title, icon, body);
         box->setMaximumWidth(420);
         body->addWidget(labeled(label, box));
+        if (!note.isEmpty()) {
+            auto* text = new QLabel(note);
+            text->setObjectName(box->objectName() + QStringLiteral("Note"));
+            text->setWordWrap(true);
+            text->setProperty("textStyle", QStringLiteral("caption"));
+            body->addWidget(text);
+        }
         body->addStretch(1);
         return card;
     };
+    // Shown, not chosen: every amount is kept and printed in this currency, unconverted.
     m_currency = SettingsForm::choiceBox(SettingsChoices::currencies(), QStringLiteral("currencyChoice"));
+    SettingsForm::selectValue(m_currency, Fmt::currencyCode);
+    m_currency->setEnabled(false);
+    const QString currencyNote = QStringLiteral("Prices, sales and reports are kept in %1 and are not "
+                                                "converted, so the currency stays %1.")
+                                     .arg(Fmt::currencyCode);
+    m_currency->setToolTip(currencyNote);
     m_dateFormat =
         SettingsForm::choiceBox(SettingsChoices::dateFormats(), QStringLiteral("dateFormatChoice"));
     m_theme = SettingsForm::choiceBox(SettingsChoices::themes(), QStringLiteral("themeChoice"));
@@ -57,7 +74,7 @@ SystemSettingsTab::SystemSettingsTab(QWidget* parent) : QWidget(parent)
     constexpr int cardsStackBelow = 760;
     column->addWidget(new SettingsForm::ResponsiveRow(
         {choiceCard(QStringLiteral("Currency Settings"), QStringLiteral("attach_money"),
-                    QStringLiteral("Default Currency"), m_currency),
+                    QStringLiteral("Default Currency"), m_currency, currencyNote),
          choiceCard(QStringLiteral("Date & Time"), QStringLiteral("calendar_today"),
                     QStringLiteral("Date Format"), m_dateFormat)},
         cardsStackBelow, {}));
@@ -75,7 +92,6 @@ SystemSettingsTab::SystemSettingsTab(QWidget* parent) : QWidget(parent)
 void SystemSettingsTab::load(const SystemSettings& system)
 {
     m_loaded = system;
-    SettingsForm::selectValue(m_currency, system.currency);
     SettingsForm::selectValue(m_dateFormat, system.dateFormat);
     SettingsForm::selectValue(m_theme, system.theme);
     m_notifications->setChecked(system.notifications);
@@ -85,7 +101,7 @@ void SystemSettingsTab::load(const SystemSettings& system)
 void SystemSettingsTab::collect(SystemSettings& system) const
 {
     // A loaded value that no entry offers stays as it was until an entry is chosen.
-    system.currency = chosenValue(m_currency, m_loaded.currency);
+    system.currency = Fmt::currencyCode;
     system.dateFormat = chosenValue(m_dateFormat, m_loaded.dateFormat);
     system.theme = chosenValue(m_theme, m_loaded.theme);
     system.notifications = m_notifications->isChecked();

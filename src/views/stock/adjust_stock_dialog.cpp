@@ -114,11 +114,9 @@ AdjustStockDialog::AdjustStockDialog(const Drug& drug, QWidget* parent) : QDialo
     });
 
     // The stock on the shelf can change while the dialog is open (a sale at the counter).
-    LiveQuery<Drug>(AppContext::instance().database().liveQueries(),
-                    QStringLiteral("SELECT * FROM drugs WHERE id = ?"), {drug.id}, {"drugs"})
-        .listen(this, [this](const QList<Drug>& rows) {
-            follow(rows.isEmpty() ? std::nullopt : std::optional(rows.first()));
-        });
+    AppContext::instance().database().watchDrug(drug.id).listen(this, [this](const QList<Drug>& rows) {
+        follow(rows.isEmpty() ? std::nullopt : std::optional(rows.first()));
+    });
     follow(drug);
     m_quantity->setFocus();
 }

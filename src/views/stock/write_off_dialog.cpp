@@ -71,7 +71,7 @@ WriteOffDialog::WriteOffDialog(QList<Drug> batches, QWidget* parent)
         auto* line = new QLabel(QStringLiteral("%1 · Batch %2 · %3 units · expired %4")
                                     .arg(drug.name, drug.batchNumber)
                                     .arg(drug.quantity)
-                                    .arg(Fmt::date(drug.expiryDate, Fmt::Pattern::Date)),
+                                    .arg(Fmt::shownDate(drug.expiryDate)),
                                 box);
         line->setTextFormat(Qt::PlainText);
         line->setWordWrap(true);

@@ -138,7 +138,7 @@ QVariant StockTakeModel::data(const QModelIndex& index, int role) const
         case Batch:
             return drug.batchNumber;
         case Expiry:
-            return Fmt::date(drug.expiryDate, Fmt::Pattern::Date);
+            return Fmt::shownDate(drug.expiryDate);
         case InStock:
             return QString::number(drug.quantity);
         case Counted:

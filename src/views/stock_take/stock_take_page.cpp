@@ -57,7 +57,8 @@ StockTakePage::StockTakePage(QWidget* parent) : QWidget(parent)
     auto* card = new QFrame(content);
     card->setObjectName(QStringLiteral("stockTakeCard"));
     card->setStyleSheet(
-        QStringLiteral("#stockTakeCard { background: white; border: 1px solid %1; border-radius: 16px; }")
+        QStringLiteral(
+            "#stockTakeCard { background: palette(base); border: 1px solid %1; border-radius: 16px; }")
             .arg(QColor::fromRgb(AppTheme::border).name()));
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(1, 8, 1, 8);

@@ -15,7 +15,7 @@ DeactivateUserDialog::DeactivateUserDialog(const User& user, QWidget* parent) : 
     setObjectName(QStringLiteral("deactivateUserDialog"));
     setWindowTitle(title);
     setAccessibleName(title);
-    setStyleSheet(QStringLiteral("DeactivateUserDialog { background: white; border-radius: 16px; }"));
+    setStyleSheet(QStringLiteral("DeactivateUserDialog { background: palette(base); border-radius: 16px; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);

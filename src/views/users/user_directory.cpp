@@ -1,6 +1,7 @@
 #include "views/users/user_directory.h"
 
 #include "services/access_rights.h"
+#include "services/auth_service.h"
 #include "util/palette.h"
 
 using AccessRights::roleName;
@@ -49,23 +50,22 @@ QList<User> filterUsers(const QList<User>& users, bool active, const QString& se
 
 QList<RoleDescription> roleDescriptions()
 {
-    return {
-        {roleName(Role::Admin),
-         QStringLiteral("admin_panel_settings"),
-         {QStringLiteral("Full system access"), QStringLiteral("User management"),
-          QStringLiteral("System configuration"), QStringLiteral("Database backup/restore"),
-          QStringLiteral("View all reports"), QStringLiteral("Manage all modules")}},
-        {roleName(Role::Cashier),
-         QStringLiteral("point_of_sale"),
-         {QStringLiteral("Process sales"), QStringLiteral("Generate receipts"),
-          QStringLiteral("View own sales"), QStringLiteral("View inventory (read-only)"),
-          QStringLiteral("Basic reports access")}},
-        {roleName(Role::StockManager),
-         QStringLiteral("inventory"),
-         {QStringLiteral("Manage inventory"), QStringLiteral("Add/edit/delete drugs"),
-          QStringLiteral("Stock adjustments"), QStringLiteral("View stock reports"),
-          QStringLiteral("Manage suppliers")}},
+    const std::pair<Role, QString> roleIcons[] = {
+        {Role::Admin, QStringLiteral("admin_panel_settings")},
+        {Role::Cashier, QStringLiteral("point_of_sale")},
+        {Role::StockManager, QStringLiteral("inventory")},
     };
+    QList<RoleDescription> out;
+    for (const auto& [role, icon] : roleIcons) {
+        RoleDescription description{roleName(role), icon, {}};
+        const Permissions granted = AuthService::permissions(role);
+        for (Permission permission : AccessRights::allPermissions()) {
+            if (granted.testFlag(permission))
+                description.permissions.append(AccessRights::permissionText(permission));
+        }
+        out.append(description);
+    }
+    return out;
 }
 
 } // namespace Users

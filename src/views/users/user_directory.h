@@ -9,7 +9,7 @@
 #include <QStringList>
 
 // The widget-free rules of the users screen: role colours, the search filter of the two list tabs
-// and the fixed description of the roles.
+// and what each role holds.
 namespace Users {
 
 // The roles an account can be given, in the order the dialogs offer them.
@@ -25,7 +25,8 @@ bool matchesSearch(const User& user, const QString& searchText);
 // The rows of one tab (active or inactive), in list order, that match the search.
 QList<User> filterUsers(const QList<User>& users, bool active, const QString& searchText);
 
-// The fixed description of one role in the "Roles & Permissions" tab.
+// One role in the "Roles & Permissions" tab: the texts of the permissions it holds, from the
+// permission table (AccessRights) and the roles' grants (AuthService::permissions).
 struct RoleDescription {
     QString role;
     QString iconName;

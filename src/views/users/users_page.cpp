@@ -76,8 +76,9 @@ QWidget* UsersPage::buildAdminView()
     auto* strip = new QWidget(content);
     strip->setObjectName(QStringLiteral("usersTabStrip"));
     strip->setAttribute(Qt::WA_StyledBackground, true);
-    strip->setStyleSheet(QStringLiteral("#usersTabStrip { background: white; border-bottom: 1px solid %1; }")
-                             .arg(colorName(AppTheme::border)));
+    strip->setStyleSheet(
+        QStringLiteral("#usersTabStrip { background: palette(base); border-bottom: 1px solid %1; }")
+            .arg(colorName(AppTheme::border)));
     auto* stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(ScreenScaffold::contentPadding - 8, 0, ScreenScaffold::contentPadding, 0);
     m_tabs = new QTabBar(strip);

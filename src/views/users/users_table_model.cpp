@@ -117,11 +117,11 @@ QString UsersTableModel::dateText(const User& user) const
     if (m_kind == Kind::Inactive) {
         // The account table keeps no deactivation date: the activity log does, and the creation
         // date stands in for accounts deactivated some other way.
-        return Fmt::date(dateOf(user), Fmt::Pattern::Date);
+        return Fmt::shownDate(dateOf(user));
     }
     if (isLockedOut(user))
         return QStringLiteral("Locked out");
-    return user.lastLogin ? Fmt::date(*user.lastLogin, Fmt::Pattern::DateTime) : QStringLiteral("Never");
+    return user.lastLogin ? Fmt::shownDateTime(*user.lastLogin) : QStringLiteral("Never");
 }
 
 QVariant UsersTableModel::data(const QModelIndex& index, int role) const

@@ -5,6 +5,7 @@
 #include "platform/preference_store.h"
 #include "services/auth_service.h"
 #include "services/backup_service.h"
+#include "services/settings_service.h"
 #include "support/test_environment.h"
 #include "util/clock.h"
 #include "views/dashboard/dashboard_screen.h"
@@ -156,6 +157,32 @@ private Q_SLOTS:
         QVERIFY(!screen.totalDrugsCard()->isAlert());
         QCOMPARE(screen.todaysSalesCard()->color(), QColor::fromRgba(0xFF4CAF50));
         QCOMPARE(screen.expiringCard()->color(), QColor::fromRgba(0xFFF44336));
+    }
+
+    // "Enable Notifications" off: the figures stay, the low-stock and expiry alerts go.
+    void alertsFollowTheNotificationsSetting_data()
+    {
+        QTest::addColumn<bool>("notifications");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void alertsFollowTheNotificationsSetting()
+    {
+        QFETCH(bool, notifications);
+        SettingsService& settings = m_env->context().settings();
+        SystemSettings system = settings.system();
+        system.notifications = notifications;
+        settings.save(settings.company(), system, settings.receipt());
+        insertDrug(*m_env, 3, thursday.addDays(400));
+        insertDrug(*m_env, 50, thursday.addDays(5));
+
+        Host host(1280);
+        settle(*m_env);
+        DashboardScreen& screen = *host.dashboard;
+        QCOMPARE(screen.lowStockCard()->value(), QStringLiteral("1"));
+        QCOMPARE(screen.expiringCard()->value(), QStringLiteral("1"));
+        QCOMPARE(screen.lowStockCard()->isAlert(), notifications);
+        QCOMPARE(screen.expiringCard()->isAlert(), notifications);
     }
 
     void trendComparesWithYesterday_data()

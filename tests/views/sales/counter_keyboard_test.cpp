@@ -2,6 +2,7 @@
 // first expiry first out, GS1 packs, the cart emptied only on purpose, the focus always back where
 // the next customer starts, and a layout that keeps the total and "Complete Sale" in sight.
 #include "config/app_theme.h"
+#include "config/focus_ring.h"
 #include "services/gs1_code.h"
 #include "services/settings_service.h"
 #include "services/startup.h"
@@ -19,7 +20,6 @@
 #include "views/sales/sales_page.h"
 #include "views/sales/sales_screen.h"
 #include "widgets/confirm_dialog.h"
-#include "widgets/focus_ring.h"
 #include "widgets/message_bar.h"
 
 #include <QApplication>

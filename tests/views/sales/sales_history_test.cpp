@@ -1,6 +1,6 @@
 // The sales history, voids with their approval, returns and the cash-up, driven through the window.
 #include "database/sales_activity.h"
-#include "services/receipt_paper.h"
+#include "documents/receipt_paper.h"
 #include "services/sale_corrections.h"
 #include "services/settings_service.h"
 #include "services/startup.h"

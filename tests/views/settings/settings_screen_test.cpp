@@ -1,13 +1,13 @@
 // The settings screen driven as an administrator would: loading, saving, the receipt preview,
 // the logo, and the backup and restore of the database from its third tab.
 #include "config/app_theme.h"
+#include "documents/receipt_paper.h"
 #include "platform/preference_store.h"
 #include "services/auth_service.h"
 #include "services/auto_backup.h"
 #include "services/backup_actions.h"
 #include "services/backup_service.h"
 #include "services/company_logo.h"
-#include "services/receipt_paper.h"
 #include "services/settings_service.h"
 #include "support/test_environment.h"
 #include "support/worker_gate.h"
@@ -204,13 +204,15 @@ private Q_SLOTS:
     {
         env().signInAs("admin");
         const qint64 rowsBefore = env().count("activity_logs");
-        const QPalette lightPalette = QApplication::palette();
         SettingsScreen* screen = open();
 
         child<QLineEdit>(screen, "companyNameField")->setText(QStringLiteral("Kampala Road Pharmacy"));
         child<QLineEdit>(screen, "sloganField")->clear();
+        // The currency is shown as fixed, with its reason.
         auto* currency = child<QComboBox>(screen, "currencyChoice");
-        currency->setCurrentIndex(currency->findText(QStringLiteral("KES - Kenyan Shilling")));
+        QVERIFY(!currency->isEnabled());
+        QCOMPARE(currency->currentText(), QStringLiteral("UGX - Uganda Shilling"));
+        QVERIFY(child<QLabel>(screen, "currencyChoiceNote")->text().contains("not converted"));
         auto* theme = child<QComboBox>(screen, "themeChoice");
         theme->setCurrentIndex(theme->findText(QStringLiteral("Dark")));
         child<ToggleSwitch>(screen, "notificationsSwitch")->click();
@@ -246,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(pref("company_name").toString(), QStringLiteral("Kampala Road Pharmacy"));
         QCOMPARE(pref("company_slogan").toString(), QString());
         QVERIFY(pref("company_slogan").isValid());
-        QCOMPARE(pref("currency").toString(), QStringLiteral("KES"));
+        QCOMPARE(pref("currency").toString(), QStringLiteral("UGX"));
         QCOMPARE(pref("theme").toString(), QStringLiteral("Dark"));
         QCOMPARE(pref("notifications").toBool(), false);
         QCOMPARE(pref("idle_lock_minutes").toLongLong(), 0);
@@ -257,7 +259,6 @@ private Q_SLOTS:
         QCOMPARE(pref("print_tin").toBool(), true);
         QCOMPARE(pref("receipt_footer").toString(), QString());
         QVERIFY(pref("receipt_footer").isValid());
-        QCOMPARE(QApplication::palette(), lightPalette); // "Dark" is stored, the look stays light
 
         // One row for the save (the automatic backup the save starts writes its own, below).
         QCOMPARE(env()
@@ -284,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(screen, "companyNameField")->text(),
                  QStringLiteral("Kampala Road Pharmacy"));
         QCOMPARE(child<QComboBox>(screen, "currencyChoice")->currentText(),
-                 QStringLiteral("KES - Kenyan Shilling"));
+                 QStringLiteral("UGX - Uganda Shilling"));
         QCOMPARE(child<QComboBox>(screen, "themeChoice")->currentText(), QStringLiteral("Dark"));
         QCOMPARE(child<QComboBox>(screen, "idleLockChoice")->currentText(), QStringLiteral("Never"));
         QVERIFY(child<ToggleSwitch>(screen, "autoBackupSwitch")->isChecked());

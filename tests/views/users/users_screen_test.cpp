@@ -1,5 +1,6 @@
 // The users screen at "/users" in a real navigator on a seeded private home: the gate, the lists
 // and their search, the role cards, and the five account operations driven through their dialogs.
+#include "services/access_rights.h"
 #include "services/auth_service.h"
 #include "services/startup.h"
 #include "support/test_environment.h"
@@ -352,22 +353,30 @@ private Q_SLOTS:
             titles << card->findChild<QLabel*>("roleTitle")->text() + " / " +
                           card->findChild<QLabel*>("roleSubtitle")->text();
         }
-        QCOMPARE(titles, (QStringList{"Admin / 6 permissions", "Cashier / 5 permissions",
-                                      "Stock Manager / 5 permissions"}));
+        // Each card lists what the role's permissions grant, and nothing else.
+        QCOMPARE(titles, (QStringList{"Admin / 10 permissions", "Cashier / 3 permissions",
+                                      "Stock Manager / 3 permissions"}));
+        auto texts = [](std::initializer_list<Permission> permissions) {
+            QStringList out;
+            for (Permission permission : permissions)
+                out << AccessRights::permissionText(permission);
+            return out;
+        };
         QTest::mouseClick(cards[1]->header(), Qt::LeftButton);
         QVERIFY(cards[1]->isExpanded());
         QVERIFY(!cards[0]->isExpanded());
         QCOMPARE(cards[1]->shownPermissions(),
-                 (QStringList{"Process sales", "Generate receipts", "View own sales",
-                              "View inventory (read-only)", "Basic reports access"}));
+                 texts({Permission::Sales, Permission::ViewInventory, Permission::ViewReports}));
+        QCOMPARE(cards[1]->shownPermissions().first(),
+                 QStringLiteral("Sell at the counter, print receipts, cash up own sales"));
         cards[2]->header()->setFocus();
         QTest::keyClick(cards[2]->header(), Qt::Key_Space);
         QCOMPARE(cards[2]->shownPermissions(),
-                 (QStringList{"Manage inventory", "Add/edit/delete drugs", "Stock adjustments",
-                              "View stock reports", "Manage suppliers"}));
+                 texts({Permission::ViewSales, Permission::Inventory, Permission::ViewReports}));
         cards[0]->setExpanded(true);
-        QCOMPARE(cards[0]->shownPermissions().first(), QStringLiteral("Full system access"));
-        QCOMPARE(cards[0]->shownPermissions().last(), QStringLiteral("Manage all modules"));
+        QCOMPARE(cards[0]->shownPermissions().size(), AccessRights::allPermissions().size());
+        QCOMPARE(cards[0]->shownPermissions().last(),
+                 AccessRights::permissionText(AccessRights::allPermissions().last()));
         QCOMPARE(screen()->findChild<QLabel*>("rolesHeading")->text(),
                  QStringLiteral("System Roles & Permissions"));
     }

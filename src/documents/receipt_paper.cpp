@@ -1,4 +1,4 @@
-#include "services/receipt_paper.h"
+#include "documents/receipt_paper.h"
 
 #include <QSizeF>
 

@@ -1,4 +1,4 @@
-#include "widgets/focus_ring.h"
+#include "config/focus_ring.h"
 
 #include "config/app_theme.h"
 

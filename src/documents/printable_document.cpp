@@ -1,4 +1,4 @@
-#include "platform/print_service.h"
+#include "documents/printable_document.h"
 
 #include "documents/page_canvas.h"
 #include "documents/page_metrics.h"

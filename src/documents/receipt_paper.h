@@ -21,6 +21,8 @@ std::optional<ReceiptPaper> fromKey(const QString& key);
 bool isRoll(ReceiptPaper paper);
 // The paper's width in millimetres.
 double widthMm(ReceiptPaper paper);
+// A roll longer than this continues on a further page (a printer's driver may refuse longer ones).
+inline constexpr double maxRollMm = 2000;
 // The page of a receipt on the paper: A4, or the roll's width by the receipt's height.
 QPageSize pageSize(ReceiptPaper paper, double rollHeightMm = 200);
 
