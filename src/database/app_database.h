@@ -42,6 +42,14 @@ public:
     // Runs fn between BEGIN and COMMIT as one job; any exception rolls everything back and
     // reaches the future. Its writes are announced once, after the commit.
     template <class F> auto transaction(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>;
+    // A transaction with an identity, stored at most once however often it is sent. find(Connection&)
+    // reads what the transaction would have stored, if it is there. When the connection is lost
+    // with the COMMIT on the way (OutcomeUnknown), find asks the server: found, that is the result;
+    // not found, it failed with nothing stored; the server still away, the OutcomeUnknown stands
+    // and the caller sends the same write again later, as a repeat: a repeat asks find first, and
+    // is an OutcomeUnknown too while the server cannot say.
+    template <class F, class Find>
+    auto transactionOnce(F fn, Find find, bool repeat) -> QFuture<std::invoke_result_t<F, Connection&>>;
 
     // While held (the screen is locked), every write is refused with SessionLocked at the moment
     // it would run, whenever it was asked for; only session work passes.
@@ -120,6 +128,8 @@ public:
 
 private:
     template <class T, class F> static void settle(QPromise<T>& promise, F& fn, Connection& c);
+    template <class F>
+    static auto inTransaction(Connection& c, F& fn) -> std::invoke_result_t<F, Connection&>;
 
     std::unique_ptr<DbWorker> m_worker;
     std::unique_ptr<LiveQueryHub> m_hub;
@@ -158,26 +168,63 @@ template <class F> auto AppDatabase::runSessionWork(F fn) -> QFuture<std::invoke
     });
 }
 
+template <class F>
+auto AppDatabase::inTransaction(Connection& c, F& fn) -> std::invoke_result_t<F, Connection&>
+{
+    c.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F, Connection&>>) {
+            fn(c);
+            c.requireWritesAllowed(); // locked meanwhile: nothing of it is kept
+            c.execute(QStringLiteral("COMMIT"));
+        } else {
+            auto result = fn(c);
+            c.requireWritesAllowed();
+            c.execute(QStringLiteral("COMMIT"));
+            return result;
+        }
+    } catch (...) {
+        if (c.inTransaction())
+            c.execute(QStringLiteral("ROLLBACK"));
+        c.forgetChanges(); // a rolled-back transaction announces nothing
+        throw;
+    }
+}
+
 template <class F> auto AppDatabase::transaction(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>
 {
-    return run([fn = std::move(fn)](Connection& c) mutable {
-        c.execute(QStringLiteral("BEGIN IMMEDIATE"));
-        try {
-            if constexpr (std::is_void_v<std::invoke_result_t<F, Connection&>>) {
-                fn(c);
-                c.requireWritesAllowed(); // locked meanwhile: nothing of it is kept
-                c.execute(QStringLiteral("COMMIT"));
-            } else {
-                auto result = fn(c);
-                c.requireWritesAllowed();
-                c.execute(QStringLiteral("COMMIT"));
-                return result;
+    return run([fn = std::move(fn)](Connection& c) mutable { return inTransaction(c, fn); });
+}
+
+template <class F, class Find>
+auto AppDatabase::transactionOnce(F fn, Find find, bool repeat)
+    -> QFuture<std::invoke_result_t<F, Connection&>>
+{
+    return run([fn = std::move(fn), find = std::move(find), repeat](Connection& c) mutable {
+        // Asked again after a connection was lost, this connects anew once the lost session has
+        // ended (its lists are then read anew): what that session did is settled by then.
+        if (repeat) {
+            try {
+                if (auto stored = find(c))
+                    return *stored;
+            } catch (const DatabaseError& failure) {
+                throw OutcomeUnknown(failure.text());
             }
-        } catch (...) {
-            if (c.inTransaction())
-                c.execute(QStringLiteral("ROLLBACK"));
-            c.forgetChanges(); // a rolled-back transaction announces nothing
-            throw;
+        }
+        try {
+            return inTransaction(c, fn);
+        } catch (const OutcomeUnknown&) {
+            const std::exception_ptr unknown = std::current_exception();
+            std::optional<std::invoke_result_t<F, Connection&>> stored;
+            try {
+                stored = find(c);
+            } catch (const DatabaseError&) {
+                std::rethrow_exception(unknown);
+            }
+            if (!stored)
+                throw DatabaseError(QStringLiteral("The connection to the database server was lost: "
+                                                   "nothing was stored"));
+            return *stored;
         }
     });
 }

@@ -15,7 +15,11 @@
 
 namespace {
 const QString saleErrorPrefix = QStringLiteral("Error processing sale: ");
-}
+const QString unknownOutcomeText = QStringLiteral(
+    "The database server stopped answering while the sale was being stored, and cannot yet say "
+    "whether it was. The cart is kept: complete the sale again once the server answers, and it "
+    "is stored once.");
+} // namespace
 
 SaleFlow::SaleFlow(QWidget* screen) : QObject(screen), m_screen(screen) {}
 
@@ -38,12 +42,19 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
         reportFailure(QStringLiteral("No user is signed in"));
         return;
     }
-    const SaleDraft draft = Checkout::buildSaleDraft(cart, entries, cashier->id, Clock::now());
+    SaleDraft draft = Checkout::buildSaleDraft(cart, entries, cashier->id, Clock::now());
+    // The same cart sent again after a failure is the same attempt: it keeps its receipt number, and
+    // a sale that attempt stored after all (its answer lost with the connection) is found, not doubled.
+    if (m_failedAttempt && m_failedAttempt->sameSaleAs(draft)) {
+        draft = *std::exchange(m_failedAttempt, std::nullopt);
+        draft.repeatsAttempt = true;
+    }
     const ReceiptData receipt = receiptOf(cart, entries, totals);
     m_recording = true;
     Futures::observe(
         recordSale(AppContext::instance().database(), draft), this,
         [this, receipt](const Sale& sale) {
+            m_failedAttempt.reset();
             if (!isStillShown()) {
                 m_recording = false;
                 return;
@@ -79,12 +90,15 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
                         MessageBar::Kind::Error);
                 });
         },
-        [this](std::exception_ptr failure) {
+        [this, draft](std::exception_ptr failure) {
             m_recording = false;
+            m_failedAttempt = draft;
             if (!isStillShown())
                 return;
             try {
                 std::rethrow_exception(failure);
+            } catch (const OutcomeUnknown&) {
+                MessageBar::show(m_screen, unknownOutcomeText, MessageBar::Kind::Error);
             } catch (const NotEnoughStock& shortage) {
                 // Said as it is: the cart stays, and the cashier lowers the quantity and sells again.
                 MessageBar::show(m_screen, shortage.text(), MessageBar::Kind::Error);

@@ -1,0 +1,116 @@
+// A till whose connection to the server is cut at random moments while it sells: every sale it
+// reported stored is there once, every sale it reported failed is absent, and sending the same
+// sale again after an unknown outcome never stores it twice. Runs in the suite's server run only.
+#include "database/app_database.h"
+#include "database/operations_sales.h"
+#include "support/cutting_proxy.h"
+#include "support/drug_fixtures.h"
+#include "support/sale_fixtures.h"
+#include "support/test_environment.h"
+
+#include <QTest>
+#include <QUrl>
+#include <random>
+
+namespace {
+
+enum class Reported { Stored, Failed, Unknown };
+
+struct Attempt {
+    Reported reported;
+    QString text;
+};
+
+Attempt attempt(AppDatabase& till, const SaleDraft& draft)
+{
+    try {
+        TestEnvironment::wait(recordSale(till, draft));
+        return {Reported::Stored, {}};
+    } catch (const OutcomeUnknown& unknown) {
+        return {Reported::Unknown, unknown.text()};
+    } catch (const DatabaseError& failure) {
+        return {Reported::Failed, failure.text()};
+    }
+}
+
+} // namespace
+
+class LostServerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!ServerSchema::wanted())
+            QSKIP("runs in the server run (QUORVEL_TEST_SERVER=1)");
+    }
+
+    // 500 sales, each sent again as the counter sends it (the same draft, its receipt number kept)
+    // until the till reports it stored; after each report the server is read on a connection of
+    // its own.
+    void everySaleIsStoredOnceWhateverTheConnectionDoes()
+    {
+        TestEnvironment env;
+        env.seed();
+        const qint64 stock = 1'000'000;
+        const Drug drug =
+            DrugFixtures::addDrug(env, {.name = QStringLiteral("Paracetamol"), .quantity = stock});
+        const qint64 cashier = SaleFixtures::userId(env, QStringLiteral("cashier"));
+
+        // A cut within the first 150 pieces of every connection: its making, a sale's statements and
+        // their answers, a COMMIT and the answer to it, the reading of what a lost one did.
+        std::mt19937 random(20270104);
+        std::uniform_int_distribution<int> pieces(1, 150);
+        const QUrl server(env.serverUrl());
+        CuttingProxy proxy(server.host(), server.port(5432), [&] { return pieces(random); });
+        QUrl throughProxy = server;
+        throughProxy.setHost(QStringLiteral("127.0.0.1"));
+        throughProxy.setPort(proxy.port());
+        AppDatabase till(AppDatabase::openServer(throughProxy.toString(QUrl::FullyEncoded)));
+
+        const int sales = 500;
+        qint64 sold = 0;
+        int storedDespiteACut = 0;
+        for (int i = 0; i < sales; ++i) {
+            const QString customer = QStringLiteral("Customer %1").arg(i);
+            const qint64 quantity = 1 + i % 3;
+            SaleDraft draft =
+                SaleFixtures::draftOf(env, {.lines = {{.drugId = drug.id, .quantity = quantity}},
+                                            .cashierId = cashier,
+                                            .customerName = customer});
+            auto storedRows = [&] {
+                return env
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM sales WHERE customer_name = ?"), {customer})
+                    .toLongLong();
+            };
+            for (int tries = 1;; ++tries) {
+                QVERIFY2(tries <= 50, qPrintable(customer + QStringLiteral(": never settled")));
+                const int cutsBefore = proxy.cuts();
+                const Attempt outcome = attempt(till, draft);
+                if (outcome.reported == Reported::Stored) {
+                    QCOMPARE(storedRows(), 1);
+                    if (proxy.cuts() > cutsBefore)
+                        ++storedDespiteACut;
+                    break;
+                }
+                if (outcome.reported == Reported::Failed)
+                    QVERIFY2(storedRows() == 0, qPrintable(customer + QStringLiteral(": ") + outcome.text));
+                draft.repeatsAttempt = true; // the cart stays and is sent again, as it is
+            }
+            sold += quantity;
+        }
+        QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(DISTINCT customer_name) - COUNT(*) FROM sales"))
+                     .toLongLong(),
+                 0);
+        QCOMPARE(
+            env.scalar(QStringLiteral("SELECT quantity FROM drugs WHERE id = ?"), {drug.id}).toLongLong(),
+            stock - sold);
+        QCOMPARE(env.scalar(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM sale_items")).toLongLong(),
+                 sold);
+        // The cuts reached the moment that matters: a COMMIT done whose answer was lost.
+        QVERIFY(storedDespiteACut > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(LostServerTest)
+#include "lost_server_test.moc"
