@@ -175,12 +175,20 @@ QString CsvReader::fromWindows1252(const char* bytes, qsizetype length)
 void CsvReader::onField(void* bytes, size_t length, void* self)
 {
     auto* reader = static_cast<CsvReader*>(self);
+    if (reader->m_refusal)
+        return;
     const auto* data = static_cast<const char*>(bytes);
     SheetCell cell;
     if (data && length > 0)
         cell.text = reader->m_utf8 ? QString::fromUtf8(data, qsizetype(length))
                                    : fromWindows1252(data, qsizetype(length));
-    reader->m_fields.append(std::move(cell));
+    // Nothing may be thrown through the parser, which is C: the refusal waits for its return.
+    try {
+        if (reader->m_limits.keeps(int(reader->m_fields.size()), cell, reader->m_rowNumber + 1))
+            reader->m_fields.append(std::move(cell));
+    } catch (const ImportError&) {
+        reader->m_refusal = std::current_exception();
+    }
 }
 
 void CsvReader::onRowEnd(int terminator, void* self)
@@ -217,10 +225,18 @@ bool CsvReader::next(SheetRow& row)
             size_t(chunk.size()))
             throw ImportError(QStringLiteral("Cannot read the CSV file: ") +
                               QString::fromUtf8(csv_strerror(csv_error(m_parser.get()))));
+        if (m_refusal)
+            std::rethrow_exception(m_refusal);
+        // A field still being gathered: a UTF-8 character is at most four bytes.
+        if (m_parser->entry_pos > size_t(4 * ImportLimits::cellCharacters))
+            ImportLimits::checkCellLength(ImportLimits::cellCharacters + 1, m_rowNumber + 1);
     }
+    if (m_refusal)
+        std::rethrow_exception(m_refusal);
     if (m_ready.empty())
         return false;
     row = std::move(m_ready.front());
     m_ready.pop_front();
+    m_limits.count(row);
     return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "documents/import_limits.h"
 #include "documents/spreadsheet_reader.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <deque>
+#include <exception>
 #include <memory>
 
 struct csv_parser;
@@ -16,6 +18,7 @@ struct csv_parser;
 // and is read as Windows-1252. A UTF-8 file with a few broken bytes stays UTF-8: those bytes read
 // as U+FFFD (and the rows that hold them are refused by the import), instead of every accent of
 // the file turning into two wrong letters. Spaces around fields are kept: texts stay as typed.
+// Read within ImportLimits: a field that never ends is refused while the parser gathers it.
 class CsvReader final : public SpreadsheetReader {
     Q_DISABLE_COPY_MOVE(CsvReader)
 public:
@@ -58,4 +61,6 @@ private:
     int m_lastTerminator = 0;
     QList<SheetCell> m_fields;
     std::deque<SheetRow> m_ready;
+    ImportLimits m_limits{"file"};
+    std::exception_ptr m_refusal; // of a limit, found inside the parser's callbacks
 };
