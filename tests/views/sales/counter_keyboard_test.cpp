@@ -3,6 +3,7 @@
 // the next customer starts, and a layout that keeps the total and "Complete Sale" in sight.
 #include "config/app_theme.h"
 #include "config/focus_ring.h"
+#include "database/operations_sales.h"
 #include "services/gs1_code.h"
 #include "services/settings_service.h"
 #include "services/startup.h"
@@ -373,6 +374,32 @@ private Q_SLOTS:
         QVERIFY(!Readers::pdfText(m_env->printer().jobs[1].pdf).contains(QLatin1String("Tendered")));
         QCOMPARE(m_env->scalar("SELECT payment_method FROM sales ORDER BY id DESC LIMIT 1").toString(),
                  QStringLiteral("Mobile Money"));
+    }
+
+    // A sale that failed is the same attempt when the same cart is completed again: it keeps its
+    // receipt number (a sale whose answer was lost with the server is then found, not stored
+    // twice). Another cart is another sale.
+    void aFailedSaleIsCompletedAgainUnderItsReceiptNumber()
+    {
+        addBatch(*m_env, "Amoxil", "A1", 40, QDate(2028, 1, 1), "111");
+        SalesPage* page = open();
+        scan(page, "111");
+        m_env->db().setWritesHeld(true);
+        QTest::keyClick(searchField(page), Qt::Key_F9);
+        QTRY_VERIFY(
+            MessageBar::lastText().startsWith(QLatin1String("Error processing sale: The screen is locked")));
+        m_env->db().setWritesHeld(false);
+        Clock::setFixed(now.addSecs(60));
+        QTest::keyClick(searchField(page), Qt::Key_F9);
+        QTRY_VERIFY(page->cart().isEmpty());
+        QCOMPARE(m_env->scalar("SELECT receipt_number FROM sales").toString(), Ops::receiptNumberAt(now));
+
+        scan(page, "111");
+        scan(page, "111");
+        QTest::keyClick(searchField(page), Qt::Key_F9);
+        QTRY_VERIFY(page->cart().isEmpty());
+        QCOMPARE(m_env->scalar("SELECT receipt_number FROM sales ORDER BY id DESC LIMIT 1").toString(),
+                 Ops::receiptNumberAt(now.addSecs(60)));
     }
 
     // "Scan two drugs, set one to 20 units, take Mobile, complete, print": with the receipt
