@@ -88,6 +88,22 @@ VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64
     return outcome;
 }
 
+std::optional<VoidOutcome> findVoid(Connection& c, qint64 saleId, const QString& reason, qint64 approverId,
+                                    const QDateTime& now)
+{
+    const std::optional<Sale> sale = getSaleById(c, saleId);
+    if (!sale || !sale->isCancelled)
+        return std::nullopt;
+    const QVariant activityId = c.scalar(
+        QStringLiteral("SELECT id FROM activity_logs WHERE user_id = ? AND action = ? AND details = ? AND "
+                       "timestamp = ?"),
+        {approverId, SalesActivity::voidSale, SalesActivity::voidDetails(saleId, sale->receiptNumber, reason),
+         now});
+    if (!activityId.isValid() || activityId.isNull())
+        return std::nullopt;
+    return VoidOutcome{*sale, activityId.toLongLong()};
+}
+
 ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
                           qint64 approverId, const QDateTime& now)
 {

@@ -43,6 +43,11 @@ QList<SaleItem> getSaleItems(Connection& c, qint64 saleId);
 VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64 approverId,
                      const QDateTime& now);
 
+// The void that voidSale with these arguments stored, if any: the sale voided and its "Void Sale"
+// row by the approver at that moment. Reads only.
+std::optional<VoidOutcome> findVoid(Connection& c, qint64 saleId, const QString& reason, qint64 approverId,
+                                    const QDateTime& now);
+
 // Takes back some lines of the sale: the sale is voided as above with reason "Return", and the
 // kept lines are recorded as a new sale (same cashier, customer and payment method, the discount
 // scaled down, its own receipt number, dated now) with their "OUT" movements; one activity row

@@ -74,9 +74,16 @@ QFuture<VoidOutcome> voidSale(AppDatabase& database, qint64 saleId, const QStrin
                               const Approval& approval)
 {
     return withApprover<VoidOutcome>(database, approval, [&database, saleId, reason](qint64 approverId) {
-        return database.transaction([saleId, reason, approverId, now = Clock::now()](Connection& c) {
-            return Ops::voidSale(c, saleId, reason, approverIn(c, approverId).id, now);
-        });
+        const QDateTime now = Clock::now();
+        // A void whose answer was lost with the server is found by its activity row.
+        return database.transactionOnce(
+            [saleId, reason, approverId, now](Connection& c) {
+                return Ops::voidSale(c, saleId, reason, approverIn(c, approverId).id, now);
+            },
+            [saleId, reason, approverId, now](Connection& c) {
+                return Ops::findVoid(c, saleId, reason, approverId, now);
+            },
+            false);
     });
 }
 

@@ -2,7 +2,9 @@
 // reported stored is there once, every sale it reported failed is absent, and sending the same
 // sale again after an unknown outcome never stores it twice. Runs in the suite's server run only.
 #include "database/app_database.h"
+#include "database/operations_corrections.h"
 #include "database/operations_sales.h"
+#include "services/sale_corrections.h"
 #include "support/cutting_proxy.h"
 #include "support/drug_fixtures.h"
 #include "support/sale_fixtures.h"
@@ -21,13 +23,16 @@ struct Attempt {
     QString text;
 };
 
-Attempt attempt(AppDatabase& till, const SaleDraft& draft)
+// What the till reports of one write.
+template <class Write> Attempt attempt(Write write)
 {
     try {
-        TestEnvironment::wait(recordSale(till, draft));
+        TestEnvironment::wait(write());
         return {Reported::Stored, {}};
     } catch (const OutcomeUnknown& unknown) {
         return {Reported::Unknown, unknown.text()};
+    } catch (const AlreadyVoided& done) {
+        return {Reported::Stored, done.text()}; // a void sent again finds it done
     } catch (const DatabaseError& failure) {
         return {Reported::Failed, failure.text()};
     }
@@ -46,8 +51,8 @@ private Q_SLOTS:
     }
 
     // 500 sales, each sent again as the counter sends it (the same draft, its receipt number kept)
-    // until the till reports it stored; after each report the server is read on a connection of
-    // its own.
+    // until the till reports it stored, and every fourth sale voided, sent again until reported
+    // done; after each report the server is read on a connection of its own.
     void everySaleIsStoredOnceWhateverTheConnectionDoes()
     {
         TestEnvironment env;
@@ -56,6 +61,7 @@ private Q_SLOTS:
         const Drug drug =
             DrugFixtures::addDrug(env, {.name = QStringLiteral("Paracetamol"), .quantity = stock});
         const qint64 cashier = SaleFixtures::userId(env, QStringLiteral("cashier"));
+        const qint64 admin = SaleFixtures::userId(env, QStringLiteral("admin"));
 
         // A cut within the first 150 pieces of every connection: its making, a sale's statements and
         // their answers, a COMMIT and the answer to it, the reading of what a lost one did.
@@ -86,7 +92,7 @@ private Q_SLOTS:
             for (int tries = 1;; ++tries) {
                 QVERIFY2(tries <= 50, qPrintable(customer + QStringLiteral(": never settled")));
                 const int cutsBefore = proxy.cuts();
-                const Attempt outcome = attempt(till, draft);
+                const Attempt outcome = attempt([&] { return recordSale(till, draft); });
                 if (outcome.reported == Reported::Stored) {
                     QCOMPARE(storedRows(), 1);
                     if (proxy.cuts() > cutsBefore)
@@ -98,6 +104,32 @@ private Q_SLOTS:
                 draft.repeatsAttempt = true; // the cart stays and is sent again, as it is
             }
             sold += quantity;
+            if (i % 4 != 3)
+                continue;
+            const qint64 saleId =
+                env.scalar(QStringLiteral("SELECT id FROM sales WHERE customer_name = ?"), {customer})
+                    .toLongLong();
+            auto voidRows = [&] {
+                return env
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM activity_logs WHERE action = 'Void Sale' "
+                                           "AND details LIKE ?"),
+                            {QStringLiteral("Sale #%1 %").arg(saleId)})
+                    .toLongLong();
+            };
+            for (int tries = 1;; ++tries) {
+                QVERIFY2(tries <= 50, qPrintable(customer + QStringLiteral(": the void never settled")));
+                const Attempt outcome = attempt([&] {
+                    return SaleCorrections::voidSale(till, saleId, QStringLiteral("Wrong drug"),
+                                                     Approval::bySignedInUser(admin));
+                });
+                if (outcome.reported == Reported::Stored) {
+                    QCOMPARE(voidRows(), 1);
+                    break;
+                }
+                if (outcome.reported == Reported::Failed)
+                    QVERIFY2(voidRows() == 0, qPrintable(customer + QStringLiteral(": ") + outcome.text));
+            }
+            sold -= quantity;
         }
         QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(DISTINCT customer_name) - COUNT(*) FROM sales"))
                      .toLongLong(),
@@ -105,8 +137,13 @@ private Q_SLOTS:
         QCOMPARE(
             env.scalar(QStringLiteral("SELECT quantity FROM drugs WHERE id = ?"), {drug.id}).toLongLong(),
             stock - sold);
-        QCOMPARE(env.scalar(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM sale_items")).toLongLong(),
-                 sold);
+        QCOMPARE(
+            env
+                .scalar(QStringLiteral(
+                    "SELECT COALESCE(SUM(i.quantity), 0) FROM sale_items i JOIN sales s ON s.id = i.sale_id "
+                    "WHERE s.is_cancelled = 0"))
+                .toLongLong(),
+            sold);
         // The cuts reached the moment that matters: a COMMIT done whose answer was lost.
         QVERIFY(storedDespiteACut > 0);
     }
