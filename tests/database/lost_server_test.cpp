@@ -4,6 +4,8 @@
 #include "database/app_database.h"
 #include "database/operations_corrections.h"
 #include "database/operations_sales.h"
+#include "database/operations_stock.h"
+#include "database/stock_rules.h"
 #include "services/sale_corrections.h"
 #include "support/cutting_proxy.h"
 #include "support/drug_fixtures.h"
@@ -51,8 +53,9 @@ private Q_SLOTS:
     }
 
     // 500 sales, each sent again as the counter sends it (the same draft, its receipt number kept)
-    // until the till reports it stored, and every fourth sale voided, sent again until reported
-    // done; after each report the server is read on a connection of its own.
+    // until the till reports it stored, every fourth sale voided and a delivery after every fifth,
+    // each sent again until reported done; after each report the server is read on a connection of
+    // its own.
     void everySaleIsStoredOnceWhateverTheConnectionDoes()
     {
         TestEnvironment env;
@@ -76,6 +79,7 @@ private Q_SLOTS:
 
         const int sales = 500;
         qint64 sold = 0;
+        qint64 delivered = 0;
         int storedDespiteACut = 0;
         for (int i = 0; i < sales; ++i) {
             const QString customer = QStringLiteral("Customer %1").arg(i);
@@ -104,6 +108,28 @@ private Q_SLOTS:
                 draft.repeatsAttempt = true; // the cart stays and is sent again, as it is
             }
             sold += quantity;
+            if (i % 5 == 4) {
+                const DeliveryDraft delivery{QStringLiteral("INV-%1").arg(i),
+                                             {{.drugId = drug.id, .quantity = 10}}};
+                auto deliveryRows = [&] {
+                    return env
+                        .scalar(QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reason = ?"),
+                                {StockRules::Reason::delivery(delivery.reference)})
+                        .toLongLong();
+                };
+                for (int tries = 1;; ++tries) {
+                    QVERIFY2(tries <= 50, qPrintable(delivery.reference + QStringLiteral(": never settled")));
+                    const Attempt outcome = attempt([&] { return receiveDelivery(till, delivery, admin); });
+                    if (outcome.reported == Reported::Stored) {
+                        QCOMPARE(deliveryRows(), 1);
+                        break;
+                    }
+                    if (outcome.reported == Reported::Failed)
+                        QVERIFY2(deliveryRows() == 0,
+                                 qPrintable(delivery.reference + QStringLiteral(": ") + outcome.text));
+                }
+                delivered += delivery.lines[0].quantity;
+            }
             if (i % 4 != 3)
                 continue;
             const qint64 saleId =
@@ -136,7 +162,7 @@ private Q_SLOTS:
                  0);
         QCOMPARE(
             env.scalar(QStringLiteral("SELECT quantity FROM drugs WHERE id = ?"), {drug.id}).toLongLong(),
-            stock - sold);
+            stock - sold + delivered);
         QCOMPARE(
             env
                 .scalar(QStringLiteral(
