@@ -60,6 +60,38 @@ qint64 logSalesActivity(Connection& c, qint64 userId, const QString& action, con
                                                      .timestamp = now});
 }
 
+// The new sale of the lines a return keeps: same cashier, customer and payment method, dated now.
+SaleDraft keptSaleDraft(const Sale& sale, const SaleReturnPlan& plan, const QDateTime& now)
+{
+    SaleDraft draft;
+    draft.sale.receiptNumber = Ops::receiptNumberAt(now);
+    draft.sale.totalAmount = plan.keptSubtotal;
+    draft.sale.discount = plan.keptDiscount;
+    draft.sale.finalAmount = plan.keptTotal;
+    draft.sale.paymentMethod = sale.paymentMethod;
+    draft.sale.customerName = sale.customerName;
+    draft.sale.customerPhone = sale.customerPhone;
+    draft.sale.cashierId = sale.cashierId;
+    draft.sale.saleDate = now;
+    for (const SaleItem& line : plan.kept) {
+        draft.items.append(SaleItemsCompanion{.drugId = line.drugId,
+                                              .drugName = line.drugName,
+                                              .batchNumber = line.batchNumber,
+                                              .quantity = line.quantity,
+                                              .unitPrice = line.unitPrice,
+                                              .totalPrice = line.totalPrice,
+                                              .createdAt = now});
+    }
+    return draft;
+}
+
+QString returnDetails(const Sale& sale, const std::optional<Sale>& kept)
+{
+    return SalesActivity::returnDetails(sale.id, sale.receiptNumber,
+                                        kept ? std::optional(kept->id) : std::nullopt,
+                                        kept ? kept->receiptNumber : QString());
+}
+
 } // namespace
 
 namespace Ops {
@@ -99,7 +131,7 @@ std::optional<VoidOutcome> findVoid(Connection& c, qint64 saleId, const QString&
                        "timestamp = ?"),
         {approverId, SalesActivity::voidSale, SalesActivity::voidDetails(saleId, sale->receiptNumber, reason),
          now});
-    if (!activityId.isValid() || activityId.isNull())
+    if (activityId.isNull())
         return std::nullopt;
     return VoidOutcome{*sale, activityId.toLongLong()};
 }
@@ -118,34 +150,36 @@ ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine
     outcome.plan = planReturn(*sale, getSaleItems(c, saleId), returned);
     outcome.original = cancelAndRestock(c, saleId, approverId, now);
 
+    if (outcome.plan.keepsAnything())
+        outcome.kept = recordSale(c, keptSaleDraft(*sale, outcome.plan, now));
+    outcome.activityId =
+        logSalesActivity(c, approverId, SalesActivity::returnSale, returnDetails(*sale, outcome.kept), now);
+    return outcome;
+}
+
+std::optional<ReturnOutcome> findReturn(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
+                                        qint64 approverId, const QDateTime& now)
+{
+    std::optional<Sale> sale = getSaleById(c, saleId);
+    if (!sale || !sale->isCancelled)
+        return std::nullopt;
+    ReturnOutcome outcome;
+    outcome.at = now;
+    outcome.original = *sale;
+    sale->isCancelled = false; // as the return found it
+    outcome.plan = planReturn(*sale, getSaleItems(c, saleId), returned);
     if (outcome.plan.keepsAnything()) {
-        SaleDraft draft;
-        draft.sale.receiptNumber = receiptNumberAt(now);
-        draft.sale.totalAmount = outcome.plan.keptSubtotal;
-        draft.sale.discount = outcome.plan.keptDiscount;
-        draft.sale.finalAmount = outcome.plan.keptTotal;
-        draft.sale.paymentMethod = sale->paymentMethod;
-        draft.sale.customerName = sale->customerName;
-        draft.sale.customerPhone = sale->customerPhone;
-        draft.sale.cashierId = sale->cashierId;
-        draft.sale.saleDate = now;
-        for (const SaleItem& line : outcome.plan.kept) {
-            draft.items.append(SaleItemsCompanion{.drugId = line.drugId,
-                                                  .drugName = line.drugName,
-                                                  .batchNumber = line.batchNumber,
-                                                  .quantity = line.quantity,
-                                                  .unitPrice = line.unitPrice,
-                                                  .totalPrice = line.totalPrice,
-                                                  .createdAt = now});
-        }
-        outcome.kept = recordSale(c, draft);
+        outcome.kept = findRecordedSale(c, keptSaleDraft(*sale, outcome.plan, now));
+        if (!outcome.kept)
+            return std::nullopt;
     }
-    outcome.activityId = logSalesActivity(
-        c, approverId, SalesActivity::returnSale,
-        SalesActivity::returnDetails(saleId, sale->receiptNumber,
-                                     outcome.kept ? std::optional(outcome.kept->id) : std::nullopt,
-                                     outcome.kept ? outcome.kept->receiptNumber : QString()),
-        now);
+    const QVariant activityId = c.scalar(
+        QStringLiteral("SELECT id FROM activity_logs WHERE user_id = ? AND action = ? AND details = ? AND "
+                       "timestamp = ?"),
+        {approverId, SalesActivity::returnSale, returnDetails(*sale, outcome.kept), now});
+    if (activityId.isNull())
+        return std::nullopt;
+    outcome.activityId = activityId.toLongLong();
     return outcome;
 }
 

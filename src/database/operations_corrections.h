@@ -54,5 +54,9 @@ std::optional<VoidOutcome> findVoid(Connection& c, qint64 saleId, const QString&
 // "Return Sale" names both sales. Throws ReturnRefused for quantities that cannot be returned.
 ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
                           qint64 approverId, const QDateTime& now);
+// The return that returnItems with these arguments stored, if any: the sale voided, the new sale
+// of its kept lines and the "Return Sale" row by the approver at that moment. Reads only.
+std::optional<ReturnOutcome> findReturn(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
+                                        qint64 approverId, const QDateTime& now);
 
 } // namespace Ops

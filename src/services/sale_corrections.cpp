@@ -106,9 +106,15 @@ QFuture<ReturnOutcome> returnItems(AppDatabase& database, qint64 saleId, const Q
                                    const Approval& approval)
 {
     return withApprover<ReturnOutcome>(database, approval, [&database, saleId, returned](qint64 approverId) {
-        return database.transaction([saleId, returned, approverId, now = Clock::now()](Connection& c) {
-            return Ops::returnItems(c, saleId, returned, approverIn(c, approverId).id, now);
-        });
+        const QDateTime now = Clock::now();
+        return database.transactionOnce(
+            [saleId, returned, approverId, now](Connection& c) {
+                return Ops::returnItems(c, saleId, returned, approverIn(c, approverId).id, now);
+            },
+            [saleId, returned, approverId, now](Connection& c) {
+                return Ops::findReturn(c, saleId, returned, approverId, now);
+            },
+            false);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "database/operations_corrections.h"
 #include "database/operations_sales.h"
 #include "database/operations_stock.h"
+#include "database/sales_activity.h"
 #include "database/stock_rules.h"
 #include "services/sale_corrections.h"
 #include "support/cutting_proxy.h"
@@ -53,9 +54,9 @@ private Q_SLOTS:
     }
 
     // 500 sales, each sent again as the counter sends it (the same draft, its receipt number kept)
-    // until the till reports it stored, every fourth sale voided and a delivery after every fifth,
-    // each sent again until reported done; after each report the server is read on a connection of
-    // its own.
+    // until the till reports it stored, every fourth sale voided, one unit of another fourth
+    // returned and a delivery after every fifth, each sent again until reported done; after each report the
+    // server is read on a connection of its own.
     void everySaleIsStoredOnceWhateverTheConnectionDoes()
     {
         TestEnvironment env;
@@ -130,34 +131,50 @@ private Q_SLOTS:
                 }
                 delivered += delivery.lines[0].quantity;
             }
-            if (i % 4 != 3)
+            // Every fourth sale voided, and every fourth but two has one unit returned (the rest kept
+            // as a new sale of the same customer).
+            const bool voids = i % 4 == 3;
+            if (!voids && i % 4 != 1)
                 continue;
             const qint64 saleId =
                 env.scalar(QStringLiteral("SELECT id FROM sales WHERE customer_name = ?"), {customer})
                     .toLongLong();
-            auto voidRows = [&] {
+            const qint64 itemId =
+                env.scalar(QStringLiteral("SELECT id FROM sale_items WHERE sale_id = ?"), {saleId})
+                    .toLongLong();
+            auto correctionRows = [&] {
                 return env
-                    .scalar(QStringLiteral("SELECT COUNT(*) FROM activity_logs WHERE action = 'Void Sale' "
-                                           "AND details LIKE ?"),
-                            {QStringLiteral("Sale #%1 %").arg(saleId)})
+                    .scalar(QStringLiteral(
+                                "SELECT COUNT(*) FROM activity_logs WHERE action = ? AND details LIKE ?"),
+                            {voids ? SalesActivity::voidSale : SalesActivity::returnSale,
+                             QStringLiteral("Sale #%1 %").arg(saleId)})
                     .toLongLong();
             };
             for (int tries = 1;; ++tries) {
-                QVERIFY2(tries <= 50, qPrintable(customer + QStringLiteral(": the void never settled")));
-                const Attempt outcome = attempt([&] {
-                    return SaleCorrections::voidSale(till, saleId, QStringLiteral("Wrong drug"),
-                                                     Approval::bySignedInUser(admin));
-                });
+                QVERIFY2(tries <= 50,
+                         qPrintable(customer + QStringLiteral(": the correction never settled")));
+                const Attempt outcome =
+                    voids ? attempt([&] {
+                        return SaleCorrections::voidSale(till, saleId, QStringLiteral("Wrong drug"),
+                                                         Approval::bySignedInUser(admin));
+                    })
+                          : attempt([&] {
+                                return SaleCorrections::returnItems(till, saleId, {{itemId, 1}},
+                                                                    Approval::bySignedInUser(admin));
+                            });
                 if (outcome.reported == Reported::Stored) {
-                    QCOMPARE(voidRows(), 1);
+                    QCOMPARE(correctionRows(), 1);
                     break;
                 }
                 if (outcome.reported == Reported::Failed)
-                    QVERIFY2(voidRows() == 0, qPrintable(customer + QStringLiteral(": ") + outcome.text));
+                    QVERIFY2(correctionRows() == 0,
+                             qPrintable(customer + QStringLiteral(": ") + outcome.text));
             }
-            sold -= quantity;
+            sold -= voids ? quantity : 1;
         }
-        QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(DISTINCT customer_name) - COUNT(*) FROM sales"))
+        QCOMPARE(env
+                     .scalar(QStringLiteral(
+                         "SELECT COUNT(DISTINCT customer_name) - COUNT(*) FROM sales WHERE is_cancelled = 0"))
                      .toLongLong(),
                  0);
         QCOMPARE(
