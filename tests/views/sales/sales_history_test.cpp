@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -205,11 +206,12 @@ private Q_SLOTS:
         auto* dialog = history->findChild<VoidSaleDialog*>();
         QVERIFY(dialog);
         typeInto(dialog->reasonField(), QStringLiteral("Entered twice"));
+        const QPointer<VoidSaleDialog> open(dialog); // gone once an approval voids the sale
         auto tryApproval = [&](const QString& name, const QString& password) {
             typeInto(dialog->approverNameField(), name);
             typeInto(dialog->approverPasswordField(), password);
             click(dialog->confirmButton());
-            QVERIFY(QTest::qWaitFor([&] { return !dialog->isRunning(); }));
+            QVERIFY(QTest::qWaitFor([&] { return !open || !open->isRunning(); }));
         };
         const qint64 rowsBefore = env.count("activity_logs");
         tryApproval("cashier", TestEnvironment::initialPasswords().cashier); // right, but without the right
