@@ -11,6 +11,7 @@ packages=(
   poppler-utils python3 python3-openpyxl tzdata postgresql-15
   libcups2-dev cups printer-driver-cups-pdf
   xvfb xauth desktop-file-utils appstream file
+  openbox xdotool x11-utils imagemagick dbus-daemon at-spi2-core python3-pyatspi zbar-tools
 )
 missing=()
 for p in "${packages[@]}"; do

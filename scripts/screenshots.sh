@@ -43,6 +43,8 @@ screens() {
   shot users --role admin --route /users
   shot settings --role admin --route /settings
   shot settings-backup --role admin --route /settings --tab "Backup & Restore"
+  shot receipt-preview --role cashier --route /sales --enter "searchField=Amoxicillin 500mg" \
+    --click completeSaleButton --preview --wait 1000
 }
 if [[ "${1:-}" == "--themes" ]]; then
   size=1366x768

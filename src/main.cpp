@@ -290,7 +290,7 @@ int main(int argc, char* argv[])
     context.autoBackup().start();
 
     MyApp window;
-    window.show();
+    window.showPlaced();
     if (channel && channel->listen()) {
         QObject::connect(channel.get(), &InstanceChannel::showRequested, &window, [&window] {
             window.setWindowState(window.windowState() & ~Qt::WindowMinimized);

@@ -198,7 +198,10 @@ public:
         answer.start();
         return QtFileDialogs().saveFile(title, proposedName, filter);
     }
-    std::optional<QString> openFile(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> openFile(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
     std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
 
     QElapsedTimer clock;

@@ -295,14 +295,18 @@ QString AppTheme::styleSheet()
     s += QStringLiteral("QLineEdit[readOnly=\"true\"] { background: %1; }\n").arg(bg);
     s += QStringLiteral("QPlainTextEdit, QTextEdit { padding: 6px 8px; }\n");
     s += QStringLiteral(
-             "QComboBox { padding-right: 32px; }\n"
+             // A list that drops below (or above) the box, sized to its rows; the style's own
+             // popup over the box is cut at the screen's edge with its last entries out of sight.
+             "QComboBox { padding-right: 32px; combobox-popup: 0; }\n"
              "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; "
              "width: 28px; border: none; }\n"
              "QComboBox::down-arrow { image: url(:/icons/theme/expand_more.svg); width: 20px; height: 20px; "
              "}\n"
-             "QComboBox QAbstractItemView { background: %4; color: %3; border: 1px solid %1; border-radius: "
-             "8px; "
-             "padding: 4px; outline: 0; selection-background-color: %2; selection-color: %3; }\n")
+             // The list is sized for its rows alone: room above or below them would cut the last one.
+             "QComboBox QAbstractItemView { background: %4; color: %3; border: 1px solid %1; "
+             "border-radius: 8px; padding: 0 6px; outline: 0; selection-background-color: %2; "
+             "selection-color: %3; }\n"
+             "QComboBox QAbstractItemView::item { min-height: 30px; }\n")
              .arg(borderC, greenSelection, mainText, base);
     s += QStringLiteral(
         "QSpinBox, QDoubleSpinBox, QDateEdit, QDateTimeEdit { padding-right: 26px; }\n"

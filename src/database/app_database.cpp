@@ -183,8 +183,7 @@ LiveQuery<Drug> AppDatabase::watchDrug(qint64 id)
 
 LiveQuery<Drug> AppDatabase::watchLowStockDrugs()
 {
-    return LiveQuery<Drug>::rowList(
-        m_hub.get(), {QStringLiteral("drugs"), Sql::lowStockCondition, {StockRules::lowStockUnits}, {}});
+    return LiveQuery<Drug>::rowList(m_hub.get(), {QStringLiteral("drugs"), Sql::lowStockCondition, {}, {}});
 }
 
 LiveQuery<Drug> AppDatabase::watchExpiringDrugs()

@@ -89,20 +89,22 @@ qint64 toEpochSeconds(const QDateTime& moment)
 
 QDateTime fromEpochSeconds(qint64 seconds)
 {
-    // A local date-time costs a call into the C library for the zone's offset, about a microsecond,
-    // and live lists read the same rows again after every write (20,000 drugs, three dates each,
-    // after every sale). The conversion depends on the second alone, so it is remembered per thread.
-    thread_local QHash<qint64, QDateTime> known;
-    if (const auto it = known.constFind(seconds); it != known.constEnd())
-        return *it;
-    if (known.size() >= (1 << 17))
-        known.clear(); // bounded: a scan over years of sales must not keep every second it met
-    return *known.insert(seconds, QDateTime::fromSecsSinceEpoch(seconds));
-}
-
-int Row::column(int field) const
-{
-    return m_map ? (*m_map)[size_t(field)] : field;
+    // A local date-time costs a call into the C library for the zone's offset (60 to 80 ns), and a
+    // list reads many equal dates (a catalogue's expiry days). The conversion depends on the second
+    // alone, so the latest ones are remembered per thread, in a table of fixed size indexed by a hash
+    // of the second, small enough to stay in the processor's nearest caches: a scan over years of
+    // sales, every second new, then costs no more than converting each (a hash of every second met
+    // cost it half as much again, a table of two megabytes a fifth more).
+    struct Known {
+        qint64 seconds = 0;
+        QDateTime moment;
+    };
+    constexpr int bits = 12; // 4,096 entries, 64 KiB
+    thread_local std::unique_ptr<Known[]> known(new Known[size_t(1) << bits]);
+    Known& slot = known[size_t(quint64(seconds) * 0x9E3779B97F4A7C15ull >> (64 - bits))];
+    if (slot.seconds != seconds || !slot.moment.isValid())
+        slot = {seconds, QDateTime::fromSecsSinceEpoch(seconds)};
+    return slot.moment;
 }
 
 const char* Row::serverText(int resultColumn) const
@@ -128,24 +130,34 @@ void Row::requireNotNull(int field) const
 
 qint64 Row::integer(int field) const
 {
-    requireNotNull(field);
+    const int c = column(field);
     if (m_result) {
-        const char* value = serverText(column(field));
-        if (PQftype(m_result, column(field)) == boolType)
+        requireNotNull(field);
+        const char* value = serverText(c);
+        const Oid type = PQftype(m_result, c);
+        if (type == boolType)
             return *value == 't' ? 1 : 0;
-        if (PQftype(m_result, column(field)) == float8Type || PQftype(m_result, column(field)) == float4Type)
+        if (type == float8Type || type == float4Type)
             return qint64(serverReal(value)); // toward zero, as SQLite converts a real
         return serverInteger(value);
     }
-    return sqlite3_column_int64(m_statement, column(field));
+    // NULL reads as 0: only a 0 needs the second look.
+    const qint64 value = sqlite3_column_int64(m_statement, c);
+    if (value == 0)
+        requireNotNull(field);
+    return value;
 }
 
 double Row::real(int field) const
 {
-    requireNotNull(field);
-    if (m_result)
+    if (m_result) {
+        requireNotNull(field);
         return serverReal(serverText(column(field)));
-    return sqlite3_column_double(m_statement, column(field));
+    }
+    const double value = sqlite3_column_double(m_statement, column(field));
+    if (value == 0)
+        requireNotNull(field);
+    return value;
 }
 
 QString Row::text(int field) const
@@ -156,11 +168,15 @@ QString Row::text(int field) const
 
 QByteArrayView Row::utf8(int field) const
 {
-    requireNotNull(field);
     const int c = column(field);
-    if (m_result)
+    if (m_result) {
+        requireNotNull(field);
         return QByteArrayView(serverText(c), PQgetlength(m_result, m_row, c));
+    }
+    // NULL gives no text: only then is the type asked.
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, c));
+    if (!data)
+        requireNotNull(field);
     return QByteArrayView(data, sqlite3_column_bytes(m_statement, c));
 }
 
@@ -619,6 +635,8 @@ qint64 Connection::runOnServer(const QString& sql, const QVariantList& args, con
                                const std::function<void(const Row&)>* visit, Fetch fetch)
 {
     requireWorkerThread();
+    if (m_sliceAsked)
+        throw DatabaseError(QStringLiteral("A read fetched in slices ran a statement of its own"));
     ensureOpen();
     if (!visit)
         fetch = Fetch::Whole;
@@ -744,24 +762,51 @@ void Connection::fetchInSlices(const ServerStatement& statement, const std::vect
         if (PQresultStatus(declared) != PGRES_COMMAND_OK)
             failOnServer(declared);
         PQclear(declared);
-        std::vector<int> map;
-        for (;;) {
-            PGresult* slice = PQexec(m_server, fetchSql.constData());
+        // Each slice is asked for before the one before it is visited, so that the server reads and
+        // sends the next rows while the visit takes these in.
+        auto askNext = [&] {
+            if (!PQsendQuery(m_server, fetchSql.constData()))
+                failOnServer(nullptr);
+            m_sliceAsked = true;
+        };
+        auto takeNext = [&] {
+            PGresult* slice = PQgetResult(m_server);
+            while (PGresult* end = PQgetResult(m_server)) // none: the command has one result
+                PQclear(end);
+            m_sliceAsked = false;
             if (PQresultStatus(slice) != PGRES_TUPLES_OK)
                 failOnServer(slice);
-            const std::unique_ptr<PGresult, void (*)(PGresult*)> owned(slice, PQclear);
-            const int rows = PQntuples(slice);
+            return std::unique_ptr<PGresult, void (*)(PGresult*)>(slice, PQclear);
+        };
+        std::vector<int> map;
+        askNext();
+        for (;;) {
+            const auto slice = takeNext();
+            const int rows = PQntuples(slice.get());
+            const bool more = rows == sliceRows;
+            if (more)
+                askNext();
             if (table && map.empty() && rows > 0)
-                map = serverColumnMap(slice, *table);
-            Row row(slice, table ? &map : nullptr);
-            for (row.m_row = 0; row.m_row < rows; ++row.m_row)
+                map = serverColumnMap(slice.get(), *table);
+            Row row(slice.get(), table ? &map : nullptr);
+            for (row.m_row = 0; row.m_row < rows; ++row.m_row) {
                 visit(row);
-            if (rows < sliceRows)
+                // Takes in what has arrived of the next slice, so that the server never waits for
+                // room to send it.
+                if (more && row.m_row % 1024 == 1023)
+                    PQconsumeInput(m_server);
+            }
+            if (!more)
                 break;
         }
         const QByteArray close = "CLOSE " + cursor + (ownTransaction ? "; COMMIT" : "");
         simpleOnServer(close.constData());
     } catch (...) {
+        if (m_server && m_sliceAsked) { // the visit failed with a slice on its way: it is dropped
+            while (PGresult* pending = PQgetResult(m_server))
+                PQclear(pending);
+        }
+        m_sliceAsked = false;
         // A failed statement aborted the transaction: ours ends here, the caller's is the caller's.
         if (m_server && ownTransaction)
             PQclear(PQexec(m_server, "ROLLBACK"));

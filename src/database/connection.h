@@ -68,7 +68,7 @@ public:
 
 private:
     friend class Connection;
-    int column(int field) const;
+    int column(int field) const { return m_map ? (*m_map)[size_t(field)] : field; }
     void requireNotNull(int field) const;
     const char* serverText(int resultColumn) const;
 
@@ -212,6 +212,7 @@ private:
     qint64 m_serverLastInsertId = 0;
     qint64 m_serverPrepared = 0; // statements prepared so far: their names
     int m_openCursors = 0;       // reads fetching in slices, one inside another
+    bool m_sliceAsked = false;   // the next slice of a read is on its way: no other statement now
     bool m_serverWasOpen = false;
     std::optional<ServerAddress> m_address;
     // The server's session of this connection, and that of a connection lost (to be settled before

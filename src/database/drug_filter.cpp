@@ -89,7 +89,6 @@ DrugSearchKey DrugSearchKey::of(const Drug& drug)
     DrugSearchKey key;
     put(barcode);
     *at++ = '\n';
-    key.batchStart = int(at - text);
     put(batch);
     *at++ = '\n';
     put(name);
@@ -112,7 +111,7 @@ const char* findIn(const char* haystack, QByteArrayView needle)
 
 bool DrugSearchKey::inventoryContains(QByteArrayView needle) const
 {
-    return findIn(text + batchStart, needle) != nullptr;
+    return findIn(text, needle) != nullptr;
 }
 
 bool DrugSearchKey::salesContains(QByteArrayView needle) const
@@ -138,7 +137,8 @@ bool drugMatches(const Drug& drug, const DrugSearchKey& key, const DrugFilter& f
     if (needle.isEmpty())
         return true;
     if (spansFields(needle))
-        return anyContains({&drug.name, &drug.batchNumber, drug.genericName ? &*drug.genericName : nullptr},
+        return anyContains({drug.barcode ? &*drug.barcode : nullptr, &drug.name, &drug.batchNumber,
+                            drug.genericName ? &*drug.genericName : nullptr},
                            filter.search);
     return key.inventoryContains(needle);
 }

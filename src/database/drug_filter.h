@@ -20,8 +20,8 @@ struct DrugFilter {
 };
 
 // The texts the drug searches look into, lower-cased once per delivery (on the database worker)
-// into one UTF-8 text: "barcode\nbatch\nname\ngeneric". The inventory searches the batch number,
-// the name and the generic name; the sales screen the barcode, the batch number and the name. Each
+// into one UTF-8 text: "barcode\nbatch\nname\ngeneric". The inventory searches all four (a pack
+// scanned into it finds its batches); the sales screen the barcode, the batch number and the name. Each
 // is one contiguous part of the text, and a search text without a line break cannot match across
 // two fields, so a keystroke costs one substring search per drug. The texts of many keys share
 // blocks, written one after the other in the order the drugs are read: a search over 100,000
@@ -29,7 +29,6 @@ struct DrugFilter {
 struct DrugSearchKey {
     std::shared_ptr<const char[]> block; // keeps the text alive
     const char* text = "";               // NUL-terminated, inside the block
-    int batchStart = 0;                  // the inventory's part is [batchStart, end)
     int nameEnd = 0;                     // the sales screen's part is [0, nameEnd)
 
     // Written into the calling thread's current block.

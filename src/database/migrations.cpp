@@ -69,6 +69,12 @@ const Steps& steps()
          {Change::index(QString::fromLatin1(movementsByDate), QStringLiteral("stock_movements"),
                         {QStringLiteral("movement_date")}),
           Change::table(historyTable())}},
+        {3,
+         QStringLiteral("sales indexed by date, their items by sale"),
+         {Change::index(QString::fromLatin1(salesByDate), QStringLiteral("sales"),
+                        {QStringLiteral("sale_date")}),
+          Change::index(QString::fromLatin1(itemsBySale), QStringLiteral("sale_items"),
+                        {QStringLiteral("sale_id")})}},
         {SignInGuard::failuresTableSince,
          QStringLiteral("failed sign-ins counted per account"),
          {Change::table(SignInGuard::failuresTable())}},
@@ -338,6 +344,15 @@ int recordedVersion(Connection& c)
     if (c.isServer())
         return serverVersion(c);
     return int(c.scalar(QStringLiteral("PRAGMA user_version")).toLongLong());
+}
+
+bool hasIndex(Connection& c, const QString& name)
+{
+    if (c.isServer()) // in the connection's schema
+        return c.scalar(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {name}).toBool();
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                    {name})
+               .toLongLong() > 0;
 }
 
 void prepare(Connection& c, const Upgrade& upgrade)

@@ -64,6 +64,11 @@ int versionAfter(const Steps& steps);
 const TableInfo& historyTable();
 // The index by which the period reads find a period's stock movements (version 2).
 inline constexpr const char* movementsByDate = "stock_movements_by_date";
+// The indexes by which they find a period's sales and its items before the period index has
+// checked the order of the rows, as on a file just opened (version 3); the items' one also finds
+// the lines of one sale (a void, a return, a reprint).
+inline constexpr const char* salesByDate = "sales_by_date";
+inline constexpr const char* itemsBySale = "sale_items_by_sale";
 
 // The file's schema at `version` (1 to Schema::version), as the statements that make it.
 QStringList fileStatements(int version);
@@ -91,6 +96,9 @@ void prepare(Connection& c, const Upgrade& upgrade);
 
 // The version the open database records: 0 for a new one.
 int recordedVersion(Connection& c);
+// Whether the open database has the index of that name (a read-only one may be of a version before
+// the step that adds it).
+bool hasIndex(Connection& c, const QString& name);
 
 // First key of the server's advisory lock under which a schema's tables are made or upgraded; the
 // second is the schema's hash, so that two pharmacies on one server do not wait for each other.

@@ -81,10 +81,11 @@ QPair<QDateTime, QDateTime> todayBounds(const QDateTime& now);
 namespace Sql {
 inline const QString allUsers = QStringLiteral("SELECT * FROM users ORDER BY id");
 inline const QString allDrugs = QStringLiteral("SELECT * FROM drugs ORDER BY id");
-// Both bound to StockRules::lowStockUnits and the expiry bound, in that order.
-inline const QString lowStockCondition = QStringLiteral("quantity <= ?");
+// StockRules::lowStockRule; the expiring condition is bound to the expiry bound.
+inline const QString lowStockCondition = QStringLiteral("quantity <= reorder_level");
 inline const QString expiringCondition = QStringLiteral("expiry_date <= ?");
-inline const QString lowStockDrugs = QStringLiteral("SELECT * FROM drugs WHERE quantity <= ? ORDER BY id");
+inline const QString lowStockDrugs =
+    QStringLiteral("SELECT * FROM drugs WHERE quantity <= reorder_level ORDER BY id");
 inline const QString expiringDrugs = QStringLiteral("SELECT * FROM drugs WHERE expiry_date <= ? ORDER BY id");
 inline const QString allCategories = QStringLiteral("SELECT * FROM drug_categories ORDER BY id");
 inline const QString salesBetweenCondition =

@@ -50,6 +50,12 @@ Sale cancelAndRestock(Connection& c, qint64 saleId, qint64 userId, const QDateTi
     return voided;
 }
 
+void requireReason(const QString& reason)
+{
+    if (reason.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("A reason is required"));
+}
+
 qint64 logSalesActivity(Connection& c, qint64 userId, const QString& action, const QString& details,
                         const QDateTime& now)
 {
@@ -85,9 +91,9 @@ SaleDraft keptSaleDraft(const Sale& sale, const SaleReturnPlan& plan, const QDat
     return draft;
 }
 
-QString returnDetails(const Sale& sale, const std::optional<Sale>& kept)
+QString returnDetails(const Sale& sale, const QString& reason, const std::optional<Sale>& kept)
 {
-    return SalesActivity::returnDetails(sale.id, sale.receiptNumber,
+    return SalesActivity::returnDetails(sale.id, sale.receiptNumber, reason,
                                         kept ? std::optional(kept->id) : std::nullopt,
                                         kept ? kept->receiptNumber : QString());
 }
@@ -110,8 +116,7 @@ QList<SaleItem> getSaleItems(Connection& c, qint64 saleId)
 VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64 approverId,
                      const QDateTime& now)
 {
-    if (reason.trimmed().isEmpty())
-        throw DatabaseError(QStringLiteral("A reason is required"));
+    requireReason(reason);
     VoidOutcome outcome;
     outcome.sale = cancelAndRestock(c, saleId, approverId, now);
     outcome.activityId =
@@ -137,8 +142,9 @@ std::optional<VoidOutcome> findVoid(Connection& c, qint64 saleId, const QString&
 }
 
 ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
-                          qint64 approverId, const QDateTime& now)
+                          const QString& reason, qint64 approverId, const QDateTime& now)
 {
+    requireReason(reason);
     const std::optional<Sale> sale = getSaleById(c, saleId);
     if (!sale)
         throw unknownSale(saleId);
@@ -147,24 +153,26 @@ ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine
 
     ReturnOutcome outcome;
     outcome.at = now;
+    outcome.reason = reason;
     outcome.plan = planReturn(*sale, getSaleItems(c, saleId), returned);
     outcome.original = cancelAndRestock(c, saleId, approverId, now);
 
     if (outcome.plan.keepsAnything())
         outcome.kept = recordSale(c, keptSaleDraft(*sale, outcome.plan, now));
-    outcome.activityId =
-        logSalesActivity(c, approverId, SalesActivity::returnSale, returnDetails(*sale, outcome.kept), now);
+    outcome.activityId = logSalesActivity(c, approverId, SalesActivity::returnSale,
+                                          returnDetails(*sale, reason, outcome.kept), now);
     return outcome;
 }
 
 std::optional<ReturnOutcome> findReturn(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
-                                        qint64 approverId, const QDateTime& now)
+                                        const QString& reason, qint64 approverId, const QDateTime& now)
 {
     std::optional<Sale> sale = getSaleById(c, saleId);
     if (!sale || !sale->isCancelled)
         return std::nullopt;
     ReturnOutcome outcome;
     outcome.at = now;
+    outcome.reason = reason;
     outcome.original = *sale;
     sale->isCancelled = false; // as the return found it
     outcome.plan = planReturn(*sale, getSaleItems(c, saleId), returned);
@@ -176,7 +184,7 @@ std::optional<ReturnOutcome> findReturn(Connection& c, qint64 saleId, const QLis
     const QVariant activityId = c.scalar(
         QStringLiteral("SELECT id FROM activity_logs WHERE user_id = ? AND action = ? AND details = ? AND "
                        "timestamp = ?"),
-        {approverId, SalesActivity::returnSale, returnDetails(*sale, outcome.kept), now});
+        {approverId, SalesActivity::returnSale, returnDetails(*sale, reason, outcome.kept), now});
     if (activityId.isNull())
         return std::nullopt;
     outcome.activityId = activityId.toLongLong();

@@ -25,6 +25,8 @@ struct ReturnOutcome {
     Sale original;            // as stored after the void
     std::optional<Sale> kept; // the new sale of the kept lines; none when everything came back
     SaleReturnPlan plan;
+    QString reason;
+    QString approverName; // the approver's full name (filled in by whoever checked the approval)
     qint64 activityId = 0;
 };
 
@@ -48,15 +50,16 @@ VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64
 std::optional<VoidOutcome> findVoid(Connection& c, qint64 saleId, const QString& reason, qint64 approverId,
                                     const QDateTime& now);
 
-// Takes back some lines of the sale: the sale is voided as above with reason "Return", and the
-// kept lines are recorded as a new sale (same cashier, customer and payment method, the discount
-// scaled down, its own receipt number, dated now) with their "OUT" movements; one activity row
-// "Return Sale" names both sales. Throws ReturnRefused for quantities that cannot be returned.
+// Takes back some lines of the sale: the sale is voided as above, and the kept lines are recorded
+// as a new sale (same cashier, customer and payment method, the discount scaled down, its own
+// receipt number, dated now) with their "OUT" movements; one activity row "Return Sale" names both
+// sales and the reason. Throws ReturnRefused for quantities that cannot be returned and
+// DatabaseError for a blank reason.
 ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
-                          qint64 approverId, const QDateTime& now);
+                          const QString& reason, qint64 approverId, const QDateTime& now);
 // The return that returnItems with these arguments stored, if any: the sale voided, the new sale
 // of its kept lines and the "Return Sale" row by the approver at that moment. Reads only.
 std::optional<ReturnOutcome> findReturn(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
-                                        qint64 approverId, const QDateTime& now);
+                                        const QString& reason, qint64 approverId, const QDateTime& now);
 
 } // namespace Ops

@@ -143,7 +143,8 @@ std::optional<SaleDetails> saleDetails(Connection& c, qint64 saleId)
     std::optional<SaleDetails> details;
     c.forEachRow(
         salesWithCashier + QStringLiteral("s.id = ?"), {saleId}, &Sale::table(), [&](const Row& row) {
-            details = SaleDetails{Sale::fromRow(row), row.value(cashierNameColumn).toString(), {}, {}, {}};
+            details =
+                SaleDetails{Sale::fromRow(row), row.value(cashierNameColumn).toString(), {}, {}, {}, {}};
         });
     if (!details)
         return std::nullopt;
@@ -162,17 +163,22 @@ std::optional<SaleDetails> saleDetails(Connection& c, qint64 saleId)
                          const auto parsed = SalesActivity::parseCorrection(action, row.value(1).toString());
                          if (!parsed)
                              return;
-                         details->voided =
-                             SaleVoidNote{action, parsed->reason, fromEpochSeconds(row.value(2).toLongLong()),
-                                          row.value(3).toString(), parsed->keptSaleId};
+                         details->voided = SaleVoidNote{action,
+                                                        parsed->reason,
+                                                        fromEpochSeconds(row.value(2).toLongLong()),
+                                                        row.value(3).toString(),
+                                                        parsed->keptSaleId,
+                                                        parsed->keptReceiptNumber};
                      });
     }
     c.forEachRow(correctionsOf, actions + QVariantList{SalesActivity::detailsPatternForKeptSale(saleId)},
                  nullptr, [&](const Row& row) {
                      const auto parsed =
                          SalesActivity::parseCorrection(row.value(0).toString(), row.value(1).toString());
-                     if (parsed && parsed->keptSaleId == saleId)
+                     if (parsed && parsed->keptSaleId == saleId) {
                          details->replacesSaleId = parsed->saleId;
+                         details->replacesReceiptNumber = parsed->receiptNumber;
+                     }
                  });
     return details;
 }

@@ -52,6 +52,7 @@ struct SaleVoidNote {
     QDateTime at;
     QString approverName; // full name; empty when the account is gone
     std::optional<qint64> keptSaleId;
+    QString keptReceiptNumber;
 
     bool operator==(const SaleVoidNote&) const = default;
 };
@@ -63,6 +64,7 @@ struct SaleDetails {
     QList<SaleItem> items;
     std::optional<SaleVoidNote> voided;
     std::optional<qint64> replacesSaleId; // the sale a return replaced with this one
+    QString replacesReceiptNumber;
 
     bool operator==(const SaleDetails&) const = default;
 };

@@ -385,14 +385,14 @@ DashboardCounts dashboardCounts(Connection& c, const QDateTime& expiringBound)
 {
     DashboardCounts counts;
     // The same conditions as Sql::lowStockDrugs and Sql::expiringDrugs.
-    c.forEachRow(
-        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN quantity <= ? THEN 1 ELSE 0 END), 0), "
-                       "COALESCE(SUM(CASE WHEN expiry_date <= ? THEN 1 ELSE 0 END), 0) FROM drugs"),
-        {StockRules::lowStockUnits, toEpochSeconds(expiringBound)}, nullptr, [&](const Row& row) {
-            counts.drugs = row.integer(0);
-            counts.lowStock = row.integer(1);
-            counts.expiring = row.integer(2);
-        });
+    c.forEachRow(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN ") + Sql::lowStockCondition +
+                     QStringLiteral(" THEN 1 ELSE 0 END), 0), COALESCE(SUM(CASE WHEN ") +
+                     Sql::expiringCondition + QStringLiteral(" THEN 1 ELSE 0 END), 0) FROM drugs"),
+                 {toEpochSeconds(expiringBound)}, nullptr, [&](const Row& row) {
+                     counts.drugs = row.integer(0);
+                     counts.lowStock = row.integer(1);
+                     counts.expiring = row.integer(2);
+                 });
     return counts;
 }
 
@@ -413,7 +413,7 @@ DashboardCounts DrugCountTracker::update(Connection& c, const ChangeSet* changes
         m_counts = {};
         c.forEachRow(QStringLiteral("SELECT id, ") + Sql::lowStockCondition + QStringLiteral(", ") +
                          Sql::expiringCondition + QStringLiteral(" FROM drugs"),
-                     {StockRules::lowStockUnits, m_bound}, nullptr, [&](const Row& row) {
+                     {m_bound}, nullptr, [&](const Row& row) {
                          const quint8 flags =
                              quint8((row.integer(1) ? Low : 0) | (row.integer(2) ? Expiring : 0));
                          m_flags.insert(row.integer(0), flags);
@@ -427,7 +427,7 @@ DashboardCounts DrugCountTracker::update(Connection& c, const ChangeSet* changes
         std::optional<quint8> now;
         c.forEachRow(QStringLiteral("SELECT ") + Sql::lowStockCondition + QStringLiteral(", ") +
                          Sql::expiringCondition + QStringLiteral(" FROM drugs WHERE id = ?"),
-                     {StockRules::lowStockUnits, m_bound, id}, nullptr, [&](const Row& row) {
+                     {m_bound, id}, nullptr, [&](const Row& row) {
                          now = quint8((row.integer(0) ? Low : 0) | (row.integer(1) ? Expiring : 0));
                      });
         if (const auto it = m_flags.constFind(id); it != m_flags.constEnd()) {

@@ -89,7 +89,7 @@ struct DashboardSales {
 // counted in SQL so that a large catalogue is never read row by row for three numbers.
 struct DashboardCounts {
     qint64 drugs = 0;
-    qint64 lowStock = 0; // quantity <= StockRules::lowStockUnits
+    qint64 lowStock = 0; // StockRules::lowStockRule: quantity <= reorder_level
     qint64 expiring = 0; // expiry_date <= expiringBound, expired drugs included
 
     bool operator==(const DashboardCounts&) const = default;

@@ -4,6 +4,8 @@
 #include "database/operations.h"
 #include "util/clock.h"
 
+#include <QRegularExpression>
+
 namespace Ops {
 
 QString receiptNumberAt(const QDateTime& moment)
@@ -50,12 +52,19 @@ std::optional<Sale> findRecordedSale(Connection& c, const SaleDraft& draft)
     return std::nullopt;
 }
 
+std::optional<QDateTime> receiptNumberTime(const QString& number)
+{
+    static const QRegularExpression written(QStringLiteral("^RCP(\\d{1,18})$"));
+    const QRegularExpressionMatch match = written.match(number);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(match.captured(1).toLongLong());
+}
+
 QString receiptNumberAfter(const QString& taken)
 {
-    bool ok = false;
-    const qint64 milliseconds = taken.startsWith(QLatin1String("RCP")) ? taken.mid(3).toLongLong(&ok) : 0;
-    return ok ? receiptNumberAt(QDateTime::fromMSecsSinceEpoch(milliseconds + 1))
-              : receiptNumberAt(Clock::now());
+    const std::optional<QDateTime> moment = receiptNumberTime(taken);
+    return receiptNumberAt(moment ? moment->addMSecs(1) : Clock::now());
 }
 
 } // namespace Ops

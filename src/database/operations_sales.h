@@ -27,6 +27,9 @@ namespace Ops {
 
 // "RCP" followed by the milliseconds since 1970 of the moment.
 QString receiptNumberAt(const QDateTime& moment);
+// The moment a number written by receiptNumberAt stands for (a scanned receipt names its day);
+// none for any other text.
+std::optional<QDateTime> receiptNumberTime(const QString& number);
 // The number to try when `taken` is already a sale's: the next millisecond's, or the present
 // moment's for a number not written by receiptNumberAt.
 QString receiptNumberAfter(const QString& taken);

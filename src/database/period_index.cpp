@@ -2,6 +2,7 @@
 
 #include "database/change_set.h"
 #include "database/connection.h"
+#include "database/migrations.h"
 
 #include <algorithm>
 #include <optional>
@@ -49,8 +50,8 @@ IdRanges mergedRanges(IdRanges ranges)
     return merged;
 }
 
-PeriodIndex::PeriodIndex(QString table, QString column)
-    : m_table(std::move(table)), m_column(std::move(column))
+PeriodIndex::PeriodIndex(QString table, QString column, QString columnIndex)
+    : m_table(std::move(table)), m_column(std::move(column)), m_columnIndex(std::move(columnIndex))
 {
     const QString from = QStringLiteral(" FROM ") + m_table;
     const QString pair = QStringLiteral("SELECT id, ") + m_column + from;
@@ -59,6 +60,13 @@ PeriodIndex::PeriodIndex(QString table, QString column)
     m_rowSql = pair + QStringLiteral(" WHERE id = ?");
     m_beforeSql = pair + QStringLiteral(" WHERE id < ? AND id >= ? ORDER BY id DESC LIMIT 1");
     m_afterSql = pair + QStringLiteral(" WHERE id > ? AND id <= ? ORDER BY id LIMIT 1");
+    // `+id` leaves the finding of the rows to the column's index: it keeps SQLite from walking the
+    // ids of the rest instead, and a server from walking its primary key for MIN and MAX until a
+    // row matches (which it expects soon, and which comes after most of the table).
+    m_boundsSql = QStringLiteral("SELECT MIN(+id), MAX(+id)") + from + QStringLiteral(" WHERE ") + m_column +
+                  QStringLiteral(" >= ? AND ") + m_column + QStringLiteral(" <= ? AND +id >= ?");
+    m_lowestSql = QStringLiteral("SELECT MIN(") + m_column + QStringLiteral(")") + from;
+    m_highestSql = QStringLiteral("SELECT MAX(") + m_column + QStringLiteral(")") + from;
 }
 
 void PeriodIndex::reset()
@@ -69,6 +77,7 @@ void PeriodIndex::reset()
     m_checkedAll = false;
     m_checkedThrough = 0;
     m_lastValue = 0;
+    m_indexed.reset(); // another file may take this one's place
 }
 
 int PeriodIndex::orderedStretches() const
@@ -309,19 +318,50 @@ IdRanges PeriodIndex::candidates(Connection& c, qint64 low, qint64 high)
         if (*from < *to)
             out.append({*from, *to - 1, true});
     }
-    // Rows past the checked ones (written by another process since) are scanned; looked for first,
-    // so that a period of one ordered stretch stays one range.
+    // Rows past the checked ones: all of them before the first check, else those written by another
+    // process since (looked for first, so that a period of one ordered stretch stays one range).
+    std::optional<IdRange> rest;
     if (!m_started)
-        out.append({minId, maxId});
+        rest = unchecked(c, minId, low, high);
     else if (m_checkedThrough < maxId && firstRow(c, m_sliceSql, {m_checkedThrough, qint64(1)}))
-        out.append({m_checkedThrough + 1, maxId});
+        rest = unchecked(c, m_checkedThrough + 1, low, high);
+    if (rest)
+        out.append(*rest);
     return mergedRanges(out);
 }
 
+std::optional<IdRange> PeriodIndex::unchecked(Connection& c, qint64 from, qint64 low, qint64 high)
+{
+    const IdRange scanned{from, maxId};
+    if (!m_indexed)
+        m_indexed = Migrations::hasIndex(c, m_columnIndex);
+    if (!*m_indexed)
+        return scanned;
+    // A period that holds every value of the column holds every row: no need to look for them (two
+    // lookups at the ends of the index instead of a walk along all of it).
+    const QVariant lowest = c.scalar(m_lowestSql);
+    const QVariant highest = c.scalar(m_highestSql);
+    const auto isInteger = [](const QVariant& v) { return v.metaType().id() == QMetaType::LongLong; };
+    if (isInteger(lowest) && isInteger(highest) && low <= lowest.toLongLong() && highest.toLongLong() <= high)
+        return scanned;
+    std::optional<IdRange> found;
+    c.forEachRow(
+        m_boundsSql, {low, high, from}, nullptr,
+        [&](const Row& row) {
+            if (!row.isNull(0))
+                found = IdRange{row.integer(0), row.integer(1)};
+        },
+        Fetch::Planned);
+    return found;
+}
+
 PeriodIndexes::PeriodIndexes()
-    : m_sales(QStringLiteral("sales"), QStringLiteral("sale_date")),
-      m_items(QStringLiteral("sale_items"), QStringLiteral("sale_id")),
-      m_movements(QStringLiteral("stock_movements"), QStringLiteral("movement_date"))
+    : m_sales(QStringLiteral("sales"), QStringLiteral("sale_date"),
+              QString::fromLatin1(Migrations::salesByDate)),
+      m_items(QStringLiteral("sale_items"), QStringLiteral("sale_id"),
+              QString::fromLatin1(Migrations::itemsBySale)),
+      m_movements(QStringLiteral("stock_movements"), QStringLiteral("movement_date"),
+                  QString::fromLatin1(Migrations::movementsByDate))
 {
 }
 

@@ -38,6 +38,11 @@ using IdRanges = QList<IdRange>;
 // are scanned too. After each job its writes are checked (noteWrites): a new row that goes back in
 // time starts a new stretch, an update that breaks the order turns its stretch into a scanned one.
 //
+// Rows not checked yet (a file just opened, before the background check is through) are found by
+// the database's own index on the column, where the database has it: the first and the last id of
+// the matching ones bound a stretch that is read like any other. Without that index they are
+// scanned.
+//
 // The result is always a superset of the matching rows: callers keep their WHERE on the column.
 // The SQL is plain SELECTs by id ranges, so any backend with integer keys can use it. The bounds
 // that a bisection found are remembered until a write other than new rows at the end touches the
@@ -51,7 +56,8 @@ public:
     static constexpr int maxOrderedStretches = 64;
     static constexpr int defaultSlice = 20000;
 
-    PeriodIndex(QString table, QString column);
+    // `columnIndex`: the name of the database's index on the column.
+    PeriodIndex(QString table, QString column, QString columnIndex);
 
     // The id ranges, ascending and disjoint, that hold every row whose column lies in [low, high].
     IdRanges candidates(Connection& c, qint64 low, qint64 high);
@@ -83,6 +89,9 @@ private:
     // The first id in the ordered stretch whose value is at least `value`; last + 1 when none;
     // none when the order turned out broken.
     std::optional<qint64> firstAtLeast(Connection& c, const Stretch& s, qint64 value);
+    // The stretch that holds every row from `from` on whose column lies in [low, high]; none when
+    // there is no such row.
+    std::optional<IdRange> unchecked(Connection& c, qint64 from, qint64 low, qint64 high);
     void closeRun();
     void demote(size_t index);
     void limitOrdered();
@@ -96,6 +105,11 @@ private:
     QString m_rowSql;
     QString m_beforeSql;
     QString m_afterSql;
+    QString m_columnIndex;
+    QString m_boundsSql;
+    QString m_lowestSql;
+    QString m_highestSql;
+    std::optional<bool> m_indexed; // the database has m_columnIndex (asked once it matters)
 
     std::vector<Stretch> m_stretches;                    // cover every checked id, in order
     std::map<std::pair<qint64, qint64>, qint64> m_found; // (stretch's first id, value) -> firstAtLeast

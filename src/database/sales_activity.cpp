@@ -21,10 +21,10 @@ QString expiredPackDetails(const QString& drugName, const QString& batch, const 
         .arg(drugName, batch, packExpiry.toString(QStringLiteral("dd/MM/yyyy")), reason);
 }
 
-QString returnDetails(qint64 saleId, const QString& receiptNumber, std::optional<qint64> keptSaleId,
-                      const QString& keptReceiptNumber)
+QString returnDetails(qint64 saleId, const QString& receiptNumber, const QString& reason,
+                      std::optional<qint64> keptSaleId, const QString& keptReceiptNumber)
 {
-    QString text = voidDetails(saleId, receiptNumber, returnReason);
+    QString text = voidDetails(saleId, receiptNumber, QStringLiteral("Return (%1)").arg(reason));
     if (keptSaleId)
         text += keptPrefix + QStringLiteral("%1 (%2)").arg(*keptSaleId).arg(keptReceiptNumber);
     else
@@ -35,24 +35,26 @@ QString returnDetails(qint64 saleId, const QString& receiptNumber, std::optional
 std::optional<Correction> parseCorrection(const QString& action, const QString& details)
 {
     // Receipt numbers hold no ") voided: ", so the shortest match ends the receipt number.
-    static const QRegularExpression voidRow(QStringLiteral("^Sale #(\\d+) \\(.*?\\) voided: (.*)$"),
+    static const QRegularExpression voidRow(QStringLiteral("^Sale #(\\d+) \\((.*?)\\) voided: (.*)$"),
                                             QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression returnRow(
-        QStringLiteral("^Sale #(\\d+) \\(.*?\\) voided: Return(?:; kept items in Sale #(\\d+) \\(.*\\)|; all "
-                       "items returned)$"));
+        QStringLiteral(
+            "^Sale #(\\d+) \\((.*?)\\) voided: Return(?: \\((.*)\\))?(?:; kept items in Sale #(\\d+) "
+            "\\((.*)\\)|; all items returned)$"),
+        QRegularExpression::DotMatchesEverythingOption);
     if (action == voidSale) {
         const QRegularExpressionMatch m = voidRow.match(details);
         if (!m.hasMatch())
             return std::nullopt;
-        return Correction{m.captured(1).toLongLong(), m.captured(2), std::nullopt};
+        return Correction{m.captured(1).toLongLong(), m.captured(2), m.captured(3), std::nullopt, {}};
     }
     if (action == returnSale) {
         const QRegularExpressionMatch m = returnRow.match(details);
         if (!m.hasMatch())
             return std::nullopt;
-        Correction c{m.captured(1).toLongLong(), returnReason, std::nullopt};
-        if (m.hasCaptured(2) && !m.captured(2).isEmpty())
-            c.keptSaleId = m.captured(2).toLongLong();
+        Correction c{m.captured(1).toLongLong(), m.captured(2), m.captured(3), std::nullopt, m.captured(5)};
+        if (!m.captured(4).isEmpty())
+            c.keptSaleId = m.captured(4).toLongLong();
         return c;
     }
     return std::nullopt;

@@ -17,15 +17,13 @@ inline const QString cashUp = QStringLiteral("Cash Up");
 // A pack past its own expiry (17) let into the cart by an administrator.
 inline const QString expiredPack = QStringLiteral("Expired Pack Approved");
 
-// The reason a return voids its sale with.
-inline const QString returnReason = QStringLiteral("Return");
-
 // "Sale #<id> (<receipt number>) voided: <reason>"
 QString voidDetails(qint64 saleId, const QString& receiptNumber, const QString& reason);
-// The void text with reason "Return", then "; kept items in Sale #<id> (<receipt number>)" or,
-// when every item came back, "; all items returned".
-QString returnDetails(qint64 saleId, const QString& receiptNumber, std::optional<qint64> keptSaleId,
-                      const QString& keptReceiptNumber);
+// The void text with "Return (<reason>)" for its reason, then "; kept items in Sale #<id>
+// (<receipt number>)" or, when every item came back, "; all items returned". Rows written before
+// returns asked a reason read "Return" alone.
+QString returnDetails(qint64 saleId, const QString& receiptNumber, const QString& reason,
+                      std::optional<qint64> keptSaleId, const QString& keptReceiptNumber);
 
 // "<drug>, batch <batch>: pack expired on <dd/MM/yyyy>, sold with approval: <reason>"
 QString expiredPackDetails(const QString& drugName, const QString& batch, const QDate& packExpiry,
@@ -34,8 +32,10 @@ QString expiredPackDetails(const QString& drugName, const QString& batch, const 
 // What a void or return row says about its sales.
 struct Correction {
     qint64 saleId = 0;                // the voided sale
-    QString reason;                   // the void's reason; "Return" for a return
+    QString receiptNumber;            // its receipt's
+    QString reason;                   // why it was voided or returned (empty for an older return)
     std::optional<qint64> keptSaleId; // a return's new sale holding the kept items
+    QString keptReceiptNumber;
 };
 // The sales a "Void Sale" or "Return Sale" row names; none for any other text.
 std::optional<Correction> parseCorrection(const QString& action, const QString& details);

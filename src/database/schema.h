@@ -88,7 +88,7 @@ struct TableInfo {
 
 namespace Schema {
 // The version a new file is made at and an older one brought up to (database/migrations.h).
-inline constexpr int version = 3;
+inline constexpr int version = 4;
 
 const TableInfo& users();
 const TableInfo& drugCategories();

@@ -9,8 +9,11 @@
 // ADJUSTMENT; `previous_stock` and `new_stock` always hold the stock before and after.
 namespace StockRules {
 
-// A drug is low on stock at this many units or fewer (lists and dashboard counts).
-inline constexpr int lowStockUnits = 10;
+// A drug is low on stock at or below its own reorder level: one rule for the dashboard, the
+// inventory's "Low Stock" list and marks, and the reports. The screens name it in these words.
+inline const QString lowStockRule = QStringLiteral("at or below their reorder level");
+// The words every low-stock figure is named with (its tooltip and screen-reader description).
+inline const QString lowStockMeaning = QStringLiteral("Low Stock: drugs ") + lowStockRule;
 // A drug is "expiring soon" when it expires no later than this many days ahead (expired included).
 inline constexpr int expiringSoonDays = 30;
 

@@ -75,9 +75,10 @@ private:
         QList<PagedTable::Column> columns;
         const QStringList header = CashUpDocument::tableHeader();
         for (int c = 0; c < header.size(); ++c)
-            // The amounts get the room: "UGX 1,500,000" stays on one line.
+            // The amounts get the room: "UGX 1,500,000" stays on one line; "Sales" too (a
+            // cashier's name may wrap).
             columns.append({header[c], c < 2 ? Qt::AlignLeft : Qt::AlignRight,
-                            c == 0 ? 1.8 : (c == 1 ? 1.3 : (c == 2 ? 0.7 : 1.7))});
+                            c == 0 ? 1.5 : (c == 1 ? 1.3 : (c == 2 ? 1.0 : 1.7))});
         const QList<QStringList> rows = CashUpDocument::tableRows(document.cashUp());
         A4Plan plan{PagedTable(
             columns, std::make_shared<const TextTable>(TextTable::fromRows(int(header.size()), rows)),

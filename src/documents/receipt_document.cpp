@@ -1,5 +1,6 @@
 #include "documents/receipt_document.h"
 
+#include "documents/code128.h"
 #include "documents/page_canvas.h"
 #include "documents/page_metrics.h"
 #include "documents/paged_table.h"
@@ -10,6 +11,7 @@
 #include <QPagedPaintDevice>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -32,6 +34,10 @@ struct Style {
     double notePt = 10;
     double gapPt = 20; // between the sections
     QSizeF logoPt{160, 64};
+    // The receipt number's Code 128: the narrowest bar and the height, in millimetres (thermal
+    // printers draw bars of whole dots; 0.25 mm is two dots at 203 dpi).
+    double barModuleMm = 0.4;
+    double barHeightMm = 12;
 };
 
 Style styleOf(ReceiptPaper paper)
@@ -42,10 +48,10 @@ Style styleOf(ReceiptPaper paper)
         style.marginsMm = QMarginsF(20, 20, 20, 20);
         break;
     case ReceiptPaper::Roll80:
-        style = {true, QMarginsF(4, 4, 4, 8), 13, 8, 9, 11, 10, 12, 7.5, 7, {120, 48}};
+        style = {true, QMarginsF(4, 4, 4, 8), 13, 8, 9, 11, 10, 12, 7.5, 7, {120, 48}, 0.33, 10};
         break;
     case ReceiptPaper::Roll58:
-        style = {true, QMarginsF(5, 3, 5, 8), 10, 7, 7.5, 9.5, 8.5, 10, 6.5, 5, {96, 40}};
+        style = {true, QMarginsF(5, 3, 5, 8), 10, 7, 7.5, 9.5, 8.5, 10, 6.5, 5, {96, 40}, 0.25, 9};
         break;
     }
     return style;
@@ -113,6 +119,25 @@ Block amountRow(const PageMetrics& canvas, const QString& label, const QString& 
     return {height, [=](PageCanvas& c, double y) {
                 c.drawText(label, font, 0, y, labelWidth, Qt::AlignLeft);
                 c.drawLine(amount, font, 0, y, width, Qt::AlignRight);
+            }};
+}
+
+// The receipt's number as a Code 128 barcode, centred: scanned at the counter or in the sales
+// history it opens the sale, for a copy or a return. Narrower bars rather than a symbol wider
+// than the paper; nothing for a number Code 128 cannot carry.
+Block receiptBarcode(const PageMetrics& canvas, const QString& number, const Style& style, double width)
+{
+    std::shared_ptr<const Code128> symbol;
+    try {
+        symbol = std::make_shared<const Code128>(number);
+    } catch (const BarcodeError&) {
+        return space(0);
+    }
+    const double mmToPt = 72 / 25.4;
+    const double symbolWidth = std::min(width, symbol->modules() * canvas.pt(style.barModuleMm * mmToPt));
+    const double height = canvas.pt(style.barHeightMm * mmToPt);
+    return {height, [=](PageCanvas& c, double y) {
+                symbol->paint(c.painter(), QRectF((width - symbolWidth) / 2, y, symbolWidth, height));
             }};
 }
 
@@ -325,20 +350,24 @@ ReceiptLayout::ReceiptLayout(const ReceiptDocument& document, const Style& style
         for (const QString& note : data.notes)
             m_tail.append(text(canvas, note, m_body, 0, m_width, Qt::AlignLeft));
     }
+    if (data.sale) {
+        m_tail.append(space(roll ? gap / 2 : gap));
+        m_tail.append(receiptBarcode(canvas, data.sale->receiptNumber, style, m_width));
+    }
 
-    const ReceiptBranding& brand = data.branding;
+    const QString closing = data.closingLine.isEmpty() ? data.branding.thankYouLine : data.closingLine;
     const QString poweredBy = QStringLiteral("Powered by Quorvel Pharmacy Management System");
     if (roll) {
         m_footer.append(space(gap / 2));
         m_footer.append(rule(canvas, m_width, true));
         m_footer.append(space(gap / 2));
-        m_footer.append(text(canvas, brand.thankYouLine, m_body, 0, m_width, Qt::AlignHCenter));
+        m_footer.append(text(canvas, closing, m_body, 0, m_width, Qt::AlignHCenter));
         m_footer.append(space(canvas.pt(4)));
         m_footer.append(text(canvas, poweredBy, m_note, 0, m_width, Qt::AlignHCenter));
     } else {
         // The A4 footer stands at the bottom margin; the space above it is kept free.
         m_footer.append(space(gap));
-        m_footer.append(text(canvas, brand.thankYouLine, m_body, 0, m_width, Qt::AlignHCenter));
+        m_footer.append(text(canvas, closing, m_body, 0, m_width, Qt::AlignHCenter));
         m_footer.append(space(canvas.pt(10)));
         m_footer.append(text(canvas, poweredBy, m_note, 0, m_width, Qt::AlignHCenter));
     }

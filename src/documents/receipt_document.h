@@ -65,6 +65,7 @@ struct ReceiptData {
     std::optional<double> tendered;
     QList<ReceiptAmount> extraAmounts; // further rows under the total (and the change)
     QStringList notes;                 // lines above the footer: a reason, the original receipt ...
+    QString closingLine;               // in place of the branding's thank-you line when not empty
 };
 
 // The sales receipt on the chosen paper. One layout serves all three: the heading block, the

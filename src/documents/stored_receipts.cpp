@@ -50,8 +50,13 @@ ReceiptData refundSlipOf(const ReturnOutcome& outcome, const std::optional<QStri
     data.sale = ReceiptData::StoredSale{outcome.original.receiptNumber, outcome.at};
     fillCustomer(data, outcome.original);
     data.cashierName = servedBy;
+    if (!outcome.reason.trimmed().isEmpty())
+        data.notes << QStringLiteral("Reason: ") + outcome.reason;
+    if (!outcome.approverName.isEmpty())
+        data.notes << QStringLiteral("Approved by: ") + outcome.approverName;
     if (outcome.kept)
         data.notes << QStringLiteral("Kept items: Receipt #") + outcome.kept->receiptNumber;
+    data.closingLine = QStringLiteral("Refund given: keep this slip with your receipt");
     for (const SaleItem& item : outcome.plan.returned) {
         data.lines.append(lineOf(item));
         data.subtotal += item.totalPrice;

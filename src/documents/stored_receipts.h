@@ -13,8 +13,9 @@ namespace StoredReceipts {
 ReceiptData copyOf(const SaleDetails& details, const QDateTime& reprintedAt);
 
 // "REFUND SLIP": the lines that came back, their share of the discount and the amount paid back,
-// and the receipt of the kept items, if any. Dated at the return; "Served by" names the user at
-// the counter.
+// the reason, who approved it and the receipt of the kept items, if any, closing on the refund
+// rather than a thank-you for a purchase. Dated at the return; "Served by" names the user at the
+// counter.
 ReceiptData refundSlipOf(const ReturnOutcome& outcome, const std::optional<QString>& servedBy);
 
 } // namespace StoredReceipts

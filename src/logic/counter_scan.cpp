@@ -1,5 +1,6 @@
 #include "logic/counter_scan.h"
 
+#include "logic/pack_lookup.h"
 #include "services/gs1_code.h"
 #include "util/formatting.h"
 
@@ -185,7 +186,7 @@ ScanOutcome add(Cart& cart, const QString& code, const BatchLookup& batchesWhere
             if (!batches.isEmpty())
                 return firstExpiring(cart, batches, now);
         }
-        return refused(QStringLiteral("No drug has the barcode %1").arg(text));
+        return refused(PackLookup::notInCatalogue(text));
     }
 
     const Gs1Code& pack = reading.code;

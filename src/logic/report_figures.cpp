@@ -122,8 +122,8 @@ QStringList recentTransactionsHeader()
 
 QStringList recentTransactionCells(const Sale& sale)
 {
-    return {sale.receiptNumber, Fmt::date(sale.saleDate, Fmt::Pattern::DateTime), customerText(sale),
-            sale.paymentMethod, Fmt::money(sale.finalAmount)};
+    return {sale.receiptNumber, Fmt::shownDateTime(sale.saleDate), customerText(sale), sale.paymentMethod,
+            Fmt::money(sale.finalAmount)};
 }
 
 QStringList salesWorkbookHeader()

@@ -91,7 +91,7 @@ QStringList stockCardHeader()
 QStringList stockCardCells(const MovementLine& line)
 {
     const StockMovement& m = line.movement;
-    return {dateTime(m.movementDate),
+    return {Fmt::shownDateTime(m.movementDate),
             m.movementType,
             signedUnits(signedChange(m)),
             QString::number(m.previousStock),
@@ -198,6 +198,35 @@ QString varianceLine(const QDateTime& moment, bool posted)
            dateTime(moment);
 }
 
+ReportTable countSheet(const QList<Drug>& batches, bool blind)
+{
+    ReportTable table{{QStringLiteral("Drug Name"), QStringLiteral("Batch"), QStringLiteral("Expiry")}, {}};
+    if (!blind)
+        table.header << QStringLiteral("Expected");
+    table.header << QStringLiteral("Counted");
+    for (const Drug& batch : batches) {
+        ReportRow row{batch.name, batch.batchNumber,
+                      batch.expiryDate.isValid() ? Fmt::date(batch.expiryDate, Fmt::Pattern::Date)
+                                                 : QString()};
+        if (!blind)
+            row.append(units(batch.quantity));
+        row.append(QString()); // written in by hand at the shelf
+        table.rows.append(row);
+    }
+    return table;
+}
+
+ExportNames countSheetNames(const QDate& day)
+{
+    return names(QStringLiteral("Count Sheet"), QStringLiteral("Save Count Sheet"),
+                 QStringLiteral("CountSheet_"), QStringLiteral("Stock Take Count Sheet"), day);
+}
+
+QString countSheetLine(const QDate& day)
+{
+    return QStringLiteral("Counted by: ____________________   Date: ") + Fmt::date(day, Fmt::Pattern::Date);
+}
+
 VarianceTotals varianceTotals(const QList<VarianceLine>& lines)
 {
     VarianceTotals totals;
@@ -232,7 +261,7 @@ QString drugNameOf(const MovementLine& line)
 QStringList movementCells(const MovementLine& line)
 {
     const StockMovement& m = line.movement;
-    return {dateTime(m.movementDate),
+    return {Fmt::shownDateTime(m.movementDate),
             drugNameOf(line),
             line.batchNumber,
             m.movementType,

@@ -53,6 +53,14 @@ ExportNames stockTakeNames(const QDate& day);
 // "Posted: dd/MM/yyyy HH:mm" or "Counts not yet posted: dd/MM/yyyy HH:mm".
 QString varianceLine(const QDateTime& moment, bool posted);
 
+// The sheet a counter takes to the shelf: "Drug Name", "Batch", "Expiry", "Expected" (left out of
+// a blind count), and an empty "Counted" to write in, one row per batch in the order given.
+ReportTable countSheet(const QList<Drug>& batches, bool blind);
+// Title "Stock Take Count Sheet", job "CountSheet_yyyyMMdd".
+ExportNames countSheetNames(const QDate& day);
+// "Counted by: ____________   Date: dd/MM/yyyy", the line under the sheet's title.
+QString countSheetLine(const QDate& day);
+
 struct VarianceTotals {
     qint64 counted = 0; // batches counted
     qint64 differing = 0;

@@ -121,7 +121,7 @@ struct PlannedCorrection {
     size_t sale;  // index into the planned sales
     qint64 msecs; // when it happens
     bool isReturn;
-    QString reason; // a void's
+    QString reason; // why the sale is voided or the items come back
 };
 
 // Draws the whole pharmacy before anything is written, so that each drug's starting stock can be
@@ -300,8 +300,12 @@ public:
             }
             chosen.insert(index);
             moments.insert(moment);
+            // A return's reason goes by its number, so that the draws stay what they were.
+            static const char* const returnReasons[] = {"Customer changed their mind", "Wrong strength",
+                                                        "Allergic reaction"};
             out.push_back({index, moment, isReturn,
-                           isReturn ? QString() : QString::fromLatin1(m_random.pick(reasons))});
+                           isReturn ? QString::fromLatin1(returnReasons[returns % 3])
+                                    : QString::fromLatin1(m_random.pick(reasons))});
             ++(isReturn ? returns : voids);
         }
         std::sort(out.begin(), out.end(),
@@ -562,7 +566,7 @@ void writeTimeline(Connection& c, Planner& planner, const std::vector<PlannedDru
                 const ReturnedLine back = items.first().quantity >= 2
                                               ? ReturnedLine{items.first().id, 1}
                                               : ReturnedLine{items.last().id, items.last().quantity};
-                Ops::returnItems(c, saleId, {back}, adminId, when);
+                Ops::returnItems(c, saleId, {back}, planned.reason, adminId, when);
             } else {
                 Ops::voidSale(c, saleId, planned.reason, adminId, when);
             }
@@ -663,8 +667,7 @@ Summary summarize(Connection& c, const QDateTime& now)
     s.adjustments = countOf(c, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE movement_type = ?"),
                             {StockRules::MovementType::adjustment});
     s.activityRows = countOf(c, QStringLiteral("SELECT COUNT(*) FROM activity_logs"));
-    s.lowStock = countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE quantity <= ?"),
-                         {StockRules::lowStockUnits});
+    s.lowStock = countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE ") + Sql::lowStockCondition);
     s.expiringSoon =
         countOf(c, QStringLiteral("SELECT COUNT(*) FROM drugs WHERE expiry_date > ? AND expiry_date <= ?"),
                 {now, now.addDays(StockRules::expiringSoonDays)});
@@ -741,10 +744,10 @@ Summary fill(AppDatabase& database, quint64 seed)
 QStringList describe(const Summary& s)
 {
     return {
-        QStringLiteral("Drugs: %1 (%2 with %3 units or fewer, %4 expiring within %5 days, %6 expired)")
+        QStringLiteral("Drugs: %1 (%2 %3, %4 expiring within %5 days, %6 expired)")
             .arg(s.drugs)
             .arg(s.lowStock)
-            .arg(StockRules::lowStockUnits)
+            .arg(StockRules::lowStockRule)
             .arg(s.expiringSoon)
             .arg(StockRules::expiringSoonDays)
             .arg(s.expired),

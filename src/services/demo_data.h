@@ -32,7 +32,7 @@ struct Summary {
     qint64 deliveryLines = 0;
     qint64 adjustments = 0;
     qint64 activityRows = 0;
-    qint64 lowStock = 0;     // 10 units or fewer, as the dashboard counts them
+    qint64 lowStock = 0;     // at or below their reorder level, as every screen counts them
     qint64 expiringSoon = 0; // within the next 30 days
     qint64 expired = 0;
     QDate firstSaleDay;

@@ -103,19 +103,28 @@ QFuture<qint64> approveExpiredPack(AppDatabase& database, const QString& drugNam
 }
 
 QFuture<ReturnOutcome> returnItems(AppDatabase& database, qint64 saleId, const QList<ReturnedLine>& returned,
-                                   const Approval& approval)
+                                   const QString& reason, const Approval& approval)
 {
-    return withApprover<ReturnOutcome>(database, approval, [&database, saleId, returned](qint64 approverId) {
-        const QDateTime now = Clock::now();
-        return database.transactionOnce(
-            [saleId, returned, approverId, now](Connection& c) {
-                return Ops::returnItems(c, saleId, returned, approverIn(c, approverId).id, now);
-            },
-            [saleId, returned, approverId, now](Connection& c) {
-                return Ops::findReturn(c, saleId, returned, approverId, now);
-            },
-            false);
-    });
+    return withApprover<ReturnOutcome>(
+        database, approval, [&database, saleId, returned, reason](qint64 approverId) {
+            const QDateTime now = Clock::now();
+            return database.transactionOnce(
+                [saleId, returned, reason, approverId, now](Connection& c) {
+                    const User approving = approverIn(c, approverId);
+                    ReturnOutcome outcome = Ops::returnItems(c, saleId, returned, reason, approving.id, now);
+                    outcome.approverName = approving.fullName;
+                    return outcome;
+                },
+                [saleId, returned, reason, approverId, now](Connection& c) {
+                    std::optional<ReturnOutcome> outcome =
+                        Ops::findReturn(c, saleId, returned, reason, approverId, now);
+                    if (outcome)
+                        if (const std::optional<User> approving = Ops::getUserById(c, approverId))
+                            outcome->approverName = approving->fullName;
+                    return outcome;
+                },
+                false);
+        });
 }
 
 } // namespace SaleCorrections

@@ -54,6 +54,6 @@ QFuture<VoidOutcome> voidSale(AppDatabase& database, qint64 saleId, const QStrin
 QFuture<qint64> approveExpiredPack(AppDatabase& database, const QString& drugName, const QString& batch,
                                    const QDate& packExpiry, const QString& reason, const Approval& approval);
 QFuture<ReturnOutcome> returnItems(AppDatabase& database, qint64 saleId, const QList<ReturnedLine>& returned,
-                                   const Approval& approval);
+                                   const QString& reason, const Approval& approval);
 
 } // namespace SaleCorrections

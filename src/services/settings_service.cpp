@@ -49,7 +49,8 @@ const QList<Key<SystemSettings>>& systemKeys()
         {"date_format", "dateFormat", &S::dateFormat, QStringLiteral("DD/MM/YYYY")},
         {"theme", "theme", &S::theme, QStringLiteral("Light")},
         {"notifications", "notifications", &S::notifications, true},
-        {"auto_backup", "autoBackup", &S::autoBackup, false},
+        // On unless turned off: a pharmacy that never thought of backups still has them.
+        {"auto_backup", "autoBackup", &S::autoBackup, true},
         {"backup_frequency", "backupFrequency", &S::backupFrequency, qint64(7)},
         {"backup_location", nullptr, &S::backupLocation, QString()},
         {"idle_lock_minutes", nullptr, &S::idleLockMinutes, qint64(15)}};

@@ -2,27 +2,36 @@
 
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "logic/window_placement.h"
+#include "platform/preference_store.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
 #include "services/auto_backup.h"
 #include "services/settings_service.h"
+#include "util/app_error.h"
+#include "util/console.h"
 #include "util/futures.h"
 #include "views/auth/change_password_screen.h"
 #include "views/auth/lock_screen.h"
 #include "views/navigator.h"
 #include "views/routes.h"
+#include "widgets/enter_presses_buttons.h"
 #include "widgets/message_bar.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QColor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 MyApp::MyApp(const QString& initialRoute, QWidget* parent) : QMainWindow(parent)
 {
     applyTheme();
+    EnterPressesButtons::install();
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     QLocale::setDefault(english);
     setLocale(english);
@@ -94,6 +103,47 @@ MyApp::MyApp(const QString& initialRoute, QWidget* parent) : QMainWindow(parent)
                 });
     }
     m_navigator->replace(initialRoute);
+}
+
+namespace {
+// The preference that holds where the window was left (QWidget::saveGeometry, in Base64).
+const QString geometryKey = QStringLiteral("windowGeometry");
+} // namespace
+
+void MyApp::showPlaced()
+{
+    if (AppContext::exists()) {
+        const std::optional<QString> saved = AppContext::instance().preferences().readString(geometryKey);
+        // Qt puts a window back on the screen it was on, inside it if that screen has shrunk, and
+        // on another one when it is gone.
+        if (saved && restoreGeometry(QByteArray::fromBase64(saved->toLatin1()))) {
+            show();
+            return;
+        }
+    }
+    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect available = where ? where->availableGeometry() : QRect(QPoint(0, 0), size());
+    // The window manager's frame is known only once a window is shown: a title bar's worth.
+    const WindowPlacement::Placement placed = WindowPlacement::firstPlacement(available, QSize(8, 40));
+    if (placed.maximised) {
+        showMaximized();
+        return;
+    }
+    setGeometry(placed.geometry);
+    show();
+}
+
+void MyApp::closeEvent(QCloseEvent* event)
+{
+    if (AppContext::exists()) {
+        try {
+            AppContext::instance().preferences().writeString(geometryKey,
+                                                             QString::fromLatin1(saveGeometry().toBase64()));
+        } catch (const std::exception& e) {
+            Console::line(QStringLiteral("Error saving the window's place: ") + errorText(e));
+        }
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MyApp::applyTheme()

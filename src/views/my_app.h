@@ -24,12 +24,19 @@ public:
 
     explicit MyApp(const QString& initialRoute = QStringLiteral("/"), QWidget* parent = nullptr);
 
+    // Shows the window where it was left (size, place, screen, maximised), or the first time
+    // whole on the screen (WindowPlacement); closing it remembers where it was.
+    void showPlaced();
+
     Navigator* navigator() const { return m_navigator; }
     // Null without an application context.
     LockScreen* lockScreen() const { return m_lockScreen; }
     bool isShowingLock() const;
     ChangePasswordScreen* changePasswordScreen() const { return m_changePassword; }
     bool isShowingPasswordChange() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The "Theme" setting (Light without an application context).

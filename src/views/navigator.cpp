@@ -99,15 +99,18 @@ void Navigator::retire(QWidget* screen)
     screen->deleteLater();
 }
 
-void Navigator::showTop()
+void Navigator::showTop(bool opened)
 {
     if (m_entries.isEmpty())
         return;
     QWidget* top = m_entries.last().screen;
     m_stack->setCurrentWidget(top);
     top->show();
-    if (!top->focusWidget())
-        top->setFocus(Qt::OtherFocusReason);
+    // Hiding the screen that held the focus hands it to the next control in the chain, which is
+    // the new screen's sidebar: a new screen starts where its own focus proxy says (the counter's
+    // search field takes the scanner), a screen shown again where it was left.
+    QWidget* kept = opened ? nullptr : top->focusWidget();
+    (kept ? kept : top)->setFocus(Qt::OtherFocusReason);
     Q_EMIT currentRouteChanged(m_entries.last().route);
 }
 
@@ -120,12 +123,12 @@ void Navigator::replace(const QString& route)
     if (!m_entries.isEmpty()) {
         QWidget* old = m_entries.takeLast().screen;
         m_entries.append({route, screen});
-        showTop();
+        showTop(true);
         retire(old);
         return;
     }
     m_entries.append({route, screen});
-    showTop();
+    showTop(true);
 }
 
 void Navigator::push(const QString& route)
@@ -135,7 +138,7 @@ void Navigator::push(const QString& route)
         return;
     m_stack->addWidget(screen);
     m_entries.append({route, screen});
-    showTop();
+    showTop(true);
 }
 
 void Navigator::pop()
@@ -143,7 +146,7 @@ void Navigator::pop()
     if (m_entries.size() <= 1)
         return;
     QWidget* old = m_entries.takeLast().screen;
-    showTop();
+    showTop(false);
     retire(old);
 }
 

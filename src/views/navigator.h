@@ -72,7 +72,8 @@ private:
     };
     QWidget* build(const QString& route);
     void retire(QWidget* screen);
-    void showTop();
+    // `opened`: the top screen is new (pushed or replacing), not one shown again after a pop.
+    void showTop(bool opened);
     void follow(const QWidget* source, const QString& route);
 
     ScreenFactory m_factory;

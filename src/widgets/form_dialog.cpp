@@ -8,12 +8,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int padding = 24;
-constexpr int spacing = 16;
+constexpr int sectionSpacing = 16;
 
 } // namespace
 
@@ -28,7 +29,7 @@ FormDialog::FormDialog(const QString& title, int width, const QString& confirmTe
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
-    layout->setSpacing(spacing);
+    layout->setSpacing(sectionSpacing);
 
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("dialogTitle"));
@@ -98,9 +99,16 @@ void FormDialog::keyPressEvent(QKeyEvent* event)
 QSize FormDialog::sizeHint() const
 {
     // The whole form without scrolling; the overlay gives less height when the window is low.
+    // The form's wrapped notes are as tall as they wrap at the dialog's own width: a size hint
+    // guesses another width and falls short, and the form then scrolls in a window with room.
     const QMargins margins = contentsMargins() + layout()->contentsMargins();
-    const int height = margins.top() + m_title->sizeHint().height() + spacing + m_form->sizeHint().height() +
-                       spacing + m_buttons->sizeHint().height() + margins.bottom();
+    // Measured as narrow as a scroll bar would leave it, so that the height given never calls for one.
+    const int formWidth =
+        m_width - margins.left() - margins.right() - m_scroll->verticalScrollBar()->sizeHint().width();
+    const int form =
+        m_form->hasHeightForWidth() ? m_form->heightForWidth(formWidth) : m_form->sizeHint().height();
+    const int height = margins.top() + m_title->sizeHint().height() + sectionSpacing + form + sectionSpacing +
+                       m_buttons->sizeHint().height() + margins.bottom();
     return {m_width, height};
 }
 
@@ -154,6 +162,26 @@ QWidget* FormDialog::addFieldGroup(const QString& label, QWidget* field, const Q
     QWidget::setTabOrder(m_cancel, m_confirm);
     m_lastField = field;
     return group;
+}
+
+void FormDialog::placeSideBySide(QWidget* first, QWidget* second)
+{
+    const int at = m_formLayout->indexOf(first);
+    Q_ASSERT(at >= 0 && m_formLayout->indexOf(second) >= 0);
+    auto* pair = new QWidget(m_form);
+    auto* row = new QHBoxLayout(pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    m_formLayout->removeWidget(first);
+    m_formLayout->removeWidget(second);
+    row->addWidget(first, 1, Qt::AlignTop);
+    row->addWidget(second, 1, Qt::AlignTop);
+    m_formLayout->insertWidget(at, pair);
+}
+
+void FormDialog::setFormSpacing(int spacing)
+{
+    m_formLayout->setSpacing(spacing);
 }
 
 void FormDialog::addFormWidget(QWidget* widget)

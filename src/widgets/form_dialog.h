@@ -36,6 +36,10 @@ protected:
     QWidget* addFieldGroup(const QString& label, QWidget* field, const QString& objectName);
     // A widget in the form without a label of its own (a note, a table).
     void addFormWidget(QWidget* widget);
+    // Two field groups already added (as addFieldGroup gives them) share one row, half each.
+    void placeSideBySide(QWidget* first, QWidget* second);
+    // Room between the form's groups (14 unless set): a tall form fits a low window with less.
+    void setFormSpacing(int spacing);
 
     // Shows or clears the field's message; true when the message is empty.
     bool showCheck(QWidget* field, const QString& message);

@@ -153,6 +153,8 @@ void ScreenScaffold::resizeEvent(QResizeEvent* event)
 void ScreenScaffold::updateLayoutMode()
 {
     const bool narrow = width() <= narrowWidth;
+    // Inline below 1280 the sidebar shows its icons alone; in the drawer it is whole.
+    m_sidebar->setCompact(!narrow && width() < fullSidebarWidth);
     if (m_layoutKnown && narrow == m_narrow)
         return;
     m_layoutKnown = true;

@@ -17,12 +17,13 @@ class SidebarNavigation;
 //   +-----------+------------------------------------------------------+
 //   |           | [menu] Title                      [header widgets]  |  header bar, 70 high, white
 //   |  sidebar  +------------------------------------------------------+
-//   |  (260)    |                                                      |
+//   | (260, 76) |                                                      |
 //   |           |  content (your widget, on the light grey background) |
 //   +-----------+------------------------------------------------------+
 //
-// Wider than 768 logical pixels the sidebar stands at the left. At 768 or narrower it lives in a
-// drawer over the screen, opened by the menu button at the start of the header; choosing an entry
+// Wider than 768 logical pixels the sidebar stands at the left: whole from 1280 up, as icons below
+// (so a 1024 or 1366 till keeps its width for the screen). At 768 or narrower it lives in a drawer
+// over the screen, opened by the menu button at the start of the header; choosing an entry
 // there closes the drawer first and then calls the navigate handler.
 //
 // Typical use in a screen's constructor:
@@ -46,8 +47,9 @@ public:
     using NavigateHandler = std::function<void(const QString& route)>;
 
     static constexpr int headerHeight = 70;
-    static constexpr int narrowWidth = 768;   // at this width or less the sidebar is in the drawer
-    static constexpr int contentPadding = 24; // suggested padding of a screen's content
+    static constexpr int narrowWidth = 768;       // at this width or less the sidebar is in the drawer
+    static constexpr int fullSidebarWidth = 1280; // narrower than this the sidebar shows its icons
+    static constexpr int contentPadding = 24;     // suggested padding of a screen's content
 
     // The frame of the route's screen, titled as the route table (logic/screen_routes.h) says. The
     // sidebar shows what the session's role may open; without a session, only what everyone may.

@@ -33,8 +33,19 @@ public:
 
     QString route() const { return m_route; }
     bool isSelected() const { return m_selected; }
+    // Only the icon, centred; the label becomes the tooltip.
+    void setCompact(bool compact)
+    {
+        m_compact = compact;
+        setToolTip(compact ? text() : QString());
+        updateGeometry();
+        update();
+    }
 
-    QSize sizeHint() const override { return {SidebarNavigation::fixedWidth - 24, 48}; }
+    QSize sizeHint() const override
+    {
+        return {(m_compact ? SidebarNavigation::compactWidth : SidebarNavigation::fixedWidth) - 24, 48};
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -61,14 +72,16 @@ protected:
         const int iconSize = 22;
         const QColor iconColor = m_selected ? green : QColor::fromRgb(AppTheme::textHint);
         const QPixmap icon = AppTheme::pixmap(m_iconName, iconColor, iconSize, devicePixelRatioF());
-        const int left = 16;
+        const int left = m_compact ? (width() - iconSize) / 2 : 16;
         painter.drawPixmap(QPoint(left, (height() - iconSize) / 2), icon);
 
-        painter.setFont(AppTheme::font(14, m_selected ? 600 : 500));
-        painter.setPen(m_selected ? green : QColor::fromRgb(AppTheme::textSecondary));
-        const QRect textRect(left + iconSize + 14, 0, width() - (left + iconSize + 14) - 20, height());
-        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+        if (!m_compact) {
+            painter.setFont(AppTheme::font(14, m_selected ? 600 : 500));
+            painter.setPen(m_selected ? green : QColor::fromRgb(AppTheme::textSecondary));
+            const QRect textRect(left + iconSize + 14, 0, width() - (left + iconSize + 14) - 20, height());
+            painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                             painter.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+        }
 
         if (m_selected) {
             painter.setPen(Qt::NoPen);
@@ -90,6 +103,7 @@ private:
     QString m_iconName;
     QString m_route;
     bool m_selected;
+    bool m_compact = false;
 };
 
 namespace {
@@ -172,19 +186,21 @@ QWidget* SidebarNavigation::buildHeader()
     logo->setPixmap(AppTheme::pixmap(QStringLiteral("local_pharmacy"), Qt::white, 26));
     row->addWidget(logo);
 
-    auto* texts = new QVBoxLayout;
+    m_headerTexts = new QWidget(header);
+    auto* texts = new QVBoxLayout(m_headerTexts);
+    texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(0);
-    auto* name = new QLabel(QStringLiteral("Quorvel"), header);
+    auto* name = new QLabel(QStringLiteral("Quorvel"), m_headerTexts);
     name->setFont(AppTheme::font(18, 700));
     name->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textPrimary).name()));
-    auto* tagline = new QLabel(QStringLiteral("Pharmacy System"), header);
+    auto* tagline = new QLabel(QStringLiteral("Pharmacy System"), m_headerTexts);
     tagline->setFont(AppTheme::font(12));
     tagline->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textHint).name()));
     texts->addStretch();
     texts->addWidget(name);
     texts->addWidget(tagline);
     texts->addStretch();
-    row->addLayout(texts, 1);
+    row->addWidget(m_headerTexts, 1);
     return header;
 }
 
@@ -195,6 +211,7 @@ QWidget* SidebarNavigation::buildUserBox()
     outerLayout->setContentsMargins(12, 12, 12, 16);
 
     auto* box = new QFrame(outer);
+    m_userBox = box;
     box->setObjectName(QStringLiteral("sidebarUserBox"));
     box->setStyleSheet(QStringLiteral("#sidebarUserBox { background: %1; border-radius: 12px; }")
                            .arg(QColor::fromRgb(AppTheme::background).name()));
@@ -210,20 +227,22 @@ QWidget* SidebarNavigation::buildUserBox()
     badge->setPixmap(AppTheme::pixmap(QStringLiteral("person"), QColor::fromRgb(AppTheme::primary), 22));
     row->addWidget(badge);
 
-    auto* texts = new QVBoxLayout;
+    m_userTexts = new QWidget(box);
+    auto* texts = new QVBoxLayout(m_userTexts);
+    texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(0);
-    m_userName = new ElidedLabel(QString(), box);
+    m_userName = new ElidedLabel(QString(), m_userTexts);
     m_userName->setObjectName(QStringLiteral("sidebarUserName"));
     m_userName->setFont(AppTheme::font(14, 600));
     m_userName->setStyleSheet(
         QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textPrimary).name()));
-    m_userRole = new QLabel(box);
+    m_userRole = new QLabel(m_userTexts);
     m_userRole->setObjectName(QStringLiteral("sidebarUserRole"));
     m_userRole->setFont(AppTheme::font(12));
     m_userRole->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textHint).name()));
     texts->addWidget(m_userName);
     texts->addWidget(m_userRole);
-    row->addLayout(texts, 1);
+    row->addWidget(m_userTexts, 1);
 
     outerLayout->addWidget(box);
     return outer;
@@ -233,8 +252,38 @@ SidebarEntry* SidebarNavigation::buildNavigationItem(const QString& iconName, bo
                                                      const QString& label, const QString& route)
 {
     auto* entry = new SidebarEntry(iconName, selected, label, route, this);
+    entry->setCompact(m_compact);
     connect(entry, &QAbstractButton::clicked, this, [this, route] { choose(route); });
     return entry;
+}
+
+void SidebarNavigation::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    setFixedWidth(compact ? compactWidth : fixedWidth);
+    m_headerTexts->setVisible(!compact);
+    m_userTexts->setVisible(!compact);
+    if (auto* row = qobject_cast<QHBoxLayout*>(m_headerTexts->parentWidget()->layout()))
+        row->setContentsMargins(compact ? 17 : 20, 0, compact ? 17 : 16, 0);
+    if (auto* row = qobject_cast<QHBoxLayout*>(m_userBox->layout()))
+        row->setContentsMargins(compact ? 0 : 12, 12, compact ? 0 : 12, 12);
+    m_entriesLayout->setContentsMargins(compact ? 10 : 12, 16, compact ? 10 : 12, 16);
+    m_userBox->parentWidget()->layout()->setContentsMargins(compact ? 8 : 12, 12, compact ? 8 : 12, 16);
+    for (SidebarEntry* entry : std::as_const(m_entries))
+        entry->setCompact(compact);
+    refreshUserTip();
+}
+
+void SidebarNavigation::refreshUserTip()
+{
+    // The badge alone says nothing: its tooltip (and name) is who is signed in.
+    const QString who = m_userRole->text().isEmpty()
+                            ? m_userName->fullText()
+                            : QStringLiteral("%1 (%2)").arg(m_userName->fullText(), m_userRole->text());
+    m_userBox->setToolTip(m_compact ? who : QString());
+    m_userBox->setAccessibleName(who);
 }
 
 void SidebarNavigation::rebuild()
@@ -268,6 +317,7 @@ void SidebarNavigation::rebuild()
     const std::optional<User>& user = auth ? auth->currentUser() : std::optional<User>();
     m_userName->setFullText(user ? user->fullName : QStringLiteral("User"));
     m_userRole->setText(user ? user->role : QString());
+    refreshUserTip();
 }
 
 void SidebarNavigation::setCurrentRoute(const QString& route)

@@ -13,7 +13,8 @@ class SidebarEntry;
 
 // The left-hand navigation of every main screen: a header with the logo, the entries of the route
 // table (logic/screen_routes.h) that the signed-in role may open (rebuilt whenever the session
-// changes), and the user box. 260 logical pixels wide.
+// changes), and the user box. 260 logical pixels wide, or, compact, 76: the logo, the entries'
+// icons (each named by its label, shown as its tooltip) and the user's badge.
 //
 // The sidebar never navigates by itself: choosing an entry (the selected one included) calls
 // onNavigate with the entry's route and emits navigateRequested. Main screens normally do not
@@ -25,6 +26,7 @@ public:
     using NavigateHandler = std::function<void(const QString& route)>;
 
     static constexpr int fixedWidth = 260;
+    static constexpr int compactWidth = 76;
 
     // Follows the session: its role decides the entries; null shows only what everyone may open.
     SidebarNavigation(const QString& currentRoute, AuthService* session, NavigateHandler onNavigate = {},
@@ -46,6 +48,9 @@ public:
     // Chooses an entry as a click would.
     void choose(const QString& route);
 
+    bool isCompact() const { return m_compact; }
+    void setCompact(bool compact);
+
 Q_SIGNALS:
     void navigateRequested(const QString& route);
 
@@ -55,6 +60,7 @@ private:
     QWidget* buildUserBox();
     SidebarEntry* buildNavigationItem(const QString& iconName, bool selected, const QString& label,
                                       const QString& route);
+    void refreshUserTip();
 
     QString m_currentRoute;
     AuthService* m_session = nullptr;
@@ -65,4 +71,8 @@ private:
     QStringList m_dividerBefore;
     ElidedLabel* m_userName = nullptr;
     QLabel* m_userRole = nullptr;
+    QWidget* m_headerTexts = nullptr;
+    QWidget* m_userTexts = nullptr;
+    QWidget* m_userBox = nullptr;
+    bool m_compact = false;
 };

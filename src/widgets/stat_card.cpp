@@ -192,9 +192,10 @@ void StatCard::fitToWidth()
                                  shadowMargin + pad);
     const int inner = width() - 2 * (shadowMargin + pad);
 
+    // A pixel to spare: the advance is rounded, and a text a fraction wider than its label is cut.
     int size = valuePixelSize;
     while (laidOut && size > smallestValuePixelSize &&
-           QFontMetrics(AppTheme::font(size, 700)).horizontalAdvance(m_value) > inner)
+           QFontMetrics(AppTheme::font(size, 700)).horizontalAdvance(m_value) + 1 > inner)
         --size;
     if (m_valueLabel->font().pixelSize() != size)
         m_valueLabel->setFont(AppTheme::font(size, 700));

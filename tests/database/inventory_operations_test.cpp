@@ -56,18 +56,22 @@ class InventoryOperationsTest : public QObject {
 private Q_SLOTS:
     void cleanup() { Clock::setFixed(std::nullopt); }
 
-    void lowStockIsTenUnitsForEveryDrug_data()
+    // One rule, as the inventory's marks and the reports judge it: at or below the drug's own
+    // reorder level.
+    void lowStockIsAtOrBelowTheReorderLevel_data()
     {
         QTest::addColumn<qint64>("quantity");
         QTest::addColumn<qint64>("reorderLevel");
         QTest::addColumn<bool>("listed");
-        QTest::newRow("10 units") << qint64(10) << qint64(10) << true;
-        QTest::newRow("11 units, reorder level 50") << qint64(11) << qint64(50) << false;
-        QTest::newRow("10 units, reorder level 0") << qint64(10) << qint64(0) << true;
+        QTest::newRow("10 units, reorder level 10") << qint64(10) << qint64(10) << true;
+        QTest::newRow("11 units, reorder level 50") << qint64(11) << qint64(50) << true;
+        QTest::newRow("50 units, reorder level 50") << qint64(50) << qint64(50) << true;
+        QTest::newRow("51 units, reorder level 50") << qint64(51) << qint64(50) << false;
+        QTest::newRow("10 units, reorder level 0") << qint64(10) << qint64(0) << false;
+        QTest::newRow("0 units, reorder level 0") << qint64(0) << qint64(0) << true;
         QTest::newRow("negative") << qint64(-3) << qint64(10) << true;
-        QTest::newRow("0 units") << qint64(0) << qint64(10) << true;
     }
-    void lowStockIsTenUnitsForEveryDrug()
+    void lowStockIsAtOrBelowTheReorderLevel()
     {
         QFETCH(qint64, quantity);
         QFETCH(qint64, reorderLevel);

@@ -160,6 +160,7 @@ private Q_SLOTS:
                     })
                           : attempt([&] {
                                 return SaleCorrections::returnItems(till, saleId, {{itemId, 1}},
+                                                                    QStringLiteral("Wrong strength"),
                                                                     Approval::bySignedInUser(admin));
                             });
                 if (outcome.reported == Reported::Stored) {

@@ -108,9 +108,15 @@ struct Figures {
     bool operator==(const Figures&) const = default;
 };
 
-Figures figuresOf(AppDatabase& db)
+// `cold`: as read on a database just opened, before the period index has checked its rows (which a
+// read in a transaction leaves to the background).
+Figures figuresOf(AppDatabase& db, bool cold = false)
 {
-    return TestEnvironment::wait(db.run([](Connection& c) {
+    return TestEnvironment::wait(db.run([cold](Connection& c) {
+        if (cold) {
+            c.periods().reset();
+            c.execute("BEGIN");
+        }
         const QDateTime start(QDate(2016, 1, 1), QTime(0, 0));
         const QDateTime monthStart(QDate(2026, 11, 15), QTime(0, 0));
         Figures f;
@@ -126,6 +132,8 @@ Figures figuresOf(AppDatabase& db)
         f.movements = Ops::movementsReport(c, start, now, {}, 50);
         f.lastMonthMovements = Ops::movementsReport(c, monthStart, now, {}, 50);
         f.cashUp = Ops::cashUp(c, now.date(), std::nullopt);
+        if (cold)
+            c.execute("ROLLBACK");
         return f;
     }));
 }
@@ -348,6 +356,7 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::wait(env.db().run(Migrations::recordedVersion)), Schema::version);
         QCOMPARE(rowsOf(env.db()), rows);
         QVERIFY(figuresOf(env.db()) == figures);
+        QVERIFY(figuresOf(env.db(), true) == figures); // the rows not checked found by the new indexes
         TestEnvironment fresh;
         QCOMPARE(schemaOf(env.db()), schemaOf(fresh.db()));
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);

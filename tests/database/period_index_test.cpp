@@ -1,6 +1,8 @@
 // The period index finds a period's sales, items and stock movements by bisection over the row ids
-// where the dates follow the ids, and scans where they do not: whatever the order of the file, every
-// period read gives exactly the figures of the full scan, the newest rows included.
+// where the dates follow the ids, scans where they do not, and finds the rows it has not checked yet
+// by the database's own indexes: whatever the order of the file and however much of it is checked,
+// every period read gives exactly the figures of the full scan, the newest rows included.
+#include "database/migrations.h"
 #include "database/operations.h"
 #include "database/operations_history.h"
 #include "database/operations_reports.h"
@@ -35,6 +37,7 @@ struct Case {
     int checkedRows = -1; // rows the index has checked before the reads (which then run in a
                           // transaction, where a read leaves the rest unchecked); -1: all
     After after = After::Nothing;
+    bool columnIndexes = true; // false: a database of a version before the indexes on the dates
 };
 
 // Checks the whole index (or only its first rows) before the reads.
@@ -143,6 +146,24 @@ void alter(Connection& c, After after)
     }
 }
 
+// What a database of a version before the indexes on the dates lacks.
+void dropColumnIndexes(Connection& c)
+{
+    for (const char* index : {Migrations::salesByDate, Migrations::itemsBySale, Migrations::movementsByDate})
+        c.execute(QStringLiteral("DROP INDEX %1").arg(QString::fromLatin1(index)));
+}
+
+// The rows of the table that lie in the ranges.
+qint64 rowsIn(Connection& c, const QString& table, const IdRanges& ranges)
+{
+    qint64 rows = 0;
+    for (const IdRange& r : ranges)
+        rows += c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id >= ? AND id <= ?").arg(table),
+                         {r.first, r.last})
+                    .toLongLong();
+    return rows;
+}
+
 // Every period read, with the index or with the full scan.
 struct Figures {
     SalesSummary summary;
@@ -204,9 +225,18 @@ private Q_SLOTS:
         QTest::newRow("no order at all") << Case{{{700, 0, 0}}, true} << -1;
         QTest::newRow("all on one second") << Case{{{300, 5, 0}}} << 1;
         QTest::newRow("items written out of order") << Case{{day}, false, true} << 1;
-        QTest::newRow("half checked, the rest scanned")
+        // Rows not checked yet are found by the database's index on the column, or scanned without it.
+        QTest::newRow("half checked, the rest by the dates' index")
             << Case{{{300, 0, 1200}, {300, 10, 1200}}, false, false, 250} << -1;
+        QTest::newRow("half checked, the rest scanned")
+            << Case{{{300, 0, 1200}, {300, 10, 1200}}, false, false, 250, After::Nothing, false} << -1;
         QTest::newRow("nothing checked yet") << Case{{day}, false, false, 0} << -1;
+        QTest::newRow("nothing checked yet, clock set back")
+            << Case{{{400, 0, 1200}, {400, 24, 1200}}, false, false, 0} << -1;
+        QTest::newRow("nothing checked yet, no order at all") << Case{{{700, 0, 0}}, true, false, 0} << -1;
+        QTest::newRow("nothing checked yet, items written out of order") << Case{{day}, false, true, 0} << -1;
+        QTest::newRow("nothing checked yet, no index on the dates")
+            << Case{{{400, 0, 1200}, {400, 24, 1200}}, false, false, 0, After::Nothing, false} << -1;
         QTest::newRow("an update breaks the order after the check")
             << Case{{day}, false, false, -1, After::UpdateBreaksOrder} << -1;
         QTest::newRow("new sales going back after the check")
@@ -220,7 +250,11 @@ private Q_SLOTS:
         QFETCH(Case, spec);
         QFETCH(int, ordered);
         TestEnvironment env;
-        TestEnvironment::wait(env.db().transaction([&](Connection& c) { build(c, spec); }));
+        TestEnvironment::wait(env.db().transaction([&](Connection& c) {
+            build(c, spec);
+            if (!spec.columnIndexes)
+                dropColumnIndexes(c);
+        }));
         TestEnvironment::wait(env.db().run([&](Connection& c) {
             check(c, -1);
             c.periods().buyingPrices(c); // kept from now on: the writes below must reach them
@@ -274,18 +308,9 @@ private Q_SLOTS:
         // A day's read then looks at that day's few rows only (of 600 sales and about 1200 movements).
         const auto [looked, movementsLooked] = TestEnvironment::wait(env.db().run([](Connection& c) {
             const qint64 from = toEpochSeconds(origin.addDays(2)), to = toEpochSeconds(origin.addDays(3));
-            auto rowsIn = [&](const QString& table, const IdRanges& ranges) {
-                qint64 rows = 0;
-                for (const IdRange& r : ranges)
-                    rows +=
-                        c.scalar(
-                             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id >= ? AND id <= ?").arg(table),
-                             {r.first, r.last})
-                            .toLongLong();
-                return rows;
-            };
-            return std::pair(rowsIn(QStringLiteral("sales"), c.periods().sales(c, from, to)),
-                             rowsIn(QStringLiteral("stock_movements"), c.periods().movements(c, from, to)));
+            return std::pair(
+                rowsIn(c, QStringLiteral("sales"), c.periods().sales(c, from, to)),
+                rowsIn(c, QStringLiteral("stock_movements"), c.periods().movements(c, from, to)));
         }));
         QVERIFY2(looked >= 144 && looked <= 146,
                  qPrintable(QString::number(looked))); // 24 h of a sale every 10 min
@@ -329,6 +354,36 @@ private Q_SLOTS:
         }));
         QCOMPARE(later.size(), 1);
         QVERIFY(later.front().ordered);
+    }
+
+    // Before the check has run (a file just opened), a day's read looks at that day's rows by the
+    // database's indexes on the dates and on the items' sale; without them it scans everything.
+    void findsRowsNotCheckedYetByTheDatabasesIndexes()
+    {
+        TestEnvironment env;
+        TestEnvironment::wait(env.db().transaction([](Connection& c) { build(c, Case{{{600, 0, 600}}}); }));
+        auto looked = [&] {
+            return TestEnvironment::wait(env.db().run([](Connection& c) {
+                c.periods().reset();
+                c.execute(QStringLiteral("BEGIN")); // a read in a transaction checks nothing itself
+                const qint64 from = toEpochSeconds(origin.addDays(2)), to = toEpochSeconds(origin.addDays(3));
+                const IdRanges sales = c.periods().sales(c, from, to);
+                const QList<qint64> rows{
+                    rowsIn(c, QStringLiteral("sales"), sales),
+                    rowsIn(c, QStringLiteral("sale_items"), c.periods().itemsOf(c, sales)),
+                    rowsIn(c, QStringLiteral("stock_movements"), c.periods().movements(c, from, to))};
+                c.execute(QStringLiteral("ROLLBACK"));
+                return rows;
+            }));
+        };
+        // 24 h of a sale every 10 min, one to three items (and movements) each.
+        const QList<qint64> indexed = looked();
+        QVERIFY2(indexed[0] >= 144 && indexed[0] <= 146, qPrintable(QString::number(indexed[0])));
+        QVERIFY2(indexed[1] >= 280 && indexed[1] <= 300, qPrintable(QString::number(indexed[1])));
+        QVERIFY2(indexed[2] >= 280 && indexed[2] <= 300, qPrintable(QString::number(indexed[2])));
+        TestEnvironment::wait(env.db().run(dropColumnIndexes));
+        const qint64 items = env.scalar("SELECT COUNT(*) FROM sale_items").toLongLong();
+        QCOMPARE(looked(), (QList<qint64>{600, items, items}));
     }
 };
 

@@ -253,13 +253,31 @@ private Q_SLOTS:
             std::any_of(activity.begin(), activity.end(), [](const ActivityRow& r) { return !r.username; }));
     }
 
+    // The dashboard's tile and the reports' card count low stock by one rule, so they never
+    // differ on the same data.
+    void dashboardAndReportsCountLowStockAlike()
+    {
+        TestEnvironment& env = *m_env;
+        for (const auto& [stock, reorder] : {std::pair{15, 20}, {5, 10}, {11, 10}, {40, 50}, {3, 0}}) {
+            const qint64 id = addDrug(env, QStringLiteral("Drug %1/%2").arg(stock).arg(reorder), stock, 100);
+            env.exec("UPDATE drugs SET reorder_level = ? WHERE id = ?", {reorder, id});
+        }
+        const QDateTime at = QDateTime::currentDateTime();
+        const auto [counts, overview] = TestEnvironment::wait(env.db().run([at](Connection& c) {
+            return std::pair(Ops::dashboardCounts(c, at.addDays(30)), Ops::stockOverview(c, at));
+        }));
+        QCOMPARE(counts.lowStock, overview.lowStockCount);
+        QCOMPARE(counts.lowStock,
+                 env.scalar("SELECT COUNT(*) FROM drugs WHERE quantity <= reorder_level").toLongLong());
+    }
+
     void dashboardCountsAreTheSizesOfTheLists()
     {
         const QDateTime bound = now.addSecs(30 * 24 * 3600);
         const auto [counts, all, low, expiring] =
             TestEnvironment::wait(m_env->db().run([bound](Connection& c) {
                 return std::tuple(Ops::dashboardCounts(c, bound), c.select<Drug>(Sql::allDrugs),
-                                  c.select<Drug>(Sql::lowStockDrugs, {StockRules::lowStockUnits}),
+                                  c.select<Drug>(Sql::lowStockDrugs),
                                   c.select<Drug>(Sql::expiringDrugs, {toEpochSeconds(bound)}));
             }));
         QCOMPARE(counts, (DashboardCounts{all.size(), low.size(), expiring.size()}));

@@ -269,7 +269,7 @@ private Q_SLOTS:
             QStringLiteral("Sale #%1 (%2) has already been voided").arg(sale.id).arg(sale.receiptNumber));
         QCOMPARE(footprint(env), before);
         QCOMPARE(
-            failureOf(SaleCorrections::returnItems(env.db(), sale.id, {{1, 1}}, asAdmin(env))),
+            failureOf(SaleCorrections::returnItems(env.db(), sale.id, {{1, 1}}, "Again", asAdmin(env))),
             QStringLiteral("Sale #%1 (%2) has already been voided").arg(sale.id).arg(sale.receiptNumber));
         QCOMPARE(footprint(env), before);
     }
@@ -411,10 +411,12 @@ private Q_SLOTS:
         const QDateTime at = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 60);
         Clock::setFixed(at);
 
-        const ReturnOutcome outcome = TestEnvironment::wait(
-            SaleCorrections::returnItems(env.db(), sale.id, {{items[0].id, 1}}, asAdmin(env)));
+        const ReturnOutcome outcome = TestEnvironment::wait(SaleCorrections::returnItems(
+            env.db(), sale.id, {{items[0].id, 1}}, "Wrong strength", asAdmin(env)));
 
         QVERIFY(saleRow(env, sale.id).isCancelled);
+        QCOMPARE(outcome.reason, QStringLiteral("Wrong strength"));
+        QCOMPARE(outcome.approverName, QStringLiteral("System Administrator"));
         QVERIFY(outcome.kept);
         const Sale kept = saleRow(env, outcome.kept->id);
         QVERIFY(kept.id > sale.id);
@@ -461,12 +463,14 @@ private Q_SLOTS:
         QCOMPARE(log.userId, admin);
         QCOMPARE(log.action, QStringLiteral("Return Sale"));
         QCOMPARE(log.module, QStringLiteral("Sales"));
-        QCOMPARE(log.details,
-                 std::optional(QStringLiteral("Sale #%1 (%2) voided: Return; kept items in Sale #%3 (%4)")
-                                   .arg(sale.id)
-                                   .arg(sale.receiptNumber)
-                                   .arg(kept.id)
-                                   .arg(kept.receiptNumber)));
+        QCOMPARE(
+            log.details,
+            std::optional(
+                QStringLiteral("Sale #%1 (%2) voided: Return (Wrong strength); kept items in Sale #%3 (%4)")
+                    .arg(sale.id)
+                    .arg(sale.receiptNumber)
+                    .arg(kept.id)
+                    .arg(kept.receiptNumber)));
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM activity_logs WHERE module = 'Sales'").toLongLong(),
                  qint64(1));
     }
@@ -481,14 +485,14 @@ private Q_SLOTS:
         const qint64 salesBefore = env.count("sales");
 
         const ReturnOutcome outcome = TestEnvironment::wait(
-            SaleCorrections::returnItems(env.db(), sale.id, {{itemId, 2}}, asAdmin(env)));
+            SaleCorrections::returnItems(env.db(), sale.id, {{itemId, 2}}, "Not needed", asAdmin(env)));
 
         QVERIFY(!outcome.kept);
         QCOMPARE(outcome.plan.refund, 1900.0);
         QCOMPARE(env.count("sales"), salesBefore);
         QCOMPARE(stockOf(env, a), qint64(10));
         QCOMPARE(lastActivity(env).details,
-                 std::optional(QStringLiteral("Sale #%1 (%2) voided: Return; all items returned")
+                 std::optional(QStringLiteral("Sale #%1 (%2) voided: Return (Not needed); all items returned")
                                    .arg(sale.id)
                                    .arg(sale.receiptNumber)));
     }
@@ -498,18 +502,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("details");
         QTest::addColumn<qint64>("saleId");
+        QTest::addColumn<QString>("receiptNumber");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<qint64>("keptSaleId"); // 0: none
+        QTest::addColumn<QString>("keptReceiptNumber");
         QTest::newRow("void") << "Void Sale" << SalesActivity::voidDetails(12, "RCP1", "Wrong drug")
-                              << qint64(12) << "Wrong drug" << qint64(0);
+                              << qint64(12) << "RCP1"
+                              << "Wrong drug" << qint64(0) << "";
         QTest::newRow("reason that looks like a void")
             << "Void Sale" << SalesActivity::voidDetails(7, "RCP2", "see Sale #9 (X) voided: no") << qint64(7)
-            << "see Sale #9 (X) voided: no" << qint64(0);
-        QTest::newRow("return") << "Return Sale" << SalesActivity::returnDetails(3, "RCP3", 4, "RCP4")
-                                << qint64(3) << "Return" << qint64(4);
+            << "RCP2"
+            << "see Sale #9 (X) voided: no" << qint64(0) << "";
+        QTest::newRow("return") << "Return Sale"
+                                << SalesActivity::returnDetails(3, "RCP3", "Wrong size", 4, "RCP4")
+                                << qint64(3) << "RCP3"
+                                << "Wrong size" << qint64(4) << "RCP4";
         QTest::newRow("return of all")
-            << "Return Sale" << SalesActivity::returnDetails(3, "RCP3", std::nullopt, {}) << qint64(3)
-            << "Return" << qint64(0);
+            << "Return Sale" << SalesActivity::returnDetails(3, "RCP3", "Rash (mild)", std::nullopt, {})
+            << qint64(3) << "RCP3"
+            << "Rash (mild)" << qint64(0) << "";
+        // Rows written before a return asked for its reason.
+        QTest::newRow("older return")
+            << "Return Sale"
+            << "Sale #3 (RCP3) voided: Return; kept items in Sale #4 (RCP4)" << qint64(3) << "RCP3"
+            << "" << qint64(4) << "RCP4";
+        QTest::newRow("older return of all")
+            << "Return Sale"
+            << "Sale #3 (RCP3) voided: Return; all items returned" << qint64(3) << "RCP3"
+            << "" << qint64(0) << "";
     }
 
     void correctionTextsReadBack()
@@ -519,8 +539,10 @@ private Q_SLOTS:
         const auto parsed = SalesActivity::parseCorrection(action, details);
         QVERIFY(parsed);
         QTEST(parsed->saleId, "saleId");
+        QTEST(parsed->receiptNumber, "receiptNumber");
         QTEST(parsed->reason, "reason");
         QTEST(parsed->keptSaleId.value_or(0), "keptSaleId");
+        QTEST(parsed->keptReceiptNumber, "keptReceiptNumber");
         QVERIFY(!SalesActivity::parseCorrection(QStringLiteral("Login"), details));
     }
 
@@ -642,7 +664,7 @@ private Q_SLOTS:
         const qint64 itemId =
             env.scalar("SELECT id FROM sale_items WHERE sale_id = ?", {returned.id}).toLongLong();
         const ReturnOutcome outcome = TestEnvironment::wait(
-            SaleCorrections::returnItems(env.db(), returned.id, {{itemId, 1}}, asAdmin(env)));
+            SaleCorrections::returnItems(env.db(), returned.id, {{itemId, 1}}, "Too many", asAdmin(env)));
         auto details = [&](qint64 id) {
             return *TestEnvironment::wait(
                 env.db().run([id](Connection& c) { return Ops::saleDetails(c, id); }));
@@ -659,10 +681,13 @@ private Q_SLOTS:
 
         const SaleDetails r = details(returned.id);
         QCOMPARE(r.voided->action, QStringLiteral("Return Sale"));
+        QCOMPARE(r.voided->reason, QStringLiteral("Too many"));
         QCOMPARE(r.voided->keptSaleId, std::optional(outcome.kept->id));
+        QCOMPARE(r.voided->keptReceiptNumber, outcome.kept->receiptNumber);
         const SaleDetails k = details(outcome.kept->id);
         QVERIFY(!k.voided);
         QCOMPARE(k.replacesSaleId, std::optional(returned.id));
+        QCOMPARE(k.replacesReceiptNumber, returned.receiptNumber);
         QCOMPARE(k.items[0].quantity, qint64(2));
         QVERIFY(!TestEnvironment::wait(env.db().run([](Connection& c) { return Ops::saleDetails(c, 999); })));
     }
@@ -710,7 +735,7 @@ private Q_SLOTS:
             env.scalar("SELECT id FROM sale_items WHERE sale_id = ? AND drug_id = ?", {toReturn.id, a})
                 .toLongLong();
         TestEnvironment::wait(
-            SaleCorrections::returnItems(env.db(), toReturn.id, {{itemA, 1}}, asAdmin(env)));
+            SaleCorrections::returnItems(env.db(), toReturn.id, {{itemA, 1}}, "Too many", asAdmin(env)));
         // A sale of the day voided the next day: a sale of this day, a void of the next.
         const Sale voidedTomorrow =
             recordSale(env, {.lines = {{a, 1, 1000}}, .cashierId = cashier, .saleDate = at(day, 15)});

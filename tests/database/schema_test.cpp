@@ -12,7 +12,7 @@ class SchemaTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // A new file is made at version 1 and brought up by every step: the eight tables, then what
-    // the steps add (the upgrade history, the index of movements by date, the counts of failed
+    // the steps add (the upgrade history, the indexes by date and by sale, the counts of failed
     // sign-ins), each step recorded.
     void newFileHoldsEveryVersionsTables()
     {
@@ -38,9 +38,10 @@ private Q_SLOTS:
         QCOMPARE(
             names("SELECT name FROM sqlite_master WHERE type IN ('index', 'view', 'trigger') AND name NOT "
                   "LIKE 'sqlite_autoindex%'"),
-            QStringList{Migrations::movementsByDate});
+            (QStringList{Migrations::movementsByDate, Migrations::salesByDate, Migrations::itemsBySale}));
         QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
-                 (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION)}));
+                 (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION),
+                              QStringLiteral("4 " QUORVEL_VERSION)}));
     }
 
     // Column by column, as SQLite itself reports the stored schema.

@@ -110,6 +110,26 @@ private Q_SLOTS:
         QVERIFY(!text.contains("14/01/2025"));
     }
 
+    // A stored sale's receipt carries its number as a Code 128 barcode that a scanner reads back,
+    // on every paper; a preview has no number and no barcode.
+    void theNumberIsPrintedAsABarcode_data()
+    {
+        QTest::addColumn<ReceiptPaper>("paper");
+        QTest::newRow("A4") << ReceiptPaper::A4;
+        QTest::newRow("80 mm") << ReceiptPaper::Roll80;
+        QTest::newRow("58 mm") << ReceiptPaper::Roll58;
+    }
+    void theNumberIsPrintedAsABarcode()
+    {
+        QFETCH(ReceiptPaper, paper);
+        ReceiptData data = cartOfThreeAt1500();
+        QCOMPARE(Readers::barcodesIn(ReceiptDocument(data, paper).pdfBytes()), QStringList());
+        data.sale = ReceiptData::StoredSale{QStringLiteral("RCP1736500000000"),
+                                            QDateTime(QDate(2025, 1, 10), QTime(9, 5))};
+        QCOMPARE(Readers::barcodesIn(ReceiptDocument(data, paper).pdfBytes()),
+                 QStringList{QStringLiteral("RCP1736500000000")});
+    }
+
     // Losing an item off a receipt would be a wrong receipt: extra lines continue on more pages,
     // with the heading row again, and the totals come once, after the very last line.
     void manyLinesFlowOntoFurtherPages()

@@ -120,6 +120,9 @@ private Q_SLOTS:
                                    }()},
                                   {{1, 1}});
 
+        outcome.reason = QStringLiteral("Wrong strength");
+        outcome.approverName = QStringLiteral("Grace Admin");
+
         const ReceiptDocument slip(
             StoredReceipts::refundSlipOf(outcome, QStringLiteral("System Administrator")));
         QCOMPARE(slip.jobName(), QStringLiteral("Receipt_RCP1736839800000"));
@@ -129,8 +132,12 @@ private Q_SLOTS:
         checkInOrder(text,
                      {"REFUND SLIP", "Receipt #: RCP1736839800000", "Date: 14/01/2025 10:30",
                       "Served by: System", "Amoxicillin 250mg", "Subtotal: UGX 1,500", "Discount: UGX 94",
-                      "Total: UGX 1,406", "Refund: UGX 1,406", "Kept items: Receipt #RCP1736854200000"});
+                      "Total: UGX 1,406", "Refund: UGX 1,406", "Reason: Wrong strength",
+                      "Approved by: Grace Admin", "Kept items: Receipt #RCP1736854200000",
+                      "Refund given: keep this slip with your receipt"});
         QVERIFY(!text.contains(QStringLiteral("SALES RECEIPT")));
+        // A refund thanks nobody for a purchase.
+        QVERIFY(!text.contains(ReceiptBranding().thankYouLine));
         QVERIFY(!text.contains(QStringLiteral("Paracetamol")));
     }
 
@@ -178,6 +185,10 @@ private Q_SLOTS:
                             "Expected cash: UGX 141,500",
                             "Counted cash: UGX 141,000",
                             "Difference: UGX -500"});
+        // Every heading of the table on one line: none broken inside a word ("Sale" over "s").
+        const QString headings = text.split(QLatin1Char('\n')).filter(QStringLiteral("Payment")).value(0);
+        for (const QString& heading : CashUpDocument::tableHeader())
+            QVERIFY2(headings.contains(heading), qPrintable(headings));
     }
 
     // On a receipt roll the cash-up is one page of the roll's width, as tall as its content, each

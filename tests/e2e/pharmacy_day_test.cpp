@@ -734,16 +734,17 @@ private Q_SLOTS:
         DAY_VERIFY(m_day->go(QStringLiteral("Settings"), QStringLiteral("Save All Settings")),
                    "settings open");
         DAY_VERIFY(m_day->chooseTab(QStringLiteral("Backup & Restore")), "backup tab chosen");
+        // The backup file first, then the question that names it.
+        m_env->dialogs().setNextFileName(m_backupPath);
         DAY_VERIFY(m_day->click(QStringLiteral("Restore from Backup")), "restore started");
+        QCOMPARE(m_env->dialogs().calls.last().title, QStringLiteral("Select Backup File"));
         const QPointer<QWidget> question = m_day->scope();
         QCOMPARE(question->windowTitle(), QStringLiteral("Restore Database"));
         DAY_VERIFY(m_day->find(QStringLiteral("WARNING: This will replace all current data!")),
                    "the warning is shown");
-        m_env->dialogs().setNextFileName(m_backupPath);
         DAY_VERIFY(m_day->click(QStringLiteral("Restore")), "restore confirmed");
         DAY_VERIFY(m_day->messageShown(QStringLiteral("Database restored successfully")),
                    "the restore is confirmed");
-        QCOMPARE(m_env->dialogs().calls.last().title, QStringLiteral("Select Backup File"));
 
         step(QStringLiteral("4. the morning's state is back"));
         DAY_VERIFY(m_day->go(QStringLiteral("Inventory"), QStringLiteral("Inventory Management")),

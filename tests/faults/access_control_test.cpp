@@ -483,6 +483,8 @@ private Q_SLOTS:
             }
             return action != nullptr;
         }));
+        // A restore asks once its backup file is chosen.
+        m_env->dialogs().setNextFileName(m_env->databaseFile());
         QTest::mouseClick(action, Qt::LeftButton);
         QTRY_VERIFY(!openDialogs().isEmpty());
 

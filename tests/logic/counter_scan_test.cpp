@@ -66,7 +66,7 @@ private Q_SLOTS:
         QTest::newRow("wrong check digit behind ]E0") << "]E09506000134353" << K::Refused << ""
                                                       << "The barcode 9506000134353 has a wrong check digit";
         QTest::newRow("unknown EAN") << "4006381333931" << K::Refused << ""
-                                     << "No drug has the barcode 4006381333931";
+                                     << "Barcode 4006381333931 is not in the catalogue";
         QTest::newRow("wrong GTIN check digit in a DataMatrix")
             << "(01)09506000134353(10)ABCD" << K::Refused << ""
             << "Cannot read the scanned code: GTIN (01) 09506000134353 has a wrong check digit";

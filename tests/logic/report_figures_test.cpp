@@ -1,6 +1,7 @@
 // The reports' figures, texts and export rows, computed from records without a window.
 #include "documents/export_names.h"
 #include "logic/report_figures.h"
+#include "logic/stock_figures.h"
 #include "support/report_reference.h"
 #include "util/formatting.h"
 
@@ -277,6 +278,28 @@ private Q_SLOTS:
         QCOMPARE(pdf.rows[24],
                  (ReportRow{QStringLiteral("RCP1736848800025"), QStringLiteral("01/03/2025"),
                             QStringLiteral("Walk-in"), QStringLiteral("Cash"), QStringLiteral("UGX 1,000")}));
+    }
+
+    // The tables on screen follow the "Date Format" setting; the exports keep their fixed format.
+    void screenTablesFollowTheDateFormatWhileExportsKeepTheirs()
+    {
+        const QDateTime moment = at(2025, 3, 1, 8, 1);
+        MovementLine line;
+        line.movement.movementDate = moment;
+        line.movement.movementType = QStringLiteral("OUT");
+        line.drugName = QStringLiteral("Drug 1");
+        const QList<Sale> sales{sale(1, moment, 1000)};
+
+        Fmt::showDatesAs(QStringLiteral("YYYY-MM-DD"));
+        const QString shown = QStringLiteral("2025-03-01 08:01");
+        const QStringList onScreen{Figures::recentTransactionCells(sales[0])[1],
+                                   StockFigures::movementCells(line)[0],
+                                   StockFigures::stockCardCells(line)[0]};
+        const QStringList exported{text(Figures::salesWorkbook(sales).rows[0][1]),
+                                   text(StockFigures::movementsWorkbook({line}).rows[0][0])};
+        Fmt::showDatesAs(QStringLiteral("DD/MM/YYYY"));
+        QCOMPARE(onScreen, QStringList({shown, shown, shown}));
+        QCOMPARE(exported, QStringList({QStringLiteral("01/03/2025"), QStringLiteral("01/03/2025 08:01")}));
     }
 
     void largeCountsHaveNoSeparatorWhileAmountsDo()

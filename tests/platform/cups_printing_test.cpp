@@ -277,11 +277,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             MessageBar::lastText().contains(QStringLiteral("Reprint from Sales History")), 20000);
         const QString receiptNumber = env.scalar("SELECT receipt_number FROM sales").toString();
-        const QString saleId = env.scalar("SELECT id FROM sales").toString();
         QCOMPARE(MessageBar::lastText(),
-                 QStringLiteral("Sale #%1 stored, the receipt did not print: The printer \"Refuses\" is not "
+                 QStringLiteral("Receipt #%1 stored, but it did not print: The printer \"Refuses\" is not "
                                 "accepting jobs: Out of paper roll. Reprint from Sales History.")
-                     .arg(saleId));
+                     .arg(receiptNumber));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QVERIFY(screen->cart().isEmpty());
         const std::optional<UnprintedReceipts::Note> note =

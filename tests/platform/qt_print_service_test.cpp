@@ -1,6 +1,7 @@
 // The print and preview service: the preview paints the pages it shows and no others, and a
 // document too long to preview is written page by page into the file the user chooses.
 #include "documents/page_metrics.h"
+#include "documents/receipt_document.h"
 #include "documents/table_report_document.h"
 #include "platform/gui/document_preview_dialog.h"
 #include "platform/gui/qt_print_service.h"
@@ -138,7 +139,9 @@ private Q_SLOTS:
         QVERIFY(preview.width() <= available.width() && preview.height() <= available.height());
         QVERIFY(preview.rect().contains(QRect(print->mapTo(&preview, QPoint(0, 0)), print->size())));
         QVERIFY(print->toolTip().contains(QStringLiteral("Ctrl+P")));
-        QWidget* target = &preview;
+        // The keys go where the focus is: on "Print..." when the preview opens.
+        QTRY_COMPARE(QApplication::focusWidget(), print);
+        QWidget* target = QApplication::focusWidget();
         if (inPageField) {
             auto* field = preview.findChild<QSpinBox*>(QStringLiteral("previewPage"));
             field->setFocus();
@@ -151,6 +154,33 @@ private Q_SLOTS:
         QCOMPARE(printed, prints);
         if (inPageField && prints == 0)
             QCOMPARE(preview.currentPage(), 2);
+    }
+
+    // A roll receipt opens at a readable size, the whole width of the slip in sight rather than its
+    // header blown up to the window's width; the zoom keys change it.
+    void aRollReceiptOpensAtReadableSize()
+    {
+        ReceiptData data;
+        data.lines = {{QStringLiteral("Paracetamol 500mg"), 2, 500, 1000}};
+        data.subtotal = data.total = 1000;
+        const auto document = std::make_shared<const ReceiptDocument>(data, ReceiptPaper::Roll80);
+        const PageMetrics metrics(document->pageLayout(), PrintableDocument::pdfResolution);
+        DocumentPreviewDialog preview(QStringLiteral("Receipt_Preview"), document, document->layOut(metrics),
+                                      metrics, {});
+        preview.resize(900, 700);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QTRY_VERIFY(!preview.currentImage().isNull());
+        // At most half as large again as the paper itself on this screen.
+        const double paperPixels = 80 / 25.4 * preview.logicalDpiX();
+        const int shown = preview.currentImage().width() / int(preview.currentImage().devicePixelRatio());
+        QVERIFY2(shown <= paperPixels * 1.5 + 1 && shown >= paperPixels * 0.9,
+                 qPrintable(QStringLiteral("%1 px for %2").arg(shown).arg(paperPixels)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier);
+        QTRY_VERIFY(preview.currentImage().width() / int(preview.currentImage().devicePixelRatio()) > shown);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Minus, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Minus, Qt::ControlModifier);
+        QTRY_VERIFY(preview.currentImage().width() / int(preview.currentImage().devicePixelRatio()) < shown);
     }
 };
 

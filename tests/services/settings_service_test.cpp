@@ -20,7 +20,8 @@ private Q_SLOTS:
                                       {"dateFormat", "DD/MM/YYYY"},
                                       {"theme", "Light"},
                                       {"notifications", true},
-                                      {"autoBackup", false},
+                                      // A pharmacy's data is backed up unless someone turns it off.
+                                      {"autoBackup", true},
                                       {"backupFrequency", qint64(7)}}));
         const QVariantMap company =
             TestEnvironment::wait(SettingsService::getCompanySettings(env.preferences()));

@@ -1,6 +1,7 @@
 #include "support/document_readers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -105,6 +106,22 @@ void pdfToPng(const QByteArray& pdf, const QString& prefix, int dpi)
     TempFile file(pdf, QStringLiteral(".pdf"));
     run(QStringLiteral("pdftoppm"),
         {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), file.path(), prefix});
+}
+
+QStringList barcodesIn(const QByteArray& pdf)
+{
+    TempFile file(pdf, QStringLiteral(".pdf"));
+    const QString image = QFileInfo(file.path()).absolutePath() + QStringLiteral("/page");
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("300"),
+                                     QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                     QStringLiteral("1"), QStringLiteral("-singlefile"), file.path(), image});
+    // zbarimg ends with 4 when it finds no symbol: that is an answer, not a failure.
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                QStringLiteral("-Scode128.enable"), image + QStringLiteral(".png")});
+    zbar.waitForFinished(120000);
+    return QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 bool inOrder(const QString& text, const QStringList& needles, QString* missing)

@@ -23,6 +23,9 @@ QRectF pdfWordBox(const QByteArray& pdf, const QString& word);
 // Renders the pages to PNG files "<prefix>-N.png" (for looking at a document while working on it).
 void pdfToPng(const QByteArray& pdf, const QString& prefix, int dpi = 60);
 
+// The barcodes a scanner reads off the PDF's first page (printed at 300 dpi, read with zbar).
+QStringList barcodesIn(const QByteArray& pdf);
+
 // True when each needle is found after the previous one.
 bool inOrder(const QString& text, const QStringList& needles, QString* missing = nullptr);
 

@@ -18,6 +18,7 @@ public:
         QString title;
         QString proposedName;
         QString filter;
+        QString folder; // where an open dialog starts
     };
     void setNextFileName(const QString& path) { m_answers.enqueue(path); }
     void setNextCancel() { m_answers.enqueue(QString()); }
@@ -28,9 +29,10 @@ public:
         calls.append({QStringLiteral("save"), title, proposedName, filter});
         return next();
     }
-    std::optional<QString> openFile(const QString& title, const QString& filter) override
+    std::optional<QString> openFile(const QString& title, const QString& filter,
+                                    const QString& folder) override
     {
-        calls.append({QStringLiteral("open"), title, {}, filter});
+        calls.append({QStringLiteral("open"), title, {}, filter, folder});
         return next();
     }
     std::optional<QString> chooseFolder(const QString& title) override

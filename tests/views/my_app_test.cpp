@@ -21,9 +21,11 @@
 #include "widgets/sidebar_navigation.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 // The window, the start route and the route table.
@@ -70,6 +72,30 @@ private Q_SLOTS:
     }
 
     // A database opened read-only says so on every screen, above the navigator.
+    // The first time the window opens whole on the screen (this test screen is smaller than
+    // 1280x800: maximised); closed and opened again, it is where it was left.
+    void theWindowFitsTheScreenAndRemembersItsPlace()
+    {
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(available.width() < 1280 || available.height() < 800);
+        {
+            MyApp app;
+            app.showPlaced();
+            QVERIFY(QTest::qWaitForWindowExposed(&app));
+            QVERIFY(app.isMaximized());
+            QTRY_VERIFY(available.contains(app.geometry()));
+            app.showNormal();
+            app.setGeometry(QRect(available.topLeft() + QPoint(10, 20), QSize(700, 520)));
+            QTRY_COMPARE(app.size(), QSize(700, 520));
+            app.close();
+        }
+        MyApp again;
+        again.showPlaced();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QVERIFY(!again.isMaximized());
+        QCOMPARE(again.size(), QSize(700, 520));
+    }
+
     void readOnlyDatabaseShowsTheBanner()
     {
         MyApp plain;

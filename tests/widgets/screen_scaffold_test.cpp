@@ -41,20 +41,27 @@ private Q_SLOTS:
     }
     void cleanup() { m_env.reset(); }
 
+    // The whole sidebar from 1280 up, its icons alone below that (a 1024 or 1366 till keeps the
+    // room for the counter), a drawer at 768 and less.
     void sidebarOrDrawerByWidth_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("narrow");
-        QTest::newRow("1280") << 1280 << false;
-        QTest::newRow("769") << 769 << false;
-        QTest::newRow("768") << 768 << true;
-        QTest::newRow("700") << 700 << true;
+        QTest::addColumn<int>("sidebarWidth");
+        QTest::newRow("1920") << 1920 << false << 260;
+        QTest::newRow("1280") << 1280 << false << 260;
+        QTest::newRow("1279") << 1279 << false << int(SidebarNavigation::compactWidth);
+        QTest::newRow("1024") << 1024 << false << int(SidebarNavigation::compactWidth);
+        QTest::newRow("769") << 769 << false << int(SidebarNavigation::compactWidth);
+        QTest::newRow("768") << 768 << true << 260;
+        QTest::newRow("700") << 700 << true << 260;
     }
 
     void sidebarOrDrawerByWidth()
     {
         QFETCH(int, width);
         QFETCH(bool, narrow);
+        QFETCH(int, sidebarWidth);
         ScreenScaffold scaffold(QStringLiteral("/inventory"), &m_env->auth());
         scaffold.resize(width, 700);
         scaffold.show();
@@ -65,9 +72,21 @@ private Q_SLOTS:
         QCOMPARE(scaffold.headerBar()->height(), 70);
         if (!narrow) {
             QCOMPARE(scaffold.sidebar()->mapTo(&scaffold, QPoint(0, 0)), QPoint(0, 0));
-            QCOMPARE(scaffold.headerBar()->mapTo(&scaffold, QPoint(0, 0)).x(), 260);
+            QTRY_COMPARE(scaffold.headerBar()->mapTo(&scaffold, QPoint(0, 0)).x(), sidebarWidth);
         } else {
             QCOMPARE(scaffold.headerBar()->mapTo(&scaffold, QPoint(0, 0)).x(), 0);
+            scaffold.openDrawer();
+            QTRY_VERIFY(scaffold.sidebar()->isVisible());
+        }
+        QCOMPARE(scaffold.sidebar()->width(), sidebarWidth);
+        // Shown as icons, each entry is still named by its label, which is also its tooltip.
+        const bool compact = sidebarWidth < 260;
+        QCOMPARE(scaffold.sidebar()->isCompact(), compact);
+        for (QAbstractButton* button :
+             scaffold.sidebar()->findChildren<QAbstractButton*>(QStringLiteral("sidebarEntry"))) {
+            QCOMPARE(button->accessibleName(), button->text());
+            if (compact)
+                QCOMPARE(button->toolTip(), button->text());
         }
     }
 

@@ -9,6 +9,8 @@
 //   quorvel-screenshot --route /stock-take --keys "stockTakeTable=240|1195|" --out stock-take.png
 //   quorvel-screenshot --route /inventory --stock-card AMX-2401 --out stock-card.png
 //   quorvel-screenshot --gallery --out theme.png
+//   quorvel-screenshot --route /sales --enter searchField=Amox --click completeSaleButton --preview
+//                      --out receipt-preview.png
 //
 // It seeds a temporary documents folder and preference file exactly like a first start, adds the
 // demo pharmacy that `quorvel-pharmacy --demo-data` writes (services/demo_data.h), signs in as the
@@ -19,6 +21,7 @@
 #include "database/records.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
+#include "platform/gui/qt_print_service.h"
 #include "platform/preference_store.h"
 #include "platform/print_service.h"
 #include "screenshot/gallery.h"
@@ -49,14 +52,18 @@
 
 namespace {
 
-// Screenshots never open native dialogs or print.
+// Screenshots never open native dialogs or print (with --preview a print opens the application's
+// own preview, which sends nothing to a printer by itself).
 class NoDialogs final : public FileDialogs {
 public:
     std::optional<QString> saveFile(const QString&, const QString&, const QString&) override
     {
         return std::nullopt;
     }
-    std::optional<QString> openFile(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> openFile(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
     std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
 };
 
@@ -180,9 +187,12 @@ int main(int argc, char* argv[])
     const QCommandLineOption stockCardOption(
         QStringLiteral("stock-card"), QStringLiteral("Open the stock card of the batch with that number."),
         QStringLiteral("batch"));
-    parser.addOptions({roleOption, routeOption, sizeOption, outOption, waitOption, pushOption, drawerOption,
-                       scaleOption, galleryOption, setOption, clickOption, tabOption, enterOption, keysOption,
-                       stockCardOption, themeOption});
+    const QCommandLineOption previewOption(
+        QStringLiteral("preview"),
+        QStringLiteral("Print through the application's print service, so that a print opens its preview."));
+    parser.addOptions({previewOption, roleOption, routeOption, sizeOption, outOption, waitOption, pushOption,
+                       drawerOption, scaleOption, galleryOption, setOption, clickOption, tabOption,
+                       enterOption, keysOption, stockCardOption, themeOption});
     parser.process(app);
 
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
@@ -200,6 +210,7 @@ int main(int argc, char* argv[])
     else if (role != QLatin1String("none"))
         return fail(QStringLiteral("--role must be admin, cashier, stockmanager or none"));
 
+    NoDialogs previewDialogs;
     QTemporaryDir home;
     if (!home.isValid())
         return fail(QStringLiteral("Cannot create a temporary folder"));
@@ -208,7 +219,10 @@ int main(int argc, char* argv[])
     AppContext context({std::make_unique<FixedFolders>(home.filePath(QStringLiteral("Documents")),
                                                        home.filePath(QStringLiteral("Downloads"))),
                         std::make_unique<PreferenceStore>(home.filePath(QStringLiteral("preferences.ini"))),
-                        std::make_unique<NoDialogs>(), std::make_unique<NoPrinter>()});
+                        std::make_unique<NoDialogs>(),
+                        parser.isSet(previewOption)
+                            ? std::unique_ptr<PrintService>(std::make_unique<QtPrintService>(previewDialogs))
+                            : std::make_unique<NoPrinter>()});
     try {
         if (parser.isSet(themeOption)) {
             SettingsService& settings = context.settings();

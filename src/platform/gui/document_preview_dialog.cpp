@@ -64,6 +64,10 @@ DocumentPreviewDialog::DocumentPreviewDialog(const QString& jobName,
     print->setToolTip(QStringLiteral("Print (Enter or Ctrl+P)"));
     m_print = print;
     auto* save = button(QStringLiteral("Save PDF..."), QStringLiteral("previewSave"), this);
+    m_zoomOut = button(QStringLiteral("Zoom Out"), QStringLiteral("previewZoomOut"), this);
+    m_zoomOut->setToolTip(QStringLiteral("Zoom Out (Ctrl+-)"));
+    m_zoomIn = button(QStringLiteral("Zoom In"), QStringLiteral("previewZoomIn"), this);
+    m_zoomIn->setToolTip(QStringLiteral("Zoom In (Ctrl++)"));
     auto* close = button(QStringLiteral("Close"), QStringLiteral("previewClose"), this);
     // Print first, so that no window width pushes it out of sight.
     bar->addWidget(print);
@@ -74,6 +78,9 @@ DocumentPreviewDialog::DocumentPreviewDialog(const QString& jobName,
     bar->addWidget(m_pageBox);
     bar->addWidget(m_pageTotal);
     bar->addWidget(m_next);
+    bar->addSpacing(12);
+    bar->addWidget(m_zoomOut);
+    bar->addWidget(m_zoomIn);
     bar->addStretch(1);
     bar->addWidget(close);
     layout->addLayout(bar);
@@ -98,6 +105,14 @@ DocumentPreviewDialog::DocumentPreviewDialog(const QString& jobName,
     });
     auto* printKey = new QShortcut(QKeySequence::Print, this);
     connect(printKey, &QShortcut::activated, print, &QPushButton::click);
+    constexpr double zoomStep = 1.25;
+    connect(m_zoomIn, &QPushButton::clicked, this, [this] { setZoom(m_zoom * zoomStep); });
+    connect(m_zoomOut, &QPushButton::clicked, this, [this] { setZoom(m_zoom / zoomStep); });
+    for (const QKeySequence& keys :
+         {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, m_zoomIn, &QPushButton::click);
+    connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, m_zoomOut,
+            &QPushButton::click);
     connect(save, &QPushButton::clicked, this, [this] {
         if (m_actions.savePdf)
             m_actions.savePdf(this);
@@ -109,7 +124,20 @@ DocumentPreviewDialog::DocumentPreviewDialog(const QString& jobName,
 void DocumentPreviewDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Enter prints: the focus starts on "Print...", not on the first field of the bar.
+    if (!m_focusPlaced) {
+        m_focusPlaced = true;
+        m_print->setFocus(Qt::OtherFocusReason);
+    }
     showPage(m_current); // painted at the width the window has now that it is shown
+}
+
+void DocumentPreviewDialog::setZoom(double zoom)
+{
+    m_zoom = std::clamp(zoom, 0.25, 4.0);
+    m_zoomOut->setEnabled(m_zoom > 0.25);
+    m_zoomIn->setEnabled(m_zoom < 4.0);
+    showPage(m_current);
 }
 
 DocumentPreviewDialog::~DocumentPreviewDialog()
@@ -159,8 +187,10 @@ QImage DocumentPreviewDialog::paintPage(const DocumentPages& pages, const PageMe
 
 int DocumentPreviewDialog::targetWidth() const
 {
-    const int available = m_scroll->viewport()->width() - 24;
-    return std::max(240, available);
+    const int available = std::max(240, m_scroll->viewport()->width() - 24);
+    const double paper = m_layout.fullRectPoints().width() / 72.0 * logicalDpiX();
+    const double fitted = std::min(double(available), paper * 1.5);
+    return std::max(60, int(std::lround(fitted * m_zoom)));
 }
 
 void DocumentPreviewDialog::showPage(int index)

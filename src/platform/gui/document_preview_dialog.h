@@ -45,6 +45,10 @@ public:
     bool isPainting() const { return !m_pending.isEmpty(); }
     // The image of the current page, once painted.
     QImage currentImage() const;
+    // 1 shows the page as wide as the window allows, but never above half as large again as the
+    // paper (a narrow roll stays readable whole); Zoom In and Zoom Out step from there.
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
 
     // Paints one page of laid-out pages into an image of the given width in pixels (any thread).
     static QImage paintPage(const DocumentPages& pages, const PageMetrics& metrics, const QPageLayout& layout,
@@ -71,6 +75,8 @@ private:
     int m_current = 0;
     QSet<int> m_paintedPages;
     int m_imageWidth = 0;
+    double m_zoom = 1;
+    bool m_focusPlaced = false;
 
     QScrollArea* m_scroll = nullptr;
     QLabel* m_page = nullptr;
@@ -79,4 +85,6 @@ private:
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
     QPushButton* m_print = nullptr;
+    QPushButton* m_zoomOut = nullptr;
+    QPushButton* m_zoomIn = nullptr;
 };

@@ -17,9 +17,10 @@ std::optional<QString> QtFileDialogs::saveFile(const QString& title, const QStri
     return chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), title, proposedName, filter));
 }
 
-std::optional<QString> QtFileDialogs::openFile(const QString& title, const QString& filter)
+std::optional<QString> QtFileDialogs::openFile(const QString& title, const QString& filter,
+                                               const QString& folder)
 {
-    return chosen(QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(), filter));
+    return chosen(QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter));
 }
 
 std::optional<QString> QtFileDialogs::chooseFolder(const QString& title)

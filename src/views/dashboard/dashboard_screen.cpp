@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/report_queries.h"
+#include "database/stock_rules.h"
 #include "logic/dashboard_figures.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
@@ -188,6 +189,7 @@ QWidget* DashboardScreen::buildContent()
                                 QStringLiteral("medication"), QColor::fromRgba(AppTheme::secondary));
     m_lowStock = new StatCard(QStringLiteral("Low Stock"), QStringLiteral("0"), QStringLiteral("inventory"),
                               QColor::fromRgba(AppTheme::warning));
+    m_lowStock->setToolTip(StockRules::lowStockMeaning);
     m_expiring = new StatCard(QStringLiteral("Expiring Soon"), QStringLiteral("0"),
                               QStringLiteral("event_busy"), QColor::fromRgba(AppTheme::error));
     for (StatCard* card : {m_todaysSales, m_totalDrugs, m_lowStock, m_expiring})

@@ -15,6 +15,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
 #include <algorithm>
 #include <cmath>
 
@@ -75,8 +76,15 @@ SalesOverviewChart::SalesOverviewChart(QWidget* parent) : QFrame(parent)
     m_line->setPen(linePen);
     m_line->setPointsVisible(false);
     chart->addSeries(m_line);
+    // A mark on each day so far: on a Monday the line is a single point, which no line draws.
+    m_dayMarks = new QScatterSeries;
+    m_dayMarks->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    m_dayMarks->setMarkerSize(10);
+    m_dayMarks->setColor(green);
+    m_dayMarks->setBorderColor(green);
+    chart->addSeries(m_dayMarks);
     // Pointing at the line tells the day's exact total, which the thousands on the axis cannot.
-    connect(m_line, &QLineSeries::hovered, this, [this](const QPointF& point, bool entered) {
+    const auto tellDay = [this](const QPointF& point, bool entered) {
         if (!entered) {
             QToolTip::hideText();
             return;
@@ -86,7 +94,9 @@ SalesOverviewChart::SalesOverviewChart(QWidget* parent) : QFrame(parent)
                            DashboardFigures::weekDayLabels()[day] + QStringLiteral(": ") +
                                Fmt::money(m_week[size_t(day)]),
                            m_view);
-    });
+    };
+    connect(m_line, &QLineSeries::hovered, this, tellDay);
+    connect(m_dayMarks, &QScatterSeries::hovered, this, tellDay);
 
     const QColor gridColor = QColor::fromRgb(AppTheme::border);
     const QColor labelColor = QColor::fromRgb(AppTheme::textHint);
@@ -114,7 +124,8 @@ SalesOverviewChart::SalesOverviewChart(QWidget* parent) : QFrame(parent)
     chart->addAxis(m_values, Qt::AlignLeft);
 
     for (QAbstractSeries* series :
-         {static_cast<QAbstractSeries*>(m_area), static_cast<QAbstractSeries*>(m_line)}) {
+         {static_cast<QAbstractSeries*>(m_area), static_cast<QAbstractSeries*>(m_line),
+          static_cast<QAbstractSeries*>(m_dayMarks)}) {
         series->attachAxis(m_days);
         series->attachAxis(m_values);
     }
@@ -141,6 +152,10 @@ void SalesOverviewChart::setWeek(const std::array<double, 7>& week, int daysSoFa
     const QList<QPointF> curve = DashboardFigures::smoothWeekCurve(week, 16, m_daysSoFar);
     m_line->replace(curve);
     m_areaTop->replace(curve);
+    QList<QPointF> marks;
+    for (int day = 0; day < m_daysSoFar; ++day)
+        marks.append(QPointF(day, week[size_t(day)]));
+    m_dayMarks->replace(marks);
 
     m_ticks = DashboardFigures::weekAxisTicks(week);
     for (const QString& label : m_values->categoriesLabels())

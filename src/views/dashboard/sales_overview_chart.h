@@ -8,12 +8,14 @@
 class QChart;
 class QChartView;
 class QLineSeries;
+class QScatterSeries;
 class QAreaSeries;
 class QBarCategoryAxis;
 class QCategoryAxis;
 
 // The dashboard's "Sales Overview" card: a "This Week" badge over a line chart of the current
-// week's sales, Monday to Sunday, with the area under the line tinted green.
+// week's sales, Monday to Sunday, with the area under the line tinted green and a mark on each day
+// so far (on a Monday the mark alone).
 class SalesOverviewChart final : public QFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SalesOverviewChart)
@@ -39,6 +41,7 @@ private:
     QList<DashboardFigures::AxisTick> m_ticks;
     QChartView* m_view = nullptr;
     QLineSeries* m_line = nullptr;
+    QScatterSeries* m_dayMarks = nullptr;
     QLineSeries* m_areaTop = nullptr;
     QAreaSeries* m_area = nullptr;
     QBarCategoryAxis* m_days = nullptr;

@@ -44,11 +44,11 @@ void DrugCatalogue::setFilter(const DrugFilter& filter)
 DrugCatalogue::Entry DrugCatalogue::entryOf(const DrugListRow& row) const
 {
     quint8 tabs = 1 << int(Tab::All);
-    if (row.drug.quantity <= StockRules::lowStockUnits)
+    if (row.drug.quantity <= row.drug.reorderLevel) // StockRules::lowStockRule
         tabs |= 1 << int(Tab::LowStock);
     if (row.expiryMsecs / 1000 <= m_expiringBound)
         tabs |= 1 << int(Tab::Expiring);
-    return {row.key.text + row.key.batchStart, row.drug.categoryId, tabs};
+    return {row.key.text, row.drug.categoryId, tabs};
 }
 
 void DrugCatalogue::rebuildEntries()

@@ -11,7 +11,7 @@
 // The drug list behind the inventory's three tabs: one live list of every drug, converted once on
 // the database worker and patched in place after each write, and the rows each tab shows under the
 // search and category filter, found in one pass over it per keystroke. The low-stock tab holds the
-// drugs of 10 units or fewer and the expiring tab those expiring no later than a bound fixed when
+// drugs at or below their reorder level and the expiring tab those expiring no later than a bound fixed when
 // the list is first listened to (now + 30 days), the rules of the low-stock and expiring lists.
 class DrugCatalogue final : public QObject {
     Q_OBJECT
@@ -51,7 +51,7 @@ private:
     // What filtering needs of one row, side by side for all rows: a keystroke walks these and the
     // search keys, not the 400-byte records.
     struct Entry {
-        const char* key = nullptr; // the inventory's part of the row's search key
+        const char* key = nullptr; // the row's search key
         qint64 categoryId = 0;
         quint8 tabs = 0; // bit 1: low stock, bit 2: expiring
     };

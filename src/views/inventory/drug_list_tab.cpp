@@ -20,31 +20,34 @@
 
 namespace {
 
-// Smallest comfortable width of a column: Name stays the widest; the others by what they hold.
-// Spare room goes to Name and Supplier.
+// Comfortable width of a column: Name stays the widest, Expiry Date holds "Expired 110 days ago"
+// under the date, the others by what they hold. Spare room goes to Name and Supplier.
 int comfortableWidth(int column)
 {
     const int field = DrugTableModel::fieldAt(column);
     if (field < 0)
-        return 120; // the actions
+        return 116; // the actions
     if (field == int(Drug::Column::name))
         return 200;
     if (field == int(Drug::Column::batchNumber))
-        return 92;
+        return 108;
     if (field == int(Drug::Column::unit))
-        return 62;
+        return 58;
     switch (Drug::table().columns[field].kind) {
     case ValueKind::Integer:
     case ValueKind::Flag:
         return 80;
     case ValueKind::Money:
-        return 104;
+        return 100;
     case ValueKind::DateTime:
+        return 132;
     case ValueKind::Text:
         break;
     }
     return 100;
 }
+// What Name gives up, at most, on a narrow window before the table scrolls sideways.
+constexpr int nameGivesUp = 30;
 
 } // namespace
 
@@ -115,8 +118,11 @@ void DrugTableView::keyPressEvent(QKeyEvent* event)
 
 void DrugTableView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
-    const int row = index.isValid() ? index.row() : (currentIndex().isValid() ? currentIndex().row() : -1);
+    // A click's position is the viewport's own (the scroll area hands its viewport's events on);
+    // the menu key acts on the current row and opens the menu there.
+    const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex index = byKey ? currentIndex() : indexAt(event->pos());
+    const int row = index.isValid() ? index.row() : -1;
     if (row < 0)
         return;
     if (!selectionModel()->isRowSelected(row, QModelIndex()))
@@ -136,7 +142,8 @@ void DrugTableView::contextMenuEvent(QContextMenuEvent* event)
         AppTheme::icon(QStringLiteral("edit"), QColor::fromRgb(AppTheme::secondary)), QStringLiteral("Edit"));
     QAction* remove = menu.addAction(
         AppTheme::icon(QStringLiteral("delete"), QColor::fromRgb(AppTheme::error)), QStringLiteral("Delete"));
-    QAction* chosen = menu.exec(event->globalPos());
+    const QPoint at = byKey ? viewport()->mapToGlobal(visualRect(index).center()) : event->globalPos();
+    QAction* chosen = menu.exec(at);
     if (chosen == card)
         Q_EMIT stockCardRequested(row);
     else if (chosen == adjust)
@@ -167,10 +174,16 @@ void DrugTableView::fitColumns()
     int minimum = 0;
     for (int column = 0; column < DrugTableModel::ColumnCount; ++column)
         minimum += comfortableWidth(column);
-    const int available = qMax(viewport()->width(), minimumTableWidth);
-    const int extra = qMax(0, available - minimum);
-    // Spare room goes to the two long texts: half to Name, half to Supplier.
-    const int nameExtra = extra / 2;
+    const int available = viewport()->width();
+    // On a window too narrow for every column (a 1024 px till) the supplier gives way, so that
+    // the row actions stay in sight; the drug editor, the stock card and the exports still name it.
+    const bool withSupplier = available >= minimum - nameGivesUp;
+    setColumnHidden(DrugTableModel::Supplier, !withSupplier);
+    if (!withSupplier)
+        minimum -= comfortableWidth(DrugTableModel::Supplier);
+    // Spare room goes to the two long texts, half each; missing room comes from Name.
+    const int extra = std::max(available - minimum, -nameGivesUp);
+    const int nameExtra = extra >= 0 && withSupplier ? extra / 2 : extra;
     for (int column = 0; column < DrugTableModel::ColumnCount; ++column) {
         int width = comfortableWidth(column);
         if (column == DrugTableModel::Name)

@@ -22,7 +22,6 @@ class DrugTableView final : public QTableView {
     Q_DISABLE_COPY_MOVE(DrugTableView)
 public:
     static constexpr int rowHeight = 56;
-    static constexpr int minimumTableWidth = 800;
 
     explicit DrugTableView(QWidget* parent = nullptr);
 

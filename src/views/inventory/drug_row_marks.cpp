@@ -16,7 +16,21 @@ DrugRowMarks DrugRowMarks::of(qint64 quantity, qint64 reorderLevel, qint64 expir
     constexpr qint64 msPerDay = 24LL * 3600 * 1000;
     marks.daysLeft = (expiryMsecs - nowMsecs) / msPerDay;
     marks.expiring = marks.daysLeft <= expiringWithinDays;
+    marks.expired = expiryMsecs <= nowMsecs;
     return marks;
+}
+
+QString DrugRowMarks::expiryText() const
+{
+    if (expired) {
+        const qint64 ago = -daysLeft;
+        return ago == 0   ? QStringLiteral("Expired today")
+               : ago == 1 ? QStringLiteral("Expired 1 day ago")
+                          : QStringLiteral("Expired %1 days ago").arg(ago);
+    }
+    return daysLeft == 0   ? QStringLiteral("Expires today")
+           : daysLeft == 1 ? QStringLiteral("1 day")
+                           : QStringLiteral("%1 days").arg(daysLeft);
 }
 
 QColor DrugRowMarks::rowColor() const

@@ -249,6 +249,15 @@ bool DrugTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         event->ignore();
         return true;
     }
+    // A text cut with an ellipsis on a narrow window reads whole in its tooltip.
+    if (event->type() == QEvent::ToolTip) {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QFont font = index.data(Qt::FontRole).value<QFont>();
+        if (QFontMetrics(font).horizontalAdvance(text) > option.rect.width() - columnGap) {
+            QToolTip::showText(event->globalPos(), text, view, option.rect);
+            return true;
+        }
+    }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 

@@ -268,7 +268,7 @@ QVariant DrugTableModel::data(const QModelIndex& index, int role) const
         if (column == Quantity && marks.low)
             text += QStringLiteral(", low stock");
         if (column == ExpiryDate && marks.expiring)
-            text += QStringLiteral(", %1 days").arg(marks.daysLeft);
+            text += QStringLiteral(", ") + marks.expiryText();
         return text;
     }
     case Qt::BackgroundRole:
@@ -294,7 +294,7 @@ QVariant DrugTableModel::data(const QModelIndex& index, int role) const
             return drug.genericName.value_or(QString());
         if (column == ExpiryDate) {
             const DrugRowMarks marks = marksAt(index.row());
-            return marks.expiring ? QStringLiteral("%1 days").arg(marks.daysLeft) : QString();
+            return marks.expiring ? marks.expiryText() : QString();
         }
         return QString();
     case LowRole:

@@ -3,6 +3,7 @@
 #include "config/app_theme.h"
 #include "database/app_database.h"
 #include "database/stock_rules.h"
+#include "logic/pack_lookup.h"
 #include "platform/file_dialogs.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
@@ -12,16 +13,19 @@
 #include "views/inventory/delete_drug_dialog.h"
 #include "views/inventory/drug_editor_dialog.h"
 #include "views/inventory/drug_list_tab.h"
+#include "views/inventory/drug_table_model.h"
 #include "views/inventory/shelf_labels_dialog.h"
 #include "views/routes.h"
 #include "views/stock/adjust_stock_dialog.h"
 #include "views/stock/stock_card_dialog.h"
 #include "views/stock/write_off_dialog.h"
+#include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -89,14 +93,15 @@ QWidget* InventoryPage::buildInventory()
     m_tabBar->setAccessibleName(QStringLiteral("Inventory tabs"));
     for (const TabSpec& spec : tabSpecs)
         m_tabBar->addTab(QString::fromLatin1(spec.label));
+    m_tabBar->setTabToolTip(1, StockRules::lowStockMeaning);
     stripLayout->addWidget(m_tabBar, 1);
     column->addWidget(tabStrip);
 
     column->addWidget(buildFilterRow());
 
     AppDatabase& database = AppContext::instance().database();
-    // One list of every drug for the three tabs: the low-stock and expiring tabs are its drugs of
-    // 10 units or fewer and those expiring by now + 30 days, the bound fixed here as
+    // One list of every drug for the three tabs: the low-stock and expiring tabs are its drugs at
+    // or below their reorder level and those expiring by now + 30 days, the bound fixed here as
     // watchExpiringDrugs fixes it.
     m_catalogue = new DrugCatalogue(content);
     m_catalogue->listen(drugListRows(database.watchAllDrugs()),
@@ -105,6 +110,11 @@ QWidget* InventoryPage::buildInventory()
     m_tabViews->setObjectName(QStringLiteral("inventoryTabViews"));
     for (const TabSpec& spec : tabSpecs)
         m_tabViews->addWidget(buildDrugsTable(QString::fromLatin1(spec.key)));
+    // What leaves the shelf first stands at the top; a heading's click sorts otherwise.
+    drugsTab(QStringLiteral("expiring"))
+        ->table()
+        ->horizontalHeader()
+        ->setSortIndicator(DrugTableModel::ExpiryDate, Qt::AscendingOrder);
     auto* viewsBox = new QWidget(content);
     auto* viewsLayout = new QVBoxLayout(viewsBox);
     viewsLayout->setContentsMargins(ScreenScaffold::contentPadding, 0, ScreenScaffold::contentPadding,
@@ -188,6 +198,7 @@ QWidget* InventoryPage::buildFilterRow()
     m_search->addAction(AppTheme::icon(QStringLiteral("search"), QColor::fromRgb(AppTheme::textHint), 20),
                         QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &InventoryPage::applyFilter);
+    connect(m_search, &QLineEdit::returnPressed, this, &InventoryPage::findScannedPack);
 
     m_category = new QComboBox(row);
     m_category->setObjectName(QStringLiteral("inventoryCategory"));
@@ -295,6 +306,51 @@ void InventoryPage::applyFilter()
     m_filter = filter;
     for (DrugListTab* tab : std::as_const(m_tabs))
         tab->setFilter(filter);
+}
+
+void InventoryPage::findScannedPack()
+{
+    const PackLookup::Found found = PackLookup::lookUp(
+        m_search->text(),
+        [this](const std::function<bool(const Drug&)>& test) {
+            QList<Drug> batches;
+            for (qsizetype i = 0; i < m_catalogue->size(); ++i)
+                if (test(m_catalogue->row(i).drug))
+                    batches.append(m_catalogue->row(i).drug);
+            return batches;
+        },
+        Clock::today());
+    using Kind = PackLookup::Found::Kind;
+    if (found.kind == Kind::NotACode &&
+        !(PackLookup::looksLikeCode(m_search->text()) && m_catalogue->hasDelivery() &&
+          m_catalogue->visible(DrugCatalogue::Tab::All).empty()))
+        return;
+    if (found.kind != Kind::Batches) {
+        // Named, and left selected: the next scan replaces it.
+        MessageBar::show(this,
+                         found.kind == Kind::Refused ? found.message
+                                                     : PackLookup::notInCatalogue(m_search->text().trimmed()),
+                         MessageBar::Kind::Error);
+        m_search->selectAll();
+        return;
+    }
+    // The drug's batches, by its barcode; the pack's own batch (or the first) the current row.
+    m_search->setText(found.barcode);
+    std::optional<qint64> chosen;
+    for (const size_t position : m_catalogue->visible(DrugCatalogue::Tab::All)) {
+        const Drug& drug = m_catalogue->row(qsizetype(position)).drug;
+        if (!chosen || (!found.batch.isEmpty() && drug.batchNumber == found.batch))
+            chosen = drug.id;
+    }
+    if (!chosen)
+        return;
+    DrugListTab* tab = currentTab();
+    if (tab->model()->rowOfDrug(*chosen) < 0) {
+        m_tabBar->setCurrentIndex(0);
+        tab = currentTab();
+    }
+    tab->reveal(*chosen);
+    tab->table()->setFocus(Qt::OtherFocusReason);
 }
 
 void InventoryPage::showAddDrugDialog()

@@ -51,6 +51,8 @@ private:
     void fillCategories(const QList<DrugCategory>& categories);
     void onCategoryChosen(int index);
     void applyFilter();
+    // Enter in the search: a scanned pack's batches listed, its own batch the current row.
+    void findScannedPack();
 
     void showAddDrugDialog();
     void showEditDrugDialog(const Drug& drug);

@@ -3,6 +3,7 @@
 #include "config/app_theme.h"
 #include "database/app_database.h"
 #include "database/report_queries.h"
+#include "database/stock_rules.h"
 #include "documents/export_names.h"
 #include "logic/report_exports.h"
 #include "logic/report_figures.h"
@@ -32,6 +33,7 @@ StockAnalysisView::StockAnalysisView(QWidget* parent) : ReportView(parent)
                               QColor::fromRgb(AppTheme::primary));
     m_low = new SummaryCard(QStringLiteral("Low Stock"), QStringLiteral("warning_amber"),
                             QColor::fromRgba(orange));
+    m_low->setToolTip(StockRules::lowStockMeaning);
     m_expiring =
         new SummaryCard(QStringLiteral("Expiring Soon"), QStringLiteral("event_busy"), QColor::fromRgba(red));
     for (SummaryCard* card : {m_total, m_value, m_low, m_expiring})

@@ -11,6 +11,21 @@ ApprovedActionDialog::ApprovedActionDialog(const QString& title, int width, cons
                                            const QString& confirmKind, QWidget* parent)
     : FormDialog(title, width, confirmText, confirmKind, parent)
 {
+    // The lines of a sale, a reason and an approval: whole in a 1024x768 window.
+    setFormSpacing(10);
+}
+
+void ApprovedActionDialog::addReason()
+{
+    m_reason =
+        addTextField(QStringLiteral("Reason *"), QStringLiteral("reasonField"), QStringLiteral("edit"));
+    m_reason->setMaxLength(200);
+}
+
+bool ApprovedActionDialog::checkReason()
+{
+    return showCheck(m_reason, m_reason->text().trimmed().isEmpty() ? QStringLiteral("A reason is required")
+                                                                    : QString());
 }
 
 void ApprovedActionDialog::addApproval()
@@ -35,6 +50,8 @@ void ApprovedActionDialog::addApproval()
         m_approverPassword =
             addTextField(QStringLiteral("Administrator Password *"), QStringLiteral("approverPasswordField"),
                          QStringLiteral("lock"), {}, true);
+        // One row for the two: the dialog stays whole on a 1024x768 screen.
+        placeSideBySide(m_approverName->parentWidget(), m_approverPassword->parentWidget());
     }
     addFormWidget(m_error);
 }

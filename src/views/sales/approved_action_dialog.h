@@ -15,6 +15,7 @@ class ApprovedActionDialog : public FormDialog {
     Q_DISABLE_COPY_MOVE(ApprovedActionDialog)
 public:
     bool needsApproval() const { return m_approverName != nullptr; }
+    QLineEdit* reasonField() const { return m_reason; }
     QLineEdit* approverNameField() const { return m_approverName; }
     QLineEdit* approverPasswordField() const { return m_approverPassword; }
     // The text of the dialog's error line (empty when none shows).
@@ -25,6 +26,10 @@ protected:
     ApprovedActionDialog(const QString& title, int width, const QString& confirmText,
                          const QString& confirmKind, QWidget* parent = nullptr);
 
+    // "Reason *": a void and a return each say why.
+    void addReason();
+    // Marks a blank reason; true when one is given.
+    bool checkReason();
     // Adds the approval fields when the signed-in user may not approve; call after the dialog's
     // own fields.
     void addApproval();
@@ -41,6 +46,7 @@ protected:
 private:
     void finishRun(const QString& error);
 
+    QLineEdit* m_reason = nullptr;
     QLineEdit* m_approverName = nullptr;
     QLineEdit* m_approverPassword = nullptr;
     QLabel* m_error = nullptr;

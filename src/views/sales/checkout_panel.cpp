@@ -8,6 +8,7 @@
 #include "widgets/button_label_fit.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -97,6 +98,7 @@ CheckoutPanel::CheckoutPanel(QWidget* parent) : QFrame(parent)
     m_entriesScroll->setStyleSheet(QStringLiteral(
         "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"));
     m_entriesScroll->setWidget(buildEntries());
+    m_entriesScroll->viewport()->installEventFilter(this);
     layout->addWidget(m_entriesScroll, 1);
 
     m_summary = buildSummary();
@@ -201,12 +203,25 @@ QWidget* CheckoutPanel::buildEntries()
     m_tendered = field(QStringLiteral("tenderedField"), m_tenderedBox);
     m_tendered->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_tendered->setPlaceholderText(QStringLiteral("Optional: for the change"));
-    tenderedLayout->addWidget(fieldLabel(QStringLiteral("Amount Tendered (UGX)"), m_tendered, m_tenderedBox));
+    m_tendered->setToolTip(QStringLiteral("Amount Tendered (F6); Enter completes the sale"));
+    auto* tenderedHeading = new QHBoxLayout;
+    tenderedHeading->addWidget(
+        fieldLabel(QStringLiteral("Amount Tendered (UGX)"), m_tendered, m_tenderedBox));
+    tenderedHeading->addStretch(1);
+    auto* tenderedKey = new QLabel(QStringLiteral("F6"), m_tenderedBox);
+    tenderedKey->setObjectName(QStringLiteral("tenderedKeyHint"));
+    tenderedKey->setFont(AppTheme::font(12));
+    tenderedKey->setStyleSheet(QStringLiteral("color: %1;").arg(hex(AppTheme::textHint)));
+    tenderedHeading->addWidget(tenderedKey);
+    tenderedLayout->addLayout(tenderedHeading);
     tenderedLayout->addWidget(m_tendered);
     connect(m_tendered, &QLineEdit::textChanged, this, [this] {
         markTendered(QString());
         showChange();
     });
+    // The customer's money typed, Enter finishes the sale, as at a card terminal.
+    connect(m_tendered, &QLineEdit::returnPressed, this, &CheckoutPanel::completeRequested);
+    m_tendered->installEventFilter(this);
     layout->addWidget(m_tenderedBox);
     layout->addStretch(1);
     return entries;
@@ -245,7 +260,10 @@ QWidget* CheckoutPanel::buildSummary()
                  AppTheme::css(AppTheme::tint(AppTheme::primary, 0.25))));
     auto* totalLayout = new QHBoxLayout(totalBox);
     totalLayout->setContentsMargins(14, 10, 14, 10);
+    m_totalBox = totalBox;
+    totalBox->installEventFilter(this);
     auto* totalLabel = new QLabel(QStringLiteral("Total Amount"), totalBox);
+    m_totalLabel = totalLabel;
     totalLabel->setFont(AppTheme::font(16, 600));
     totalLabel->setStyleSheet(QStringLiteral("color: %1;").arg(hex(AppTheme::textPrimary)));
     m_total = new QLabel(totalBox);
@@ -258,10 +276,23 @@ QWidget* CheckoutPanel::buildSummary()
     totalLayout->addWidget(m_total);
     layout->addWidget(totalBox);
 
+    // The change is what the cashier counts out: large, in the total's colour.
     m_change = buildTotalRow(QStringLiteral("Change"), 0, false, summary);
+    m_change.row->setObjectName(QStringLiteral("changeRow"));
     m_change.amount->setObjectName(QStringLiteral("changeAmount"));
+    m_change.label->setFont(AppTheme::font(16, 600));
+    m_change.amount->setFont(AppTheme::font(22, 700));
+    m_change.amount->setStyleSheet(QStringLiteral("color: %1;").arg(hex(AppTheme::primary)));
+    m_change.row->layout()->setContentsMargins(14, 2, 14, 0);
     m_change.row->setVisible(false);
     layout->addWidget(m_change.row);
+    m_lastSale = new QLabel(summary);
+    m_lastSale->setObjectName(QStringLiteral("lastSaleNote"));
+    m_lastSale->setFont(AppTheme::font(12));
+    m_lastSale->setStyleSheet(
+        QStringLiteral("color: %1; padding: 0 14px;").arg(hex(AppTheme::textSecondary)));
+    m_lastSale->setVisible(false);
+    layout->addWidget(m_lastSale);
     layout->addSpacing(8);
 
     auto* buttons = new QHBoxLayout;
@@ -339,6 +370,73 @@ void CheckoutPanel::choosePayment(const QString& method)
         button->setChecked(true);
 }
 
+void CheckoutPanel::takeCash()
+{
+    choosePayment(PaymentMethods::cash().value);
+    m_tendered->setFocus(Qt::ShortcutFocusReason);
+    m_tendered->selectAll();
+    keepTenderedInSight();
+}
+
+void CheckoutPanel::keepTenderedInSight()
+{
+    // The whole field, not only its cursor (which is all ensureWidgetVisible keeps in sight).
+    if (!m_tendered->hasFocus())
+        return;
+    const QPoint middle = m_tendered->mapTo(m_entriesScroll->widget(), m_tendered->rect().center());
+    m_entriesScroll->ensureVisible(middle.x(), middle.y(), 0, m_tendered->height() / 2 + 4);
+}
+
+void CheckoutPanel::fitTotal()
+{
+    // A large total on a narrow window gives up size before it is cut, then its label's words.
+    const QMargins margins = m_totalBox->layout()->contentsMargins();
+    const int room = m_totalBox->width() - margins.left() - margins.right() - 12;
+    const QString label = QStringLiteral("Total Amount");
+    const bool whole = QFontMetrics(m_totalLabel->font()).horizontalAdvance(label) +
+                           QFontMetrics(AppTheme::font(16, 700)).horizontalAdvance(m_total->text()) <=
+                       room;
+    m_totalLabel->setText(whole ? label : QStringLiteral("Total"));
+    const int left = room - QFontMetrics(m_totalLabel->font()).horizontalAdvance(m_totalLabel->text());
+    int size = 22;
+    while (size > 12 && QFontMetrics(AppTheme::font(size, 700)).horizontalAdvance(m_total->text()) + 1 > left)
+        --size;
+    if (m_total->font().pixelSize() != size)
+        m_total->setFont(AppTheme::font(size, 700));
+}
+
+bool CheckoutPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_totalBox && event->type() == QEvent::Resize)
+        fitTotal();
+    // The change appearing under the total takes height from the entries: the field being typed
+    // in stays whole in sight.
+    if ((watched == m_tendered && event->type() == QEvent::FocusIn) ||
+        (watched == m_entriesScroll->viewport() && event->type() == QEvent::Resize))
+        keepTenderedInSight();
+    return QFrame::eventFilter(watched, event);
+}
+
+void CheckoutPanel::showLastChange(double tendered, double total)
+{
+    m_showsLastChange = true;
+    m_change.label->setText(QStringLiteral("Change"));
+    setTotalRowAmount(m_change, tendered - total);
+    m_change.row->setVisible(true);
+    m_lastSale->setText(
+        QStringLiteral("Last sale: %1 tendered for %2").arg(Fmt::money2(tendered), Fmt::money2(total)));
+    m_lastSale->setVisible(true);
+}
+
+void CheckoutPanel::clearLastChange()
+{
+    if (!m_showsLastChange)
+        return;
+    m_showsLastChange = false;
+    m_lastSale->setVisible(false);
+    showChange();
+}
+
 QPushButton* CheckoutPanel::paymentButton(const QString& method) const
 {
     for (QAbstractButton* button : m_payment->buttons()) {
@@ -355,11 +453,14 @@ void CheckoutPanel::showTotals(const CartTotals& totals)
     setTotalRowAmount(m_discountRow, -totals.discount);
     m_total->setText(Fmt::money2(totals.total));
     m_total->setAccessibleName(QStringLiteral("Total Amount: ") + m_total->text());
+    fitTotal();
     showChange();
 }
 
 void CheckoutPanel::showChange()
 {
+    if (m_showsLastChange)
+        return;
     const CheckoutEntries current = entries();
     const std::optional<double> tendered = Checkout::parseTendered(current.tenderedText);
     const bool shown = tendered && *tendered >= m_totals.total && m_totals.total > 0;

@@ -13,7 +13,8 @@ class QScrollArea;
 
 // The checkout card of the sales screen: the customer entries, the payment method as a three-way
 // segmented choice, the discount and (for cash) the amount tendered, then the summary: subtotal,
-// discount, total, the change, "Complete Sale" and "Print". The entries scroll when the window is
+// discount, total, the change (large, and still there after the sale until the next one starts),
+// "Complete Sale" and "Print". The entries scroll when the window is
 // short; the summary never does, so the total and "Complete Sale" stay in sight. On a narrow
 // window the screen may dock the summary elsewhere (a bar at the foot of the screen).
 class CheckoutPanel final : public QFrame {
@@ -47,6 +48,12 @@ public:
     void markTendered(const QString& refusal);
     // Chooses the payment method by its value ("Cash", "Mobile Money", "Card").
     void choosePayment(const QString& method);
+    // Cash, with the cursor in "Amount Tendered" (its text selected) for the customer's money.
+    void takeCash();
+    // The change of the sale just completed, large under the total, until the next sale starts
+    // (clearLastChange).
+    void showLastChange(double tendered, double total);
+    void clearLastChange();
 
     // The summary (totals and buttons): in the card, or in the given layout of another widget.
     QWidget* summary() const { return m_summary; }
@@ -66,8 +73,12 @@ public:
     QLabel* totalAmount() const { return m_total; }
     QLabel* changeAmount() const { return m_change.amount; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     void discountEdited();
+    // "Complete Sale", or Enter in "Amount Tendered".
     void completeRequested();
     void printRequested();
 
@@ -75,6 +86,9 @@ private:
     QWidget* buildEntries();
     QWidget* buildSummary();
     void showChange();
+    // Scrolls the entries so that the focused "Amount Tendered" is whole in sight.
+    void keepTenderedInSight();
+    void fitTotal();
 
     QScrollArea* m_entriesScroll = nullptr;
     QLineEdit* m_customerName = nullptr;
@@ -88,7 +102,11 @@ private:
     TotalRow m_subtotal;
     TotalRow m_discountRow;
     TotalRow m_change;
+    QLabel* m_lastSale = nullptr; // under the change of a completed sale: what it was made of
+    bool m_showsLastChange = false;
     QLabel* m_total = nullptr;
+    QWidget* m_totalBox = nullptr;
+    QLabel* m_totalLabel = nullptr;
     QPushButton* m_complete = nullptr;
     QPushButton* m_print = nullptr;
     CartTotals m_totals;

@@ -21,9 +21,17 @@ QString DrugSearchModel::subtitle(const Drug& drug)
 {
     const QString expiry =
         drug.expiryDate.isValid() ? Fmt::shownDate(drug.expiryDate) : QStringLiteral("none");
-    return QStringLiteral("Batch: %1 | Expiry: %2 | Stock: %3 %4 | UGX %5")
-        .arg(drug.batchNumber, expiry, QString::number(drug.quantity), drug.unit,
-             Fmt::shortestDouble(drug.sellingPrice));
+    return QStringLiteral("Batch: %1 | Expiry: %2").arg(drug.batchNumber, expiry);
+}
+
+QString DrugSearchModel::stockText(const Drug& drug)
+{
+    return QStringLiteral("Stock: %1 %2").arg(drug.quantity).arg(drug.unit);
+}
+
+QString DrugSearchModel::priceText(const Drug& drug)
+{
+    return QStringLiteral("UGX ") + Fmt::shortestDouble(drug.sellingPrice);
 }
 
 void DrugSearchModel::setDrugs(const QList<Drug>& drugs)
@@ -188,7 +196,8 @@ QVariant DrugSearchModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return drug.name;
     case Qt::AccessibleTextRole: {
-        QString text = drug.name + QStringLiteral(", ") + subtitle(drug);
+        QString text = QStringList{drug.name, subtitle(drug), stockText(drug), priceText(drug)}.join(
+            QStringLiteral(", "));
         if (const QString badge = data(index, BadgeRole).toString(); !badge.isEmpty())
             text += QStringLiteral(", ") + badge;
         return text;
@@ -200,6 +209,10 @@ QVariant DrugSearchModel::data(const QModelIndex& index, int role) const
         return drug.id;
     case SubtitleRole:
         return subtitle(drug);
+    case StockRole:
+        return stockText(drug);
+    case PriceRole:
+        return priceText(drug);
     case ExpiredRole:
         return Fefo::isExpired(drug, Clock::now());
     case BadgeRole: {

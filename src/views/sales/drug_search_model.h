@@ -26,7 +26,9 @@ public:
 
     enum Role {
         DrugIdRole = Qt::UserRole + 1,
-        SubtitleRole,   // "Batch: ... | Expiry: ... | Stock: ... <unit> | UGX 2500.0"
+        SubtitleRole,   // "Batch: ... | Expiry: ..."
+        StockRole,      // "Stock: ... <unit>"
+        PriceRole,      // "UGX 2500.0"
         ExpiredRole,    // bool: the batch's expiry moment has passed (Clock::now())
         CanAddRole,     // bool: at least one unit on hand
         BadgeRole,      // "Expired", "Expires soon" (within 30 days) or empty
@@ -38,8 +40,12 @@ public:
     // A drug matches when the lower-cased text occurs in its lower-cased name, batch number or
     // barcode (when it has one). Plain substring test, no trimming; the generic name is not searched.
     static bool matches(const Drug& drug, const QString& text);
-    // "Batch: B1 | Expiry: 31/12/2026 | Stock: 7 tablet | UGX 2500.0"
+    // "Batch: B1 | Expiry: 31/12/2026"
     static QString subtitle(const Drug& drug);
+    // "Stock: 7 tablet"
+    static QString stockText(const Drug& drug);
+    // The price as the shortest decimal that reads back the same, with a fractional part: "UGX 2500.0"
+    static QString priceText(const Drug& drug);
 
     // A delivery of the live catalogue: the query's own list (kept by reference, not copied) and
     // what changed in it.

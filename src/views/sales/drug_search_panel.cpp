@@ -1,6 +1,8 @@
 #include "views/sales/drug_search_panel.h"
 
 #include "config/app_theme.h"
+#include "database/operations_sales.h"
+#include "logic/pack_lookup.h"
 #include "services/gs1_code.h"
 #include "util/clock.h"
 #include "util/formatting.h"
@@ -17,10 +19,14 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
-constexpr int resultsBoxHeight = 150;
+// The least height of the results box: two rows and a half, a hint that more follow.
+constexpr int minimumResultsHeight = 150;
+// Each result: the drug's name and price, its batch and expiry, its stock.
+constexpr int resultRowHeight = 66;
 
 QLabel* hintLabel(const QString& text, int pixelSize, QWidget* parent)
 {
@@ -81,14 +87,14 @@ DrugSearchPanel::DrugSearchPanel(QWidget* parent) : QWidget(parent)
 
 QFrame* DrugSearchPanel::buildResultsBox()
 {
-    // A bordered box 150 high, shown only while there is a search text.
+    // A bordered box, shown only while there is a search text.
     m_resultsBox = new QFrame(this);
     m_resultsBox->setObjectName(QStringLiteral("searchResultsBox"));
     m_resultsBox->setStyleSheet(
         QStringLiteral(
             "#searchResultsBox { background: palette(base); border: 1px solid %1; border-radius: 12px; }")
             .arg(QColor::fromRgb(AppTheme::border).name()));
-    m_resultsBox->setFixedHeight(resultsBoxHeight);
+    m_resultsBox->setFixedHeight(minimumResultsHeight);
     auto* boxLayout = new QVBoxLayout(m_resultsBox);
     boxLayout->setContentsMargins(1, 1, 1, 1);
     m_resultsPages = new QStackedWidget(m_resultsBox);
@@ -114,12 +120,15 @@ QFrame* DrugSearchPanel::buildResultsBox()
     look.iconName = QStringLiteral("medication");
     look.iconColor = QColor::fromRgb(AppTheme::primary);
     look.subtitleRole = DrugSearchModel::SubtitleRole;
+    look.detailRole = DrugSearchModel::StockRole;
+    look.trailingRole = DrugSearchModel::PriceRole;
     look.badgeRole = DrugSearchModel::BadgeRole;
     look.badgeColorRole = DrugSearchModel::BadgeColorRole;
     look.buttonRole = DrugSearchModel::CanAddRole;
     look.buttonIcon = QStringLiteral("add");
     look.buttonName = QStringLiteral("Add to Cart");
     look.buttonColor = QColor::fromRgb(AppTheme::primary);
+    look.rowHeight = resultRowHeight;
     auto* delegate = new TileDelegate(look, m_results);
     m_results->setItemDelegate(delegate);
     ItemViewAccessible::attach(m_results);
@@ -185,6 +194,19 @@ void DrugSearchPanel::showLoadError(const QString& error)
     m_note->setVisible(true);
 }
 
+void DrugSearchPanel::setResultsRoom(int height)
+{
+    m_resultsRoom = height;
+    fitResultsBox();
+}
+
+void DrugSearchPanel::fitResultsBox()
+{
+    const bool listing = m_resultsPages->currentWidget() == m_results;
+    const int needed = listing ? m_model->rowCount() * resultRowHeight + 2 : minimumResultsHeight;
+    m_resultsBox->setFixedHeight(std::max(minimumResultsHeight, std::min(needed, m_resultsRoom)));
+}
+
 void DrugSearchPanel::clearSearch()
 {
     m_search->clear();
@@ -216,6 +238,7 @@ void DrugSearchPanel::updateResults()
         return;
     }
     showPage(m_model->rowCount() > 0 ? ResultsPage::Results : ResultsPage::NoMatch);
+    fitResultsBox();
     const int first = m_model->firstAddableRow();
     m_results->setCurrentIndex(first >= 0 ? m_model->index(first) : QModelIndex());
     m_results->scrollToTop();
@@ -247,9 +270,15 @@ void DrugSearchPanel::onSearchEntered()
     const QString text = m_search->text();
     if (text.isEmpty())
         return;
-    // A scanner types the whole code and presses Enter: its drug goes straight into the cart.
-    if (!m_model->batchesWithBarcode(text).isEmpty() ||
-        Gs1Reading::read(text, Clock::today()).kind != Gs1Reading::Kind::NotGs1) {
+    const bool drugBarcode = !m_model->batchesWithBarcode(text).isEmpty();
+    if (!drugBarcode && Ops::receiptNumberTime(text.trimmed())) {
+        Q_EMIT receiptEntered(text.trimmed());
+        return;
+    }
+    // A scanner types the whole code and presses Enter: its drug goes straight into the cart. A
+    // code that matches nothing is handed on too, to be named as unknown.
+    if (drugBarcode || Gs1Reading::read(text, Clock::today()).kind != Gs1Reading::Kind::NotGs1 ||
+        (m_model->hasDrugs() && m_model->rowCount() == 0 && PackLookup::looksLikeCode(text))) {
         Q_EMIT codeEntered(text);
         return;
     }

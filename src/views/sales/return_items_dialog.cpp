@@ -7,7 +7,52 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QSpinBox>
+
+namespace {
+
+// The lines of the sale, as tall as they are up to three and a half of them; more scroll.
+class LinesBox final : public QScrollArea {
+public:
+    LinesBox(QWidget* lines, int count) : m_count(count)
+    {
+        setObjectName(QStringLiteral("returnLinesScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFocusPolicy(Qt::NoFocus);
+        setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        setWidget(lines);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize whole = widget()->sizeHint();
+        if (m_count <= maxLines)
+            return whole;
+        // The heading row and the lines share the height about equally.
+        const int line = whole.height() / (m_count + 1);
+        return {whole.width(), line * (maxLines + 1) + line / 2};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry(); // the lines grew (their fonts were set): so does the box
+        return QScrollArea::event(event);
+    }
+
+private:
+    static constexpr int maxLines = 3;
+    int m_count;
+};
+
+} // namespace
 
 ReturnItemsDialog::ReturnItemsDialog(const SaleDetails& details, QWidget* parent)
     : ApprovedActionDialog(QStringLiteral("Return Items: Receipt #") + details.sale.receiptNumber, 560,
@@ -15,9 +60,7 @@ ReturnItemsDialog::ReturnItemsDialog(const SaleDetails& details, QWidget* parent
       m_details(details)
 {
     setObjectName(QStringLiteral("returnItemsDialog"));
-    auto* note =
-        new QLabel(QStringLiteral("Choose how many units of each item come back. The sale is voided and "
-                                  "what the customer keeps is recorded as a new sale."));
+    auto* note = new QLabel(QStringLiteral("Choose how many units of each item come back."));
     note->setWordWrap(true);
     addFormWidget(note);
 
@@ -51,7 +94,9 @@ ReturnItemsDialog::ReturnItemsDialog(const SaleDetails& details, QWidget* parent
         m_quantities.append(quantity);
     }
     grid->setColumnStretch(0, 1);
-    addFormWidget(lines);
+    // A long sale's lines scroll in a list of their own, three and a half lines high, so that the
+    // refund, the reason and the approval stay in sight in a 1024x768 window.
+    addFormWidget(new LinesBox(lines, int(m_details.items.size())));
 
     m_refund = new QLabel;
     m_refund->setObjectName(QStringLiteral("refundAmount"));
@@ -62,6 +107,7 @@ ReturnItemsDialog::ReturnItemsDialog(const SaleDetails& details, QWidget* parent
     m_kept->setWordWrap(true);
     m_kept->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::textSecondary).name()));
     addFormWidget(m_kept);
+    addReason();
     addApproval();
     if (!m_quantities.isEmpty())
         setFocusProxy(m_quantities.first());
@@ -108,13 +154,14 @@ void ReturnItemsDialog::submit()
         showError(refusal.text());
         return;
     }
+    const bool valid = checkReason();
     const std::optional<Approval> approval = collectApproval();
-    if (!approval)
+    if (!valid || !approval)
         return;
-    runOperation(
-        SaleCorrections::returnItems(AppContext::instance().database(), m_details.sale.id, lines, *approval),
-        [this](const ReturnOutcome& outcome) {
-            Q_EMIT returned(outcome);
-            accept();
-        });
+    runOperation(SaleCorrections::returnItems(AppContext::instance().database(), m_details.sale.id, lines,
+                                              reasonField()->text(), *approval),
+                 [this](const ReturnOutcome& outcome) {
+                     Q_EMIT returned(outcome);
+                     accept();
+                 });
 }

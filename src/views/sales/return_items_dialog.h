@@ -9,8 +9,8 @@ class QLabel;
 class QSpinBox;
 
 // "Return Items": how many units of each line come back (never more than were sold), with the
-// refund worked out as the quantities change. Confirming voids the sale and records the kept lines
-// as a new sale, once the approval holds.
+// refund worked out as the quantities change, and why. Confirming voids the sale and records the
+// kept lines as a new sale, once the approval holds.
 class ReturnItemsDialog final : public ApprovedActionDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReturnItemsDialog)

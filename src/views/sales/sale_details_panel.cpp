@@ -6,6 +6,7 @@
 #include "services/app_context.h"
 #include "services/unprinted_receipts.h"
 #include "util/formatting.h"
+#include "widgets/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,7 +35,7 @@ QPushButton* actionButton(const QString& text, const QString& icon, const QStrin
 SaleDetailsPanel::SaleDetailsPanel(bool mayCorrect, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("saleDetailsPanel"));
-    setMinimumWidth(320);
+    setMinimumWidth(300);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(this);
@@ -51,17 +52,19 @@ SaleDetailsPanel::SaleDetailsPanel(bool mayCorrect, QWidget* parent) : QWidget(p
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    auto* headingRow = new QHBoxLayout;
+    // The heading and the status wrap onto two lines in a narrow panel.
+    auto* headingBox = new QWidget(page);
+    auto* headingRow = new FlowLayout(headingBox, 10, 4);
     m_heading = new QLabel(page);
     m_heading->setObjectName(QStringLiteral("saleDetailsHeading"));
-    m_heading->setFont(AppTheme::font(17, 600));
+    m_heading->setFont(AppTheme::font(15, 600));
     m_heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status = new QLabel(page);
     m_status->setObjectName(QStringLiteral("saleStatus"));
     m_status->setFont(AppTheme::font(12, 600));
-    headingRow->addWidget(m_heading, 1);
+    headingRow->addWidget(m_heading);
     headingRow->addWidget(m_status);
-    layout->addLayout(headingRow);
+    layout->addWidget(headingBox);
 
     m_info = new QLabel(page);
     m_info->setObjectName(QStringLiteral("saleDetailsInfo"));
@@ -91,6 +94,7 @@ SaleDetailsPanel::SaleDetailsPanel(bool mayCorrect, QWidget* parent) : QWidget(p
     m_lines->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Qty"),
                                         QStringLiteral("Unit Price"), QStringLiteral("Total")});
     m_lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lines->setTabKeyNavigation(false); // Tab goes on to the actions
     AppTheme::setupTable(m_lines);
     m_lines->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int c = 1; c < 4; ++c)
@@ -102,14 +106,14 @@ SaleDetailsPanel::SaleDetailsPanel(bool mayCorrect, QWidget* parent) : QWidget(p
     m_totals->setAlignment(Qt::AlignRight);
     layout->addWidget(m_totals);
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    // The actions wrap onto a second line in a narrow panel rather than being cut.
+    auto* actionsBox = new QWidget(page);
+    auto* actions = new FlowLayout(actionsBox, 8, 8);
     m_printCopy =
         actionButton(QStringLiteral("Print Copy"), QStringLiteral("print"), QStringLiteral("outlined"),
                      QStringLiteral("Print this receipt again, marked as a copy"), page);
     m_printCopy->setObjectName(QStringLiteral("printCopyButton"));
     actions->addWidget(m_printCopy);
-    actions->addStretch(1);
     m_return =
         actionButton(QStringLiteral("Return Items"), QStringLiteral("remove_shopping_cart"),
                      QStringLiteral("warning"), QStringLiteral("Take some items of this sale back"), page);
@@ -121,7 +125,7 @@ SaleDetailsPanel::SaleDetailsPanel(bool mayCorrect, QWidget* parent) : QWidget(p
     actions->addWidget(m_void);
     m_return->setVisible(mayCorrect);
     m_void->setVisible(mayCorrect);
-    layout->addLayout(actions);
+    layout->addWidget(actionsBox);
     m_pages->addWidget(page);
 
     connect(m_printCopy, &QPushButton::clicked, this, [this] {
@@ -159,6 +163,11 @@ void SaleDetailsPanel::showError(const QString& error)
     m_pages->setCurrentIndex(0);
 }
 
+QString SaleDetailsPanel::voidNoteText() const
+{
+    return m_voidNote->isHidden() ? QString() : m_voidNote->text();
+}
+
 QStringList SaleDetailsPanel::infoLines() const
 {
     return m_info->text().split(QLatin1Char('\n'));
@@ -176,7 +185,7 @@ void SaleDetailsPanel::showDetails(const SaleDetails& details)
             .arg(QColor::fromRgb(statusColor).name(), AppTheme::css(AppTheme::tint(statusColor, 0.12))));
     m_status->setAccessibleName(QStringLiteral("Status: ") + m_status->text());
 
-    QStringList info{QStringLiteral("Sale #%1, %2").arg(sale.id).arg(Fmt::shownDateTime(sale.saleDate)),
+    QStringList info{QStringLiteral("Date: ") + Fmt::shownDateTime(sale.saleDate),
                      QStringLiteral("Cashier: ") +
                          (details.cashierName.isEmpty() ? QStringLiteral("Unknown") : details.cashierName),
                      QStringLiteral("Payment: ") + sale.paymentMethod,
@@ -185,20 +194,22 @@ void SaleDetailsPanel::showDetails(const SaleDetails& details)
     if (sale.customerPhone)
         info << QStringLiteral("Phone: ") + *sale.customerPhone;
     if (details.replacesSaleId)
-        info << QStringLiteral("Kept items of Sale #%1 after a return").arg(*details.replacesSaleId);
+        info << QStringLiteral("Kept items of Receipt #%1 after a return").arg(details.replacesReceiptNumber);
     m_info->setText(info.join(QLatin1Char('\n')));
 
     if (sale.isCancelled) {
         QString note = QStringLiteral("Voided");
         if (details.voided) {
             const SaleVoidNote& v = *details.voided;
-            note = v.action == SalesActivity::returnSale ? QStringLiteral("Voided by a return")
-                                                         : QStringLiteral("Voided: ") + v.reason;
+            const bool returned = v.action == SalesActivity::returnSale;
+            note = returned ? (v.reason.isEmpty() ? QStringLiteral("Voided by a return")
+                                                  : QStringLiteral("Returned: ") + v.reason)
+                            : QStringLiteral("Voided: ") + v.reason;
             note += QStringLiteral("\n%1 by %2")
                         .arg(Fmt::shownDateTime(v.at),
                              v.approverName.isEmpty() ? QStringLiteral("Unknown") : v.approverName);
             if (v.keptSaleId)
-                note += QStringLiteral("\nKept items: Sale #%1").arg(*v.keptSaleId);
+                note += QStringLiteral("\nKept items: Receipt #") + v.keptReceiptNumber;
         }
         m_voidNote->setText(note);
     }
@@ -221,6 +232,8 @@ void SaleDetailsPanel::showDetails(const SaleDetails& details)
                                 Fmt::money(item.totalPrice)};
         for (int c = 0; c < cells.size(); ++c) {
             auto* cell = new QTableWidgetItem(cells[c]);
+            if (c == 0)
+                cell->setToolTip(cells[c]); // a long name cut in a narrow panel reads whole
             if (c > 0)
                 cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_lines->setItem(r, c, cell);

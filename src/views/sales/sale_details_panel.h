@@ -34,6 +34,8 @@ public:
     QLabel* unprintedNote() const { return m_printNote; }
     // The lines of text under the heading (date, cashier, ...), for tests and screen readers.
     QStringList infoLines() const;
+    // Who voided the sale or took items back, and why (empty when it stands).
+    QString voidNoteText() const;
 
 Q_SIGNALS:
     void printCopyRequested(const SaleDetails& details);

@@ -53,7 +53,7 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
     m_recording = true;
     Futures::observe(
         recordSale(AppContext::instance().database(), draft), this,
-        [this, receipt](const Sale& sale) {
+        [this, receipt, totals](const Sale& sale) {
             m_failedAttempt.reset();
             if (!isStillShown()) {
                 m_recording = false;
@@ -71,22 +71,22 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
             const PrintJob job = ReceiptPrinter::print(std::move(stored));
             // Once the receipt is in the printer's queue (or its preview is closed) the counter moves
             // on; a receipt that fails is told when its job ends, and the sale is stored all the same,
-            // or the same cart could be stored a second time. It prints again from the sales history.
-            auto finish = [this] {
+            // or the same cart could be stored a second time. It prints again from the sales history,
+            // which finds it by its receipt number.
+            auto finish = [this, totals, tendered = receipt.tendered] {
                 m_recording = false;
                 if (isStillShown())
-                    Q_EMIT saleFinished();
+                    Q_EMIT saleFinished(totals, tendered);
             };
             Futures::observe(job.queued, this, finish, [finish](const QString&) { finish(); });
             Futures::observe(
                 job.finished, this, [] {},
-                [this, id = sale.id](const QString& error) {
+                [this, number = sale.receiptNumber](const QString& error) {
                     MessageBar::show(
                         m_screen,
                         QStringLiteral(
-                            "Sale #%1 stored, the receipt did not print: %2. Reprint from Sales History.")
-                            .arg(id)
-                            .arg(error),
+                            "Receipt #%1 stored, but it did not print: %2. Reprint from Sales History.")
+                            .arg(number, error),
                         MessageBar::Kind::Error);
                 });
         },

@@ -32,8 +32,9 @@ public:
     void printPreview(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals);
 
 Q_SIGNALS:
-    // The sale is stored and its receipt closed while the screen is still shown.
-    void saleFinished();
+    // The sale is stored and its receipt closed while the screen is still shown; a cash sale
+    // gives the amount tendered (none when none was typed).
+    void saleFinished(const CartTotals& totals, std::optional<double> tendered);
 
 private:
     // The receipt of the cart, signed by the signed-in user; the branding is added when printing.

@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/operations_sales.h"
 #include "database/sales_history_queries.h"
 #include "documents/stored_receipts.h"
 #include "services/app_context.h"
@@ -27,7 +28,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -35,6 +38,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString searchHint = QStringLiteral("Search by receipt number, customer name or phone");
@@ -106,18 +110,15 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
     AppTheme::setupTable(m_table);
     m_table->setModel(m_model);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the list for the sale's actions; the arrows move between sales.
+    m_table->setTabKeyNavigation(false);
     m_table->setSortingEnabled(true);
     m_table->horizontalHeader()->setSortIndicator(SaleHistoryModel::DateColumn, Qt::DescendingOrder);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setSectionResizeMode(SaleHistoryModel::CustomerColumn, QHeaderView::Stretch);
     m_table->horizontalHeader()->setStretchLastSection(false);
-    m_table->setColumnWidth(SaleHistoryModel::ReceiptColumn, 150);
-    m_table->setColumnWidth(SaleHistoryModel::DateColumn, 130);
-    m_table->setColumnWidth(SaleHistoryModel::CashierColumn, 130);
-    m_table->setColumnWidth(SaleHistoryModel::PaymentColumn, 110);
-    m_table->setColumnWidth(SaleHistoryModel::AmountColumn, 110);
-    m_table->setColumnWidth(SaleHistoryModel::StatusColumn, 95);
     m_table->verticalHeader()->setDefaultSectionSize(36);
+    m_table->viewport()->installEventFilter(this);
 
     m_pages->addWidget(m_loading);
     m_pages->addWidget(m_empty);
@@ -156,12 +157,17 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
     m_searchDelay->setSingleShot(true);
     m_searchDelay->setInterval(250); // a search per pause in typing, not per key
     connect(m_search, &QLineEdit::textChanged, m_searchDelay, qOverload<>(&QTimer::start));
-    connect(m_searchDelay, &QTimer::timeout, this, &SalesHistoryDialog::applyFilter);
-    connect(m_selector, &PeriodSelector::periodChosen, this, &SalesHistoryDialog::applyFilter);
+    connect(m_searchDelay, &QTimer::timeout, this, [this] { applyFilter(); });
+    connect(m_search, &QLineEdit::returnPressed, this, &SalesHistoryDialog::searchEntered);
+    connect(m_selector, &PeriodSelector::periodChosen, this, [this] { applyFilter(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_cashUp, &QPushButton::clicked, this, &SalesHistoryDialog::cashUp);
     connect(m_model, &SaleHistoryModel::totalsChanged, this, [this] {
         showTotals();
+        if (m_follow != Follow::Nothing)
+            followList();
+        else if (m_model->totals().count == 0)
+            closeSale();
         reloadSale();
     });
     connect(m_model, &SaleHistoryModel::loadFailed, this, [this](const QString& error) {
@@ -169,6 +175,17 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
         m_pages->setCurrentWidget(m_errorLabel);
     });
     connect(m_model, &SaleHistoryModel::pageLoaded, this, [this] {
+        if (m_follow != Follow::Nothing) {
+            followList();
+            return;
+        }
+        if (m_rowToOpen >= 0) {
+            if (const auto row = m_model->rowAt(m_rowToOpen)) {
+                m_rowToOpen = -1;
+                openSale(row->sale.id);
+            }
+            return;
+        }
         // Rows move when sales come in; the sale that is open stays the chosen row.
         if (!m_selectedSaleId)
             return;
@@ -182,8 +199,12 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
     });
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
+                // A row whose page is still being read opens when it arrives.
+                m_rowToOpen = -1;
                 if (const auto row = m_model->rowAt(current.row()))
                     openSale(row->sale.id);
+                else
+                    m_rowToOpen = current.row();
             });
     connect(m_details, &SaleDetailsPanel::printCopyRequested, this, &SalesHistoryDialog::printCopy);
     connect(m_details, &SaleDetailsPanel::voidRequested, this, &SalesHistoryDialog::voidSale);
@@ -193,21 +214,147 @@ SalesHistoryDialog::SalesHistoryDialog(AppDatabase& database, const ReportPeriod
     // A window left to size itself gets at most two thirds of the screen: too narrow for the
     // table beside the sale's details on a 1024 px screen.
     resize(sizeHint());
-    // The list gets the larger share; the details panel would otherwise take its wider hint.
-    splitter->setSizes({width() * 3 / 5, width() * 2 / 5});
-    applyFilter();
+    m_splitter = splitter;
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { m_splitterMoved = true; });
+    applyFilter(Follow::Nothing);
+}
+
+bool SalesHistoryDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QDialog::eventFilter(watched, event);
+}
+
+QList<SalesHistoryDialog::ColumnRoom> SalesHistoryDialog::columnRooms() const
+{
+    m_table->ensurePolished(); // the style sheet's font and cell padding (10 px a side)
+    const QFontMetrics metrics = m_table->fontMetrics();
+    auto room = [&](const QString& widest, int column) {
+        const QString title = SaleHistoryModel::columnTitle(column);
+        return std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(title) + 16) + 28;
+    };
+    // Kept in this order of need: a narrow list lets the last ones go (the open sale names them
+    // all beside it), never the receipt, its time, amount or status.
+    return {{SaleHistoryModel::ReceiptColumn, room(QStringLiteral("RCP1799052299324"), 0)},
+            {SaleHistoryModel::DateColumn, room(QStringLiteral("00/00/0000 00:00"), 1)},
+            {SaleHistoryModel::AmountColumn, room(QStringLiteral("UGX 000,000"), 5)},
+            {SaleHistoryModel::StatusColumn, room(QStringLiteral("Completed"), 6)},
+            {SaleHistoryModel::CustomerColumn, 150},
+            {SaleHistoryModel::PaymentColumn, room(QStringLiteral("Mobile Money"), 4)},
+            {SaleHistoryModel::CashierColumn, 140}};
+}
+
+void SalesHistoryDialog::fitColumns()
+{
+    const QList<ColumnRoom> rooms = columnRooms();
+    const int available = m_table->viewport()->width();
+    int used = 0;
+    for (qsizetype i = 0; i < rooms.size(); ++i) {
+        const bool kept = i < 4 || used + rooms[i].width <= available;
+        m_table->setColumnHidden(rooms[i].column, !kept);
+        if (kept)
+            used += rooms[i].width;
+        if (rooms[i].column != SaleHistoryModel::CustomerColumn) // it stretches
+            m_table->setColumnWidth(rooms[i].column, rooms[i].width);
+    }
+}
+
+void SalesHistoryDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_splitterMoved)
+        return;
+    // The list takes three fifths, but on a small screen what its four first columns need, and
+    // the open sale the rest: its lines and actions read whole.
+    const QList<ColumnRoom> rooms = columnRooms();
+    int needed = 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width();
+    for (qsizetype i = 0; i < 4; ++i)
+        needed += rooms[i].width;
+    const int room = m_splitter->width();
+    const int list = std::max(needed, room * 3 / 5);
+    m_splitter->setSizes({list, std::max(room - list, m_details->minimumWidth())});
+}
+
+void SalesHistoryDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The cursor waits in the search, for a receipt's number or its barcode.
+    if (!m_focused) {
+        m_focused = true;
+        m_search->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QSize SalesHistoryDialog::sizeHint() const
 {
     QSize wanted(1120, 700);
     if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        wanted = wanted.boundedTo(screen->availableSize() - QSize(40, 60));
+        wanted = wanted.boundedTo(screen->availableSize() - QSize(40, 40));
     return wanted.expandedTo(QSize(760, 480));
 }
 
-void SalesHistoryDialog::applyFilter()
+void SalesHistoryDialog::findReceipt(const QString& receiptNumber)
 {
+    const QString number = receiptNumber.trimmed();
+    if (const std::optional<QDateTime> moment = Ops::receiptNumberTime(number)) {
+        const QDate day = moment->toLocalTime().date();
+        m_selector->setPeriod(ReportPeriod::custom(day, day));
+    }
+    {
+        const QSignalBlocker blocker(m_search);
+        m_search->setText(number);
+    }
+    m_focusListWhenFound = true;
+    applyFilter(Follow::OpenFirst);
+}
+
+void SalesHistoryDialog::searchEntered()
+{
+    // Enter (a scanner sends it after the code) searches at once; a receipt's number also moves to
+    // its day and opens its sale.
+    const QString text = m_search->text().trimmed();
+    if (Ops::receiptNumberTime(text)) {
+        findReceipt(text);
+        return;
+    }
+    m_focusListWhenFound = true;
+    applyFilter(Follow::OpenFirst);
+}
+
+void SalesHistoryDialog::followList()
+{
+    // Once the new list's totals and its first rows are there.
+    if (!m_model->hasTotals() || (m_model->rowCount() > 0 && !m_model->rowAt(0)))
+        return;
+    const Follow follow = std::exchange(m_follow, Follow::Nothing);
+    const int kept = m_selectedSaleId ? m_model->rowOfSale(*m_selectedSaleId) : -1;
+    const int row = kept >= 0                                                                      ? kept
+                    : m_model->rowCount() > 0 && (m_selectedSaleId || follow == Follow::OpenFirst) ? 0
+                                                                                                   : -1;
+    if (row >= 0) {
+        // The view may have kept the current row through the reset: opened here, not by its signal.
+        selectRow(row);
+        openSale(m_model->rowAt(row)->sale.id);
+    } else {
+        closeSale();
+    }
+    if (std::exchange(m_focusListWhenFound, false) && m_selectedSaleId)
+        m_table->setFocus(Qt::OtherFocusReason);
+}
+
+void SalesHistoryDialog::closeSale()
+{
+    m_selectedSaleId.reset();
+    ++m_detailsRequest; // a details read still on its way is for a sale no longer open
+    m_table->selectionModel()->clearSelection();
+    m_details->showNothing();
+}
+
+void SalesHistoryDialog::applyFilter(Follow follow)
+{
+    m_follow = follow;
+    m_rowToOpen = -1;
     m_searchDelay->stop();
     const ReportPeriod& period = m_selector->period();
     // A period that ends "now" (Today, This Week...) ends at the moment it was chosen; the history
@@ -305,9 +452,8 @@ void SalesHistoryDialog::voidSale(const SaleDetails& details)
 {
     auto* dialog = new VoidSaleDialog(details, this);
     connect(dialog, &VoidSaleDialog::voided, this, [this](const VoidOutcome& outcome) {
-        MessageBar::show(
-            this, QStringLiteral("Sale #%1 (%2) voided").arg(outcome.sale.id).arg(outcome.sale.receiptNumber),
-            MessageBar::Kind::Success);
+        MessageBar::show(this, QStringLiteral("Receipt #%1 voided").arg(outcome.sale.receiptNumber),
+                         MessageBar::Kind::Success);
         reloadSale();
     });
     DialogOverlay::open(dialog, this);
@@ -317,7 +463,9 @@ void SalesHistoryDialog::returnItems(const SaleDetails& details)
 {
     auto* dialog = new ReturnItemsDialog(details, this);
     connect(dialog, &ReturnItemsDialog::returned, this, [this](const ReturnOutcome& outcome) {
-        MessageBar::show(this, QStringLiteral("Items returned: refund ") + Fmt::money2(outcome.plan.refund),
+        MessageBar::show(this,
+                         QStringLiteral("Items of Receipt #%1 returned: refund %2")
+                             .arg(outcome.original.receiptNumber, Fmt::money2(outcome.plan.refund)),
                          MessageBar::Kind::Success);
         reloadSale();
         std::optional<QString> servedBy;

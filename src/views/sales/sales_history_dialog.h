@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QSplitter;
 class QTableView;
 class QTimer;
 class SaleDetailsPanel;
@@ -32,6 +33,7 @@ public:
     QTableView* table() const { return m_table; }
     QLineEdit* searchField() const { return m_search; }
     PeriodChip* periodChip() const { return m_chip; }
+    PeriodSelector* periodSelector() const { return m_selector; }
     SaleDetailsPanel* detailsPanel() const { return m_details; }
     QPushButton* cashUpButton() const { return m_cashUp; }
     QLabel* summaryLabel() const { return m_summary; }
@@ -39,11 +41,36 @@ public:
     QString state() const;
     // Chooses the sale in that row of the table and opens it.
     void selectRow(int row);
+    // The sale opened beside the table, if any.
+    std::optional<qint64> selectedSaleId() const { return m_selectedSaleId; }
+    // A receipt number (as its barcode is scanned, or typed): the day of that receipt, searched
+    // for it, its sale opened with the cursor on it.
+    void findReceipt(const QString& receiptNumber);
 
     QSize sizeHint() const override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void applyFilter();
+    // What happens once the list of a new search or period is there.
+    enum class Follow { Nothing, KeepOpenSale, OpenFirst };
+
+    void applyFilter(Follow follow = Follow::KeepOpenSale);
+    void searchEntered();
+    // The open sale stays open while the list shows it; otherwise the first listed sale opens, or
+    // none when the list is empty.
+    void followList();
+    void closeSale();
+    // What each column needs to show its widest text whole, in the order they give way.
+    struct ColumnRoom {
+        int column;
+        int width;
+    };
+    QList<ColumnRoom> columnRooms() const;
+    void fitColumns();
     void showTotals();
     void openSale(qint64 saleId);
     void reloadSale();
@@ -65,7 +92,13 @@ private:
     QLabel* m_errorLabel = nullptr;
     QTableView* m_table = nullptr;
     SaleDetailsPanel* m_details = nullptr;
+    QSplitter* m_splitter = nullptr;
+    bool m_splitterMoved = false; // once the user has moved it, the split stays theirs
     QPushButton* m_cashUp = nullptr;
     std::optional<qint64> m_selectedSaleId;
     quint64 m_detailsRequest = 0;
+    Follow m_follow = Follow::Nothing;
+    int m_rowToOpen = -1; // the current row, chosen before its page was read
+    bool m_focusListWhenFound = false;
+    bool m_focused = false;
 };

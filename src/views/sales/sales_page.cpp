@@ -23,6 +23,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFrame>
@@ -37,13 +38,22 @@ namespace {
 // Below this width of the content the checkout goes under the cart: two columns need room for a
 // readable cart line beside a checkout of its least width.
 constexpr int twoColumnWidth = 700;
+// Under the search results: the search field and the card's margins, the cart's heading and two
+// lines of it.
+constexpr int cartRoom = 330;
 } // namespace
 
 SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("salesPage"));
     m_flow = new SaleFlow(this);
-    connect(m_flow, &SaleFlow::saleFinished, this, &SalesPage::clearCart);
+    connect(m_flow, &SaleFlow::saleFinished, this,
+            [this](const CartTotals& totals, std::optional<double> tendered) {
+                clearCart();
+                // What to give back stays in sight while the cashier counts it out.
+                if (tendered)
+                    m_checkout->showLastChange(*tendered, totals.total);
+            });
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -138,6 +148,8 @@ SalesPage::SalesPage(QWidget* parent) : QWidget(parent)
 QWidget* SalesPage::buildLeftPanel()
 {
     auto* panel = new QFrame;
+    m_leftPanel = panel;
+    panel->installEventFilter(this);
     panel->setObjectName(QStringLiteral("salesLeftPanel"));
     AppTheme::makeCard(panel, 2);
     auto* layout = new QVBoxLayout(panel);
@@ -146,6 +158,10 @@ QWidget* SalesPage::buildLeftPanel()
     m_search = new DrugSearchPanel(panel);
     connect(m_search, &DrugSearchPanel::drugChosen, this, &SalesPage::addToCart);
     connect(m_search, &DrugSearchPanel::codeEntered, this, &SalesPage::addScanned);
+    connect(m_search, &DrugSearchPanel::receiptEntered, this, [this](const QString& receiptNumber) {
+        m_search->clearSearch();
+        showSalesHistory()->findReceipt(receiptNumber);
+    });
     connect(m_search, &DrugSearchPanel::cartFocusRequested, this,
             [this] { m_cartView->focusLine(m_cart.size() - 1); });
     layout->addWidget(m_search);
@@ -174,9 +190,14 @@ void SalesPage::buildShortcuts()
     shortcut(QKeySequence(Qt::Key_F4), [this] { askToClearCart(); });
     shortcut(QKeySequence(Qt::Key_F2), [this] { focusSearch(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { focusSearch(); });
+    // Cash also puts the cursor in Amount Tendered.
     for (const PaymentMethod& method : PaymentMethods::all())
-        shortcut(QKeySequence(method.key),
-                 [this, value = method.value] { m_checkout->choosePayment(value); });
+        shortcut(QKeySequence(method.key), [this, value = method.value, cash = method.isCash] {
+            if (cash)
+                m_checkout->takeCash();
+            else
+                m_checkout->choosePayment(value);
+        });
 }
 
 void SalesPage::chainTabOrder()
@@ -196,9 +217,11 @@ void SalesPage::chainTabOrder()
 void SalesPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // A queue is waiting: the cashier types or scans straight away.
+    // A queue is waiting: the cashier types or scans straight away. Only a cart line or a checkout
+    // entry that had the focus (before a lock, say) keeps it; the sidebar or the header never does.
     QTimer::singleShot(0, this, [this] {
-        if (isVisible() && !(focusWidget() && focusWidget() != this && isAncestorOf(focusWidget())))
+        QWidget* focus = QApplication::focusWidget();
+        if (isVisible() && !(focus && m_scaffold->content()->isAncestorOf(focus)))
             m_search->searchField()->setFocus(Qt::OtherFocusReason);
     });
 }
@@ -208,6 +231,9 @@ bool SalesPage::eventFilter(QObject* watched, QEvent* event)
     // The scroll area's width is the content's: the sidebar (or not) already taken away.
     if (watched == m_scroll && event->type() == QEvent::Resize)
         adaptToWidth();
+    // The search results take the card's height but what the cart keeps: its heading and a few lines.
+    if (watched == m_leftPanel && event->type() == QEvent::Resize)
+        m_search->setResultsRoom(m_leftPanel->height() - cartRoom);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -294,9 +320,12 @@ void SalesPage::addScanned(const QString& code)
         const bool noStock = outcome.message == Cart::notEnoughStockMessage;
         MessageBar::show(this, outcome.message,
                          noStock ? MessageBar::Kind::Default : MessageBar::Kind::Error);
-        // A code that named nothing stays in the field, to be looked at.
+        // A code that named nothing stays in the field to be looked at, selected: the next scan
+        // replaces it rather than being appended to it.
         if (noStock)
             m_search->clearSearch();
+        else
+            m_search->focusSearch();
         return;
     }
     case ScanOutcome::Kind::ExpiredPack: {
@@ -391,6 +420,7 @@ void SalesPage::askToClearCart()
 
 void SalesPage::clearCart()
 {
+    m_checkout->clearLastChange();
     m_cart.clear();
     m_checkout->setEntries(CheckoutEntries{});
     m_checkout->markDiscount(QString());
@@ -405,6 +435,9 @@ void SalesPage::clearCart()
 
 void SalesPage::calculateTotals()
 {
+    // The next sale has started: the last one's change has been given.
+    if (!m_cart.isEmpty())
+        m_checkout->clearLastChange();
     m_totals = m_cart.calculateTotals(m_checkout->entries().discountText);
     m_checkout->showTotals(m_totals);
     // A refused discount stays marked only while it is still wrong.
@@ -446,11 +479,12 @@ void SalesPage::printPreview()
     m_flow->printPreview(m_cart, m_checkout->entries(), m_totals);
 }
 
-void SalesPage::showSalesHistory()
+SalesHistoryDialog* SalesPage::showSalesHistory()
 {
     const ReportPeriod today = *ReportPeriods::forPreset(QStringLiteral("Today"), Clock::now());
     auto* dialog = new SalesHistoryDialog(AppContext::instance().database(), today, m_scaffold);
     dialog->open();
+    return dialog;
 }
 
 void SalesPage::showCashUp()

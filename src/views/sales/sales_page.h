@@ -12,6 +12,7 @@ class QFrame;
 class QPushButton;
 class QScrollArea;
 class SaleFlow;
+class SalesHistoryDialog;
 class ScreenScaffold;
 struct Drug;
 
@@ -22,8 +23,9 @@ struct Drug;
 //
 // Made for the keyboard: the search field has the focus and gets it back after every sale and
 // every emptied cart; Up from it reaches the cart's last line (type a quantity there, + and -,
-// Delete); F2 search, F4 new sale, F6/F7/F8 the payment method, F9 "Complete Sale", Ctrl+P the
-// receipt preview.
+// Delete); F2 search, F4 new sale, F6/F7/F8 the payment method (F6 also puts the cursor in
+// "Amount Tendered", where Enter completes the sale), F9 "Complete Sale", Ctrl+P the receipt
+// preview. A scanned receipt opens its sale in "Sales History".
 class SalesPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SalesPage)
@@ -70,7 +72,7 @@ private:
 
     void processSale();
     void printPreview();
-    void showSalesHistory();
+    SalesHistoryDialog* showSalesHistory();
     void showCashUp();
 
     Cart m_cart;
@@ -80,6 +82,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QBoxLayout* m_columns = nullptr;
     QFrame* m_summaryBar = nullptr;
+    QFrame* m_leftPanel = nullptr;
     DrugSearchPanel* m_search = nullptr;
     CartView* m_cartView = nullptr;
     CheckoutPanel* m_checkout = nullptr;

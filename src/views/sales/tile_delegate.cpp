@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+#include <algorithm>
 
 namespace {
 constexpr int padding = 12;
@@ -50,6 +51,88 @@ QSize TileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) co
     return {1, m_look.rowHeight};
 }
 
+namespace {
+QFont titleFont()
+{
+    return AppTheme::font(14, 600);
+}
+QFont lineFont()
+{
+    return AppTheme::font(12);
+}
+QFont trailingFont()
+{
+    return AppTheme::font(14, 700);
+}
+QFont badgeFont()
+{
+    return AppTheme::font(11, 600);
+}
+} // namespace
+
+TileDelegate::Parts TileDelegate::partsOf(const QRect& rect, const QModelIndex& index) const
+{
+    Parts parts;
+    parts.icon =
+        QRect(rect.left() + padding, rect.center().y() - iconDiameter / 2, iconDiameter, iconDiameter);
+    int right = rect.right() - padding;
+    if (m_look.buttonRole >= 0) {
+        parts.button = buttonRect(rect);
+        right = parts.button.left() - padding;
+    }
+    const int left = parts.icon.right() + padding;
+    const QFontMetrics title(titleFont());
+    const QFontMetrics line(lineFont());
+    const bool detail = m_look.detailRole >= 0;
+    const int blockHeight = title.height() + 2 + line.height() + (detail ? 2 + line.height() : 0);
+    const int top = rect.center().y() - blockHeight / 2;
+
+    int titleRight = right;
+    if (m_look.trailingRole >= 0) {
+        const QString trailing = index.data(m_look.trailingRole).toString();
+        const int width = QFontMetrics(trailingFont()).horizontalAdvance(trailing) + 1;
+        parts.trailing = QRect(right - width, top, width, title.height());
+        titleRight = parts.trailing.left() - padding;
+    }
+    // The badge: the role's text, or badgeText when the role holds true.
+    if (m_look.badgeRole >= 0) {
+        const QVariant value = index.data(m_look.badgeRole);
+        parts.badgeText = value.typeId() == QMetaType::QString ? value.toString()
+                          : value.toBool()                     ? m_look.badgeText
+                                                               : QString();
+    }
+    if (!parts.badgeText.isEmpty()) {
+        const int width = QFontMetrics(badgeFont()).horizontalAdvance(parts.badgeText) + 14;
+        const int titleWidth = std::min(title.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 1,
+                                        std::max(0, titleRight - left - width - 8));
+        parts.badge = QRect(left + titleWidth + 8, top + (title.height() - 18) / 2, width, 18);
+        titleRight = left + titleWidth;
+    }
+    parts.title = QRect(left, top, std::max(0, titleRight - left), title.height());
+    parts.subtitle = QRect(left, top + title.height() + 2, std::max(0, right - left), line.height());
+    if (detail)
+        parts.detail = parts.subtitle.translated(0, line.height() + 2);
+    return parts;
+}
+
+QStringList TileDelegate::cutTexts(const QRect& itemRect, const QModelIndex& index) const
+{
+    const Parts parts = partsOf(itemRect, index);
+    QStringList cut;
+    auto check = [&](const QString& text, const QFont& font, const QRect& area) {
+        if (!text.isEmpty() && QFontMetrics(font).horizontalAdvance(text) > area.width())
+            cut << text;
+    };
+    check(index.data(Qt::DisplayRole).toString(), titleFont(), parts.title);
+    if (m_look.subtitleRole >= 0)
+        check(index.data(m_look.subtitleRole).toString(), lineFont(), parts.subtitle);
+    if (m_look.detailRole >= 0)
+        check(index.data(m_look.detailRole).toString(), lineFont(), parts.detail);
+    if (m_look.trailingRole >= 0 && parts.trailing.left() < parts.icon.right() + padding)
+        cut << index.data(m_look.trailingRole).toString();
+    return cut;
+}
+
 void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const
 {
@@ -57,6 +140,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setRenderHint(QPainter::Antialiasing);
     const bool enabled = index.flags().testFlag(Qt::ItemIsEnabled);
     const QRect rect = option.rect;
+    const Parts parts = partsOf(rect, index);
 
     if (option.state.testFlag(QStyle::State_Selected) && enabled)
         painter->fillRect(rect, AppTheme::tint(AppTheme::primary, 0.10));
@@ -68,95 +152,55 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     }
     if (!enabled)
         painter->setOpacity(0.45);
+    const qreal ratio = painter->device()->devicePixelRatioF();
 
     // Leading icon on a tinted circle.
-    const QRect iconCircle(rect.left() + padding, rect.center().y() - iconDiameter / 2, iconDiameter,
-                           iconDiameter);
     painter->setPen(Qt::NoPen);
     painter->setBrush(AppTheme::tint(m_look.iconColor, 0.12));
-    painter->drawEllipse(iconCircle);
+    painter->drawEllipse(parts.icon);
     const int glyph = 22;
     painter->drawPixmap(
-        QRect(iconCircle.center().x() - glyph / 2 + 1, iconCircle.center().y() - glyph / 2 + 1, glyph, glyph),
-        AppTheme::pixmap(m_look.iconName, m_look.iconColor, glyph, painter->device()->devicePixelRatioF()));
+        QRect(parts.icon.center().x() - glyph / 2 + 1, parts.icon.center().y() - glyph / 2 + 1, glyph, glyph),
+        AppTheme::pixmap(m_look.iconName, m_look.iconColor, glyph, ratio));
 
-    // Trailing part: button or text.
-    int right = rect.right() - padding;
     if (m_look.buttonRole >= 0) {
-        const QRect button = buttonRect(rect);
         const bool canPress = enabled && index.data(m_look.buttonRole).toBool();
         const QColor color = canPress ? m_look.buttonColor : QColor::fromRgb(AppTheme::textHint);
         painter->setBrush(AppTheme::tint(color, 0.12));
-        painter->drawEllipse(button);
-        const int g = 22;
-        painter->drawPixmap(
-            QRect(button.center().x() - g / 2 + 1, button.center().y() - g / 2 + 1, g, g),
-            AppTheme::pixmap(m_look.buttonIcon, color, g, painter->device()->devicePixelRatioF()));
-        right = button.left() - padding;
-    } else if (m_look.trailingRole >= 0) {
-        const QString trailing = index.data(m_look.trailingRole).toString();
-        const QFont font = AppTheme::font(14, 700);
+        painter->drawEllipse(parts.button);
+        painter->drawPixmap(QRect(parts.button.center().x() - glyph / 2 + 1,
+                                  parts.button.center().y() - glyph / 2 + 1, glyph, glyph),
+                            AppTheme::pixmap(m_look.buttonIcon, color, glyph, ratio));
+    }
+
+    auto drawLine = [&](const QString& text, const QFont& font, QRgb color, const QRect& area,
+                        Qt::Alignment align = Qt::AlignLeft) {
         painter->setFont(font);
-        painter->setPen(QColor::fromRgb(AppTheme::textPrimary));
-        const int width = QFontMetrics(font).horizontalAdvance(trailing);
-        const QRect textRect(right - width, rect.top(), width, rect.height());
-        painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignRight, trailing);
-        right = textRect.left() - padding;
-    }
-
-    // Title (with its badge) over the subtitle.
-    const int left = iconCircle.right() + padding;
-    const QFont titleFont = AppTheme::font(14, 600);
-    const QFont subtitleFont = AppTheme::font(12);
-    const QFontMetrics titleMetrics(titleFont);
-    const QFontMetrics subtitleMetrics(subtitleFont);
-    const int blockHeight = titleMetrics.height() + 2 + subtitleMetrics.height();
-    const int top = rect.center().y() - blockHeight / 2;
-    int titleWidth = right - left;
-
-    // The badge: the role's text, or badgeText when the role holds true; red unless the colour
-    // role says otherwise.
-    QString badgeText;
-    if (m_look.badgeRole >= 0) {
-        const QVariant value = index.data(m_look.badgeRole);
-        badgeText = value.typeId() == QMetaType::QString ? value.toString()
-                    : value.toBool()                     ? m_look.badgeText
-                                                         : QString();
-    }
-    QColor badgeColor = QColor::fromRgb(AppTheme::error);
-    if (m_look.badgeColorRole >= 0)
-        if (const QColor color = index.data(m_look.badgeColorRole).value<QColor>(); color.isValid())
-            badgeColor = color;
-    const bool badge = !badgeText.isEmpty();
-    const QFont badgeFont = AppTheme::font(11, 600);
-    const int badgeWidth = badge ? QFontMetrics(badgeFont).horizontalAdvance(badgeText) + 14 : 0;
-    if (badge)
-        titleWidth -= badgeWidth + 8;
-    const QString title =
-        titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, qMax(0, titleWidth));
-    painter->setFont(titleFont);
-    painter->setPen(QColor::fromRgb(AppTheme::textPrimary));
-    painter->drawText(QRect(left, top, qMax(0, titleWidth), titleMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, title);
-    if (badge) {
-        const int x = left + titleMetrics.horizontalAdvance(title) + 8;
-        const QRect chip(x, top + (titleMetrics.height() - 18) / 2, badgeWidth, 18);
+        painter->setPen(QColor::fromRgb(color));
+        painter->drawText(area, align | Qt::AlignVCenter,
+                          QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width()));
+    };
+    drawLine(index.data(Qt::DisplayRole).toString(), titleFont(), AppTheme::textPrimary, parts.title);
+    if (m_look.trailingRole >= 0)
+        drawLine(index.data(m_look.trailingRole).toString(), trailingFont(), AppTheme::textPrimary,
+                 parts.trailing, Qt::AlignRight);
+    if (!parts.badgeText.isEmpty()) {
+        QColor badgeColor = QColor::fromRgb(AppTheme::error);
+        if (m_look.badgeColorRole >= 0)
+            if (const QColor color = index.data(m_look.badgeColorRole).value<QColor>(); color.isValid())
+                badgeColor = color;
         painter->setPen(Qt::NoPen);
         painter->setBrush(AppTheme::tint(badgeColor.rgba(), 0.12));
-        painter->drawRoundedRect(chip, 9, 9);
-        painter->setFont(badgeFont);
+        painter->drawRoundedRect(parts.badge, 9, 9);
+        painter->setFont(badgeFont());
         painter->setPen(badgeColor);
-        painter->drawText(chip, Qt::AlignCenter, badgeText);
+        painter->drawText(parts.badge, Qt::AlignCenter, parts.badgeText);
     }
-    if (m_look.subtitleRole >= 0) {
-        painter->setFont(subtitleFont);
-        painter->setPen(QColor::fromRgb(AppTheme::textSecondary));
-        const QString subtitle = subtitleMetrics.elidedText(index.data(m_look.subtitleRole).toString(),
-                                                            Qt::ElideRight, qMax(0, right - left));
-        painter->drawText(
-            QRect(left, top + titleMetrics.height() + 2, qMax(0, right - left), subtitleMetrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, subtitle);
-    }
+    if (m_look.subtitleRole >= 0)
+        drawLine(index.data(m_look.subtitleRole).toString(), lineFont(), AppTheme::textSecondary,
+                 parts.subtitle);
+    if (m_look.detailRole >= 0)
+        drawLine(index.data(m_look.detailRole).toString(), lineFont(), AppTheme::textSecondary, parts.detail);
     painter->restore();
 }
 

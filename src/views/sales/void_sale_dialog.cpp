@@ -9,7 +9,7 @@
 #include <QLineEdit>
 
 VoidSaleDialog::VoidSaleDialog(const SaleDetails& details, QWidget* parent)
-    : ApprovedActionDialog(QStringLiteral("Void Sale #%1").arg(details.sale.id), 460,
+    : ApprovedActionDialog(QStringLiteral("Void Sale: Receipt #") + details.sale.receiptNumber, 460,
                            QStringLiteral("Void Sale"), QStringLiteral("danger"), parent),
       m_saleId(details.sale.id)
 {
@@ -22,9 +22,7 @@ VoidSaleDialog::VoidSaleDialog(const SaleDetails& details, QWidget* parent)
     summary->setObjectName(QStringLiteral("voidSummary"));
     summary->setWordWrap(true);
     addFormWidget(summary);
-    m_reason =
-        addTextField(QStringLiteral("Reason *"), QStringLiteral("reasonField"), QStringLiteral("edit"));
-    m_reason->setMaxLength(200);
+    addReason();
     addApproval();
 }
 
@@ -32,15 +30,14 @@ void VoidSaleDialog::submit()
 {
     if (isRunning())
         return;
-    bool valid = showCheck(
-        m_reason, m_reason->text().trimmed().isEmpty() ? QStringLiteral("A reason is required") : QString());
+    const bool valid = checkReason();
     const std::optional<Approval> approval = collectApproval();
     if (!valid || !approval)
         return;
-    runOperation(
-        SaleCorrections::voidSale(AppContext::instance().database(), m_saleId, m_reason->text(), *approval),
-        [this](const VoidOutcome& outcome) {
-            Q_EMIT voided(outcome);
-            accept();
-        });
+    runOperation(SaleCorrections::voidSale(AppContext::instance().database(), m_saleId, reasonField()->text(),
+                                           *approval),
+                 [this](const VoidOutcome& outcome) {
+                     Q_EMIT voided(outcome);
+                     accept();
+                 });
 }

@@ -11,8 +11,6 @@ class VoidSaleDialog final : public ApprovedActionDialog {
 public:
     explicit VoidSaleDialog(const SaleDetails& details, QWidget* parent = nullptr);
 
-    QLineEdit* reasonField() const { return m_reason; }
-
 Q_SIGNALS:
     // The void is stored; the dialog closes after this.
     void voided(const VoidOutcome& outcome);
@@ -22,5 +20,4 @@ protected:
 
 private:
     qint64 m_saleId;
-    QLineEdit* m_reason = nullptr;
 };

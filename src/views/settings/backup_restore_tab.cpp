@@ -10,6 +10,7 @@
 #include "services/backup_actions.h"
 #include "services/backup_service.h"
 #include "util/clock.h"
+#include "util/formatting.h"
 #include "util/futures.h"
 #include "views/settings/settings_form.h"
 #include "widgets/message_bar.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -325,19 +327,43 @@ void BackupRestoreTab::restoreBackup()
 {
     if (m_busy || m_confirm)
         return;
+    // The file first, looked for where the backups are; the question then names it.
+    AppContext& context = AppContext::instance();
+    const QString location = m_location->property("folder").toString();
+    const QString folder = !location.isEmpty() && QFileInfo(location).isDir()
+                               ? location
+                               : BackupService::standardBackupFolder(context.folders());
+    const std::optional<QString> path = context.fileDialogs().openFile(
+        QStringLiteral("Select Backup File"), QStringLiteral("Backups (*.db);;All files (*)"), folder);
+    if (path)
+        confirmRestore(*path);
+}
+
+void BackupRestoreTab::confirmRestore(const QString& path)
+{
     auto* dialog = new QDialog(this);
     m_confirm = dialog;
     dialog->setObjectName(QStringLiteral("restoreConfirmDialog"));
     dialog->setWindowTitle(QStringLiteral("Restore Database"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMinimumWidth(420);
+    dialog->setMinimumWidth(460);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(12);
     auto* title = new QLabel(QStringLiteral("Restore Database"), dialog);
     title->setFont(AppTheme::font(20, 600));
     layout->addWidget(title);
-    layout->addWidget(new QLabel(QStringLiteral("Are you sure you want to restore from a backup?"), dialog));
+    const QFileInfo file(path);
+    const QString saved =
+        file.exists()
+            ? QStringLiteral(" (saved %1)").arg(Fmt::date(file.lastModified(), Fmt::Pattern::DateTime))
+            : QString();
+    auto* question =
+        new QLabel(QStringLiteral("Restore the database from %1%2?").arg(file.fileName(), saved), dialog);
+    question->setObjectName(QStringLiteral("restoreConfirmQuestion"));
+    question->setWordWrap(true);
+    question->setToolTip(QDir::toNativeSeparators(path));
+    layout->addWidget(question);
     auto* warning = new QLabel(QStringLiteral("WARNING: This will replace all current data!"), dialog);
     warning->setObjectName(QStringLiteral("restoreConfirmWarning"));
     warning->setFont(AppTheme::font(14, 700));
@@ -361,14 +387,10 @@ void BackupRestoreTab::restoreBackup()
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    connect(dialog, &QDialog::finished, this, [this](int result) {
+    connect(dialog, &QDialog::finished, this, [this, path](int result) {
         m_confirm = nullptr;
-        if (result != QDialog::Accepted)
-            return;
-        const std::optional<QString> path = AppContext::instance().fileDialogs().openFile(
-            QStringLiteral("Select Backup File"), QStringLiteral("All files (*)"));
-        if (path)
-            startRestore(*path);
+        if (result == QDialog::Accepted)
+            startRestore(path);
     });
     dialog->open();
 }

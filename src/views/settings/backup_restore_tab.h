@@ -49,7 +49,9 @@ private:
     QWidget* buildAutomaticBackup();
     QWidget* buildRestore();
     void createBackup();
+    // "Restore from Backup": the backup file, then the confirmation naming it, then the restore.
     void restoreBackup();
+    void confirmRestore(const QString& path);
     void startRestore(const QString& path);
     void selectBackupLocation();
     void setLocation(const QString& folder);

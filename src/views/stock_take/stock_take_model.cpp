@@ -108,6 +108,15 @@ qint64 StockTakeModel::differingBatches() const
     return differing;
 }
 
+QList<Drug> StockTakeModel::batchesWhere(const std::function<bool(const Drug&)>& test) const
+{
+    QList<Drug> batches;
+    for (const DrugListRow& row : m_drugs)
+        if (test(row.drug))
+            batches.append(row.drug);
+    return batches;
+}
+
 int StockTakeModel::rowOf(qint64 drugId) const
 {
     const int position = m_indexOfDrug.value(drugId, -1);

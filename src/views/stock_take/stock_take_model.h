@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <functional>
 
 // Every batch of the catalogue with its count: the stock the system holds, the count typed for
 // it (kept in the database as it is typed), and the variance against the stock it was counted at.
@@ -34,6 +35,8 @@ public:
     qint64 differingBatches() const;
     qint64 totalBatches() const { return m_drugs.size(); }
     int rowOf(qint64 drugId) const;
+    // The batches of the catalogue (shown or not) that pass the test.
+    QList<Drug> batchesWhere(const std::function<bool(const Drug&)>& test) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -4,6 +4,7 @@
 #include "database/app_database.h"
 #include "database/operations_stock.h"
 #include "database/stock_queries.h"
+#include "logic/pack_lookup.h"
 #include "logic/stock_figures.h"
 #include "services/app_context.h"
 #include "util/clock.h"
@@ -19,6 +20,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -96,6 +98,14 @@ StockTakePage::StockTakePage(QWidget* parent) : QWidget(parent)
     m_excel->setAccessibleName(QStringLiteral("Export Excel"));
     m_excel->setToolTip(QStringLiteral("The variance sheet of the counts so far"));
     m_excel->setProperty("kind", QStringLiteral("outlined"));
+    m_countSheet =
+        new QPushButton(AppTheme::icon(QStringLiteral("print"), QColor::fromRgb(AppTheme::primary), 18),
+                        QStringLiteral("Print Count Sheet"), content);
+    m_countSheet->setObjectName(QStringLiteral("countSheetButton"));
+    m_countSheet->setAccessibleName(QStringLiteral("Print Count Sheet"));
+    m_countSheet->setToolTip(QStringLiteral("The batches listed, with room to write the counts"));
+    m_countSheet->setProperty("kind", QStringLiteral("outlined"));
+    footer->addWidget(m_countSheet);
     footer->addWidget(m_pdf);
     footer->addWidget(m_excel);
     column->addLayout(footer);
@@ -126,6 +136,7 @@ StockTakePage::StockTakePage(QWidget* parent) : QWidget(parent)
     connect(m_clear, &QPushButton::clicked, this, &StockTakePage::confirmClear);
     connect(m_excel, &QPushButton::clicked, this, &StockTakePage::exportExcel);
     connect(m_pdf, &QPushButton::clicked, this, &StockTakePage::exportPdf);
+    connect(m_countSheet, &QPushButton::clicked, this, &StockTakePage::printCountSheet);
     updateProgress();
     m_table->setFocus();
 }
@@ -149,17 +160,18 @@ QWidget* StockTakePage::buildFilterRow()
     m_category->setAccessibleName(QStringLiteral("Category"));
     m_category->setToolTip(QStringLiteral("Category"));
     m_category->addItem(QStringLiteral("All"));
+    m_blind = new QCheckBox(QStringLiteral("Blind Count"), row);
+    m_blind->setObjectName(QStringLiteral("blindCountField"));
+    m_blind->setAccessibleName(m_blind->text());
+    m_blind->setToolTip(QStringLiteral("Hide the stock the system expects while counting"));
+    connect(m_blind, &QCheckBox::toggled, this, &StockTakePage::applyBlind);
     layout->addWidget(m_search, 2);
     layout->addWidget(m_category, 1);
+    layout->addWidget(m_blind);
     connect(m_search, &QLineEdit::textChanged, this, &StockTakePage::applyFilter);
     connect(m_category, &QComboBox::currentIndexChanged, this, &StockTakePage::applyFilter);
-    // Down from the search goes to the first count.
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        if (m_model->rowCount() > 0) {
-            m_table->setCurrentIndex(m_model->index(0, StockTakeModel::Counted));
-            m_table->setFocus();
-        }
-    });
+    // Enter goes to the first count; a scanned pack's batch first.
+    connect(m_search, &QLineEdit::returnPressed, this, &StockTakePage::findScannedPack);
     return row;
 }
 
@@ -189,6 +201,35 @@ void StockTakePage::applyFilter()
         m_table->setCurrentIndex(m_model->index(0, StockTakeModel::Counted));
 }
 
+void StockTakePage::findScannedPack()
+{
+    const PackLookup::Found found = PackLookup::lookUp(
+        m_search->text(),
+        [this](const std::function<bool(const Drug&)>& test) { return m_model->batchesWhere(test); },
+        Clock::today());
+    using Kind = PackLookup::Found::Kind;
+    const bool unknownCode = found.kind == Kind::NotACode && m_model->rowCount() == 0 &&
+                             m_model->hasDrugs() && PackLookup::looksLikeCode(m_search->text());
+    if (found.kind == Kind::Refused || unknownCode) {
+        // Named, and left selected: the next scan replaces it.
+        MessageBar::show(this,
+                         unknownCode ? PackLookup::notInCatalogue(m_search->text().trimmed()) : found.message,
+                         MessageBar::Kind::Error);
+        m_search->selectAll();
+        return;
+    }
+    if (found.kind == Kind::Batches)
+        m_search->setText(found.barcode); // the drug's batches, listed by its barcode
+    if (m_model->rowCount() == 0)
+        return;
+    int row = 0;
+    for (int r = 0; r < m_model->rowCount() && !found.batch.isEmpty(); ++r)
+        if (m_model->drugAt(r).batchNumber == found.batch)
+            row = r;
+    m_table->setCurrentIndex(m_model->index(row, StockTakeModel::Counted));
+    m_table->setFocus();
+}
+
 StockTakePostDialog* StockTakePage::postDialog() const
 {
     return m_postDialog.data();
@@ -202,9 +243,11 @@ QString StockTakePage::progressText() const
 void StockTakePage::updateProgress()
 {
     const qint64 counted = m_model->countedBatches();
-    m_progress->setText(QStringLiteral("%1 of %2 batches counted · %3 differ")
-                            .arg(Fmt::grouped(double(counted)), Fmt::grouped(double(m_model->totalBatches())))
-                            .arg(m_model->differingBatches()));
+    QString progress = QStringLiteral("%1 of %2 batches counted")
+                           .arg(Fmt::grouped(double(counted)), Fmt::grouped(double(m_model->totalBatches())));
+    if (!m_blind->isChecked())
+        progress += QStringLiteral(" · %1 differ").arg(m_model->differingBatches());
+    m_progress->setText(progress);
     m_post->setEnabled(counted > 0);
     m_clear->setEnabled(!m_model->counts().isEmpty());
     m_excel->setEnabled(counted > 0);
@@ -275,6 +318,28 @@ void StockTakePage::exportExcel()
                               return StockFigures::varianceWorkbook(lines.result());
                           }),
                           StockFigures::stockTakeNames(Clock::today()));
+}
+
+void StockTakePage::applyBlind()
+{
+    const bool blind = m_blind->isChecked();
+    for (int column : {StockTakeModel::InStock, StockTakeModel::Variance, StockTakeModel::VarianceValue})
+        m_table->setColumnHidden(column, blind);
+    updateProgress();
+}
+
+void StockTakePage::printCountSheet()
+{
+    QList<Drug> batches;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        batches.append(m_model->drugAt(row));
+    const bool blind = m_blind->isChecked();
+    const ExportNames names = StockFigures::countSheetNames(Clock::today());
+    ExportFlows::pdfTable(this, m_indicator, ReportExports::later([batches, blind] {
+                              return StockFigures::countSheet(batches, blind);
+                          }),
+                          {names.pdfTitle, StockFigures::countSheetLine(Clock::today()), names.jobName,
+                           blind ? QList<int>{} : QList<int>{3}});
 }
 
 void StockTakePage::exportPdf()

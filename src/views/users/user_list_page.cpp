@@ -238,6 +238,16 @@ void UserListPage::fitColumns()
         widths[c] = qMax(title + headerPadding, cells);
         total += widths[c];
     }
+    // Still too narrow once the name and e-mail have given way (a 1024 px window): the phone goes,
+    // so that the row's buttons stay in sight; editing the account shows it.
+    const int leastTotal = total - qMax(0, widths[UsersTableModel::EmailColumn] - leastEmailWidth) -
+                           qMax(0, widths[UsersTableModel::FullNameColumn] - leastFullNameWidth);
+    const bool withPhone = leastTotal <= available;
+    m_table->setColumnHidden(UsersTableModel::PhoneColumn, !withPhone);
+    if (!withPhone) {
+        total -= widths[UsersTableModel::PhoneColumn];
+        widths[UsersTableModel::PhoneColumn] = 0;
+    }
     if (total > available) {
         int excess = total - available;
         for (auto [column, least] : {std::pair{int(UsersTableModel::EmailColumn), leastEmailWidth},

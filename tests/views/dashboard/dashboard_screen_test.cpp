@@ -1,6 +1,7 @@
 // The dashboard as the user meets it: live tiles and chart from stored rows, the trend against
 // yesterday, quick actions by role, the layout on both sides of 768 pixels, the on-top navigation
 // and the sign-out.
+#include "config/app_theme.h"
 #include "database/operations_sales.h"
 #include "platform/preference_store.h"
 #include "services/auth_service.h"
@@ -26,6 +27,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
+#include <QtCharts/QChartView>
 
 namespace {
 
@@ -242,6 +244,29 @@ private Q_SLOTS:
         QCOMPARE(host.dashboard->todaysSalesCard()->value(), QStringLiteral("UGX 4,001"));
     }
 
+    // On a Monday the week has one day so far: its sales still show, as a mark at Monday.
+    void aMondaysSalesShowOnTheChart()
+    {
+        SalesOverviewChart chart;
+        chart.resize(600, 300);
+        chart.setWeek({120000, 0, 0, 0, 0, 0, 0}, 1);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        auto* view = chart.findChild<QChartView*>(QStringLiteral("salesOverviewChart"));
+        const QImage image = view->grab().toImage();
+        // Where the week's line is drawn: the left quarter of the plot, in the line's green.
+        const QColor green = QColor::fromRgb(AppTheme::primary);
+        int marked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() / 4; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                marked += std::abs(pixel.red() - green.red()) + std::abs(pixel.green() - green.green()) +
+                              std::abs(pixel.blue() - green.blue()) <
+                          40;
+            }
+        QVERIFY2(marked >= 20, qPrintable(QString::number(marked)));
+    }
+
     // The dashboard stays underneath the screen it opened; a sale stored meanwhile is shown when
     // the user comes back, without building the dashboard again.
     void saleWhileUnderneathIsCountedOnReturn()
@@ -359,9 +384,9 @@ private Q_SLOTS:
         QTest::newRow("1280") << 1280 << false << false;
         QTest::newRow("1024") << 1024 << false << false;
         QTest::newRow("900") << 900 << false << false;
-        QTest::newRow("769") << 769 << false << true; // beside the sidebar: about 500 px of content
+        QTest::newRow("769") << 769 << false << false; // beside the sidebar's icons: about 690 px
         QTest::newRow("768") << 768 << true << true;
-        QTest::newRow("700") << 700 << true << true;
+        QTest::newRow("600") << 600 << true << true;
     }
     void layoutFollowsTheWidth()
     {
@@ -379,7 +404,7 @@ private Q_SLOTS:
         QCOMPARE(screen.tileGrid()->columns(), compact ? 2 : 4);
         // Nothing runs past the right edge: the page is no wider than what shows it.
         auto* scroll = screen.findChild<QScrollArea*>(QStringLiteral("dashboardScroll"));
-        QVERIFY2(
+        QTRY_VERIFY2(
             scroll->widget()->width() <= scroll->viewport()->width(),
             qPrintable(
                 QStringLiteral("%1 > %2").arg(scroll->widget()->width()).arg(scroll->viewport()->width())));

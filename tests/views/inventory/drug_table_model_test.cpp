@@ -100,7 +100,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QList<qint64>>("found");
-        QTest::newRow("AMOX: name and generic name, not barcode") << "AMOX" << QList<qint64>{1, 2};
+        QTest::newRow("AMOX: name, generic name and barcode") << "AMOX" << QList<qint64>{1, 2, 3};
         QTest::newRow("batch number") << "b3" << QList<qint64>{3};
         QTest::newRow("supplier not searched") << "pharmaco" << QList<qint64>{};
         QTest::newRow("blanks are not trimmed") << " amox" << QList<qint64>{};
@@ -151,11 +151,11 @@ private Q_SLOTS:
                  AppTheme::tint(AppTheme::warning, 0.05));
         QCOMPARE(model.index(0, DrugTableModel::Quantity).data(Qt::ForegroundRole).value<QColor>(),
                  QColor::fromRgb(AppTheme::error));
-        // Expired yesterday: red row, "-1 days" under the date.
+        // Expired yesterday: red row, "Expired 1 day ago" under the date.
         QCOMPARE(model.index(1, DrugTableModel::ExpiryDate).data().toString(),
                  now.addDays(-1).toString("dd/MM/yyyy"));
         QCOMPARE(model.index(1, DrugTableModel::ExpiryDate).data(DrugTableModel::SecondLineRole).toString(),
-                 QStringLiteral("-1 days"));
+                 QStringLiteral("Expired 1 day ago"));
         QCOMPARE(model.index(1, DrugTableModel::Name).data(Qt::BackgroundRole).value<QColor>(),
                  AppTheme::tint(AppTheme::error, 0.05));
         // 31 whole days: no mark at all.
@@ -257,7 +257,8 @@ private Q_SLOTS:
         QCOMPARE(delivered.size(), 1);
         QCOMPARE(delivered[0].drug, soon);
         QCOMPARE(delivered[0].expiryMsecs, soon.expiryDate.toMSecsSinceEpoch());
-        // The inventory searches batch, name and generic name; the sales screen barcode, batch and name.
+        // The inventory searches barcode, batch, name and generic name; the sales screen barcode, batch
+        // and name.
         QVERIFY(delivered[0].key.inventoryContains("generic soon"));
         QVERIFY(delivered[0].key.inventoryContains("bx-soon"));
         QVERIFY(!delivered[0].key.salesContains("generic"));

@@ -18,12 +18,17 @@
 #include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
 
+#include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace InventoryTest;
 
@@ -142,8 +147,8 @@ private Q_SLOTS:
         QTRY_VERIFY(f.delivered());
 
         QCOMPARE(f.names("all"), (QStringList{"Amoxicillin", "Broad Spectrum", "Cetirizine", "Zinc"}));
-        // 15 units under its own reorder level 20: marked orange on "All Drugs", but not low stock.
-        QCOMPARE(f.names("low_stock"), QStringList{"Broad Spectrum"});
+        // 15 units under its own reorder level 20: low stock, marked orange on "All Drugs" too.
+        QCOMPARE(f.names("low_stock"), (QStringList{"Amoxicillin", "Broad Spectrum"}));
         QCOMPARE(f.names("expiring"), QStringList{"Cetirizine"});
         const QModelIndex amox = f.tab("all")->model()->index(0, DrugTableModel::Quantity);
         QVERIFY(amox.data(DrugTableModel::LowRole).toBool());
@@ -161,9 +166,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("all");
         QTest::addColumn<QStringList>("lowStock");
         QTest::addColumn<QStringList>("expiring");
-        QTest::newRow("AMOX: name and generic name, not barcode")
-            << "AMOX" << QStringList{"Amoxicillin", "Broad Spectrum"} << QStringList{"Broad Spectrum"}
-            << QStringList{};
+        QTest::newRow("AMOX: name, generic name and barcode")
+            << "AMOX" << QStringList{"Amoxicillin", "Broad Spectrum", "Cetirizine"}
+            << QStringList{"Amoxicillin", "Broad Spectrum"} << QStringList{"Cetirizine"};
         QTest::newRow("batch number") << "b-zinc" << QStringList{"Zinc"} << QStringList{} << QStringList{};
         QTest::newRow("supplier is not searched")
             << "acme" << QStringList{} << QStringList{} << QStringList{};
@@ -356,6 +361,131 @@ private Q_SLOTS:
         addDrug(f.env, {.name = "Drug 00b", .expiry = farAway});
         QTRY_VERIFY(f.rowOf("all", "Drug 00b") >= 0);
         QVERIFY(shown(f.rowOf("all", "Drug 00b")));
+    }
+
+    // The right-click menu acts on the row under the pointer, its lower edge included; the menu key
+    // on the current row.
+    void theRowMenuActsOnTheRowUnderThePointer_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<double>("height"); // where in the row, from its top (0..1)
+        QTest::newRow("third row, middle") << 2 << 0.5;
+        QTest::newRow("third row, near its bottom") << 2 << 0.9;
+        QTest::newRow("first row, near its top") << 0 << 0.1;
+    }
+    void theRowMenuActsOnTheRowUnderThePointer()
+    {
+        QFETCH(int, row);
+        QFETCH(double, height);
+        Fixture f(QStringLiteral("stockmanager"), arrangeCatalogue);
+        QTRY_VERIFY(f.delivered());
+        DrugTableView* table = f.tab(QStringLiteral("all"))->table();
+        QTRY_VERIFY(table->isVisible());
+        QSignalSpy cards(table, &DrugTableView::stockCardRequested);
+        const QRect cell = table->visualRect(table->model()->index(row, 0));
+        const QPoint at(cell.center().x(), cell.top() + int(cell.height() * height));
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            menu->setActiveAction(menu->actions().constFirst()); // "Stock Card"
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &click);
+        QTRY_COMPARE(cards.size(), 1);
+        QCOMPARE(cards.constFirst().constFirst().toInt(), row);
+        QVERIFY(table->selectionModel()->isRowSelected(row, {}));
+    }
+
+    // The stock manager scans a pack to find it: the drug's batches are listed and the pack's own
+    // batch is the current row, for its stock card, edit or labels.
+    void aScannedPackIsFound()
+    {
+        Fixture f(QStringLiteral("stockmanager"), [](TestEnvironment& env) {
+            arrangeCatalogue(env);
+            addDrug(env, {.name = "Coartem", .expiry = farAway, .barcode = QStringLiteral("9506000134352")});
+            const Drug late = addDrug(
+                env, {.name = "Coartem", .expiry = farAway, .barcode = QStringLiteral("9506000134352")});
+            env.exec("UPDATE drugs SET batch_number = 'LATE' WHERE id = ?", {late.id});
+        });
+        QTRY_VERIFY(f.delivered());
+        f.search()->setFocus();
+        QTest::keyClicks(f.search(), QStringLiteral("(01)09506000134352(10)LATE"));
+        QTest::keyClick(f.search(), Qt::Key_Return);
+        DrugListTab* all = f.tab(QStringLiteral("all"));
+        QTRY_COMPARE(f.names("all"), (QStringList{"Coartem", "Coartem"}));
+        QTRY_COMPARE(QApplication::focusWidget(), all->table());
+        QCOMPARE(all->model()->drugAt(all->table()->currentIndex().row()).batchNumber,
+                 QStringLiteral("LATE"));
+        // An unknown code is named, and stays selected for the next scan.
+        f.search()->setFocus();
+        f.search()->selectAll();
+        QTest::keyClicks(f.search(), QStringLiteral("6001234500094"));
+        QTest::keyClick(f.search(), Qt::Key_Return);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Barcode 6001234500094 is not in the catalogue"));
+        QCOMPARE(f.search()->selectedText(), QStringLiteral("6001234500094"));
+    }
+
+    // "Expiring Soon" lists what leaves the shelf first at the top, and says of an expired batch
+    // how long ago it expired.
+    void expiringSoonIsInExpiryOrder()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        Fixture f(QStringLiteral("stockmanager"), [&](TestEnvironment& env) {
+            addDrug(env, {.name = "Late", .expiry = now.addDays(20).addSecs(3600)});
+            addDrug(env, {.name = "Gone", .expiry = now.addDays(-110).addSecs(-3600)});
+            addDrug(env, {.name = "Soon", .expiry = now.addDays(3).addSecs(3600)});
+            addDrug(env, {.name = "Yesterday", .expiry = now.addDays(-1).addSecs(-3600)});
+            addDrug(env, {.name = "Far", .expiry = now.addYears(2)});
+        });
+        QTRY_VERIFY(f.delivered());
+        QCOMPARE(f.names("expiring"), (QStringList{"Gone", "Yesterday", "Soon", "Late"}));
+        auto secondLine = [&](const QString& name) {
+            return f.tab("expiring")
+                ->model()
+                ->index(f.rowOf("expiring", name), DrugTableModel::ExpiryDate)
+                .data(DrugTableModel::SecondLineRole)
+                .toString();
+        };
+        QCOMPARE(secondLine("Gone"), QStringLiteral("Expired 110 days ago"));
+        QCOMPARE(secondLine("Yesterday"), QStringLiteral("Expired 1 day ago"));
+        QCOMPARE(secondLine("Soon"), QStringLiteral("3 days"));
+        // The order is the heading's: a click on another heading sorts by that one.
+        QCOMPARE(f.tab("expiring")->table()->horizontalHeader()->sortIndicatorSection(),
+                 int(DrugTableModel::ExpiryDate));
+    }
+
+    // On a 1024 px till the row actions stay in sight: the columns give up room, not the actions.
+    void theActionsFitA1024Window()
+    {
+        Fixture f(QStringLiteral("stockmanager"), arrangeCatalogue);
+        f.window->resize(1024, 740);
+        QTRY_VERIFY(f.delivered());
+        DrugTableView* table = f.tab(QStringLiteral("all"))->table();
+        QTRY_VERIFY(table->isVisible());
+        QTRY_VERIFY2(table->columnViewportPosition(DrugTableModel::Actions) +
+                             table->columnWidth(DrugTableModel::Actions) <=
+                         table->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 + %2 > %3")
+                                    .arg(table->columnViewportPosition(DrugTableModel::Actions))
+                                    .arg(table->columnWidth(DrugTableModel::Actions))
+                                    .arg(table->viewport()->width())));
+        // Every heading shown still reads whole, and so does the note under an expired batch's date.
+        for (int column = 0; column < DrugTableModel::Actions; ++column) {
+            if (table->isColumnHidden(column))
+                continue;
+            const QString heading = table->model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(table->horizontalHeader()->fontMetrics().horizontalAdvance(heading) + 12 <=
+                         table->columnWidth(column),
+                     qPrintable(heading));
+        }
+        QVERIFY(
+            QFontMetrics(AppTheme::font(11, 500)).horizontalAdvance(QStringLiteral("Expired 110 days ago")) +
+                12 <=
+            table->columnWidth(DrugTableModel::ExpiryDate));
+        // Wide enough, the supplier is back.
+        f.window->resize(1366, 740);
+        QTRY_VERIFY(!table->isColumnHidden(DrugTableModel::Supplier));
     }
 
     void addDrugOpensAnEmptyEditor()

@@ -20,12 +20,15 @@
 #include "views/sales/expired_pack_dialog.h"
 #include "views/sales/sales_page.h"
 #include "views/sales/sales_screen.h"
+#include "views/sales/tile_delegate.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/message_bar.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -300,6 +303,67 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), searchField(page));
     }
 
+    // The sidebar's entries take the click's focus; coming back to "Sales" a second time, the
+    // scanner's next code must still reach the search field, not the sidebar.
+    void theSearchTakesTheScannerOnEveryVisit()
+    {
+        addBatch(*m_env, "Paracetamol", "P1", 40, QDate(2028, 1, 1), "111");
+        m_nav = std::make_unique<Navigator>(Routes::createScreen);
+        m_nav->resize(1280, 800);
+        m_nav->replace(Routes::dashboard);
+        m_nav->show();
+        QApplication::setActiveWindow(m_nav.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_nav.get()));
+        auto visibleEntry = [this](const QString& route) -> QAbstractButton* {
+            for (auto* entry : m_nav->currentScreen()->findChildren<QAbstractButton*>("sidebarEntry")) {
+                if (entry->property("route").toString() == route && entry->isVisible())
+                    return entry;
+            }
+            return nullptr;
+        };
+        auto choose = [&](const QString& route) {
+            QTRY_VERIFY(visibleEntry(route));
+            QTest::mouseClick(visibleEntry(route), Qt::LeftButton);
+        };
+        for (int visit = 1; visit <= 2; ++visit) {
+            choose(Routes::sales);
+            QTRY_COMPARE(m_nav->currentRoute(), Routes::sales);
+            auto* screen = qobject_cast<SalesScreen*>(m_nav->currentScreen());
+            QTRY_VERIFY(screen->searchModel()->hasDrugs());
+            QTRY_COMPARE(QApplication::focusWidget(), screen->searchField());
+            if (visit == 1) {
+                choose(Routes::dashboard);
+                QTRY_COMPARE(m_nav->currentRoute(), Routes::dashboard);
+            }
+        }
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("111"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(m_nav->currentRoute(), Routes::sales);
+        QCOMPARE(qobject_cast<SalesScreen*>(m_nav->currentScreen())->cart().size(), 1);
+    }
+
+    // A code the catalogue does not know is named, and stays selected: the next scan replaces it
+    // instead of being appended to it.
+    void anUnknownCodeMakesWayForTheNextScan()
+    {
+        addBatch(*m_env, "Paracetamol", "P1", 40, QDate(2028, 1, 1), "6232546680150");
+        SalesPage* page = open();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6001234500094"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Barcode 6001234500094 is not in the catalogue"));
+        QCOMPARE(QApplication::focusWidget(), searchField(page));
+        QCOMPARE(searchField(page)->selectedText(), QStringLiteral("6001234500094"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6232546680150"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(lines(page->cart()), QStringList{"P1 x1"});
+        QVERIFY(searchField(page)->text().isEmpty());
+        // A name typed by hand that matches nothing is no barcode.
+        MessageBar::clearLast();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("aspirin"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(MessageBar::lastText().isEmpty());
+    }
+
     // Tab walks the counter in reading order, with no stop that shows nothing.
     void tabOrderFollowsTheCounter()
     {
@@ -402,6 +466,45 @@ private Q_SLOTS:
                  Ops::receiptNumberAt(now.addSecs(60)));
     }
 
+    // F6 takes cash and puts the cursor in "Amount Tendered"; Enter there completes the sale, and
+    // the change stays in sight, large, until the next sale starts.
+    void cashTenderedFromTheKeyboard()
+    {
+        ReceiptSettings receipt = SettingsService::defaultReceipt();
+        receipt.printWithoutPreview = true;
+        receipt.printerName = QStringLiteral("Counter Receipts");
+        m_env->context().settings().save(SettingsService::defaultCompany(), SettingsService::defaultSystem(),
+                                         receipt);
+        addBatch(*m_env, "Amoxil", "A1", 40, QDate(2028, 1, 1), "111", 7500);
+        SalesPage* page = open(QSize(1024, 768));
+        CheckoutPanel* checkout = page->checkoutPanel();
+        scan(page, "111");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        QCOMPARE(checkout->entries().paymentMethod, QStringLiteral("Mobile Money"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(checkout->entries().paymentMethod, QStringLiteral("Cash"));
+        QCOMPARE(QApplication::focusWidget(), checkout->tenderedField());
+        typeKeys("10000");
+        // The field stays whole in sight while the change shows under the total.
+        QTRY_VERIFY(checkout->changeAmount()->isVisible());
+        QCOMPARE(checkout->changeAmount()->text(), QStringLiteral("UGX 2,500"));
+        QWidget* field = checkout->tenderedField();
+        auto* entries = checkout->findChild<QScrollArea*>(QStringLiteral("checkoutEntriesScroll"));
+        QTRY_VERIFY(entries->viewport()->rect().contains(
+            QRect(field->mapTo(entries->viewport(), QPoint(0, 0)), field->size())));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(m_env->printer().jobs.size(), 1);
+        QTRY_VERIFY(page->cart().isEmpty());
+        QCOMPARE(m_env->count("sales"), 1);
+        QTRY_VERIFY(checkout->changeAmount()->isVisible());
+        QCOMPARE(checkout->changeAmount()->text(), QStringLiteral("UGX 2,500"));
+        QVERIFY(checkout->changeAmount()->font().pixelSize() >= 20);
+        QCOMPARE(QApplication::focusWidget(), searchField(page));
+        // The next customer's first drug: the last change goes.
+        scan(page, "111");
+        QVERIFY(!checkout->changeAmount()->isVisible());
+    }
+
     // "Scan two drugs, set one to 20 units, take Mobile, complete, print": with the receipt
     // printed without the preview, eight keys (each scan counted as one).
     void aWholeSaleFromTheKeyboard()
@@ -442,11 +545,45 @@ private Q_SLOTS:
         QTRY_VERIFY(page->cart().isEmpty());
     }
 
+    // The results grow with the window, and every row shows its batch, expiry, stock and price
+    // whole, so that two batches of one drug never look the same.
+    void searchResultsShowEveryBatchWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("rowsInSight");
+        QTest::newRow("1024x768") << QSize(1024, 768) << 4;
+        QTest::newRow("1366x768") << QSize(1366, 768) << 4;
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << 7;
+    }
+    void searchResultsShowEveryBatchWhole()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, rowsInSight);
+        for (int i = 0; i < 12; ++i)
+            addBatch(*m_env, QStringLiteral("Amoxicillin 500mg Capsules"),
+                     QStringLiteral("PAR2306-81%1").arg(i, 2, 10, QChar('0')), 1200 + i,
+                     QDate(2029, 2, 16).addDays(i), QVariant(), 12500);
+        SalesPage* page = open(size);
+        QTest::keyClicks(searchField(page), QStringLiteral("amox"));
+        QListView* results = page->searchPanel()->resultsView();
+        QTRY_VERIFY(results->isVisible() && results->model()->rowCount() == 12);
+        QTRY_VERIFY2(results->viewport()->height() >= rowsInSight * 56,
+                     qPrintable(QString::number(results->viewport()->height())));
+        auto* delegate = qobject_cast<TileDelegate*>(results->itemDelegate());
+        for (int row = 0; row < rowsInSight; ++row) {
+            const QModelIndex index = results->model()->index(row, 0);
+            QCOMPARE(delegate->cutTexts(results->visualRect(index), index), QStringList());
+        }
+        // The cart keeps room below the results.
+        QVERIFY(page->cartView()->isVisible() && page->cartView()->height() >= 120);
+    }
+
     void layoutKeepsTheTotalAndCompleteSaleInSight_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("stacked");
-        QTest::newRow("800x600") << QSize(800, 600) << true;
+        QTest::newRow("640x600") << QSize(640, 600) << true;
+        QTest::newRow("800x600") << QSize(800, 600) << false; // beside the sidebar's icons
         QTest::newRow("1024x600") << QSize(1024, 600) << false;
         QTest::newRow("1024x768") << QSize(1024, 768) << false;
         QTest::newRow("1366x768") << QSize(1366, 768) << false;
@@ -493,6 +630,15 @@ private Q_SLOTS:
         for (QPushButton* button :
              {page->checkoutPanel()->completeButton(), page->checkoutPanel()->printButton()})
             QTRY_VERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
+        // The total reads whole, however large ("JGX 5,350" was "UGX 5,350" cut at the edge).
+        CheckoutPanel* checkout = page->checkoutPanel();
+        checkout->showTotals(CartTotals{12345678.5, 0, 12345678.5});
+        QLabel* total = checkout->totalAmount();
+        QTRY_VERIFY2(total->fontMetrics().horizontalAdvance(total->text()) <= total->contentsRect().width() &&
+                         inSight(total),
+                     qPrintable(QStringLiteral("%1 px of text in %2 px")
+                                    .arg(total->fontMetrics().horizontalAdvance(total->text()))
+                                    .arg(total->contentsRect().width())));
         // Nothing scrolls sideways.
         QVERIFY(page->findChild<QScrollArea*>("salesScroll")->widget()->width() <=
                 page->findChild<QScrollArea*>("salesScroll")->viewport()->width());

@@ -90,17 +90,24 @@ private Q_SLOTS:
         QCOMPARE(model.drugAt(model.firstAddableRow()).name, QStringLiteral("Paracetamol 500mg"));
     }
 
-    void subtitleShowsBatchExpiryUnitAndThePriceUnformatted()
+    void aRowShowsBatchExpiryStockAndThePriceUnformatted()
     {
         Drug d = drug(1, "X", "B-7", 12);
         d.sellingPrice = 2500;
         d.unit = QStringLiteral("tablet");
-        QCOMPARE(DrugSearchModel::subtitle(d),
-                 QStringLiteral("Batch: B-7 | Expiry: 01/01/2030 | Stock: 12 tablet | UGX 2500.0"));
+        QCOMPARE(DrugSearchModel::subtitle(d), QStringLiteral("Batch: B-7 | Expiry: 01/01/2030"));
+        QCOMPARE(DrugSearchModel::stockText(d), QStringLiteral("Stock: 12 tablet"));
+        QCOMPARE(DrugSearchModel::priceText(d), QStringLiteral("UGX 2500.0"));
         d.sellingPrice = 12.5;
         d.expiryDate = QDateTime();
-        QCOMPARE(DrugSearchModel::subtitle(d),
-                 QStringLiteral("Batch: B-7 | Expiry: none | Stock: 12 tablet | UGX 12.5"));
+        QCOMPARE(DrugSearchModel::subtitle(d), QStringLiteral("Batch: B-7 | Expiry: none"));
+        QCOMPARE(DrugSearchModel::priceText(d), QStringLiteral("UGX 12.5"));
+        // A screen reader hears all of it.
+        DrugSearchModel model;
+        model.setDrugs({d});
+        model.setSearchText(QStringLiteral("x"));
+        QCOMPARE(model.index(0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("X, Batch: B-7 | Expiry: none, Stock: 12 tablet, UGX 12.5"));
     }
 
     void expiredBatchesAreMarked()

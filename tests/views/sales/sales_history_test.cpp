@@ -11,8 +11,10 @@
 #include "util/formatting.h"
 #include "views/navigator.h"
 #include "views/reports/period_chip.h"
+#include "views/reports/period_selector.h"
 #include "views/reports/reports_screen.h"
 #include "views/routes.h"
+#include "views/sales/approved_action_dialog.h"
 #include "views/sales/cash_up_dialog.h"
 #include "views/sales/return_items_dialog.h"
 #include "views/sales/sale_details_panel.h"
@@ -28,6 +30,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -164,8 +168,7 @@ private Q_SLOTS:
                  userId(env, "admin"));
         QCOMPARE(env.scalar("SELECT details FROM activity_logs ORDER BY id DESC LIMIT 1").toString(),
                  QStringLiteral("Sale #%1 (%2) voided: Wrong strength").arg(sale.id).arg(sale.receiptNumber));
-        QCOMPARE(MessageBar::lastText(),
-                 QStringLiteral("Sale #%1 (%2) voided").arg(sale.id).arg(sale.receiptNumber));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Receipt #%1 voided").arg(sale.receiptNumber));
 
         // The history follows: the sale shows VOIDED, cannot be voided again, and prints as a void copy.
         QTRY_COMPARE(details->statusLabel()->text(), QStringLiteral("VOIDED"));
@@ -289,10 +292,18 @@ private Q_SLOTS:
         // Kept: 2 x 1500 + 2 x 500 = 4000 of 5500, discount 550 x 4000 / 5500 = 400; back 4950 - 3600.
         QCOMPARE(dialog->refundText(), QStringLiteral("Refund: UGX 1,350"));
 
+        // A return needs its reason, as a void does.
         typeInto(dialog->approverNameField(), QStringLiteral("admin"));
         typeInto(dialog->approverPasswordField(), TestEnvironment::initialPasswords().admin);
         click(dialog->confirmButton());
+        QCOMPARE(dialog->messageOf(dialog->reasonField()), QStringLiteral("A reason is required"));
+        QVERIFY(dialog->isVisible());
+        typeInto(dialog->reasonField(), QStringLiteral("Allergic reaction"));
+        typeInto(dialog->approverPasswordField(), TestEnvironment::initialPasswords().admin);
+        click(dialog->confirmButton());
         QTRY_VERIFY(!history->findChild<ReturnItemsDialog*>());
+        QCOMPARE(MessageBar::lastText(),
+                 QStringLiteral("Items of Receipt #%1 returned: refund UGX 1,350").arg(sale.receiptNumber));
 
         QCOMPARE(env.scalar("SELECT is_cancelled FROM sales WHERE id = ?", {sale.id}).toInt(), 1);
         const qint64 kept = env.scalar("SELECT MAX(id) FROM sales").toLongLong();
@@ -315,14 +326,188 @@ private Q_SLOTS:
         QCOMPARE(env.printer().jobs[0].printer, QStringLiteral("Counter Receipts"));
         QCOMPARE(qRound(Readers::pdfPageSize(env.printer().jobs[0].pdf).width()), qRound(80 / 25.4 * 72));
         const QString text = Readers::pdfText(env.printer().jobs[0].pdf);
-        QVERIFY2(Readers::inOrder(
-                     text, {"REFUND SLIP", "Amoxil", "Subtotal:", "UGX 1,500", "Refund:", "UGX 1,350"}),
+        // The slip says what it is: the refund, why, who approved it; no thanks for a purchase.
+        QVERIFY2(Readers::inOrder(text, {"REFUND SLIP", QStringLiteral("Receipt #: ") + sale.receiptNumber,
+                                         "Amoxil", "Subtotal:", "UGX 1,500", "Refund:", "UGX 1,350",
+                                         "Reason: Allergic reaction", "Approved by: System Administrator",
+                                         "Kept items: Receipt #"}),
                  qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Panadol")));
+        QVERIFY2(!text.contains(QStringLiteral("purchase")), qPrintable(text));
 
-        // The history now lists the new sale, the old one voided by the return.
+        // The history now lists the new sale, the old one voided by the return, with its reason;
+        // the screen speaks of receipts, as the slip does.
         QTRY_COMPARE(history->model()->rowCount(), 2);
         QTRY_COMPARE(history->detailsPanel()->statusLabel()->text(), QStringLiteral("VOIDED"));
+        const QString keptNumber =
+            env.scalar("SELECT receipt_number FROM sales WHERE id = ?", {kept}).toString();
+        QTRY_VERIFY(
+            history->detailsPanel()->voidNoteText().contains(QStringLiteral("Returned: Allergic reaction")));
+        QVERIFY2(history->detailsPanel()->voidNoteText().contains(QStringLiteral("Kept items: Receipt #") +
+                                                                  keptNumber),
+                 qPrintable(history->detailsPanel()->voidNoteText()));
+        QCOMPARE(
+            env.scalar("SELECT details FROM activity_logs ORDER BY id DESC LIMIT 1").toString(),
+            QStringLiteral("Sale #%1 (%2) voided: Return (Allergic reaction); kept items in Sale #%3 (%4)")
+                .arg(sale.id)
+                .arg(sale.receiptNumber)
+                .arg(kept)
+                .arg(keptNumber));
+    }
+
+    // The sale opened beside the list is always one the list shows: a search for another receipt
+    // opens that one, a search that finds nothing opens none.
+    void theOpenSaleFollowsTheSearch()
+    {
+        TestEnvironment& env = *m_env;
+        const Sale first = recordSale(env, {.lines = {{m_amoxil, 1, 1500}}});
+        const Sale second = recordSale(env, {.lines = {{m_panadol, 2, 500}}});
+        env.signInAs("admin");
+        SalesHistoryDialog* history = openHistory();
+        clickSale(history, first.id);
+        typeInto(history->searchField(), second.receiptNumber);
+        QTRY_COMPARE(history->model()->rowCount(), 1);
+        QTRY_VERIFY(history->detailsPanel()->details() &&
+                    history->detailsPanel()->details()->sale.id == second.id);
+        QCOMPARE(history->selectedSaleId(), std::optional(second.id));
+        QVERIFY(history->table()->selectionModel()->isRowSelected(0, {}));
+        click(history->detailsPanel()->returnButton());
+        auto* dialog = history->findChild<ReturnItemsDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->quantityFields().size(), 1);
+        QVERIFY(dialog->windowTitle().contains(second.receiptNumber));
+        dialog->reject();
+
+        typeInto(history->searchField(), QStringLiteral("RCP0"));
+        QTRY_COMPARE(history->state(), QStringLiteral("empty"));
+        QTRY_VERIFY(!history->detailsPanel()->details());
+        QVERIFY(!history->selectedSaleId());
+        QVERIFY(!history->detailsPanel()->returnButton()->isVisible());
+    }
+
+    // Opened, the cursor waits in the search; Tab goes from the search to the list and on to the
+    // sale's actions, never round the cells of the list.
+    void theHistoryIsWorkedFromTheKeyboard()
+    {
+        TestEnvironment& env = *m_env;
+        const Sale sale = recordSale(env, {.lines = {{m_amoxil, 1, 1500}}});
+        env.signInAs("admin");
+        SalesHistoryDialog* history = openHistory();
+        QTRY_COMPARE(QApplication::focusWidget(), history->searchField());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), history->table());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTRY_VERIFY(history->detailsPanel()->details() &&
+                    history->detailsPanel()->details()->sale.id == sale.id);
+        QStringList reached;
+        for (int i = 0; i < 8 && QApplication::focusWidget() != history->detailsPanel()->voidButton(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->accessibleName();
+        }
+        QVERIFY2(reached.contains(QStringLiteral("Print Copy")) &&
+                     reached.contains(QStringLiteral("Return Items")) &&
+                     reached.contains(QStringLiteral("Void Sale")),
+                 qPrintable(reached.join(QStringLiteral(", "))));
+    }
+
+    // On a small screen the list keeps its date, time and amount in sight (the sale's cashier and
+    // payment are beside it in the details), and the sale's actions read whole.
+    void aSmallScreenShowsTheWholeRow()
+    {
+        TestEnvironment& env = *m_env;
+        const Sale sale =
+            recordSale(env, {.lines = {{m_amoxil, 1, 1500}}, .customerName = QStringLiteral("Jane")});
+        env.signInAs("admin");
+        SalesHistoryDialog* history = openHistory();
+        // As it opens on a 1024x768 screen.
+        history->resize(984, 708);
+        clickSale(history, sale.id);
+        QTableView* table = history->table();
+        QTRY_COMPARE(table->horizontalScrollBar()->maximum(), 0);
+        const QModelIndex date = history->model()->index(0, SaleHistoryModel::DateColumn);
+        QTRY_VERIFY(date.data().toString().size() == 16); // "dd/MM/yyyy HH:mm"
+        for (int column : {int(SaleHistoryModel::ReceiptColumn), int(SaleHistoryModel::DateColumn),
+                           int(SaleHistoryModel::AmountColumn), int(SaleHistoryModel::StatusColumn)}) {
+            QVERIFY(!table->isColumnHidden(column));
+            const QString text = history->model()->index(0, column).data().toString();
+            QVERIFY2(table->fontMetrics().horizontalAdvance(text) < table->columnWidth(column),
+                     qPrintable(text));
+        }
+        SaleDetailsPanel* details = history->detailsPanel();
+        for (QPushButton* button :
+             {details->printCopyButton(), details->returnButton(), details->voidButton()})
+            QTRY_VERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 16 <= button->width(),
+                         qPrintable(button->text()));
+    }
+
+    // The void and return dialogs of a sale of three lines fit a 1024x768 screen whole: nothing
+    // scrolls inside them.
+    void theCorrectionDialogsFitWithoutScrolling()
+    {
+        TestEnvironment& env = *m_env;
+        const qint64 third = addDrug(env, "Cetirizine 10mg Tablets", 20, 300);
+        const Sale sale =
+            recordSale(env, {.lines = {{m_amoxil, 1, 1500}, {m_panadol, 2, 500}, {third, 3, 300}}});
+        env.signInAs("cashier"); // who needs the administrator's approval: the tallest dialogs
+        SalesHistoryDialog* history = openHistory();
+        history->resize(984, 708);
+        clickSale(history, sale.id);
+        for (QPushButton* button :
+             {history->detailsPanel()->voidButton(), history->detailsPanel()->returnButton()}) {
+            click(button);
+            ApprovedActionDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = history->findChild<ApprovedActionDialog*>()) && dialog->isVisible());
+            auto* scroll = dialog->findChild<QScrollArea*>();
+            QTRY_VERIFY(scroll->widget()->height() > 0);
+            QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+            // ... nor is squeezed: the form has the height its wrapped texts need at its width.
+            QWidget* form = scroll->widget();
+            QTRY_VERIFY2(
+                form->height() >= form->heightForWidth(form->width()),
+                qPrintable(
+                    QStringLiteral("%1 < %2").arg(form->height()).arg(form->heightForWidth(form->width()))));
+            dialog->reject();
+            QTRY_VERIFY(!history->findChild<ApprovedActionDialog*>());
+        }
+    }
+
+    // A receipt's barcode scanned into the search opens its sale, whatever day it was sold, with
+    // the cursor on it for the copy or the return.
+    void aScannedReceiptOpensItsSale()
+    {
+        TestEnvironment& env = *m_env;
+        const QDateTime earlier = QDateTime::currentDateTime().addDays(-3);
+        const Sale old = recordSale(env, {.lines = {{m_amoxil, 1, 1500}}, .saleDate = earlier});
+        recordSale(env, {.lines = {{m_panadol, 1, 500}}});
+        env.signInAs("admin");
+        SalesHistoryDialog* history = openHistory();
+        QTRY_COMPARE(QApplication::focusWidget(), history->searchField());
+        QTest::keyClicks(history->searchField(), old.receiptNumber);
+        QTest::keyClick(history->searchField(), Qt::Key_Return);
+        QTRY_VERIFY(history->detailsPanel()->details() &&
+                    history->detailsPanel()->details()->sale.id == old.id);
+        QCOMPARE(history->periodSelector()->period(), ReportPeriod::custom(earlier.date(), earlier.date()));
+        QTRY_COMPARE(QApplication::focusWidget(), history->table());
+    }
+
+    // The same at the counter: the receipt scanned into the drug search opens the history on it.
+    void aReceiptScannedAtTheCounterOpensItsSale()
+    {
+        TestEnvironment& env = *m_env;
+        const Sale sale = recordSale(
+            env, {.lines = {{m_amoxil, 2, 1500}}, .saleDate = QDateTime::currentDateTime().addDays(-40)});
+        env.signInAs("cashier");
+        SalesScreen* screen = openSales();
+        QLineEdit* search = screen->searchField();
+        search->setFocus();
+        QTest::keyClicks(search, sale.receiptNumber);
+        QTest::keyClick(search, Qt::Key_Return);
+        SalesHistoryDialog* history = nullptr;
+        QTRY_VERIFY((history = screen->findChild<SalesHistoryDialog*>()) && history->isVisible());
+        QTRY_VERIFY(history->detailsPanel()->details() &&
+                    history->detailsPanel()->details()->sale.id == sale.id);
+        QVERIFY(search->text().isEmpty());
+        QVERIFY(screen->cart().isEmpty());
     }
 
     void cashierCashesUpTheirOwnDay()

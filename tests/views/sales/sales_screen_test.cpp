@@ -277,8 +277,8 @@ private Q_SLOTS:
         edit.sellingPrice = 2000.0;
         QVERIFY(TestEnvironment::wait(m_env->db().updateDrug(edit, id)));
         type(screen, "cipr");
-        QTRY_COMPARE(screen->searchModel()->index(0).data(DrugSearchModel::SubtitleRole).toString(),
-                     QStringLiteral("Batch: CIP-B1 | Expiry: 17/03/2030 | Stock: 8 piece | UGX 2000.0"));
+        QTRY_COMPARE(screen->searchModel()->index(0).data(DrugSearchModel::PriceRole).toString(),
+                     QStringLiteral("UGX 2000.0"));
         QCOMPARE(screen->cart().items()[0].unitPrice, 1500.0);
         clickAdd(screen, 0);
         QCOMPARE(screen->cart().items()[0].quantity, 2);
@@ -435,12 +435,14 @@ private Q_SLOTS:
         addByName(screen, "Amox");
         m_env->printer().failNext(QStringLiteral("Printer jammed"));
         screen->checkoutPanel()->completeButton()->click();
-        const QString saleId = m_env->scalar("SELECT MAX(id) FROM sales").toString();
+        // Named by its receipt's number, which the history finds it by.
+        QTRY_VERIFY(m_env->count("sales") == 1);
+        const QString number = m_env->scalar("SELECT receipt_number FROM sales").toString();
         QTRY_COMPARE(
             MessageBar::lastText(),
             QStringLiteral(
-                "Sale #%1 stored, the receipt did not print: Printer jammed. Reprint from Sales History.")
-                .arg(saleId));
+                "Receipt #%1 stored, but it did not print: Printer jammed. Reprint from Sales History.")
+                .arg(number));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QVERIFY(screen->cart().isEmpty());
         QVERIFY(!screen->isRecording());
@@ -468,9 +470,8 @@ private Q_SLOTS:
         const qint64 saleId = m_env->scalar("SELECT id FROM sales").toLongLong();
         const QString number = m_env->scalar("SELECT receipt_number FROM sales").toString();
         QCOMPARE(MessageBar::lastText(),
-                 QStringLiteral("Sale #%1 stored, the receipt did not print: %2. Reprint from Sales History.")
-                     .arg(saleId)
-                     .arg(reason));
+                 QStringLiteral("Receipt #%1 stored, but it did not print: %2. Reprint from Sales History.")
+                     .arg(number, reason));
         QVERIFY(screen->cart().isEmpty());
         const std::optional<UnprintedReceipts::Note> note =
             UnprintedReceipts(m_env->preferences()).noteFor(number);

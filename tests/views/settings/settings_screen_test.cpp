@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -87,15 +88,27 @@ class SettingsScreenTest : public QObject {
         return QTest::qWaitFor([] { return !MessageBar::lastText().isEmpty(); });
     }
 
-    void confirmRestore(SettingsScreen* screen, bool yes)
+    // "Restore from Backup": the file first, chosen in the backup folder; then the question,
+    // which names that file.
+    void restoreFrom(SettingsScreen* screen, const QString& file, bool yes)
     {
         screen->tabs()->setCurrentIndex(2);
+        env().dialogs().setNextFileName(file);
+        const qsizetype before = env().dialogs().calls.size();
         child<QPushButton>(screen, "restoreBackupButton")->click();
+        QTRY_COMPARE(env().dialogs().calls.size(), before + 1);
+        const FakeFileDialogs::Call& call = env().dialogs().calls.last();
+        QCOMPARE(call.kind, QStringLiteral("open"));
+        QCOMPARE(call.title, QStringLiteral("Select Backup File"));
+        QCOMPARE(call.folder, BackupService::standardBackupFolder(env().context().folders()));
         QDialog* dialog = screen->backupTab()->confirmationDialog();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Restore Database"));
         QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("restoreConfirmWarning")));
+        auto* question = dialog->findChild<QLabel*>(QStringLiteral("restoreConfirmQuestion"));
+        QVERIFY2(question && question->text().contains(QFileInfo(file).fileName()),
+                 qPrintable(question->text()));
         QTest::mouseClick(child<QPushButton>(dialog, yes ? "restoreConfirmButton" : "restoreCancelButton"),
                           Qt::LeftButton);
     }
@@ -179,8 +192,9 @@ private Q_SLOTS:
                  QStringLiteral("Lock Screen After Inactivity"));
 
         screen->tabs()->setCurrentIndex(2);
-        QVERIFY(!child<ToggleSwitch>(screen, "autoBackupSwitch")->isChecked());
-        QVERIFY(!child<QWidget>(screen, "autoBackupControls")->isVisible());
+        // Backups are made unless someone turns them off.
+        QVERIFY(child<ToggleSwitch>(screen, "autoBackupSwitch")->isChecked());
+        QVERIFY(child<QWidget>(screen, "autoBackupControls")->isVisible());
         QCOMPARE(child<QComboBox>(screen, "backupFrequencyChoice")->currentText(), QStringLiteral("Weekly"));
         QCOMPARE(child<QLineEdit>(screen, "backupLocationField")->text(), QString());
         QCOMPARE(child<QLabel>(screen, "lastBackupLabel")->text(), QStringLiteral("Last backup: never"));
@@ -227,7 +241,6 @@ private Q_SLOTS:
         QCOMPARE(screen->receiptPreview()->shownTexts().last(), QStringLiteral("---")); // ends with the rule
 
         screen->tabs()->setCurrentIndex(2);
-        child<ToggleSwitch>(screen, "autoBackupSwitch")->click();
         QVERIFY(child<QWidget>(screen, "autoBackupControls")->isVisible());
         auto* frequency = child<QComboBox>(screen, "backupFrequencyChoice");
         frequency->setCurrentIndex(frequency->findText(QStringLiteral("Daily")));
@@ -551,14 +564,16 @@ private Q_SLOTS:
         env().signInAs("admin");
         SettingsScreen* screen = open();
         const QByteArray before = bytesOf(env().databaseFile());
-        confirmRestore(screen, false);
-        settle(env());
-        QVERIFY(env().dialogs().calls.isEmpty()); // no file dialog after "Cancel"
-
+        // No file chosen: nothing is asked.
+        screen->tabs()->setCurrentIndex(2);
         env().dialogs().setNextCancel();
-        confirmRestore(screen, true);
+        child<QPushButton>(screen, "restoreBackupButton")->click();
         QTRY_COMPARE(env().dialogs().calls.size(), 1);
-        QCOMPARE(env().dialogs().calls.first().title, QStringLiteral("Select Backup File"));
+        QVERIFY(!screen->backupTab()->confirmationDialog());
+        // A file chosen, then "Cancel": nothing is restored.
+        BackupService service(env().db(), env().context().folders());
+        const QString backup = TestEnvironment::wait(service.createBackup());
+        restoreFrom(screen, backup, false);
         settle(env());
         QCOMPARE(MessageBar::lastText(), QString());
         QCOMPARE(bytesOf(env().databaseFile()), before);
@@ -589,8 +604,7 @@ private Q_SLOTS:
         QTRY_VERIFY(drugsSeen == 0);
 
         SettingsScreen* screen = open();
-        env().dialogs().setNextFileName(backup);
-        confirmRestore(screen, true);
+        restoreFrom(screen, backup, true);
         QVERIFY(waitForMessage());
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Database restored successfully"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
@@ -665,8 +679,7 @@ private Q_SLOTS:
         writeFile(chosen, "shopping list: gloves, syringes");
         const QByteArray before = bytesOf(env().databaseFile());
         SettingsScreen* screen = open();
-        env().dialogs().setNextFileName(chosen);
-        confirmRestore(screen, true);
+        restoreFrom(screen, chosen, true);
         QVERIFY(waitForMessage());
         QCOMPARE(MessageBar::lastText(), QStringLiteral("This file is not a backup of Quorvel Pharmacy."));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);

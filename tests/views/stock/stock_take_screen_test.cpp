@@ -18,6 +18,7 @@
 #include "widgets/message_bar.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -90,6 +91,108 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_env.reset();
+    }
+
+    // A pack scanned into the search goes to its batch's count (the batch a GS1 code names, else
+    // the first of its barcode), ready to type; a code the catalogue lacks is named.
+    void aScannedPackGoesToItsCount_data()
+    {
+        QTest::addColumn<QString>("scan");
+        QTest::addColumn<QString>("batch"); // empty: refused
+        QTest::addColumn<QString>("message");
+        QTest::newRow("barcode") << "9506000134352"
+                                 << "B-Coarte"
+                                 << "";
+        // As at the counter: the GTIN at another length, the scanner's symbology identifier before it.
+        QTest::newRow("its GTIN-14") << "09506000134352"
+                                     << "B-Coarte"
+                                     << "";
+        QTest::newRow("with the symbology identifier") << "]E09506000134352"
+                                                       << "B-Coarte"
+                                                       << "";
+        QTest::newRow("GS1 pack naming the second batch") << "(01)09506000134352(10)LATE"
+                                                          << "LATE"
+                                                          << "";
+        QTest::newRow("unknown") << "6001234500094"
+                                 << ""
+                                 << "Barcode 6001234500094 is not in the catalogue";
+    }
+    void aScannedPackGoesToItsCount()
+    {
+        QFETCH(QString, scan);
+        QFETCH(QString, batch);
+        QFETCH(QString, message);
+        addDrug(*m_env, {.name = "Amoxil", .quantity = 30});
+        addDrug(*m_env, {.name = "Coartem", .quantity = 12, .barcode = QStringLiteral("9506000134352")});
+        const Drug late =
+            addDrug(*m_env, {.name = "Coartem", .quantity = 4, .barcode = QStringLiteral("9506000134352")});
+        m_env->exec("UPDATE drugs SET batch_number = 'LATE' WHERE id = ?", {late.id});
+        StockTakePage* page = open();
+        page->searchField()->setFocus();
+        QTest::keyClicks(page->searchField(), scan);
+        QTest::keyClick(page->searchField(), Qt::Key_Return);
+        if (batch.isEmpty()) {
+            QCOMPARE(MessageBar::lastText(), message);
+            QCOMPARE(QApplication::focusWidget(), page->searchField());
+            QCOMPARE(page->searchField()->selectedText(), scan);
+            return;
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), page->table());
+        const QModelIndex current = page->table()->currentIndex();
+        QCOMPARE(current.column(), int(StockTakeModel::Counted));
+        QCOMPARE(page->model()->drugAt(current.row()).batchNumber, batch);
+        QCOMPARE(page->model()->rowCount(), 2); // the drug's two batches
+        type(QStringLiteral("11"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(page->pendingSaves() == 0);
+        QCOMPARE(page->model()->countOf(page->model()->drugAt(current.row()).id)->counted, 11);
+    }
+
+    // A blind count hides what the shelf should hold, so that the counter counts what is there;
+    // the count sheet prints the batches of the shelf with room to write the counts, without the
+    // expected stock when counting blind.
+    void aBlindCountAndItsCountSheet()
+    {
+        addDrug(*m_env, {.name = "Amoxil", .quantity = 30});
+        addDrug(*m_env, {.name = "Augmentin", .quantity = 20});
+        addDrug(*m_env, {.name = "Panadol", .quantity = 57, .categoryId = 2});
+        StockTakePage* page = open();
+        QCheckBox* blind = page->blindCountField();
+        QCOMPARE(blind->accessibleName(), blind->text());
+        auto hidden = [page] {
+            QList<int> out;
+            for (int column = 0; column < StockTakeModel::ColumnCount; ++column)
+                if (page->table()->isColumnHidden(column))
+                    out << column;
+            return out;
+        };
+        QCOMPARE(hidden(), QList<int>{});
+        page->categoryField()->setCurrentIndex(
+            page->categoryField()->findText(QStringLiteral("Antibiotics")));
+        QTest::mouseClick(page->countSheetButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_env->printer().jobs.size(), 1);
+        QCOMPARE(m_env->printer().jobs[0].name,
+                 QStringLiteral("CountSheet_") + Clock::today().toString(QStringLiteral("yyyyMMdd")));
+        QString sheet = Readers::pdfText(m_env->printer().jobs[0].pdf);
+        QVERIFY2(
+            Readers::inOrder(sheet, {"Stock Take Count Sheet", "Drug Name", "Batch", "Expiry", "Expected",
+                                     "Counted", "Amoxil", "B-Amoxil", "30", "Augmentin", "20"}),
+            qPrintable(sheet));
+        QVERIFY(!sheet.contains(QStringLiteral("Panadol"))); // another shelf
+
+        blind->click();
+        QCOMPARE(hidden(), (QList<int>{StockTakeModel::InStock, StockTakeModel::Variance,
+                                       StockTakeModel::VarianceValue}));
+        QVERIFY(!page->progressText().contains(QStringLiteral("differ")));
+        QTest::mouseClick(page->countSheetButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_env->printer().jobs.size(), 2);
+        sheet = Readers::pdfText(m_env->printer().jobs[1].pdf);
+        QVERIFY2(Readers::inOrder(sheet, {"Drug Name", "Batch", "Expiry", "Counted", "Amoxil"}),
+                 qPrintable(sheet));
+        QVERIFY(!sheet.contains(QStringLiteral("Expected")));
+        QVERIFY(!sheet.contains(QStringLiteral(" 30")));
+        blind->click();
+        QCOMPARE(hidden(), QList<int>{});
     }
 
     void countsSurviveARestartAndArePosted()

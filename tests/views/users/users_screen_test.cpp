@@ -291,6 +291,30 @@ private Q_SLOTS:
 
     // A click on a heading sorts by it (dates as dates, "Never" first), the next click reverses,
     // the third gives the list's own order back; "Actions" sorts nothing.
+    // On a 1024 px window the row buttons stay in sight: the texts give way (the phone goes,
+    // editing the account shows it), the buttons do not.
+    void theRowButtonsFitA1024Window()
+    {
+        m_env->signInAs("admin");
+        m_env->exec(
+            "INSERT INTO users (username, password, full_name, email, phone, role, is_active) VALUES "
+            "('grace', 'x', 'Grace Nakato Namubiru', 'grace.nakato@quorvelpharmacy.co.ug', '+256700123456', "
+            "'Cashier', 1)");
+        open(1024);
+        QTRY_VERIFY(!active()->isLoading());
+        QTableView* table = active()->findChild<QTableView*>(QStringLiteral("activeUsersTable"));
+        QTRY_VERIFY(table->isVisible() && table->viewport()->width() > 0);
+        QTRY_VERIFY2(table->columnViewportPosition(UsersTableModel::ActionsColumn) +
+                             table->columnWidth(UsersTableModel::ActionsColumn) <=
+                         table->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 + %2 > %3")
+                                    .arg(table->columnViewportPosition(UsersTableModel::ActionsColumn))
+                                    .arg(table->columnWidth(UsersTableModel::ActionsColumn))
+                                    .arg(table->viewport()->width())));
+        m_nav->resize(1366, 800);
+        QTRY_VERIFY(!table->isColumnHidden(UsersTableModel::PhoneColumn));
+    }
+
     void headingsSortTheList()
     {
         Clock::setFixed(QDateTime(QDate(2025, 6, 3), QTime(14, 5)));
