@@ -74,16 +74,17 @@ QVariantList periodArgs(const QDateTime& start, const QDateTime& end)
 }
 
 // The arguments of itemsOfPeriod after the items' range: the period, then the span of its sales.
-// When the period's sales are one stretch whose dates follow the ids, and its items one stretch
-// too, every item there belongs to the period: the dates are then given as open bounds, so that a
-// server plans the read by the ids alone. (It takes a condition on the dates for a second
-// restriction, independent of the ids', expects a small fraction of the rows, and sorts where it
-// should hash or looks a drug up per item where it should join.)
+// When the period's sales are one complete stretch (its dates following the ids, or on a file just
+// opened the period's sales filling it), and its items one complete stretch too, every item there
+// belongs to the period: the dates are then given as open bounds, so that a server plans the read
+// by the ids alone. (It takes a condition on the dates for a second restriction, independent of the
+// ids', expects a small fraction of the rows, and sorts where it should hash or looks a drug up per
+// item where it should join.)
 QVariantList itemArgs(const QDateTime& start, const QDateTime& end, const IdRanges& sales,
                       const IdRanges& items)
 {
     const bool exact =
-        sales.size() == 1 && sales.front().ordered && items.size() == 1 && items.front().ordered;
+        sales.size() == 1 && sales.front().complete && items.size() == 1 && items.front().complete;
     const QVariantList period =
         exact ? QVariantList{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}
               : periodArgs(start, end);

@@ -44,6 +44,7 @@ IdRanges mergedRanges(IdRanges ranges)
         if (!merged.isEmpty() && (merged.back().last == maxId || r.first <= merged.back().last + 1)) {
             merged.back().last = std::max(merged.back().last, r.last);
             merged.back().ordered = false; // two stretches: the order breaks where they meet
+            merged.back().complete = merged.back().complete && r.complete; // touching: no gap between
         } else
             merged.append(r);
     }
@@ -63,8 +64,8 @@ PeriodIndex::PeriodIndex(QString table, QString column, QString columnIndex)
     // `+id` leaves the finding of the rows to the column's index: it keeps SQLite from walking the
     // ids of the rest instead, and a server from walking its primary key for MIN and MAX until a
     // row matches (which it expects soon, and which comes after most of the table).
-    m_boundsSql = QStringLiteral("SELECT MIN(+id), MAX(+id)") + from + QStringLiteral(" WHERE ") + m_column +
-                  QStringLiteral(" >= ? AND ") + m_column + QStringLiteral(" <= ? AND +id >= ?");
+    m_boundsSql = QStringLiteral("SELECT MIN(+id), MAX(+id), COUNT(*)") + from + QStringLiteral(" WHERE ") +
+                  m_column + QStringLiteral(" >= ? AND ") + m_column + QStringLiteral(" <= ? AND +id >= ?");
     m_lowestSql = QStringLiteral("SELECT MIN(") + m_column + QStringLiteral(")") + from;
     m_highestSql = QStringLiteral("SELECT MAX(") + m_column + QStringLiteral(")") + from;
 }
@@ -316,7 +317,7 @@ IdRanges PeriodIndex::candidates(Connection& c, qint64 low, qint64 high)
             continue;
         }
         if (*from < *to)
-            out.append({*from, *to - 1, true});
+            out.append({*from, *to - 1, true, true});
     }
     // Rows past the checked ones: all of them before the first check, else those written by another
     // process since (looked for first, so that a period of one ordered stretch stays one range).
@@ -348,8 +349,12 @@ std::optional<IdRange> PeriodIndex::unchecked(Connection& c, qint64 from, qint64
     c.forEachRow(
         m_boundsSql, {low, high, from}, nullptr,
         [&](const Row& row) {
-            if (!row.isNull(0))
-                found = IdRange{row.integer(0), row.integer(1)};
+            if (row.isNull(0))
+                return;
+            // As many matching rows as ids from the first to the last: no other row lies between.
+            const qint64 first = row.integer(0), last = row.integer(1);
+            found =
+                IdRange{first, last, false, quint64(last) - quint64(first) == quint64(row.integer(2) - 1)};
         },
         Fetch::Planned);
     return found;

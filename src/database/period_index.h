@@ -20,6 +20,10 @@ struct IdRange {
     // The indexed column never decreases by id inside the range, so its newest rows are its
     // highest ids: a read of the latest rows walks the ids backwards instead of sorting the range.
     bool ordered = false;
+    // Every row of the range lies in the period asked for (an ordered stretch found by bisection, or
+    // rows not checked yet whose ids the period's rows fill without a gap): a read may then leave
+    // the condition on the column to the ids.
+    bool complete = false;
 
     bool operator==(const IdRange&) const = default;
 };
@@ -40,8 +44,8 @@ using IdRanges = QList<IdRange>;
 //
 // Rows not checked yet (a file just opened, before the background check is through) are found by
 // the database's own index on the column, where the database has it: the first and the last id of
-// the matching ones bound a stretch that is read like any other. Without that index they are
-// scanned.
+// the matching ones bound a stretch that is read like any other, complete when the matching rows
+// are as many as its ids. Without that index they are scanned.
 //
 // The result is always a superset of the matching rows: callers keep their WHERE on the column.
 // The SQL is plain SELECTs by id ranges, so any backend with integer keys can use it. The bounds

@@ -235,6 +235,10 @@ private Q_SLOTS:
             << Case{{{400, 0, 1200}, {400, 24, 1200}}, false, false, 0} << -1;
         QTest::newRow("nothing checked yet, no order at all") << Case{{{700, 0, 0}}, true, false, 0} << -1;
         QTest::newRow("nothing checked yet, items written out of order") << Case{{day}, false, true, 0} << -1;
+        QTest::newRow("nothing checked yet, a few rows going back in the middle")
+            << Case{{{300, 0, 1200}, {20, 10, 1200}, {300, 120, 1200}}, false, false, 0} << -1;
+        QTest::newRow("nothing checked yet, deleted sales")
+            << Case{{day}, false, false, 0, After::DeleteSome} << -1;
         QTest::newRow("nothing checked yet, no index on the dates")
             << Case{{{400, 0, 1200}, {400, 24, 1200}}, false, false, 0, After::Nothing, false} << -1;
         QTest::newRow("an update breaks the order after the check")

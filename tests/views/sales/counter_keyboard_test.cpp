@@ -499,7 +499,7 @@ private Q_SLOTS:
         QTRY_VERIFY(checkout->changeAmount()->isVisible());
         QCOMPARE(checkout->changeAmount()->text(), QStringLiteral("UGX 2,500"));
         QVERIFY(checkout->changeAmount()->font().pixelSize() >= 20);
-        QCOMPARE(QApplication::focusWidget(), searchField(page));
+        QTRY_COMPARE(QApplication::focusWidget(), searchField(page)); // once the sale's dialogs have closed
         // The next customer's first drug: the last change goes.
         scan(page, "111");
         QVERIFY(!checkout->changeAmount()->isVisible());
