@@ -66,9 +66,9 @@ std::vector<int> serverColumnMap(const PGresult* result, const TableInfo& table)
     for (const auto& column : table.columns) {
         const QByteArray quoted = '"' + column.name.toUtf8() + '"';
         const int c = PQfnumber(result, quoted.constData());
-        if (c < 0)
+        if (c < 0 && column.since == 1)
             throw DatabaseError(QStringLiteral("Result has no column %1").arg(column.name));
-        map.push_back(c);
+        map.push_back(c); // -1: a later version's column, read as NULL
     }
     return map;
 }
@@ -114,6 +114,8 @@ const char* Row::serverText(int resultColumn) const
 
 bool Row::isNull(int field) const
 {
+    if (column(field) < 0)
+        return true; // a later version's column that the database does not have yet
     if (m_result)
         return PQgetisnull(m_result, m_row, column(field)) != 0;
     return sqlite3_column_type(m_statement, column(field)) == SQLITE_NULL;
@@ -188,6 +190,8 @@ QDateTime Row::dateTime(int field) const
 std::optional<qint64> Row::exactInteger(int field) const
 {
     const int c = column(field);
+    if (c < 0)
+        return std::nullopt;
     if (m_result) {
         if (PQgetisnull(m_result, m_row, c))
             return std::nullopt;
@@ -489,11 +493,14 @@ void Connection::forEachRow(const QString& sql, const QVariantList& args, const 
             byName.insert(QString::fromUtf8(sqlite3_column_name(statement, c)), c);
         for (const auto& column : table->columns) {
             const auto it = byName.constFind(column.name);
-            if (it == byName.constEnd()) {
+            if (it != byName.constEnd())
+                map.push_back(*it);
+            else if (column.since > 1)
+                map.push_back(-1); // read as NULL from a database of an earlier version
+            else {
                 sqlite3_reset(statement);
                 throw DatabaseError(QStringLiteral("Result has no column %1").arg(column.name));
             }
-            map.push_back(*it);
         }
     }
     const Row row(statement, table ? &map : nullptr);

@@ -40,7 +40,8 @@ enum class Fetch : quint8 {
 };
 
 // One result row, read by the columns of a table descriptor: field k of the record is the
-// result column whose name equals the k-th column of the table. The row is one step of a SQLite
+// result column whose name equals the k-th column of the table (a column that a later version
+// added and the database does not have yet reads as NULL). The row is one step of a SQLite
 // statement, or one row of a PostgreSQL result (whose values come as text).
 class Row final {
 public:

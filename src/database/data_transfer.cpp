@@ -1,6 +1,7 @@
 #include "database/data_transfer.h"
 
 #include "database/database_error.h"
+#include "database/migrations.h"
 #include "database/schema.h"
 
 #include <QDebug>
@@ -38,6 +39,14 @@ QString insertOf(const TableInfo& table, qsizetype rows)
              QStringList(rows, one).join(QLatin1Char(',')));
 }
 
+// The columns the rows are moved in: those of the earlier of the two databases' versions (the
+// same version for every move the application makes; a test's version-1 file has its own).
+int versionOf(Connection& from, Connection& to)
+{
+    const int version = std::min(Migrations::recordedVersion(from), Migrations::recordedVersion(to));
+    return std::clamp(version, 1, Schema::version);
+}
+
 void rollbackQuietly(Connection& c)
 {
     try {
@@ -65,7 +74,10 @@ void copyRows(Connection& from, Connection& to, const Progress& progress)
     for (const TableInfo* table : Schema::allTables())
         total += from.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table->name))).toLongLong();
     qint64 done = 0;
-    for (const TableInfo* table : Schema::allTables()) {
+    const int version = versionOf(from, to);
+    for (const TableInfo* described : Schema::allTables()) {
+        const TableInfo moved = described->atVersion(version);
+        const TableInfo* table = &moved;
         const int width = int(table->columns.size());
         QStringList names;
         for (const QString& name : table->columnNames())

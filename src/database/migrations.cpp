@@ -59,6 +59,21 @@ const TableInfo& historyTable()
     return t;
 }
 
+namespace {
+
+// The columns that the records' descriptions say `version` adds to the tables of version 1.
+QList<Change> columnsAddedBy(int version)
+{
+    QList<Change> changes;
+    for (const TableInfo* table : Schema::allTables())
+        for (const ColumnInfo& column : table->columns)
+            if (column.since == version)
+                changes << Change::column(table->name, column);
+    return changes;
+}
+
+} // namespace
+
 // To add a step: append it here with the next version, raise Schema::version to it, and give the
 // migration test's table of files what the step must keep or fill (docs/ARCHITECTURE.md).
 const Steps& steps()
@@ -75,6 +90,9 @@ const Steps& steps()
                         {QStringLiteral("sale_date")}),
           Change::index(QString::fromLatin1(itemsBySale), QStringLiteral("sale_items"),
                         {QStringLiteral("sale_id")})}},
+        // A drug's base unit is the `unit` it already has: an old batch is one base level with its
+        // quantity as it stands, and no pack above it.
+        {4, QStringLiteral("pack sizes: up to three packs above each drug's base unit"), columnsAddedBy(4)},
         {SignInGuard::failuresTableSince,
          QStringLiteral("failed sign-ins counted per account"),
          {Change::table(SignInGuard::failuresTable())}},

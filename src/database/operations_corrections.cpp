@@ -80,13 +80,11 @@ SaleDraft keptSaleDraft(const Sale& sale, const SaleReturnPlan& plan, const QDat
     draft.sale.cashierId = sale.cashierId;
     draft.sale.saleDate = now;
     for (const SaleItem& line : plan.kept) {
-        draft.items.append(SaleItemsCompanion{.drugId = line.drugId,
-                                              .drugName = line.drugName,
-                                              .batchNumber = line.batchNumber,
-                                              .quantity = line.quantity,
-                                              .unitPrice = line.unitPrice,
-                                              .totalPrice = line.totalPrice,
-                                              .createdAt = now});
+        SaleItemsCompanion kept = SaleItemsCompanion::of(line);
+        kept.id.reset();
+        kept.saleId.reset();
+        kept.createdAt = now;
+        draft.items.append(kept);
     }
     return draft;
 }

@@ -3,6 +3,7 @@
 #include "database/app_database.h"
 #include "database/database_error.h"
 #include "database/operations.h"
+#include "database/pack_levels.h"
 #include "database/stock_rules.h"
 #include "util/clock.h"
 
@@ -147,20 +148,16 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
                 throw DatabaseError(at +
                                     QStringLiteral("%1 already has a batch %2; add the units to that batch")
                                         .arg(drug.name, batch.batchNumber));
-            DrugsCompanion copy;
-            copy.name = drug.name;
-            copy.genericName = drug.genericName;
-            copy.categoryId = drug.categoryId;
+            DrugsCompanion copy = DrugsCompanion::of(drug);
+            copy.id.reset();
+            copy.createdAt.reset();
+            copy.updatedAt.reset();
             copy.batchNumber = batch.batchNumber;
             copy.buyingPrice = batch.buyingPrice;
             copy.sellingPrice = batch.sellingPrice;
             copy.quantity = line.quantity;
-            copy.reorderLevel = drug.reorderLevel;
             copy.expiryDate = batch.expiryDate;
-            copy.supplier = drug.supplier;
-            copy.supplierContact = drug.supplierContact;
-            copy.unit = drug.unit;
-            copy.barcode = drug.barcode;
+            PackPrices::follow(copy, delivery.priceRoundingStep);
             const Drug created = createDrug(c, copy);
             insert(c, StockMovementsCompanion{.drugId = created.id,
                                               .movementType = StockRules::MovementType::in,

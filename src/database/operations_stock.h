@@ -19,8 +19,9 @@ class AppDatabase;
 
 // One line of a supplier's delivery.
 struct DeliveryLine {
-    // A new batch of a known drug: its own number, expiry and prices. Everything else (name,
-    // generic name, category, unit, barcode, supplier, reorder level) is copied from drugId's row.
+    // A new batch of a known drug: its own number, expiry and prices (of one base unit). Everything
+    // else (name, generic name, category, unit and packs, barcode, supplier, reorder level) is
+    // copied from drugId's row; a pack price with a markup follows the new selling price.
     struct NewBatch {
         QString batchNumber;
         QDateTime expiryDate;
@@ -30,7 +31,7 @@ struct DeliveryLine {
     };
 
     qint64 drugId = 0;   // the batch that receives the units, or the drug a new batch copies
-    qint64 quantity = 0; // units received, more than 0
+    qint64 quantity = 0; // base units received, more than 0
     std::optional<NewBatch> newBatch;
 
     bool operator==(const DeliveryLine&) const = default;
@@ -40,6 +41,7 @@ struct DeliveryLine {
 struct DeliveryDraft {
     QString reference; // required; stored in each movement's reason as "Delivery <reference>"
     QList<DeliveryLine> lines;
+    qint64 priceRoundingStep = 0; // the pharmacy's, for the pack prices of new batches
 };
 
 struct DeliveryReceipt {

@@ -37,8 +37,10 @@
     F(QDateTime, createdAt, {}, .name = "created_at", .byDefault = ColumnDefault::Now)
 
 // One stock item: a batch with its own prices, quantity and expiry date. `name` is not unique:
-// the same drug appears once per batch. Beside the file format each field says how the drug
-// editor, the catalogue import and export and the inventory table show it.
+// the same drug appears once per batch. `quantity` counts the base unit `unit` (tablet, ml,
+// piece), and `buying_price` and `selling_price` are the prices of one; the packs above it follow
+// at the end. Beside the file format each field says how the drug editor, the catalogue import
+// and export and the inventory table show it.
 #define QUORVEL_DRUG_FIELDS(F)                                                                               \
     F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \
     F(QString, name, {}, .name = "name", .required = true, .minLength = 2, .maxLength = 200,                 \
@@ -97,13 +99,43 @@
       .editor = EditorRule::Line, .formRow = 60, .place = 120)                                               \
     F(QString, unit, QStringLiteral("piece"), .name = "unit", .byDefault = ColumnDefault::Initial,           \
       .label = "Unit", .heading = "Unit", .aliases = {"uom", "unitofmeasure", "unitofmeasurement", "packunit"}, \
-      .editor = EditorRule::Choice, .choices = {"piece", "bottle", "box", "strip", "pack"}, .formRow = 30, \
+      .editor = EditorRule::Choice, .choices = {"piece", "tablet", "capsule", "ml", "sachet", "bottle", "tube",  \
+                                               "vial", "ampoule", "box", "strip", "pack"},                   \
+      .formRow = 30,                                                                                         \
       .place = 60, .inTable = true)                                                                          \
     F(std::optional<QString>, barcode, {}, .name = "barcode",                                                \
       .label = "Barcode", .heading = "Barcode", .aliases = {"ean", "ean13", "upc", "gtin", "barcodenumber"}, \
       .editor = EditorRule::Line, .formRow = 50, .place = 130)                                               \
     F(QDateTime, createdAt, {}, .name = "created_at", .byDefault = ColumnDefault::Now)                       \
-    F(QDateTime, updatedAt, {}, .name = "updated_at", .byDefault = ColumnDefault::Now)
+    F(QDateTime, updatedAt, {}, .name = "updated_at", .byDefault = ColumnDefault::Now)                       \
+    QUORVEL_DRUG_PACK_FIELDS(F, 1, 70, 140)                                                                  \
+    QUORVEL_DRUG_PACK_FIELDS(F, 2, 72, 150)                                                                  \
+    QUORVEL_DRUG_PACK_FIELDS(F, 3, 74, 160)
+
+// One pack level N (1 to 3) above the drug's base unit (`unit`, the unit its quantity counts): its
+// name ("strip", "box"), its size in base units, its own barcode, its selling price, and the markup
+// (a discount when negative) in percent over the base price times the size from which the price
+// follows, or none for a price set by hand. Levels are filled from 1 with rising sizes; PackLevels
+// (database/pack_levels.h) reads and checks them.
+#define QUORVEL_DRUG_PACK_FIELDS(F, N, ROW, PLACE)                                                           \
+    F(std::optional<QString>, pack##N##Name, {}, .name = "pack" #N "_name", .maxLength = 30, .since = 4,     \
+      .label = "Pack " #N " Name", .heading = "Pack " #N " Name", .aliases = {"pack" #N, "pack" #N "unit"},  \
+      .editor = EditorRule::Line, .formRow = ROW, .place = PLACE)                                            \
+    F(std::optional<qint64>, pack##N##Size, {}, .name = "pack" #N "_size", .since = 4,                       \
+      .label = "Pack " #N " Size", .heading = "Pack " #N " Size",                                            \
+      .aliases = {"pack" #N "units", "pack" #N "factor", "pack" #N "qty", "unitsperpack" #N},                \
+      .editor = EditorRule::WholeNumber, .formRow = ROW, .place = PLACE + 1)                                 \
+    F(std::optional<QString>, pack##N##Barcode, {}, .name = "pack" #N "_barcode", .since = 4,                \
+      .label = "Pack " #N " Barcode", .heading = "Pack " #N " Barcode", .aliases = {"pack" #N "ean"},        \
+      .editor = EditorRule::Line, .formRow = ROW, .place = PLACE + 2)                                        \
+    F(std::optional<double>, pack##N##Price, {}, .name = "pack" #N "_price", .since = 4,                     \
+      .label = "Pack " #N " Price (UGX)", .heading = "Pack " #N " Price",                                    \
+      .aliases = {"pack" #N "sellingprice"}, .editor = EditorRule::Money, .formRow = ROW + 1,                \
+      .place = PLACE + 3)                                                                                    \
+    F(std::optional<double>, pack##N##Markup, {}, .name = "pack" #N "_markup", .since = 4,                   \
+      .label = "Pack " #N " Markup (%)", .heading = "Pack " #N " Markup",                                    \
+      .aliases = {"pack" #N "discount"}, .editor = EditorRule::Percent, .formRow = ROW + 1,                  \
+      .place = PLACE + 4)
 
 #define QUORVEL_SALE_FIELDS(F)                                                                               \
     F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \
@@ -119,7 +151,11 @@
     F(QDateTime, saleDate, {}, .name = "sale_date", .byDefault = ColumnDefault::Now)                         \
     F(bool, isCancelled, false, .name = "is_cancelled", .byDefault = ColumnDefault::Initial)
 
-// One cart line of a sale; the drug's name and batch are copied at sale time.
+// One cart line of a sale; the drug's name and batch are copied at sale time. `quantity` counts
+// base units and `unit_price` is the price of one of them, so that quantity x unit price is the
+// line's total whatever it was sold in. A line of a drug with packs keeps its base unit's name
+// (`unit`), and a line sold in a pack the pack's name and size: "2 strips (20 tab)" is pack_name
+// "strip", pack_size 10, quantity 20. All three are NULL on lines of drugs without packs.
 #define QUORVEL_SALE_ITEM_FIELDS(F)                                                                          \
     F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \
     F(qint64, saleId, 0, .name = "sale_id", .constraint = "REFERENCES sales (id)", .required = true)         \
@@ -129,7 +165,10 @@
     F(qint64, quantity, 0, .name = "quantity", .required = true)                                             \
     F(double, unitPrice, 0, .name = "unit_price", .required = true)                                          \
     F(double, totalPrice, 0, .name = "total_price", .required = true)                                        \
-    F(QDateTime, createdAt, {}, .name = "created_at", .byDefault = ColumnDefault::Now)
+    F(QDateTime, createdAt, {}, .name = "created_at", .byDefault = ColumnDefault::Now)                       \
+    F(std::optional<QString>, unit, {}, .name = "unit", .since = 4)                                          \
+    F(std::optional<QString>, packName, {}, .name = "pack_name", .since = 4)                                 \
+    F(std::optional<qint64>, packSize, {}, .name = "pack_size", .since = 4)
 
 #define QUORVEL_STOCK_MOVEMENT_FIELDS(F)                                                                     \
     F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \

@@ -1,5 +1,6 @@
 #include "database/sale_return_plan.h"
 
+#include "database/pack_levels.h"
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,10 @@ SaleReturnPlan planReturn(const Sale& sale, const QList<SaleItem>& items, const 
         if (line.quantity > item->quantity)
             throw ReturnRefused(
                 QStringLiteral("Only %1 of %2 were sold").arg(item->quantity).arg(item->drugName));
+        if (const qint64 size = Units::soldUnitSize(*item); line.quantity % size != 0)
+            throw ReturnRefused(QStringLiteral("%1 was sold in %2 of %3: return whole ones")
+                                    .arg(item->drugName, Units::plural(*item->packName))
+                                    .arg(size));
         back.insert(line.itemId, line.quantity);
     }
 

@@ -35,8 +35,10 @@ struct SaleReturnPlan {
     bool operator==(const SaleReturnPlan&) const = default;
 };
 
-// The plan for bringing back `returned` of the sale whose lines are `items` (in line order).
-// Lines not named, or named with 0, are kept whole. Throws ReturnRefused for a line of another
-// sale, a line named twice, a negative quantity, more than was sold, or nothing returned at all.
+// The plan for bringing back `returned` (base units) of the sale whose lines are `items` (in line
+// order). Lines not named, or named with 0, are kept whole; a line sold in packs comes back in whole
+// packs, so that what is kept is still whole packs at their price. Throws ReturnRefused for a line
+// of another sale, a line named twice, a negative quantity, more than was sold, part of a pack, or
+// nothing returned at all.
 SaleReturnPlan planReturn(const Sale& sale, const QList<SaleItem>& items,
                           const QList<ReturnedLine>& returned);

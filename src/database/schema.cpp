@@ -126,6 +126,15 @@ const ColumnInfo* TableInfo::column(const QString& columnName) const
     return nullptr;
 }
 
+TableInfo TableInfo::atVersion(int version) const
+{
+    TableInfo out{name, {}};
+    for (const auto& c : columns)
+        if (c.since <= version)
+            out.columns << c;
+    return out;
+}
+
 QStringList TableInfo::columnNames() const
 {
     QStringList names;

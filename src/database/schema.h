@@ -36,6 +36,7 @@ enum class EditorRule {
     Date,        // a day picked in a calendar; asked for after the other fields
     Pick,        // one row of the table its REFERENCES names, chosen (and imported) by name
     Choice,      // one of the column's `choices` (a stored or imported text outside them is kept)
+    Percent,     // a decimal number of percent, below 0 too (a discount)
 };
 
 struct ColumnInfo {
@@ -84,11 +85,13 @@ struct TableInfo {
 
     const ColumnInfo* column(const QString& columnName) const;
     QStringList columnNames() const;
+    // The table as a database of `version` holds it: the columns added up to that version.
+    TableInfo atVersion(int version) const;
 };
 
 namespace Schema {
 // The version a new file is made at and an older one brought up to (database/migrations.h).
-inline constexpr int version = 4;
+inline constexpr int version = 5;
 
 const TableInfo& users();
 const TableInfo& drugCategories();

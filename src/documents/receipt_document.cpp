@@ -209,7 +209,7 @@ private:
     {
         auto rows = std::make_shared<TextTable>(4);
         for (const ReceiptLine& line : lines)
-            rows->append(QStringList{line.name, QString::number(line.quantity),
+            rows->append(QStringList{line.name, line.quantityShown(),
                                      QStringLiteral("UGX ") + Fmt::shortestDouble(line.unitPrice),
                                      QStringLiteral("UGX ") + Fmt::shortestDouble(line.totalPrice)});
         return rows;
@@ -229,7 +229,7 @@ public:
             QList<Block> row;
             row.append(text(canvas, line.name, m_nameFont, 0, width, Qt::AlignLeft));
             row.append(amountRow(
-                canvas, QStringLiteral("  %1 x %2").arg(line.quantity).arg(Fmt::money2(line.unitPrice)),
+                canvas, QStringLiteral("  %1 x %2").arg(line.quantityShown(), Fmt::money2(line.unitPrice)),
                 Fmt::money2(line.totalPrice), m_font, width));
             row.append(space(canvas.pt(style.bodyPt * 0.3)));
             m_rows.append(row);

@@ -13,8 +13,15 @@
 struct ReceiptLine {
     QString name;
     qint64 quantity = 0;
-    double unitPrice = 0;
+    double unitPrice = 0; // of one of what `quantity` counts
     double totalPrice = 0;
+    // What the quantity reads when it is not the plain figure: "2 strips (20 tab)", "3 tab".
+    QString quantityText;
+
+    QString quantityShown() const
+    {
+        return quantityText.isEmpty() ? QString::number(quantity) : quantityText;
+    }
 };
 
 // A further amount row under the total ("Refunded", "Balance due" ...).
@@ -78,7 +85,8 @@ struct ReceiptData {
 // no sold item is ever left off.
 //
 // 80 mm and 58 mm rolls: one continuous page as tall as the receipt, small fonts made for thermal
-// printers, everything in one column; each item is its name over "<qty> x <price>" and its total,
+// printers, everything in one column; each item is its name over "<qty> x <price>" ("2 strips (20
+// tab) x UGX 4,500" for a pack) and its total,
 // and every amount on the receipt has the same form ("UGX 1,500").
 class ReceiptDocument final : public PrintableDocument {
 public:

@@ -1,5 +1,6 @@
 #include "documents/shelf_label_document.h"
 
+#include "database/pack_levels.h"
 #include "documents/code128.h"
 #include "documents/page_canvas.h"
 #include "util/formatting.h"
@@ -85,14 +86,24 @@ void paintLabel(PageCanvas& canvas, const ShelfLabel& label, const LabelStyle& s
 
 } // namespace
 
-ShelfLabel ShelfLabel::fromDrug(const Drug& drug)
+ShelfLabel ShelfLabel::fromDrug(const Drug& drug, int level)
 {
-    return ShelfLabel{.name = drug.name,
-                      .unit = drug.unit,
-                      .price = drug.sellingPrice,
-                      .batchNumber = drug.batchNumber,
-                      .expiryDate = drug.expiryDate,
-                      .barcode = drug.barcode.value_or(QString()).trimmed()};
+    ShelfLabel label{.name = drug.name,
+                     .unit = drug.unit,
+                     .price = drug.sellingPrice,
+                     .batchNumber = drug.batchNumber,
+                     .expiryDate = drug.expiryDate,
+                     .barcode = drug.barcode.value_or(QString()).trimmed()};
+    const PackLevels units = PackLevels::of(drug);
+    if (const PackLevel* pack = units.level(level); pack && level > 0) {
+        label.unit = QStringLiteral("%1 of %2 %3")
+                         .arg(pack->name)
+                         .arg(pack->size)
+                         .arg(Units::shortName(units.base().name));
+        label.price = pack->price;
+        label.barcode = pack->barcode.value_or(QString());
+    }
+    return label;
 }
 
 ShelfLabelDocument::ShelfLabelDocument(QList<ShelfLabel> labels, LabelLayout layout, int copies)

@@ -18,7 +18,9 @@ struct ShelfLabel {
     QDateTime expiryDate;
     QString barcode; // no bars when empty
 
-    static ShelfLabel fromDrug(const Drug& drug);
+    // The label of one of the drug's units: its base unit (level 0, at the selling price under the
+    // drug's barcode), or a pack: "box of 100 tab" at the pack's price under the pack's barcode.
+    static ShelfLabel fromDrug(const Drug& drug, int level = 0);
 };
 
 enum class LabelLayout {

@@ -1,5 +1,6 @@
 #include "documents/stored_receipts.h"
 
+#include "database/pack_levels.h"
 #include "database/sales_activity.h"
 #include "util/formatting.h"
 
@@ -7,9 +8,14 @@ namespace StoredReceipts {
 
 namespace {
 
+// A line as it was sold: "2 strips (20 tab)" at the price of a strip.
 ReceiptLine lineOf(const SaleItem& item)
 {
-    return {item.drugName, item.quantity, item.unitPrice, item.totalPrice};
+    const qint64 size = Units::soldUnitSize(item);
+    const qint64 count = item.quantity / size;
+    return {
+        item.drugName, count, size == 1 ? item.unitPrice : item.totalPrice / double(count), item.totalPrice,
+        item.unit ? Units::lineQuantity(item.quantity, item.unit, item.packName, item.packSize) : QString()};
 }
 
 void fillCustomer(ReceiptData& data, const Sale& sale)

@@ -9,62 +9,113 @@
 const QString Cart::notEnoughStockMessage = QStringLiteral("Not enough stock available");
 const QString Cart::emptyCartMessage = QStringLiteral("Cart is empty");
 
-CartItem* Cart::lineOf(const Drug& batch)
+const PackLevel& CartItem::unit() const
+{
+    const PackLevel* chosen = units.level(level);
+    return chosen ? *chosen : units.base();
+}
+
+QString CartItem::quantityText() const
+{
+    const bool inPack = level > 0;
+    return Units::lineQuantity(baseUnits(),
+                               units.hasPacks() ? std::optional(units.base().name) : std::nullopt,
+                               inPack ? std::optional(unit().name) : std::nullopt,
+                               inPack ? std::optional(unit().size) : std::nullopt);
+}
+
+namespace {
+
+// The unit of that level of the batch, or its base unit when it has no such pack.
+PackLevel unitOf(const Drug& batch, int level)
+{
+    const PackLevels units = PackLevels::of(batch);
+    const PackLevel* unit = units.level(level);
+    return unit ? *unit : units.base();
+}
+
+void reprice(CartItem& line)
+{
+    line.totalPrice = double(line.quantity) * line.unitPrice;
+}
+
+} // namespace
+
+CartItem* Cart::lineOf(const Drug& batch, int level)
 {
     for (CartItem& line : m_items)
-        if (line.drugId == batch.id && line.batchNumber == batch.batchNumber)
+        if (line.drugId == batch.id && line.batchNumber == batch.batchNumber && line.level == level)
             return &line;
     return nullptr;
 }
 
-void Cart::appendLine(const Drug& batch, qint64 quantity)
+qint64 Cart::heldBy(qint64 drugId, const QString& batchNumber, qsizetype except) const
 {
+    qint64 held = 0;
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        if (i != except && m_items[i].drugId == drugId && m_items[i].batchNumber == batchNumber)
+            held += m_items[i].baseUnits();
+    return held;
+}
+
+void Cart::appendLine(const Drug& batch, int level, qint64 quantity)
+{
+    const PackLevels units = PackLevels::of(batch);
+    const PackLevel* unit = units.level(level);
+    if (!unit)
+        unit = &units.base();
     m_items.append(CartItem{.drugId = batch.id,
                             .drugName = batch.name,
                             .batchNumber = batch.batchNumber,
                             .quantity = quantity,
-                            .unitPrice = batch.sellingPrice,
-                            .totalPrice = double(quantity) * batch.sellingPrice,
+                            .unitPrice = unit->price,
+                            .totalPrice = double(quantity) * unit->price,
                             .availableStock = batch.quantity,
-                            .expiryDate = batch.expiryDate});
+                            .expiryDate = batch.expiryDate,
+                            .units = units,
+                            .level = unit->level});
 }
 
-Cart::AddOutcome Cart::addToCart(const Drug& drug)
+Cart::AddOutcome Cart::addToCart(const Drug& drug, int level)
 {
-    if (CartItem* line = lineOf(drug)) {
-        if (line->quantity >= drug.quantity)
-            return AddOutcome::NotEnoughStock;
+    const PackLevel unit = unitOf(drug, level);
+    if (heldBy(drug.id, drug.batchNumber) + unit.size > drug.quantity)
+        return AddOutcome::NotEnoughStock;
+    if (CartItem* line = lineOf(drug, unit.level)) {
         ++line->quantity;
-        line->totalPrice = double(line->quantity) * line->unitPrice;
+        reprice(*line);
         return AddOutcome::Added;
     }
-    appendLine(drug, 1);
+    appendLine(drug, unit.level, 1);
     return AddOutcome::Added;
 }
 
-std::optional<Drug> Cart::addFirstExpiring(QList<Drug> batches, const QDateTime& now)
+std::optional<Drug> Cart::addFirstExpiring(QList<Drug> batches, const QDateTime& now, int level)
 {
-    const std::optional<Drug> batch = firstExpiringWithRoom(std::move(batches), now);
+    const std::optional<Drug> batch = firstExpiringWithRoom(std::move(batches), now, level);
     if (batch)
-        addToCart(*batch);
+        addToCart(*batch, level);
     return batch;
 }
 
-bool Cart::canAdd(const Drug& batch) const
+bool Cart::canAdd(const Drug& batch, int level) const
 {
-    if (batch.quantity < 1)
-        return false;
-    for (const CartItem& line : m_items)
-        if (line.drugId == batch.id && line.batchNumber == batch.batchNumber)
-            return line.quantity < batch.quantity;
-    return true;
+    return heldBy(batch.id, batch.batchNumber) + unitOf(batch, level).size <= batch.quantity;
 }
 
-std::optional<Drug> Cart::firstExpiringWithRoom(QList<Drug> batches, const QDateTime& now) const
+bool Cart::canGrow(qsizetype position) const
+{
+    if (position < 0 || position >= m_items.size())
+        return false;
+    const CartItem& line = m_items[position];
+    return heldBy(line.drugId, line.batchNumber) + line.unit().size <= line.availableStock;
+}
+
+std::optional<Drug> Cart::firstExpiringWithRoom(QList<Drug> batches, const QDateTime& now, int level) const
 {
     Fefo::sort(batches, now);
     for (const Drug& batch : std::as_const(batches))
-        if (canAdd(batch))
+        if (canAdd(batch, level))
             return batch;
     return std::nullopt;
 }
@@ -78,29 +129,34 @@ qint64 Cart::setQuantity(qsizetype position, qint64 quantity, QList<Drug> batche
         return 0;
     }
     CartItem& line = m_items[position];
-    const qint64 own = std::min(quantity, line.availableStock);
+    const qint64 size = line.unit().size;
+    const int level = line.level;
+    const qint64 room =
+        std::max<qint64>(0, line.availableStock - heldBy(line.drugId, line.batchNumber, position));
+    const qint64 own = std::min(quantity, room / size);
     line.quantity = std::max<qint64>(own, 1);
-    line.totalPrice = double(line.quantity) * line.unitPrice;
+    reprice(line);
     qint64 rest = quantity - own;
     const qint64 lineDrug = line.drugId;
+    // The rest goes on in the same unit, whole ones only: a strip of one batch is never made up of
+    // tablets of two.
     Fefo::sort(batches, now);
     for (const Drug& batch : std::as_const(batches)) {
         if (rest <= 0)
             break;
-        if (batch.id == lineDrug || Fefo::isExpired(batch, now) || batch.quantity < 1)
+        if (batch.id == lineDrug || Fefo::isExpired(batch, now) || unitOf(batch, level).size != size)
             continue;
-        if (CartItem* other = lineOf(batch)) {
-            const qint64 room =
-                std::max<qint64>(0, std::min(other->availableStock, batch.quantity) - other->quantity);
-            const qint64 taken = std::min(rest, room);
+        const qint64 taken =
+            std::min(rest, std::max<qint64>(0, batch.quantity - heldBy(batch.id, batch.batchNumber)) / size);
+        if (taken <= 0)
+            continue;
+        if (CartItem* other = lineOf(batch, level)) {
             other->quantity += taken;
-            other->totalPrice = double(other->quantity) * other->unitPrice;
-            rest -= taken;
+            reprice(*other);
         } else {
-            const qint64 taken = std::min(rest, batch.quantity);
-            appendLine(batch, taken);
-            rest -= taken;
+            appendLine(batch, level, taken);
         }
+        rest -= taken;
     }
     return rest;
 }
@@ -114,10 +170,49 @@ void Cart::updateQuantity(qsizetype position, qint64 quantity)
         return;
     }
     CartItem& line = m_items[position];
-    if (quantity > line.availableStock)
+    if (quantity * line.unit().size > line.availableStock - heldBy(line.drugId, line.batchNumber, position))
         return;
     line.quantity = quantity;
-    line.totalPrice = double(quantity) * line.unitPrice;
+    reprice(line);
+}
+
+qsizetype Cart::cycleUnit(qsizetype position, int step)
+{
+    if (position < 0 || position >= m_items.size())
+        return -1;
+    const CartItem line = m_items[position];
+    const QList<PackLevel>& levels = line.units.levels();
+    const qsizetype count = levels.size();
+    qsizetype at = 0;
+    while (at < count && levels[at].level != line.level)
+        ++at;
+    const qint64 others = heldBy(line.drugId, line.batchNumber, position);
+    for (qsizetype k = 1; k < count; ++k) {
+        const PackLevel& next = levels[((at + k * (step < 0 ? -1 : 1)) % count + count) % count];
+        qsizetype joined = -1;
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            if (i != position && m_items[i].drugId == line.drugId &&
+                m_items[i].batchNumber == line.batchNumber && m_items[i].level == next.level)
+                joined = i;
+        const qint64 kept = joined >= 0 ? m_items[joined].quantity : 0;
+        const qint64 fits = (line.availableStock - others + kept * next.size) / next.size;
+        if (fits <= kept)
+            continue; // not one more of that unit in stock
+        if (joined < 0) {
+            CartItem& changed = m_items[position];
+            changed.level = next.level;
+            changed.quantity = std::min(line.quantity, fits);
+            changed.unitPrice = next.price;
+            reprice(changed);
+            return position;
+        }
+        CartItem& into = m_items[joined];
+        into.quantity = std::min(kept + line.quantity, fits);
+        reprice(into);
+        m_items.removeAt(position);
+        return joined > position ? joined - 1 : joined;
+    }
+    return -1;
 }
 
 void Cart::removeFromCart(qsizetype position)
@@ -203,9 +298,17 @@ SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint6
         item.drugId = line.drugId;
         item.drugName = line.drugName;
         item.batchNumber = line.batchNumber;
-        item.quantity = line.quantity;
-        item.unitPrice = line.unitPrice;
+        // Stored in base units at the price of one, so that every report counts and values it alike.
+        item.quantity = line.baseUnits();
+        item.unitPrice = line.level == 0 ? line.unitPrice : line.totalPrice / double(line.baseUnits());
         item.totalPrice = line.totalPrice;
+        if (line.units.hasPacks()) {
+            item.unit = std::optional(line.units.base().name);
+            if (line.level > 0) {
+                item.packName = std::optional(line.unit().name);
+                item.packSize = std::optional(line.unit().size);
+            }
+        }
         draft.items.append(item);
     }
     return draft;

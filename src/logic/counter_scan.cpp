@@ -31,12 +31,20 @@ ScanOutcome added(const Drug& batch, const QStringList& warnings)
             warnings.join(QStringLiteral(". ")), std::nullopt};
 }
 
-// One unit from the first-expiring batch, with the warnings; `replacing` names a scanned batch that
-// had no stock, for a first warning that names both.
-ScanOutcome firstExpiring(Cart& cart, const QList<Drug>& batches, const QDateTime& now,
-                          QStringList warnings = {}, const QString& replacing = {})
+// The batches of one drug under a scanned code, and which of their units the code is on (0: the
+// base unit's barcode, 1 to 3: a pack's).
+struct Scanned {
+    QList<Drug> batches;
+    int level = 0;
+    bool isEmpty() const { return batches.isEmpty(); }
+};
+
+// One of the unit from the first-expiring batch, with the warnings; `replacing` names a scanned
+// batch that had no stock, for a first warning that names both.
+ScanOutcome firstExpiring(Cart& cart, const Scanned& scanned, const QDateTime& now, QStringList warnings = {},
+                          const QString& replacing = {})
 {
-    const std::optional<Drug> batch = cart.addFirstExpiring(batches, now);
+    const std::optional<Drug> batch = cart.addFirstExpiring(scanned.batches, now, scanned.level);
     if (!batch)
         return refused(Cart::notEnoughStockMessage);
     if (!replacing.isEmpty())
@@ -45,10 +53,29 @@ ScanOutcome firstExpiring(Cart& cart, const QList<Drug>& batches, const QDateTim
     return added(*batch, warnings);
 }
 
-// The batches of one drug under a barcode, first expiry first.
-QList<Drug> byBarcode(const BatchLookup& batchesWhere, const std::function<bool(const QString&)>& matches)
+// The level of the batch's unit whose barcode passes the test, or -1. The stored barcodes are
+// looked at first, so that a scan costs the catalogue no more than it did without packs.
+int levelWithBarcode(const Drug& drug, const std::function<bool(const QString&)>& matches)
 {
-    return batchesWhere([&matches](const Drug& drug) { return drug.barcode && matches(*drug.barcode); });
+    if (!PackLevels::anyBarcodeOf(drug, matches))
+        return -1;
+    return PackLevels::of(drug).levelWhoseBarcode(matches);
+}
+
+// The batches under a barcode (a drug's own, or one of its packs'), as the catalogue has them.
+Scanned byBarcode(const BatchLookup& batchesWhere, const std::function<bool(const QString&)>& matches)
+{
+    Scanned scanned;
+    scanned.level = -1;
+    scanned.batches = batchesWhere([&](const Drug& drug) {
+        const int level = levelWithBarcode(drug, matches);
+        if (level < 0 || (scanned.level >= 0 && level != scanned.level))
+            return false;
+        scanned.level = level;
+        return true;
+    });
+    scanned.level = std::max(scanned.level, 0);
+    return scanned;
 }
 
 // A code read without separators: the batch it names is the longest stored batch number that
@@ -77,8 +104,10 @@ std::optional<QString> resolveUnendedBatch(Gs1Code& pack, const QList<Drug>& bat
         .arg(pack.batch);
 }
 
-ScanOutcome addPack(Cart& cart, Gs1Code pack, const QList<Drug>& batches, const QDateTime& now)
+ScanOutcome addPack(Cart& cart, Gs1Code pack, const Scanned& scanned, const QDateTime& now)
 {
+    const QList<Drug>& batches = scanned.batches;
+    const int level = scanned.level;
     const QDate today = now.date();
     if (pack.batchUnended)
         if (const std::optional<QString> refusal = resolveUnendedBatch(pack, batches, today))
@@ -94,7 +123,7 @@ ScanOutcome addPack(Cart& cart, Gs1Code pack, const QList<Drug>& batches, const 
     QString replacing;
     if (!pack.batch.isEmpty()) {
         for (const Drug& batch : batches)
-            if (batch.batchNumber == pack.batch && batch.quantity >= 1 && cart.canAdd(batch)) {
+            if (batch.batchNumber == pack.batch && cart.canAdd(batch, level)) {
                 chosen = batch;
                 break;
             }
@@ -103,7 +132,7 @@ ScanOutcome addPack(Cart& cart, Gs1Code pack, const QList<Drug>& batches, const 
     } else if (pack.expiry) {
         for (const Drug& batch : batches)
             if (batch.expiryDate.isValid() && batch.expiryDate.date() == *pack.expiry &&
-                batch.quantity >= 1 && cart.canAdd(batch)) {
+                cart.canAdd(batch, level)) {
                 chosen = batch;
                 break;
             }
@@ -113,13 +142,13 @@ ScanOutcome addPack(Cart& cart, Gs1Code pack, const QList<Drug>& batches, const 
     }
 
     if (pack.expiry && *pack.expiry < today) {
-        const std::optional<Drug> batch = chosen ? chosen : cart.firstExpiringWithRoom(batches, now);
+        const std::optional<Drug> batch = chosen ? chosen : cart.firstExpiringWithRoom(batches, now, level);
         if (!batch)
             return refused(Cart::notEnoughStockMessage);
         return {ScanOutcome::Kind::ExpiredPack, batch, expiredPackText(*pack.expiry), pack.expiry};
     }
     if (!chosen)
-        return firstExpiring(cart, batches, now, warnings, replacing);
+        return firstExpiring(cart, scanned, now, warnings, replacing);
 
     if (pack.expiry && chosen->expiryDate.isValid() && chosen->expiryDate.date() != *pack.expiry) {
         const QString stored = dateText(chosen->expiryDate);
@@ -132,7 +161,7 @@ ScanOutcome addPack(Cart& cart, Gs1Code pack, const QList<Drug>& batches, const 
         warnings << QStringLiteral("The pack says batch %1 expires on %2; the stock record says %3")
                         .arg(chosen->batchNumber, dateText(*pack.expiry), stored);
     }
-    cart.addToCart(*chosen);
+    cart.addToCart(*chosen, level);
     ScanOutcome outcome = added(*chosen, warnings);
     outcome.packExpiry = pack.expiry;
     return outcome;
@@ -160,8 +189,7 @@ ScanOutcome add(Cart& cart, const QString& code, const QList<Drug>& catalogue, c
 ScanOutcome add(Cart& cart, const QString& code, const BatchLookup& batchesWhere, const QDateTime& now)
 {
     // A barcode stored as the scanner sends it always names its drug.
-    QList<Drug> batches =
-        byBarcode(batchesWhere, [&code](const QString& barcode) { return barcode == code; });
+    Scanned batches = byBarcode(batchesWhere, [&code](const QString& barcode) { return barcode == code; });
     if (!batches.isEmpty())
         return firstExpiring(cart, batches, now);
 

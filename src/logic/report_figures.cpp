@@ -1,5 +1,6 @@
 #include "logic/report_figures.h"
 
+#include "database/pack_levels.h"
 #include "util/formatting.h"
 #include "util/palette.h"
 
@@ -283,8 +284,10 @@ QStringList criticalItemsHeader()
 
 QStringList criticalItemCells(const Drug& drug)
 {
-    return {drug.name, drug.batchNumber, QString::number(drug.quantity), QString::number(drug.reorderLevel),
-            criticalStatus(drug)};
+    // Stock counts base units; a drug with packs reads its pack equivalent beside them.
+    const PackLevels units = PackLevels::of(drug);
+    return {drug.name, drug.batchNumber, units.withEquivalent(drug.quantity),
+            units.baseUnits(drug.reorderLevel), criticalStatus(drug)};
 }
 
 QStringList stockWorkbookHeader()
@@ -313,7 +316,7 @@ QStringList stockPdfRow(const Drug& drug, const QDateTime& now)
 {
     return {drug.name,
             drug.batchNumber,
-            QString::number(drug.quantity),
+            PackLevels::of(drug).withEquivalent(drug.quantity),
             Fmt::money(stockValue(drug)),
             Fmt::date(drug.expiryDate, Fmt::Pattern::Date),
             stockStatus(drug, now)};

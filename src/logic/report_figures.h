@@ -113,7 +113,7 @@ QList<QPair<QString, QString>> profitLossPdfLines(const ProfitLoss& figures);
 
 inline constexpr int criticalItemsLimit = 10;
 
-double stockValue(const Drug& drug); // quantity x selling price
+double stockValue(const Drug& drug); // base units x the selling price of one
 // "Out of Stock", "OK" or "Low Stock", with " | Expiring" when expiring soon.
 QString stockStatus(const Drug& drug, const QDateTime& now);
 // The critical table's label: "Out of Stock" at 0, otherwise "Low Stock".

@@ -62,6 +62,14 @@ const QList<SettingsChoice>& idleLockTimes()
     return list;
 }
 
+const QList<SettingsChoice>& priceRoundingSteps()
+{
+    static const QList<SettingsChoice> list{{QStringLiteral("None"), qint64(0), {}},
+                                            {QStringLiteral("50 UGX"), qint64(50), {}},
+                                            {QStringLiteral("100 UGX"), qint64(100), {}}};
+    return list;
+}
+
 } // namespace SettingsChoices
 
 QList<ReceiptPreviewLine> receiptPreviewLines(const SettingsState& state, const QDateTime& now)

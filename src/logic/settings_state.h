@@ -28,11 +28,12 @@ struct SettingsChoice {
 };
 
 namespace SettingsChoices {
-const QList<SettingsChoice>& currencies();        // "UGX - Uganda Shilling" -> "UGX", ...
-const QList<SettingsChoice>& dateFormats();       // "DD/MM/YYYY", "MM/DD/YYYY", "YYYY-MM-DD"
-const QList<SettingsChoice>& themes();            // "Light", "Dark", "System", each with a symbol
-const QList<SettingsChoice>& backupFrequencies(); // "Daily" -> 1, ..., "Monthly" -> 30
-const QList<SettingsChoice>& idleLockTimes();     // "5 minutes" -> 5, ..., "Never" -> 0
+const QList<SettingsChoice>& currencies();         // "UGX - Uganda Shilling" -> "UGX", ...
+const QList<SettingsChoice>& dateFormats();        // "DD/MM/YYYY", "MM/DD/YYYY", "YYYY-MM-DD"
+const QList<SettingsChoice>& themes();             // "Light", "Dark", "System", each with a symbol
+const QList<SettingsChoice>& backupFrequencies();  // "Daily" -> 1, ..., "Monthly" -> 30
+const QList<SettingsChoice>& idleLockTimes();      // "5 minutes" -> 5, ..., "Never" -> 0
+const QList<SettingsChoice>& priceRoundingSteps(); // "None" -> 0, "50 UGX" -> 50, "100 UGX" -> 100
 } // namespace SettingsChoices
 
 // One line of the receipt preview, top to bottom.

@@ -88,14 +88,14 @@ QStringList stockCardHeader()
             QStringLiteral("User")};
 }
 
-QStringList stockCardCells(const MovementLine& line)
+QStringList stockCardCells(const MovementLine& line, const PackLevels& units)
 {
     const StockMovement& m = line.movement;
     return {Fmt::shownDateTime(m.movementDate),
             m.movementType,
-            signedUnits(signedChange(m)),
-            QString::number(m.previousStock),
-            QString::number(m.newStock),
+            units.withEquivalent(signedChange(m), true),
+            units.baseUnits(m.previousStock),
+            units.withEquivalent(m.newStock),
             m.reason.value_or(QString()),
             line.userName};
 }
@@ -122,9 +122,10 @@ ReportTable stockCardPdf(const StockCard& card)
 {
     ReportTable table{stockCardHeader(), {}};
     table.rows.reserve(card.lines.size());
+    const PackLevels units = card.drug ? PackLevels::of(*card.drug) : PackLevels();
     for (const MovementLine& line : card.lines) {
         ReportRow row;
-        for (const QString& cell : stockCardCells(line))
+        for (const QString& cell : stockCardCells(line, units))
             row.append(cell);
         table.rows.append(std::move(row));
     }

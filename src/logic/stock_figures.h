@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/operations_stock.h"
+#include "database/pack_levels.h"
 #include "database/stock_queries.h"
 #include "documents/export_names.h"
 #include "logic/report_figures.h"
@@ -31,7 +32,9 @@ QString agreementText(const StockAgreement& agreement);
 QString batchLine(const StockCard& card);
 // "Date", "Type", "Quantity", "Stock Before", "Stock After", "Reason", "User".
 QStringList stockCardHeader();
-QStringList stockCardCells(const MovementLine& line);
+// The batch's figures are base units; with packs, the quantity and the stock after read with their
+// pack equivalent ("+300 tab = +3 box", "234 tab = 2 box 3 strip 4 tab").
+QStringList stockCardCells(const MovementLine& line, const PackLevels& units = {});
 // The stock before a gap line differs from the line above: "Stock changed by +3 without a movement".
 QString gapText(const MovementLine& previous, const MovementLine& line);
 ReportTable stockCardWorkbook(const StockCard& card);

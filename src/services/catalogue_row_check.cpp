@@ -1,5 +1,6 @@
 #include "services/catalogue_row_check.h"
 
+#include "database/pack_levels.h"
 #include "database/validation.h"
 #include "documents/csv_writer.h"
 #include "documents/spreadsheet_dates.h"
@@ -138,6 +139,13 @@ CheckedRow CatalogueRowCheck::check(const SheetRow& row)
                 problems << cannotRead(column, entry, "a price of 0 or more");
             break;
         }
+        case EditorRule::Percent: {
+            const QString entry = text(row, field).trimmed();
+            form.setEntry(field, entry);
+            if (!entry.isEmpty() && !FormEntries::readDecimal(entry))
+                problems << cannotRead(column, entry, "a percentage such as 10 or -5");
+            break;
+        }
         case EditorRule::Pick: {
             out.categoryName = text(row, field).trimmed();
             if (out.categoryName.isEmpty())
@@ -179,6 +187,13 @@ CheckedRow CatalogueRowCheck::check(const SheetRow& row)
     if (const auto* values = std::get_if<FieldValues>(&outcome)) {
         out.values = *values;
         out.reasons << Validation::failures(table, out.values, true);
+        if (&table == &Drug::table()) {
+            DrugsCompanion drug = out.drug();
+            for (const PackRules::Problem& problem : PackRules::problems(drug))
+                out.reasons << table.columns[problem.column].heading + QStringLiteral(": ") + problem.text;
+            PackPrices::follow(drug, m_options.priceRoundingStep);
+            out.values = drug.values();
+        }
     } else {
         out.reasons << QStringLiteral("Cannot read the row's numbers");
     }

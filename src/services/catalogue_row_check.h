@@ -20,6 +20,9 @@ struct CatalogueRowOptions {
     bool csv = false;
     // Serial dates count from 1904 (a workbook setting).
     bool date1904 = false;
+    // A pack price with a markup follows the row's selling price, rounded to this step (the
+    // pharmacy's setting).
+    qint64 priceRoundingStep = 0;
 };
 
 // One row of the file checked by the drug editor's rules.
@@ -45,10 +48,10 @@ struct CheckedRow {
 
 // Checks rows against the drug editor's rules, field by field as the drug's description has them:
 // the form's field checks and messages, its number readers and digit-only whole numbers, the days
-// it insists on, and the validation layer's lengths. The category (the Pick field) is matched by
-// name, without regard to case or surrounding blanks; a name the catalogue lacks is marked new (and
-// refused when it could not be created either). `table` is the drugs' description (a test may
-// give one with more fields).
+// it insists on, the validation layer's lengths, and the rules of its packs. The category (the Pick field) is
+// matched by name, without regard to case or surrounding blanks; a name the catalogue lacks is marked new
+// (and refused when it could not be created either). `table` is the drugs' description (a test may give one
+// with more fields).
 class CatalogueRowCheck final {
 public:
     CatalogueRowCheck(const QList<DrugCategory>& categories, CatalogueRowOptions options,

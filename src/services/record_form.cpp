@@ -54,6 +54,7 @@ void FormEntries::setStored(int column, const QVariant& value)
         m_entries[column] = value.isNull() ? QString() : QString::number(value.toLongLong());
         return;
     case EditorRule::Money:
+    case EditorRule::Percent:
         m_entries[column] = value.isNull() ? QString() : Fmt::shortestDouble(value.toDouble());
         return;
     case EditorRule::None:
@@ -106,6 +107,8 @@ QList<FormEntries::Message> FormEntries::numberMessages() const
                 messages.append({column, Fmt::unreadableNumber});
             else if (*value < 0)
                 messages.append({column, QStringLiteral("The price cannot be negative")});
+        } else if (c.editor == EditorRule::Percent && !readDecimal(entry)) {
+            messages.append({column, Fmt::unreadableNumber});
         }
     }
     return messages;
@@ -147,6 +150,7 @@ std::variant<FormEntries::FieldErrors, FormEntries::Unpicked, FieldValues> FormE
             values[column] = QVariant(readInteger(entry.toString()).value_or(0));
             break;
         case EditorRule::Money:
+        case EditorRule::Percent:
             values[column] = QVariant(readDecimal(entry.toString()).value_or(0));
             break;
         case EditorRule::Pick:

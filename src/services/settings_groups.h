@@ -27,9 +27,10 @@ struct SystemSettings {
     QString theme;      // "Light", "Dark" or "System" (the desktop's colour scheme)
     bool notifications = false;
     bool autoBackup = false;
-    qint64 backupFrequency = 0; // days between automatic backups
-    QString backupLocation;     // the folder of automatic backups; empty: the standard backup folder
-    qint64 idleLockMinutes = 0; // the screen locks after this long without input; 0: never
+    qint64 backupFrequency = 0;   // days between automatic backups
+    QString backupLocation;       // the folder of automatic backups; empty: the standard backup folder
+    qint64 idleLockMinutes = 0;   // the screen locks after this long without input; 0: never
+    qint64 priceRoundingStep = 0; // pack prices worked out from the base price end on this (UGX); 0: none
 
     friend bool operator==(const SystemSettings&, const SystemSettings&) = default;
 };

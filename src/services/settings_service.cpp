@@ -53,7 +53,8 @@ const QList<Key<SystemSettings>>& systemKeys()
         {"auto_backup", "autoBackup", &S::autoBackup, true},
         {"backup_frequency", "backupFrequency", &S::backupFrequency, qint64(7)},
         {"backup_location", nullptr, &S::backupLocation, QString()},
-        {"idle_lock_minutes", nullptr, &S::idleLockMinutes, qint64(15)}};
+        {"idle_lock_minutes", nullptr, &S::idleLockMinutes, qint64(15)},
+        {"price_rounding_step", nullptr, &S::priceRoundingStep, qint64(0)}};
     return keys;
 }
 

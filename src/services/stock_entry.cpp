@@ -27,6 +27,20 @@ Reading<qint64> readUnits(const QString& text, qint64 minimum)
     return value;
 }
 
+Reading<qint64> readUnits(const QString& text, qint64 minimum, const PackLevels& units, int unitLevel)
+{
+    if (!units.hasPacks())
+        return readUnits(text, minimum);
+    const std::variant<qint64, QString> read = units.read(text, unitLevel);
+    if (const auto* message = std::get_if<QString>(&read))
+        return *message;
+    const qint64 value = std::get<qint64>(read);
+    if (value < minimum)
+        return minimum > 0 ? QStringLiteral("The quantity must be more than 0")
+                           : QStringLiteral("The quantity cannot be negative");
+    return value;
+}
+
 Reading<double> readPrice(const QString& text)
 {
     const QString trimmed = text.trimmed();
@@ -75,17 +89,19 @@ std::variant<StockAdjustment, FieldMessages> checkAdjustment(const Drug& drug,
     using Field = FieldMessage::Field;
     FieldMessages messages;
     const bool subtract = entries.mode == StockAdjustment::Mode::Subtract;
-    const Reading<qint64> quantity = readUnits(entries.quantity, subtract ? 1 : 0);
+    const PackLevels units = PackLevels::of(drug);
+    const Reading<qint64> quantity = readUnits(entries.quantity, subtract ? 1 : 0, units, entries.unitLevel);
     if (const auto* message = std::get_if<QString>(&quantity)) {
         messages.append({Field::Quantity, *message});
     } else {
-        const qint64 units = std::get<qint64>(quantity);
-        if (subtract && units > drug.quantity)
+        const qint64 typed = std::get<qint64>(quantity);
+        if (subtract && typed > drug.quantity)
             messages.append(
-                {Field::Quantity,
-                 QStringLiteral("Only %1 in stock: this would leave negative stock").arg(drug.quantity)});
-        else if (!subtract && units == drug.quantity)
-            messages.append({Field::Quantity, QStringLiteral("The stock is already %1").arg(units)});
+                {Field::Quantity, QStringLiteral("Only %1 in stock: this would leave negative stock")
+                                      .arg(units.baseUnits(drug.quantity))});
+        else if (!subtract && typed == drug.quantity)
+            messages.append(
+                {Field::Quantity, QStringLiteral("The stock is already %1").arg(units.baseUnits(typed))});
     }
     QString reason = entries.reason;
     if (!adjustmentReasons().contains(reason))
@@ -107,7 +123,11 @@ checkDeliveryLine(const DeliveryLineEntries& entries, const QStringList& existin
     FieldMessages messages;
     if (!entries.drug)
         messages.append({Field::Drug, QStringLiteral("Scan or search for a drug")});
-    const Reading<qint64> quantity = readUnits(entries.quantity, 1);
+    const PackLevels units = entries.drug ? PackLevels::of(*entries.drug) : PackLevels();
+    const PackLevel* unit = units.level(entries.unitLevel);
+    if (!unit)
+        unit = &units.base();
+    const Reading<qint64> quantity = readUnits(entries.quantity, 1, units, unit->level);
     if (const auto* message = std::get_if<QString>(&quantity))
         messages.append({Field::Quantity, *message});
     DeliveryLine line;
@@ -132,8 +152,8 @@ checkDeliveryLine(const DeliveryLineEntries& entries, const QStringList& existin
         const Reading<double> selling = readPrice(entries.sellingPrice);
         if (const auto* message = std::get_if<QString>(&buying))
             messages.append({Field::BuyingPrice, *message});
-        else
-            batch.buyingPrice = std::get<double>(buying);
+        else // the cost of one base unit: a box of 30 at 10,000 is 333.33… a tablet, kept exact
+            batch.buyingPrice = std::get<double>(buying) / double(unit->size);
         if (const auto* message = std::get_if<QString>(&selling))
             messages.append({Field::SellingPrice, *message});
         else

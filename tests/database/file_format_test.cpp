@@ -1,7 +1,11 @@
 // The version-1 file format, pinned as a new file (or a new server schema) holds it: the eight
-// tables with every column, type, default and constraint, in order. Nothing here is derived from
-// the code that makes the tables, so a change of that code that would change what a file holds
-// fails here; only a migration step may change the format (and leaves these tables as they are).
+// tables with every column, type, default and constraint, in order, as the version-1 application
+// makes them and, in a file of this version, ahead of what the later steps appended. Nothing here
+// is derived from the code that makes the tables, so a change of that code that would change what a
+// file holds fails here; only a migration step may change the format (and leaves these columns as
+// they are).
+#include "database/app_database.h"
+#include "database/migrations.h"
 #include "support/test_environment.h"
 
 #include <QTest>
@@ -197,14 +201,59 @@ const QStringList serverConstraints{
 const QStringList versionOneTables{"users",      "drug_categories", "drugs",         "sales",
                                    "sale_items", "stock_movements", "activity_logs", "settings"};
 
-QStringList texts(TestEnvironment& env, const QString& sql, const QVariantList& args = {})
+QStringList texts(AppDatabase& db, const QString& sql, const QVariantList& args = {})
 {
-    return TestEnvironment::wait(env.db().run([sql, args](Connection& c) {
+    return TestEnvironment::wait(db.run([sql, args](Connection& c) {
         QStringList out;
         c.forEachRow(sql, args, nullptr, [&](const Row& r) { out << r.value(0).toString(); });
         return out;
     }));
 }
+
+// The environment's database as the version-1 application makes it (no step after version 1).
+std::unique_ptr<AppDatabase> versionOne(TestEnvironment& env)
+{
+    Migrations::Upgrade upgrade{Migrations::upTo(1)};
+    return std::make_unique<AppDatabase>(
+        env.onServer()
+            ? AppDatabase::openServer(env.serverUrl(), std::move(upgrade))
+            : AppDatabase::openConnection([dir = env.documentsDir()] { return dir; }, std::move(upgrade)));
+}
+
+// The rows (each starting with its table's name up to `separator`) of the columns that each table
+// had in version 1: its first ones. A later version only appends columns after them.
+QStringList firstColumnsOf(const QStringList& rows, const QStringList& pinned, QChar separator)
+{
+    QHash<QString, int> had;
+    for (const QString& row : pinned)
+        ++had[row.section(separator, 0, 0)];
+    QHash<QString, int> seen;
+    QStringList out;
+    for (const QString& row : rows) {
+        const QString table = row.section(separator, 0, 0);
+        if (seen[table]++ < had.value(table))
+            out << row;
+    }
+    return out;
+}
+
+const QString fileColumnsSql =
+    QStringLiteral("SELECT ? || ' ' || name || '|' || type || '|' || \"notnull\" || '|' || "
+                   "IFNULL(dflt_value, 'NULL') || '|' || pk FROM pragma_table_info(?)");
+
+QStringList fileColumnsOf(AppDatabase& db)
+{
+    QStringList columns;
+    for (const QString& table : versionOneTables)
+        columns << texts(db, fileColumnsSql, {table, table});
+    return columns;
+}
+
+const QString serverColumnsSql = QStringLiteral(
+    "SELECT table_name || '|' || column_name || '|' || data_type || '|' || is_nullable || '|' || "
+    "COALESCE(column_default, 'NULL') || '|' || is_identity || '|' || COALESCE(identity_generation, "
+    "'NULL') FROM information_schema.columns WHERE table_schema = current_schema() AND table_name IN "
+    "(?, ?, ?, ?, ?, ?, ?, ?) ORDER BY table_name, ordinal_position");
 
 } // namespace
 
@@ -215,24 +264,23 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         if (env.onServer())
-            QSKIP("the file's format; the server run checks the server's");
-        // Objects a later version adds (its own tables and indexes) are not the version-1 tables'.
-        const QStringList objects = texts(
-            env,
-            QStringLiteral("SELECT type || '|' || name || '|' || tbl_name || '|' || IFNULL(sql, 'NULL') "
-                           "FROM sqlite_master WHERE tbl_name IN (%1) AND (type = 'table' OR name LIKE "
-                           "'sqlite_autoindex%') ORDER BY rowid")
-                .arg(QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?")),
-            {versionOneTables.begin(), versionOneTables.end()});
-        QCOMPARE(objects, fileObjects);
-        QStringList columns;
-        for (const QString& table : versionOneTables)
-            columns << texts(env,
-                             QStringLiteral("SELECT ? || ' ' || name || '|' || type || '|' || \"notnull\" || "
-                                            "'|' || IFNULL(dflt_value, 'NULL') || '|' || pk FROM "
-                                            "pragma_table_info(?)"),
-                             {table, table});
-        QCOMPARE(columns, fileColumns);
+            QSKIP("the file's format; the server run checks the file's");
+        {
+            auto db = versionOne(env);
+            // Objects a later version adds (its own tables and indexes) are not the version-1 tables'.
+            const QStringList objects = texts(
+                *db,
+                QStringLiteral("SELECT type || '|' || name || '|' || tbl_name || '|' || IFNULL(sql, 'NULL') "
+                               "FROM sqlite_master WHERE tbl_name IN (%1) AND (type = 'table' OR name LIKE "
+                               "'sqlite_autoindex%') ORDER BY rowid")
+                    .arg(QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?")),
+                {versionOneTables.begin(), versionOneTables.end()});
+            QCOMPARE(objects, fileObjects);
+            QCOMPARE(fileColumnsOf(*db), fileColumns);
+        }
+        // A new file of this version: the same columns first, anything later after them.
+        TestEnvironment fresh;
+        QCOMPARE(firstColumnsOf(fileColumnsOf(fresh.db()), fileColumns, QLatin1Char(' ')), fileColumns);
     }
 
     void newServerSchemaHoldsTheVersionOneTables()
@@ -240,25 +288,22 @@ private Q_SLOTS:
         TestEnvironment env;
         if (!env.onServer())
             QSKIP("the server's format; the file run checks the file's");
-        const QString tables = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?");
         const QVariantList names{versionOneTables.begin(), versionOneTables.end()};
-        QCOMPARE(texts(env,
-                       QStringLiteral("SELECT table_name || '|' || column_name || '|' || data_type || '|' || "
-                                      "is_nullable || '|' || COALESCE(column_default, 'NULL') || '|' || "
-                                      "is_identity || '|' || COALESCE(identity_generation, 'NULL') FROM "
-                                      "information_schema.columns WHERE table_schema = current_schema() AND "
-                                      "table_name IN (%1) ORDER BY table_name, ordinal_position")
-                           .arg(tables),
-                       names),
+        const QString constraints =
+            QStringLiteral("SELECT conrelid::regclass::text || '|' || contype::text || '|' || "
+                           "pg_get_constraintdef(oid) FROM "
+                           "pg_constraint WHERE connamespace = current_schema()::regnamespace AND "
+                           "conrelid::regclass::text IN "
+                           "(?, ?, ?, ?, ?, ?, ?, ?) ORDER BY 1");
+        {
+            auto db = versionOne(env);
+            QCOMPARE(texts(*db, serverColumnsSql, names), serverColumns);
+            QCOMPARE(texts(*db, constraints, names), serverConstraints);
+        }
+        TestEnvironment fresh;
+        QCOMPARE(firstColumnsOf(texts(fresh.db(), serverColumnsSql, names), serverColumns, QLatin1Char('|')),
                  serverColumns);
-        QCOMPARE(texts(env,
-                       QStringLiteral("SELECT conrelid::regclass::text || '|' || contype::text || '|' || "
-                                      "pg_get_constraintdef(oid) FROM pg_constraint WHERE connamespace = "
-                                      "current_schema()::regnamespace AND conrelid::regclass::text IN (%1) "
-                                      "ORDER BY 1")
-                           .arg(tables),
-                       names),
-                 serverConstraints);
+        QCOMPARE(texts(fresh.db(), constraints, names), serverConstraints);
     }
 };
 

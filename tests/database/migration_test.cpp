@@ -10,6 +10,7 @@
 #include "database/operations_cash_up.h"
 #include "database/operations_reports.h"
 #include "database/operations_sales.h"
+#include "database/pack_levels.h"
 #include "database/stock_queries.h"
 #include "services/auth_service.h"
 #include "services/backup_service.h"
@@ -57,14 +58,15 @@ QString textOf(const QVariant& value)
     return value.toString();
 }
 
-// Every row of the eight tables, value by value, and the last id each table gave.
+// Every row of the eight tables, value by value in their version-1 columns, and the last id each
+// table gave.
 QStringList rowsOf(Connection& c)
 {
     QStringList out;
     for (const TableInfo* table : Schema::allTables()) {
         out << QStringLiteral("%1 last id %2").arg(table->name).arg(Transfer::lastIdUsed(c, *table));
         QStringList names;
-        for (const QString& name : table->columnNames())
+        for (const QString& name : table->atVersion(1).columnNames())
             names << QLatin1Char('"') + name + QLatin1Char('"');
         c.forEachRow(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY id").arg(names.join(", "), table->name),
                      {}, nullptr, [&](const Row& row) {
@@ -235,10 +237,25 @@ void makeVersionOne(TestEnvironment& env, const QString& kind)
         placeFile(env, db, options.outputPath);
         return;
     }
-    seedDatabase(db, TestEnvironment::initialPasswords());
     if (kind == "demo") {
-        Demo::fill(db);
-    } else if (kind == "restored") {
+        // This release's demo pharmacy (its operations write the later versions' columns too),
+        // held to the tables and columns of version 1.
+        TestEnvironment scratch(TestEnvironment::Backing::File);
+        seedDatabase(scratch.db(), TestEnvironment::initialPasswords());
+        Demo::fill(scratch.db());
+        const QString file = TestEnvironment::wait(scratch.db().databasePath());
+        TestEnvironment::wait(db.run([file](Connection& target) {
+            Connection source([file] { return file; });
+            source.setReadOnly(QStringLiteral("copied by the test"));
+            target.execute("BEGIN");
+            Transfer::copyRows(source, target);
+            Transfer::keepIdsPast(target, source);
+            target.execute("COMMIT");
+        }));
+        return;
+    }
+    seedDatabase(db, TestEnvironment::initialPasswords());
+    if (kind == "restored") {
         BackupService backups(db, env.context().folders());
         sellTwice(db);
         const QString backup = TestEnvironment::wait(backups.createBackup());
@@ -360,6 +377,27 @@ private Q_SLOTS:
         TestEnvironment fresh;
         QCOMPARE(schemaOf(env.db()), schemaOf(fresh.db()));
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);
+        // Version 4: every batch is counted in its unit as before, one base level and no pack; its
+        // sale lines were sold in base units.
+        const auto drugs = TestEnvironment::wait(env.db().run(
+            [](Connection& c) { return c.select<Drug>(QStringLiteral("SELECT * FROM drugs ORDER BY id")); }));
+        for (const Drug& drug : drugs) {
+            const QList<PackLevel> levels = PackLevels::of(drug).levels();
+            QCOMPARE(levels.size(), 1);
+            QCOMPARE(levels[0].name, drug.unit);
+            QCOMPARE(levels[0].size, 1);
+        }
+        for (const TableInfo* table : {&Drug::table(), &SaleItem::table()}) {
+            QStringList given;
+            for (const ColumnInfo& column : table->columns)
+                if (column.since == 4)
+                    given << QLatin1Char('"') + column.name + QStringLiteral("\" IS NOT NULL");
+            QVERIFY(!given.isEmpty());
+            QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                                    .arg(table->name, given.join(QStringLiteral(" OR "))))
+                         .toInt(),
+                     0);
+        }
 
         // The copy kept before the upgrade is the version-1 database, and restores to it.
         const QStringList copies = copiesBeforeUpgrade(env);

@@ -41,7 +41,7 @@ private Q_SLOTS:
             (QStringList{Migrations::movementsByDate, Migrations::salesByDate, Migrations::itemsBySale}));
         QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
                  (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION),
-                              QStringLiteral("4 " QUORVEL_VERSION)}));
+                              QStringLiteral("4 " QUORVEL_VERSION), QStringLiteral("5 " QUORVEL_VERSION)}));
     }
 
     // Column by column, as SQLite itself reports the stored schema.

@@ -18,6 +18,36 @@ Drug drug(qint64 id, const QString& name, double price, qint64 stock,
     return d;
 }
 
+// Tablets at UGX 500, in strips of 10 at UGX 4,500 and boxes of 100 at UGX 40,000.
+Drug tablets(qint64 id, qint64 stock, const QString& batch = QStringLiteral("B1"), int expiresInDays = 300)
+{
+    Drug d = drug(id, "Amoxil", 500, stock, batch);
+    d.unit = QStringLiteral("tablet");
+    d.pack1Name = QStringLiteral("strip");
+    d.pack1Size = 10;
+    d.pack1Price = 4500.0;
+    d.pack2Name = QStringLiteral("box");
+    d.pack2Size = 100;
+    d.pack2Price = 40000.0;
+    d.expiryDate = QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addDays(expiresInDays);
+    return d;
+}
+
+const QDateTime today(QDate(2026, 1, 1), QTime(9, 0));
+
+// "<quantity text> @ <unit price> = <total> [batch]" per line.
+QStringList linesOf(const Cart& cart)
+{
+    QStringList out;
+    for (const CartItem& line : cart.items())
+        out << QStringLiteral("%1 @ %2 = %3 [%4]")
+                   .arg(line.quantityText())
+                   .arg(line.unitPrice)
+                   .arg(line.totalPrice)
+                   .arg(line.batchNumber);
+    return out;
+}
+
 } // namespace
 
 class CartTest : public QObject {
@@ -214,6 +244,101 @@ private Q_SLOTS:
         QCOMPARE(first.totalPrice, std::optional(2000.0));
         QVERIFY(!first.saleId); // filled in with the stored sale's id
         QCOMPARE(draft.items[1].drugId, std::optional(qint64(9)));
+    }
+
+    // The lines of one batch share its stock in base units, whatever unit each is in.
+    void unitsOfOneBatchShareItsStock()
+    {
+        Cart cart;
+        const Drug amoxil = tablets(3, 25);
+        QCOMPARE(cart.addToCart(amoxil, 1), Cart::AddOutcome::Added);
+        QCOMPARE(cart.addToCart(amoxil, 1), Cart::AddOutcome::Added);
+        QCOMPARE(cart.addToCart(amoxil, 1), Cart::AddOutcome::NotEnoughStock); // 5 tablets are left
+        QCOMPARE(cart.addToCart(amoxil, 2), Cart::AddOutcome::NotEnoughStock);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(cart.addToCart(amoxil), Cart::AddOutcome::Added);
+        QCOMPARE(cart.addToCart(amoxil), Cart::AddOutcome::NotEnoughStock);
+        QCOMPARE(linesOf(cart),
+                 (QStringList{"2 strips (20 tab) @ 4500 = 9000 [B1]", "5 tab @ 500 = 2500 [B1]"}));
+        cart.updateQuantity(0, 3); // a third strip would take tablets the other line holds
+        QCOMPARE(cart.items()[0].quantity, 2);
+        cart.updateQuantity(1, 4);
+        QCOMPARE(cart.items()[1].quantity, 4);
+    }
+
+    // Beyond one batch a typed quantity goes on to the next batch first to expire, in whole units of
+    // the line's: the loose tablets left in a batch never make up a strip.
+    void aTypedQuantitySpillsOnInWholeUnits()
+    {
+        Cart cart;
+        const Drug first = tablets(3, 15, "B1", 30);
+        const Drug later = tablets(4, 100, "B2", 300);
+        cart.addToCart(first, 1);
+        QCOMPARE(cart.setQuantity(0, 4, {later, first}, today), 0);
+        QCOMPARE(linesOf(cart), (QStringList{"1 strip (10 tab) @ 4500 = 4500 [B1]",
+                                             "3 strips (30 tab) @ 4500 = 13500 [B2]"}));
+        QCOMPARE(cart.setQuantity(0, 20, {later, first}, today), 12); // B1 one strip, B2 seven more at most
+        QCOMPARE(linesOf(cart), (QStringList{"1 strip (10 tab) @ 4500 = 4500 [B1]",
+                                             "10 strips (100 tab) @ 4500 = 45000 [B2]"}));
+    }
+
+    // U steps a line through its batch's units; the count stays where the stock holds it and the
+    // price follows the unit.
+    void aLinesUnitCycles()
+    {
+        Cart cart;
+        const Drug amoxil = tablets(3, 250);
+        cart.addToCart(amoxil, 2);
+        cart.addToCart(amoxil, 2);
+        QCOMPARE(cart.cycleUnit(0), 0);
+        QCOMPARE(linesOf(cart), QStringList{"2 tab @ 500 = 1000 [B1]"});
+        QCOMPARE(cart.cycleUnit(0), 0);
+        QCOMPARE(linesOf(cart), QStringList{"2 strips (20 tab) @ 4500 = 9000 [B1]"});
+        QCOMPARE(cart.cycleUnit(0, -1), 0);
+        QCOMPARE(cart.cycleUnit(0, -1), 0);
+        QCOMPARE(linesOf(cart), QStringList{"2 boxes (200 tab) @ 40000 = 80000 [B1]"});
+
+        // A unit the stock cannot hold once is passed over; one it holds fewer of takes what it holds.
+        Cart small;
+        small.addToCart(tablets(5, 35), 1);
+        small.addToCart(tablets(5, 35), 1);
+        small.addToCart(tablets(5, 35), 1);
+        QCOMPARE(small.cycleUnit(0), 0); // no box: round to tablets
+        QCOMPARE(linesOf(small), QStringList{"3 tab @ 500 = 1500 [B1]"});
+
+        // A line that lands on the unit of another line of its batch joins it.
+        Cart two;
+        two.addToCart(amoxil);
+        two.addToCart(amoxil, 1);
+        QCOMPARE(two.cycleUnit(0), 0);
+        QCOMPARE(linesOf(two), QStringList{"2 strips (20 tab) @ 4500 = 9000 [B1]"});
+
+        // A drug without packs has one unit.
+        Cart plain;
+        plain.addToCart(drug(1, "Panadol", 1500, 10));
+        QCOMPARE(plain.cycleUnit(0), -1);
+    }
+
+    // A line is stored in base units at the price of one, with its unit and pack.
+    void packLinesAreStoredInBaseUnits()
+    {
+        Cart cart;
+        cart.addToCart(tablets(3, 250), 1);
+        cart.addToCart(tablets(3, 250), 1);
+        cart.addToCart(tablets(3, 250));
+        const SaleDraft draft = Checkout::buildSaleDraft(cart, {}, 2, today);
+        QCOMPARE(draft.sale.totalAmount, std::optional(9500.0));
+        const SaleItemsCompanion& strips = draft.items[0];
+        QCOMPARE(strips.quantity, std::optional(qint64(20)));
+        QCOMPARE(strips.unitPrice, std::optional(450.0));
+        QCOMPARE(strips.totalPrice, std::optional(9000.0));
+        QCOMPARE(strips.unit, std::optional(std::optional(QStringLiteral("tablet"))));
+        QCOMPARE(strips.packName, std::optional(std::optional(QStringLiteral("strip"))));
+        QCOMPARE(strips.packSize, std::optional(std::optional(qint64(10))));
+        const SaleItemsCompanion& loose = draft.items[1];
+        QCOMPARE(loose.quantity, std::optional(qint64(1)));
+        QCOMPARE(loose.unit, std::optional(std::optional(QStringLiteral("tablet"))));
+        QVERIFY(!loose.packName && !loose.packSize);
     }
 };
 

@@ -165,6 +165,48 @@ private Q_SLOTS:
         QCOMPARE(sixth.kind, ScanOutcome::Kind::AddedWithWarning);
         QCOMPARE(sixth.batch->batchNumber, QStringLiteral("EARLY"));
     }
+
+    // A pack's own barcode adds that pack, first expiry first, and when the batch cannot hold one
+    // more of it the next batch gives it; its GS1 code names its batch as any other.
+    void aPackBarcodeAddsThePack_data()
+    {
+        QTest::addColumn<QString>("scan");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("the box's EAN") << "6009876543219" << QStringList{"1 box (100 tab) A1"};
+        QTest::newRow("the strip's EAN") << "6009876543202" << QStringList{"1 strip (10 tab) A1"};
+        QTest::newRow("the tablet's own barcode") << "6009876543226" << QStringList{"1 tab A1"};
+        QTest::newRow("the box's DataMatrix naming the later batch")
+            << "(01)06009876543219(10)A2(17)280131" << QStringList{"1 box (100 tab) A2"};
+        QTest::newRow("a second box spills to the later batch")
+            << "6009876543219|6009876543219" << QStringList{"1 box (100 tab) A1", "1 box (100 tab) A2"};
+    }
+    void aPackBarcodeAddsThePack()
+    {
+        QFETCH(QString, scan);
+        QFETCH(QStringList, lines);
+        QList<Drug> packed;
+        for (const auto& [id, number, expiry] :
+             {std::tuple{11, "A1", QDate(2027, 1, 31)}, std::tuple{12, "A2", QDate(2028, 1, 31)}}) {
+            Drug drug = batch(id, "Amoxil", "6009876543226", number, expiry, 150);
+            drug.unit = QStringLiteral("tablet");
+            drug.pack1Name = QStringLiteral("strip");
+            drug.pack1Size = 10;
+            drug.pack1Price = 4500.0;
+            drug.pack1Barcode = QStringLiteral("6009876543202");
+            drug.pack2Name = QStringLiteral("box");
+            drug.pack2Size = 100;
+            drug.pack2Price = 40000.0;
+            drug.pack2Barcode = QStringLiteral("6009876543219");
+            packed << drug;
+        }
+        Cart cart;
+        for (const QString& code : scan.split('|'))
+            QCOMPARE(CounterScan::add(cart, code, packed + catalogue, now).kind, ScanOutcome::Kind::Added);
+        QStringList found;
+        for (const CartItem& line : cart.items())
+            found << line.quantityText() + QLatin1Char(' ') + line.batchNumber;
+        QCOMPARE(found, lines);
+    }
 };
 
 QTEST_APPLESS_MAIN(CounterScanTest)

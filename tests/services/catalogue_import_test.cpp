@@ -3,6 +3,7 @@
 // import transaction (all rows or none, with its stock movements), and the round trip of the demo
 // catalogue through CSV and XLSX.
 #include "database/operations_import.h"
+#include "database/pack_levels.h"
 #include "database/stock_rules.h"
 #include "documents/csv_reader.h"
 #include "services/auth_service.h"
@@ -153,8 +154,10 @@ private Q_SLOTS:
             << QStringList{"Name",    "Batch",    "Expiry",   "Qty",  "Cost",   "Price",
                            "Barcode", "Supplier", "Category", "Unit", "Reorder"}
             << QList<int>{0, -1, 8, 1, 3, 9, 10, 4, 5, 2, 7, -1, 6};
-        QTest::newRow("the export's own headers")
-            << CatalogueColumns::headers() << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        QList<int> inOrder;
+        for (int i = 0; i < CatalogueColumns::headers().size(); ++i)
+            inOrder << i;
+        QTest::newRow("the export's own headers") << CatalogueColumns::headers() << inOrder;
         QTest::newRow("case, punctuation, notes, first column wins, unknown ignored")
             << QStringList{"DRUG NAME", "buying_price (UGX)", "Selling Price [UGX]", "Notes",
                            "Drug",      "expiry-date",        "Batch No.",           "Qty on hand"}
@@ -167,7 +170,7 @@ private Q_SLOTS:
         const Mapping mapping = CatalogueColumns::guessMapping(headers);
         const QList<int> fields = CatalogueColumns::fields();
         for (int i = 0; i < fields.size(); ++i)
-            QCOMPARE(mapping.column(fields[i]), columns[i]);
+            QCOMPARE(mapping.column(fields[i]), columns.value(i, -1));
     }
 
     // Every row is judged by the editor's rules and words; the import adds words only where the
@@ -467,8 +470,20 @@ private Q_SLOTS:
             "UPDATE drugs SET generic_name = '''quoted'' \"twice\"', barcode = '0012345' WHERE id = 2");
         source.exec(
             "UPDATE drugs SET supplier = 'Line one' || char(10) || 'line two; or, three' WHERE id = 3");
+        // Packs: set by hand (a price in cents, a barcode with leading zeros), and one with a
+        // markup whose price follows the selling price.
+        source.exec(
+            "UPDATE drugs SET unit = 'tablet', pack1_name = 'strip', pack1_size = 10, pack1_price = 4500.25, "
+            "pack1_barcode = '0061234567890', pack2_name = 'box', pack2_size = 100, pack2_price = 40000, "
+            "pack3_name = 'carton', pack3_size = 1000, pack3_markup = 1.234, pack3_price = ? WHERE id = 4",
+            {PackPrices::derived(source.scalar("SELECT selling_price FROM drugs WHERE id = 4").toDouble(),
+                                 1000, 1.234, 0)});
+        source.exec(
+            "UPDATE drugs SET unit = 'ml', pack1_name = 'bottle', pack1_size = 30, pack1_price = 9000 "
+            "WHERE id = 5");
         const QList<CatalogueEntry> before = catalogueOf(source);
         QVERIFY(before.size() > 100);
+        QCOMPARE(PackLevels::of(before[3].drug).levels().size(), 4);
 
         const auto [drugs, categories] = TestEnvironment::wait(source.db().run(
             [](Connection& c) { return std::pair(Ops::getAllDrugs(c), Ops::getAllCategories(c)); }));

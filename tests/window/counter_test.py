@@ -1,6 +1,7 @@
 """The counter's main flows in the real window, by keyboard, scanner and pointer."""
 
 import os
+import sqlite3
 import sys
 import time
 
@@ -228,6 +229,62 @@ def test_void_and_return_dialogs_fit_a_small_screen(app: App):
             expect(dy <= y and y + h <= cancel[1], f'"{name}" of "{action}" is scrolled out of sight at 1024x768')
         app.key("Escape")
         app.wait_gone(dialog.name, role="dialog")
+
+
+BOX = "6009876543219"
+
+
+def stock_amoxil_in_packs(app: App):
+    """One batch of the demo pharmacy becomes 300 tablets at UGX 500, in strips of 10 at UGX 4,500
+    and boxes of 100 at UGX 40,000, the box with a barcode of its own."""
+    connection = sqlite3.connect(app.db_path, timeout=10)
+    with connection:
+        drug_id, = connection.execute(
+            "SELECT id FROM drugs WHERE expiry_date > CAST(strftime('%s', 'now', '+365 days') AS INTEGER) "
+            "ORDER BY id LIMIT 1").fetchone()
+        connection.execute(
+            "UPDATE drugs SET name = 'Amoxil 500mg', quantity = 300, selling_price = 500, unit = 'tablet', "
+            "pack1_name = 'strip', pack1_size = 10, pack1_price = 4500, pack2_name = 'box', pack2_size = 100, "
+            "pack2_price = 40000, pack2_barcode = ? WHERE id = ?", (BOX, drug_id))
+    connection.close()
+
+
+@window(size=(1024, 768), user="cashier", prepare=stock_amoxil_in_packs)
+def test_a_box_scanned_is_sold_as_strips(app: App):
+    # The box's barcode adds a box; U twice takes the line to tablets, then to strips; two strips
+    # sold. The sale reads its packs and the file holds tablets.
+    last_sale = app.sql("SELECT COALESCE(MAX(id), 0) FROM sales")[0][0]
+    app.open_screen("Sales")
+    app.wait_focus(SEARCH, role="text")
+    app.scan(BOX)
+    app.wait_for_text("1 box (100 tab) x UGX 40,000 = UGX 40,000", role="label")
+    app.key("Up")
+    app.wait_focus("Amoxil 500mg")
+    app.key("u")
+    app.wait_for_text("1 tab x UGX 500 = UGX 500", role="label")
+    app.key("u")
+    app.wait_for_text("1 strip (10 tab) x UGX 4,500 = UGX 4,500", role="label")
+    app.type("2")
+    app.key("Return")
+    app.wait_for_text("2 strips (20 tab) x UGX 4,500 = UGX 9,000", role="label")
+    app.key("F9")
+    preview = app.find(contains="Receipt_RCP", role="dialog")
+    print("a box scanned, sold as two strips:", app.keys_so_far())
+    app.key("Escape")
+    app.wait_gone(preview.name, role="dialog")
+    rows = app.sql("SELECT i.quantity, i.unit_price, i.total_price, i.unit, i.pack_name, i.pack_size, d.quantity "
+                   "FROM sale_items i JOIN drugs d ON d.id = i.drug_id WHERE i.sale_id > ?", (last_sale,))
+    expect(rows == [(20, 450.0, 9000.0, "tablet", "strip", 10, 280)], f"the sale stored {rows}")
+    # The stored sale reads its packs, as its receipt and every reprint do.
+    app.find("Sales History", role="push button").click()
+    app.wait_focus(HISTORY_SEARCH, role="text")
+    sales = app.find("Sales", role="table")
+    app.wait_until(lambda: app.row_count(sales) >= 1, "today's sales")
+    app.click_row(sales, 0, column=1)
+    items = app.find("Items", role="table")
+    app.wait_until(lambda: any("2 strips (20 tab)" in row for row in app.cells(items)), "the sale's line in packs")
+    expect(any(row[1:] == ["2 strips (20 tab)", "UGX 4,500", "UGX 9,000"] for row in app.cells(items)),
+           f"the sale's lines read {app.cells(items)}")
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include "database/operations_stock.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "services/settings_service.h"
 #include "util/formatting.h"
 #include "util/futures.h"
 #include "views/deliveries/delivery_line_editor.h"
@@ -221,7 +222,8 @@ void DeliveriesPage::receive()
     const std::optional<User>& user = AppContext::instance().auth().currentUser();
     if (!user)
         return;
-    const DeliveryDraft draft{m_reference->text(), m_lines->lines()};
+    const DeliveryDraft draft{m_reference->text(), m_lines->lines(),
+                              AppContext::instance().settings().system().priceRoundingStep};
     m_receiving = true;
     updateTotals();
     Futures::observe(

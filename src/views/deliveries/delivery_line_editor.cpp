@@ -5,6 +5,7 @@
 #include "util/formatting.h"
 #include "views/deliveries/drug_picker.h"
 #include "views/stock/form_field.h"
+#include "views/stock/unit_choice.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -54,6 +55,11 @@ DeliveryLineEditor::DeliveryLineEditor(const DeliveryLinesModel* lines, QWidget*
     m_batch->setObjectName(QStringLiteral("deliveryBatch"));
     m_quantity = entry(QStringLiteral("deliveryQuantity"), QStringLiteral("Units received"), m_lineRow);
     m_quantityField = new FormField(QStringLiteral("Quantity *"), m_quantity, m_lineRow);
+    // A drug with packs is received in any of its units; the buying price is of one of them.
+    m_unit = new UnitChoice(m_lineRow);
+    m_unit->setObjectName(QStringLiteral("deliveryUnit"));
+    m_unitField = new FormField(QStringLiteral("Unit"), m_unit, m_lineRow);
+    m_unitField->hide();
     m_add = new QPushButton(AppTheme::icon(QStringLiteral("add"), Qt::white, 18), QStringLiteral("Add Line"),
                             m_lineRow);
     m_add->setObjectName(QStringLiteral("addLineButton"));
@@ -61,6 +67,7 @@ DeliveryLineEditor::DeliveryLineEditor(const DeliveryLinesModel* lines, QWidget*
     m_add->setAutoDefault(false);
     lineLayout->addWidget(new FormField(QStringLiteral("Batch *"), m_batch, m_lineRow), 3);
     lineLayout->addWidget(m_quantityField, 1);
+    lineLayout->addWidget(m_unitField, 1);
     lineLayout->addWidget(m_add, 0, Qt::AlignBottom);
     column->addWidget(m_lineRow);
 
@@ -86,6 +93,7 @@ DeliveryLineEditor::DeliveryLineEditor(const DeliveryLinesModel* lines, QWidget*
     connect(m_picker, &DrugPicker::drugChosen, this, &DeliveryLineEditor::chooseDrug);
     connect(m_batch, &QComboBox::currentIndexChanged, this, &DeliveryLineEditor::onBatchChosen);
     connect(m_add, &QPushButton::clicked, this, &DeliveryLineEditor::addLine);
+    connect(m_unit, &QComboBox::currentIndexChanged, this, &DeliveryLineEditor::onUnitChosen);
     // Enter moves on through the line's fields and adds it from the last one.
     for (QLineEdit* edit : {m_quantity, m_batchNumber, m_expiry, m_buyingPrice, m_sellingPrice})
         connect(edit, &QLineEdit::returnPressed, this, [this, edit] { advance(edit); });
@@ -107,7 +115,7 @@ void DeliveryLineEditor::setCatalogue(const QList<DrugListRow>& drugs)
     m_picker->setDrugs(drugs);
 }
 
-void DeliveryLineEditor::chooseDrug(const Drug& drug)
+void DeliveryLineEditor::chooseDrug(const Drug& drug, int level)
 {
     m_drug = drug;
     m_drugField->setMessage({});
@@ -117,8 +125,16 @@ void DeliveryLineEditor::chooseDrug(const Drug& drug)
     m_chosen->show();
     m_lineRow->setEnabled(true);
     fillBatches();
-    m_buyingPrice->setText(Fmt::shortestDouble(drug.buyingPrice));
     m_sellingPrice->setText(Fmt::shortestDouble(drug.sellingPrice));
+    // Goods arrive in their largest pack, as a rule, or in the one whose barcode was scanned.
+    const PackLevels units = PackLevels::of(drug);
+    m_unit->setUnits(units, units.level(level) ? level : units.levels().last().level);
+    m_unitField->setVisible(units.hasPacks());
+    m_sellingField->setLabel(units.hasPacks()
+                                 ? QStringLiteral("Selling Price per %1 (UGX) *").arg(units.base().name)
+                                 : QStringLiteral("Selling Price (UGX) *"));
+    m_buyingPrice->clear();
+    onUnitChosen();
     m_quantity->setFocus();
 }
 
@@ -146,6 +162,21 @@ void DeliveryLineEditor::fillBatches()
     onBatchChosen();
 }
 
+void DeliveryLineEditor::onUnitChosen()
+{
+    if (!m_drug)
+        return;
+    const PackLevel& unit = m_unit->unit();
+    // The cost the drug has, in the chosen unit, unless another was typed.
+    const QString offered = Fmt::shortestDouble(m_drug->buyingPrice * double(m_offeredSize));
+    if (m_buyingPrice->text().isEmpty() || m_buyingPrice->text() == offered)
+        m_buyingPrice->setText(Fmt::shortestDouble(m_drug->buyingPrice * double(unit.size)));
+    m_offeredSize = unit.size;
+    m_buyingField->setLabel(m_unit->units().hasPacks()
+                                ? QStringLiteral("Buying Price per %1 (UGX) *").arg(unit.name)
+                                : QStringLiteral("Buying Price (UGX) *"));
+}
+
 bool DeliveryLineEditor::isNewBatch() const
 {
     return m_drug && m_batch->currentIndex() == m_batch->count() - 1;
@@ -153,6 +184,13 @@ bool DeliveryLineEditor::isNewBatch() const
 
 void DeliveryLineEditor::onBatchChosen()
 {
+    // The units are the receiving batch's (a new batch copies the searched one's).
+    if (m_drug) {
+        const Drug& receiving = isNewBatch() ? *m_drug : m_batches.value(m_batch->currentIndex(), *m_drug);
+        const PackLevels units = PackLevels::of(receiving);
+        if (!(units.levels() == m_unit->units().levels()))
+            m_unit->setUnits(units, m_unit->level());
+    }
     m_newBatchRow->setVisible(isNewBatch());
     if (!isNewBatch()) {
         m_batchNumberField->setMessage({});
@@ -207,6 +245,7 @@ void DeliveryLineEditor::addLine()
         entries.drug = fresh ? *m_drug : m_batches.value(m_batch->currentIndex(), *m_drug);
     entries.newBatch = fresh;
     entries.quantity = m_quantity->text();
+    entries.unitLevel = m_unit->level();
     entries.batchNumber = m_batchNumber->text();
     entries.expiryDate = m_expiry->text();
     entries.buyingPrice = m_buyingPrice->text();
@@ -238,6 +277,7 @@ void DeliveryLineEditor::addLine()
     DeliveryEntry added;
     added.line = std::get<DeliveryLine>(checked);
     added.drugName = entries.drug->name;
+    added.quantityText = PackLevels::of(*entries.drug).withEquivalent(added.line.quantity);
     if (added.line.newBatch) {
         added.batchNumber = added.line.newBatch->batchNumber;
         added.expiryDate = added.line.newBatch->expiryDate;
@@ -267,6 +307,7 @@ void DeliveryLineEditor::reset()
          {m_drugField, m_quantityField, m_batchNumberField, m_expiryField, m_buyingField, m_sellingField})
         field->setMessage({});
     m_newBatchRow->hide();
+    m_unitField->hide();
     m_lineRow->setEnabled(false);
     m_picker->searchField()->setFocus();
 }

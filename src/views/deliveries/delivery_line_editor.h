@@ -13,11 +13,13 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class UnitChoice;
 
 // The entry of one delivery line, all by keyboard: scan or search the drug and press Enter, pick
 // the batch (its batches of the same name, or "New batch" with its own number, expiry and
-// prices), type the quantity and press Enter; the line goes to the delivery and the search takes
-// the focus for the next one.
+// prices), type the quantity (of a drug with packs: in the unit chosen, its largest pack at
+// first, or a mix such as "2 box 5 strip") and press Enter; the line goes to the delivery and the
+// search takes the focus for the next one.
 class DeliveryLineEditor final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DeliveryLineEditor)
@@ -28,7 +30,8 @@ public:
     explicit DeliveryLineEditor(const DeliveryLinesModel* lines, QWidget* parent = nullptr);
 
     void setCatalogue(const QList<DrugListRow>& drugs);
-    void chooseDrug(const Drug& drug);
+    // `level`: the unit to receive in (the one whose barcode was scanned); -1: the largest pack.
+    void chooseDrug(const Drug& drug, int level = -1);
     // Starts over for the next line and puts the focus in the search.
     void reset();
 
@@ -36,6 +39,7 @@ public:
     std::optional<Drug> chosenDrug() const { return m_drug; }
     QComboBox* batchField() const { return m_batch; }
     QLineEdit* quantityField() const { return m_quantity; }
+    UnitChoice* unitField() const { return m_unit; }
     QLineEdit* batchNumberField() const { return m_batchNumber; }
     QLineEdit* expiryField() const { return m_expiry; }
     QLineEdit* buyingPriceField() const { return m_buyingPrice; }
@@ -50,6 +54,7 @@ Q_SIGNALS:
 private:
     void fillBatches();
     void onBatchChosen();
+    void onUnitChosen();
     void addLine();
     void advance(QLineEdit* from);
     FormField* fieldOf(StockEntry::FieldMessage::Field field) const;
@@ -64,6 +69,8 @@ private:
     QWidget* m_newBatchRow = nullptr;
     QComboBox* m_batch = nullptr;
     QLineEdit* m_quantity = nullptr;
+    UnitChoice* m_unit = nullptr;
+    qint64 m_offeredSize = 1; // the unit whose cost the buying price was filled with
     QLineEdit* m_batchNumber = nullptr;
     QLineEdit* m_expiry = nullptr;
     QLineEdit* m_buyingPrice = nullptr;
@@ -71,6 +78,7 @@ private:
     QPushButton* m_add = nullptr;
     FormField* m_drugField = nullptr;
     FormField* m_quantityField = nullptr;
+    FormField* m_unitField = nullptr;
     FormField* m_batchNumberField = nullptr;
     FormField* m_expiryField = nullptr;
     FormField* m_buyingField = nullptr;

@@ -90,7 +90,7 @@ QVariant DeliveryLinesModel::data(const QModelIndex& index, int role) const
         case Expiry:
             return Fmt::shownDate(entry.expiryDate);
         case Quantity:
-            return QString::number(entry.line.quantity);
+            return entry.quantityText.isEmpty() ? QString::number(entry.line.quantity) : entry.quantityText;
         case BuyingPrice:
             return Fmt::money(entry.buyingPrice);
         case Value:

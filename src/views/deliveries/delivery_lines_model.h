@@ -10,7 +10,8 @@
 struct DeliveryEntry {
     DeliveryLine line;
     QString drugName;
-    QString batchNumber; // the batch receiving the units, or the new batch's number
+    QString quantityText; // the base units received, with their pack equivalent: "300 tab = 3 box"
+    QString batchNumber;  // the batch receiving the units, or the new batch's number
     QDateTime expiryDate;
     double buyingPrice = 0;
 

@@ -1,6 +1,7 @@
 #include "views/deliveries/drug_picker.h"
 
 #include "config/app_theme.h"
+#include "database/pack_levels.h"
 #include "util/formatting.h"
 
 #include <QKeyEvent>
@@ -62,10 +63,14 @@ void DrugPicker::search()
     }
     // A barcode is matched whole; the texts as the inventory search does.
     const QString trimmed = text.trimmed();
+    const auto isScanned = [&trimmed](const QString& barcode) { return barcode == trimmed; };
     QList<Drug> byBarcode;
+    m_scannedLevel = -1;
     for (const DrugListRow& row : std::as_const(m_drugs)) {
-        if (row.drug.barcode && *row.drug.barcode == trimmed)
+        if (PackLevels::anyBarcodeOf(row.drug, isScanned)) {
             byBarcode.append(row.drug);
+            m_scannedLevel = PackLevels::of(row.drug).levelWhoseBarcode(isScanned);
+        }
     }
     if (!byBarcode.isEmpty()) {
         m_found = byBarcode;
@@ -99,7 +104,7 @@ void DrugPicker::choose(int row)
         return;
     const Drug drug = m_found[row];
     m_matches->hide();
-    Q_EMIT drugChosen(drug);
+    Q_EMIT drugChosen(drug, m_scannedLevel);
 }
 
 bool DrugPicker::eventFilter(QObject* watched, QEvent* event)

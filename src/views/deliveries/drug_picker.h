@@ -11,7 +11,8 @@ class QListWidget;
 
 // The keyboard-first way to name a batch: scan its barcode or type part of its name, batch number
 // or generic name, move with Up and Down through the matches under the field, and press Enter (a
-// scanner sends its own). A whole barcode lists the batches that carry it.
+// scanner sends its own). A whole barcode, a drug's own or one of its packs', lists the batches that
+// carry it.
 class DrugPicker final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrugPicker)
@@ -28,7 +29,9 @@ public:
     void clear();
 
 Q_SIGNALS:
-    void drugChosen(const Drug& drug);
+    // `level`: the unit whose barcode was scanned (0 the base unit, 1 to 3 a pack); -1 when the
+    // drug was found by its texts.
+    void drugChosen(const Drug& drug, int level);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,4 +44,5 @@ private:
     QListWidget* m_matches = nullptr;
     QList<DrugListRow> m_drugs;
     QList<Drug> m_found;
+    int m_scannedLevel = -1; // the unit of the barcode the matches were found by
 };

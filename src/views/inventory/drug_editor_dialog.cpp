@@ -3,8 +3,11 @@
 #include "config/app_theme.h"
 #include "database/app_database.h"
 #include "database/operations_stock.h"
+#include "database/pack_levels.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "services/settings_service.h"
+#include "util/formatting.h"
 #include "util/futures.h"
 #include "views/inventory/record_form_widget.h"
 #include "views/stock/stock_card_dialog.h"
@@ -13,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -81,6 +85,17 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
 
     m_openedQuantity = start.text(Drug::Column::quantity);
 
+    // A pack price with a markup follows the selling price as it is typed.
+    for (int number = 1; number <= PackLevels::maxPacks; ++number) {
+        const int pack = int(Drug::Column::pack1Name) + (number - 1) * PackLevels::fieldsPerPack;
+        for (int field : {pack + 1, pack + 4})
+            if (auto* edit = qobject_cast<QLineEdit*>(m_form->editor(field)))
+                connect(edit, &QLineEdit::textChanged, this, &DrugEditorDialog::followPackPrices);
+    }
+    if (auto* price = qobject_cast<QLineEdit*>(editor(Drug::Column::sellingPrice)))
+        connect(price, &QLineEdit::textChanged, this, &DrugEditorDialog::followPackPrices);
+    followPackPrices();
+
     // The categories arrive from the live list; until then the drop-down is empty.
     AppContext::instance().database().watchAllCategories().listen(
         this, [this](const QList<DrugCategory>& categories) { fillCategories(categories); });
@@ -144,6 +159,27 @@ void DrugEditorDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void DrugEditorDialog::followPackPrices()
+{
+    const qint64 step = AppContext::instance().settings().system().priceRoundingStep;
+    const std::optional<double> basePrice =
+        FormEntries::readDecimal(entries().text(Drug::Column::sellingPrice));
+    for (int number = 1; number <= PackLevels::maxPacks; ++number) {
+        const int pack = int(Drug::Column::pack1Name) + (number - 1) * PackLevels::fieldsPerPack;
+        auto* price = qobject_cast<QLineEdit*>(m_form->editor(pack + 3));
+        if (!price)
+            continue;
+        const DrugForm form = entries();
+        const bool follows = !form.text(pack + 4).isEmpty();
+        price->setReadOnly(follows);
+        price->setToolTip(follows ? QStringLiteral("Follows the selling price and the markup") : QString());
+        const std::optional<qint64> size = FormEntries::readInteger(form.text(pack + 1));
+        const std::optional<double> markup = FormEntries::readDecimal(form.text(pack + 4));
+        if (follows && basePrice && size && markup)
+            price->setText(Fmt::shortestDouble(PackPrices::derived(*basePrice, *size, *markup, step)));
+    }
+}
+
 void DrugEditorDialog::save()
 {
     const DrugForm::Outcome outcome = entries().check();
@@ -157,6 +193,15 @@ void DrugEditorDialog::save()
         return;
     }
     DrugsCompanion companion = std::get<DrugsCompanion>(outcome);
+    if (const QList<PackRules::Problem> problems = PackRules::problems(companion); !problems.isEmpty()) {
+        QList<FormEntries::Message> messages;
+        for (const PackRules::Problem& problem : problems)
+            messages.append({problem.column, problem.text});
+        m_form->showMessages(messages);
+        m_form->editor(problems.first().column)->setFocus();
+        return;
+    }
+    PackPrices::follow(companion, AppContext::instance().settings().system().priceRoundingStep);
     // A quantity left as it was opened is not written: a sale since then keeps its units, and only
     // a typed change becomes an adjustment.
     if (isEditing() && entries().text(Drug::Column::quantity) == m_openedQuantity)

@@ -45,6 +45,8 @@ protected:
 
 private:
     void fillCategories(const QList<DrugCategory>& categories);
+    // Pack prices with a markup show the price that the selling price gives them, and cannot be typed.
+    void followPackPrices();
     void save();
 
     std::optional<Drug> m_drug;

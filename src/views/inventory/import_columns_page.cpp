@@ -1,6 +1,8 @@
 #include "views/inventory/import_columns_page.h"
 
 #include "config/app_theme.h"
+#include "services/app_context.h"
+#include "services/settings_service.h"
 #include "views/inventory/import_preview_model.h"
 
 #include <QComboBox>
@@ -183,6 +185,7 @@ CatalogueRowOptions ImportColumnsPage::rowOptions() const
     if (m_fallback->currentIndex() > 0)
         options.fallbackCategory = m_fallback->currentText();
     options.csv = m_head.info.format == SpreadsheetInfo::Format::Csv;
+    options.priceRoundingStep = AppContext::instance().settings().system().priceRoundingStep;
     options.date1904 = m_head.info.date1904;
     return options;
 }

@@ -22,11 +22,12 @@ const QString dayFieldStyle = QStringLiteral(
     "QPushButton:hover { border-color: %2; background: palette(base); }"
     "QPushButton:focus { border: 2px solid %3; padding: 8px 11px; }");
 
-// The fields whose entry a save can refuse, with a message under them.
+// The fields whose entry a save can refuse, with a message under them: the required ones, the
+// numbers, and the texts, which the record's own rules may refuse (a drug's packs are judged
+// together); a day is asked for in the message bar.
 bool canBeRefused(const ColumnInfo& field)
 {
-    return (field.required && field.editor != EditorRule::Date) || field.editor == EditorRule::WholeNumber ||
-           field.editor == EditorRule::Money;
+    return field.editor != EditorRule::Date;
 }
 
 } // namespace
@@ -125,7 +126,8 @@ QWidget* RecordFormWidget::buildEditor(int field)
         edit->setInputMethodHints(Qt::ImhDigitsOnly);
         return edit;
     }
-    case EditorRule::Money: {
+    case EditorRule::Money:
+    case EditorRule::Percent: {
         // Amounts take any characters; what cannot be read as a number is named at its field.
         auto* edit = new QLineEdit(m_start.text(field));
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/operations_labels.h"
+#include "database/pack_levels.h"
 #include "database/shelf_codes.h"
 #include "platform/print_service.h"
 #include "services/app_context.h"
@@ -92,6 +93,19 @@ ShelfLabelsDialog::ShelfLabelsDialog(QList<Drug> drugs, QWidget* parent)
     m_layout->addItem(QStringLiteral("A4 sheet (3 × 8 labels)"), int(LabelLayout::A4Sheet));
     m_layout->addItem(QStringLiteral("Label printer (50 × 30 mm)"), int(LabelLayout::LabelPrinter));
     form->addRow(layoutText, m_layout);
+    // A drug sold in packs has a label for each: its base unit's and each pack's own price and
+    // barcode. A drug without packs gets its one label whichever is chosen.
+    const QString unitsText = QStringLiteral("Units");
+    m_units = new QComboBox(this);
+    m_units->setObjectName(QStringLiteral("labelUnitsBox"));
+    m_units->setAccessibleName(unitsText);
+    m_units->addItem(QStringLiteral("Base unit"), int(LabelUnits::Base));
+    m_units->addItem(QStringLiteral("Packs"), int(LabelUnits::Packs));
+    m_units->addItem(QStringLiteral("Base unit and packs"), int(LabelUnits::Every));
+    const bool anyPacks = std::any_of(m_drugs.cbegin(), m_drugs.cend(),
+                                      [](const Drug& drug) { return PackLevels::of(drug).hasPacks(); });
+    m_units->setEnabled(anyPacks);
+    form->addRow(unitsText, m_units);
     const QString copiesText = QStringLiteral("Copies per drug");
     m_copies = new QSpinBox(this);
     m_copies->setObjectName(QStringLiteral("labelCopiesBox"));
@@ -162,8 +176,16 @@ void ShelfLabelsDialog::print()
 void ShelfLabelsDialog::printLabels(const QList<Drug>& drugs)
 {
     QList<ShelfLabel> labels;
-    for (const Drug& drug : drugs)
-        labels.append(ShelfLabel::fromDrug(drug));
+    const auto units = LabelUnits(m_units->currentData().toInt());
+    for (const Drug& drug : drugs) {
+        const PackLevels levels = PackLevels::of(drug);
+        for (const PackLevel& level : levels.levels()) {
+            const bool wanted = !levels.hasPacks() || units == LabelUnits::Every ||
+                                (units == LabelUnits::Base) == (level.level == 0);
+            if (wanted)
+                labels.append(ShelfLabel::fromDrug(drug, level.level));
+        }
+    }
     auto document =
         std::make_shared<const ShelfLabelDocument>(std::move(labels), chosenLayout(), m_copies->value());
     // The preview outlives this dialog; a failure is reported in the window underneath.

@@ -39,7 +39,7 @@ QString hex(QRgb rgb)
 
 } // namespace
 
-CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(parent), m_item(item)
+CartLineTile::CartLineTile(const CartItem& item, bool canGrow, QWidget* parent) : QFrame(parent), m_item(item)
 {
     setObjectName(QStringLiteral("cartLineTile"));
     setFocusPolicy(Qt::StrongFocus);
@@ -48,13 +48,15 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
             "#cartLineTile { background: palette(base); border: 1px solid %1; border-radius: 12px; }"
             "#cartLineTile:focus { background: %2; }")
             .arg(hex(AppTheme::border), AppTheme::css(AppTheme::tint(AppTheme::secondary, 0.05))));
+    const bool packs = item.units.hasPacks();
+    const QString unitKey = packs ? QStringLiteral("; U changes the unit") : QString();
     setAccessibleName(item.drugName);
     setAccessibleDescription(QStringLiteral("Quantity %1, Total %2. Type a quantity and press Enter; + and - "
-                                            "step it; Delete removes the line.")
-                                 .arg(item.quantity)
-                                 .arg(Fmt::money(item.totalPrice)));
-    setToolTip(QStringLiteral("%1: type a quantity and press Enter, + and - step it, Delete removes the line")
-                   .arg(item.drugName));
+                                            "step it; Delete removes the line%3.")
+                                 .arg(item.quantityText(), Fmt::money(item.totalPrice), unitKey));
+    setToolTip(
+        QStringLiteral("%1: type a quantity and press Enter, + and - step it, Delete removes the line%2")
+            .arg(item.drugName, unitKey));
 
     // Name across the top (it is what the cashier reads), prices under it, and the batch beside
     // the quantity controls.
@@ -86,9 +88,14 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
                            QStringLiteral("Remove from cart"), QStringLiteral("cartLineDelete"), this);
     grid->addWidget(m_delete, 0, 3, Qt::AlignRight);
 
-    auto* prices = new ElidedLabel(QStringLiteral("Unit Price: %1 | Total: %2")
-                                       .arg(Fmt::money(item.unitPrice), Fmt::money(item.totalPrice)),
-                                   this);
+    // A drug with packs reads its line as the receipt does, short enough for a narrow counter:
+    // "2 strips (20 tab) x UGX 4,500 = UGX 9,000".
+    const QString unitPrice = Fmt::money(item.unitPrice);
+    const QString total = Fmt::money(item.totalPrice);
+    auto* prices =
+        new ElidedLabel(packs ? QStringLiteral("%1 x %2 = %3").arg(item.quantityText(), unitPrice, total)
+                              : QStringLiteral("Unit Price: %1 | Total: %2").arg(unitPrice, total),
+                        this);
     prices->setObjectName(QStringLiteral("cartLinePrices"));
     prices->setFont(AppTheme::font(12));
     prices->setStyleSheet(
@@ -140,7 +147,26 @@ CartLineTile::CartLineTile(const CartItem& item, QWidget* parent) : QFrame(paren
     m_quantity->installEventFilter(this);
     m_plus = roundButton(QStringLiteral("add"), QColor::fromRgb(AppTheme::primary),
                          QStringLiteral("Increase quantity"), QStringLiteral("cartLinePlus"), this);
-    m_plus->setEnabled(item.quantity < item.availableStock);
+    m_plus->setEnabled(canGrow);
+    if (packs) {
+        // The line's unit, named on the button; a click takes the next one, as U does.
+        m_unit = new QToolButton(this);
+        m_unit->setObjectName(QStringLiteral("cartLineUnit"));
+        m_unit->setText(item.unit().name);
+        m_unit->setToolTip(QStringLiteral("Change unit (U)"));
+        m_unit->setAccessibleName(m_unit->toolTip());
+        m_unit->setAccessibleDescription(item.unit().name);
+        m_unit->setCursor(Qt::PointingHandCursor);
+        m_unit->setFocusPolicy(Qt::NoFocus);
+        m_unit->setFixedHeight(32);
+        m_unit->setFont(AppTheme::font(12, 600));
+        m_unit->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px; "
+                           "padding: 0 8px; }")
+                .arg(hex(AppTheme::chip), hex(AppTheme::textPrimary)));
+        connect(m_unit, &QToolButton::clicked, this, [this] { Q_EMIT unitChangeRequested(1); });
+        controls->addWidget(m_unit);
+    }
     controls->addWidget(m_minus);
     controls->addWidget(m_quantity);
     controls->addWidget(m_plus);
@@ -175,6 +201,8 @@ void CartLineTile::keyPressEvent(QKeyEvent* event)
         Q_EMIT removeRequested();
     } else if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
         Q_EMIT neighbourRequested(event->key() == Qt::Key_Up ? -1 : 1);
+    } else if (event->key() == Qt::Key_U && m_unit) {
+        Q_EMIT unitChangeRequested(event->modifiers() & Qt::ShiftModifier ? -1 : 1);
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         startTyping(QString());
     } else {

@@ -80,7 +80,7 @@ CartView::CartView(QWidget* parent) : QWidget(parent)
     m_pages->addWidget(linesScroll);
     m_pages->setMinimumHeight(220);
     layout->addWidget(m_pages, 1);
-    showItems({});
+    showItems(Cart{});
 }
 
 QWidget* CartView::buildEmptyState()
@@ -110,8 +110,9 @@ void CartView::setLinesMinimumHeight(int height)
     m_pages->setMinimumHeight(height);
 }
 
-void CartView::showItems(const QList<CartItem>& items)
+void CartView::showItems(const Cart& cart)
 {
+    const QList<CartItem>& items = cart.items();
     qsizetype focusedLine = -1;
     const QWidget* focus = QApplication::focusWidget();
     for (qsizetype i = 0; i < m_tiles.size(); ++i)
@@ -132,7 +133,7 @@ void CartView::showItems(const QList<CartItem>& items)
         delete item;
     }
     for (qsizetype i = 0; i < items.size(); ++i) {
-        auto* tile = new CartLineTile(items[i], m_lines);
+        auto* tile = new CartLineTile(items[i], cart.canGrow(i), m_lines);
         const qint64 quantity = items[i].quantity;
         connect(tile, &CartLineTile::decreaseRequested, this,
                 [this, i, quantity] { Q_EMIT quantityChangeRequested(i, quantity - 1); });
@@ -141,6 +142,8 @@ void CartView::showItems(const QList<CartItem>& items)
         connect(tile, &CartLineTile::removeRequested, this, [this, i] { Q_EMIT removeRequested(i); });
         connect(tile, &CartLineTile::quantityEntered, this,
                 [this, i](qint64 typed) { Q_EMIT quantityEntered(i, typed); });
+        connect(tile, &CartLineTile::unitChangeRequested, this,
+                [this, i](int step) { Q_EMIT unitChangeRequested(i, step); });
         connect(tile, &CartLineTile::neighbourRequested, this, [this, i](int step) {
             if (i + step >= 0 && i + step < m_tiles.size())
                 focusLine(i + step);

@@ -20,7 +20,7 @@ class CartView final : public QWidget {
 public:
     explicit CartView(QWidget* parent = nullptr);
 
-    void showItems(const QList<CartItem>& items);
+    void showItems(const Cart& cart);
     void setLinesMinimumHeight(int height);
 
     QList<CartLineTile*> tiles() const { return m_tiles; }
@@ -39,6 +39,7 @@ Q_SIGNALS:
     void removeRequested(qsizetype position);
     void clearRequested();
     void quantityEntered(qsizetype position, qint64 quantity);
+    void unitChangeRequested(qsizetype position, int step);
     void focusLeft();
 
 private:

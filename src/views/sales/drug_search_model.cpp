@@ -1,5 +1,6 @@
 #include "views/sales/drug_search_model.h"
 
+#include "database/pack_levels.h"
 #include "services/batch_order.h"
 #include "util/clock.h"
 #include "util/formatting.h"
@@ -165,7 +166,9 @@ QList<Drug> DrugSearchModel::batchesWithBarcode(const QString& barcode) const
 {
     if (barcode.isEmpty())
         return {};
-    return batchesWhere([&barcode](const Drug& drug) { return drug.barcode && *drug.barcode == barcode; });
+    return batchesWhere([&barcode](const Drug& drug) {
+        return PackLevels::anyBarcodeOf(drug, [&barcode](const QString& code) { return code == barcode; });
+    });
 }
 
 QList<Drug> DrugSearchModel::batchesOf(const QString& name) const

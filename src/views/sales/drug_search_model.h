@@ -61,7 +61,8 @@ public:
     const Drug& drugAt(int row) const;
     // The batches of the catalogue as last delivered that pass the test, in its order.
     QList<Drug> batchesWhere(const std::function<bool(const Drug&)>& test) const;
-    // The batches whose barcode equals the text exactly, as a scanner types it.
+    // The batches whose barcode, or one of whose packs' barcode, equals the text exactly, as a
+    // scanner types it.
     QList<Drug> batchesWithBarcode(const QString& barcode) const;
     // The batches of the drug: every drug of the catalogue with exactly its name.
     QList<Drug> batchesOf(const QString& name) const;

@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/pack_levels.h"
 #include "services/app_context.h"
 #include "util/formatting.h"
 
@@ -82,11 +83,18 @@ ReturnItemsDialog::ReturnItemsDialog(const SaleDetails& details, QWidget* parent
         auto* name = new QLabel(QStringLiteral("%1\nBatch: %2").arg(item.drugName, item.batchNumber), lines);
         name->setWordWrap(true);
         grid->addWidget(name, i + 1, 0);
-        grid->addWidget(new QLabel(QString::number(item.quantity), lines), i + 1, 1, Qt::AlignRight);
-        grid->addWidget(new QLabel(Fmt::money(item.unitPrice), lines), i + 1, 2, Qt::AlignRight);
+        // A line sold in packs comes back in whole packs, counted and priced as it was sold.
+        const qint64 size = Units::soldUnitSize(item);
+        grid->addWidget(
+            new QLabel(Units::lineQuantity(item.quantity, item.unit, item.packName, item.packSize), lines),
+            i + 1, 1, Qt::AlignRight);
+        grid->addWidget(new QLabel(Fmt::money(item.unitPrice * double(size)), lines), i + 1, 2,
+                        Qt::AlignRight);
         auto* quantity = new QSpinBox(lines);
         quantity->setObjectName(QStringLiteral("returnQuantity%1").arg(i));
-        quantity->setRange(0, int(std::min<qint64>(item.quantity, std::numeric_limits<int>::max())));
+        quantity->setRange(0, int(std::min<qint64>(item.quantity / size, std::numeric_limits<int>::max())));
+        if (size > 1)
+            quantity->setSuffix(QLatin1Char(' ') + Units::plural(*item.packName));
         quantity->setAccessibleName(QStringLiteral("Return quantity of ") + item.drugName);
         quantity->setMinimumHeight(36);
         grid->addWidget(quantity, i + 1, 3, Qt::AlignRight);
@@ -119,7 +127,8 @@ QList<ReturnedLine> ReturnItemsDialog::returnedLines() const
     QList<ReturnedLine> lines;
     for (int i = 0; i < m_quantities.size(); ++i)
         if (m_quantities[i]->value() > 0)
-            lines.append({m_details.items[i].id, m_quantities[i]->value()});
+            lines.append(
+                {m_details.items[i].id, m_quantities[i]->value() * Units::soldUnitSize(m_details.items[i])});
     return lines;
 }
 

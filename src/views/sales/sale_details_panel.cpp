@@ -1,6 +1,7 @@
 #include "views/sales/sale_details_panel.h"
 
 #include "config/app_theme.h"
+#include "database/pack_levels.h"
 #include "database/sales_activity.h"
 #include "platform/preference_store.h"
 #include "services/app_context.h"
@@ -228,8 +229,10 @@ void SaleDetailsPanel::showDetails(const SaleDetails& details)
     m_lines->setRowCount(int(details.items.size()));
     for (int r = 0; r < details.items.size(); ++r) {
         const SaleItem& item = details.items[r];
-        const QStringList cells{item.drugName, QString::number(item.quantity), Fmt::money(item.unitPrice),
-                                Fmt::money(item.totalPrice)};
+        // As it was sold: "2 strips (20 tab)" at the price of a strip.
+        const QStringList cells{
+            item.drugName, Units::lineQuantity(item.quantity, item.unit, item.packName, item.packSize),
+            Fmt::money(item.unitPrice * double(Units::soldUnitSize(item))), Fmt::money(item.totalPrice)};
         for (int c = 0; c < cells.size(); ++c) {
             auto* cell = new QTableWidgetItem(cells[c]);
             if (c == 0)

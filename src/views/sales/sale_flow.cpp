@@ -122,7 +122,8 @@ ReceiptData SaleFlow::receiptOf(const Cart& cart, const CheckoutEntries& entries
     if (const std::optional<User>& user = AppContext::instance().auth().currentUser())
         data.cashierName = user->fullName;
     for (const CartItem& line : cart.items())
-        data.lines.append({line.drugName, line.quantity, line.unitPrice, line.totalPrice});
+        data.lines.append({line.drugName, line.quantity, line.unitPrice, line.totalPrice,
+                           line.units.hasPacks() ? line.quantityText() : QString()});
     data.subtotal = totals.subtotal;
     data.discount = totals.discount;
     data.total = totals.total;

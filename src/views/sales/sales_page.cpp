@@ -168,6 +168,7 @@ QWidget* SalesPage::buildLeftPanel()
     m_cartView = new CartView(panel);
     connect(m_cartView, &CartView::quantityChangeRequested, this, &SalesPage::updateQuantity);
     connect(m_cartView, &CartView::quantityEntered, this, &SalesPage::typeQuantity);
+    connect(m_cartView, &CartView::unitChangeRequested, this, &SalesPage::changeUnit);
     connect(m_cartView, &CartView::removeRequested, this, &SalesPage::removeFromCart);
     connect(m_cartView, &CartView::clearRequested, this, &SalesPage::askToClearCart);
     connect(m_cartView, &CartView::focusLeft, this, &SalesPage::focusSearch);
@@ -389,12 +390,22 @@ void SalesPage::typeQuantity(qsizetype position, qint64 quantity)
     } else if (quantity > 0 && m_cart.items()[position].quantity < quantity) {
         MessageBar::show(this,
                          QStringLiteral("%1: %2 from batch %3, the rest from the next batch")
-                             .arg(line.drugName)
-                             .arg(line.availableStock)
-                             .arg(line.batchNumber),
+                             .arg(line.drugName, m_cart.items()[position].quantityText(), line.batchNumber),
                          MessageBar::Kind::Warning);
     }
     calculateTotals();
+}
+
+void SalesPage::changeUnit(qsizetype position, int step)
+{
+    const qsizetype changed = m_cart.cycleUnit(position, step);
+    if (changed < 0) {
+        MessageBar::show(this, QStringLiteral("No other unit of this batch is in stock"));
+        return;
+    }
+    calculateTotals();
+    // A line that joined another of its unit is now that line.
+    m_cartView->focusLine(changed);
 }
 
 void SalesPage::removeFromCart(qsizetype position)
@@ -443,7 +454,7 @@ void SalesPage::calculateTotals()
     // A refused discount stays marked only while it is still wrong.
     if (m_checkout->discountField()->property("error").toBool())
         m_checkout->markDiscount(Checkout::discountRefusal(m_totals));
-    m_cartView->showItems(m_cart.items());
+    m_cartView->showItems(m_cart);
     m_checkout->setCartHasLines(!m_cart.isEmpty());
 }
 

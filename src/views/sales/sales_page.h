@@ -61,6 +61,7 @@ private:
     void showScanNotices(const Drug& batch, const QString& scanMessage);
     void updateQuantity(qsizetype position, qint64 quantity);
     void typeQuantity(qsizetype position, qint64 quantity);
+    void changeUnit(qsizetype position, int step);
     void removeFromCart(qsizetype position);
     // "New Sale", "Clear Cart", F4: asks first when the cart has lines.
     void askToClearCart();

@@ -86,7 +86,12 @@ SystemSettingsTab::SystemSettingsTab(QWidget* parent) : QWidget(parent)
     // A counter left unattended must not stay open to the next person.
     QFrame* security = choiceCard(QStringLiteral("Security"), QStringLiteral("lock"),
                                   QStringLiteral("Lock Screen After Inactivity"), m_idleLock);
-    column->addWidget(new SettingsForm::ResponsiveRow({security, new QWidget}, cardsStackBelow, {}));
+    // Pack prices worked out from the base price with a markup end on a round figure.
+    m_priceRounding =
+        SettingsForm::choiceBox(SettingsChoices::priceRoundingSteps(), QStringLiteral("priceRoundingChoice"));
+    QFrame* pricing = choiceCard(QStringLiteral("Pack Prices"), QStringLiteral("payments"),
+                                 QStringLiteral("Round Pack Prices To"), m_priceRounding);
+    column->addWidget(new SettingsForm::ResponsiveRow({security, pricing}, cardsStackBelow, {}));
 }
 
 void SystemSettingsTab::load(const SystemSettings& system)
@@ -96,6 +101,7 @@ void SystemSettingsTab::load(const SystemSettings& system)
     SettingsForm::selectValue(m_theme, system.theme);
     m_notifications->setChecked(system.notifications);
     SettingsForm::selectValue(m_idleLock, system.idleLockMinutes);
+    SettingsForm::selectValue(m_priceRounding, system.priceRoundingStep);
 }
 
 void SystemSettingsTab::collect(SystemSettings& system) const
@@ -107,4 +113,7 @@ void SystemSettingsTab::collect(SystemSettings& system) const
     system.notifications = m_notifications->isChecked();
     system.idleLockMinutes =
         m_idleLock->currentIndex() >= 0 ? m_idleLock->currentData().toLongLong() : m_loaded.idleLockMinutes;
+    system.priceRoundingStep = m_priceRounding->currentIndex() >= 0
+                                   ? m_priceRounding->currentData().toLongLong()
+                                   : m_loaded.priceRoundingStep;
 }

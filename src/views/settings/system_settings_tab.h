@@ -26,4 +26,5 @@ private:
     QComboBox* m_theme = nullptr;
     ToggleSwitch* m_notifications = nullptr;
     QComboBox* m_idleLock = nullptr;
+    QComboBox* m_priceRounding = nullptr;
 };

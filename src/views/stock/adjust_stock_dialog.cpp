@@ -3,11 +3,11 @@
 #include "config/app_theme.h"
 #include "database/app_database.h"
 #include "database/operations_stock.h"
-#include "logic/stock_figures.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
 #include "util/futures.h"
 #include "views/stock/form_field.h"
+#include "views/stock/unit_choice.h"
 #include "widgets/message_bar.h"
 
 #include <QButtonGroup>
@@ -69,7 +69,22 @@ AdjustStockDialog::AdjustStockDialog(const Drug& drug, QWidget* parent) : QDialo
     m_quantity->setObjectName(QStringLiteral("adjustQuantity"));
     m_quantity->setPlaceholderText(QStringLiteral("Units"));
     m_quantityField = new FormField(QStringLiteral("Quantity *"), m_quantity, this);
-    layout->addWidget(m_quantityField);
+    // A drug with packs is adjusted in any of its units ("3 box", or a mix: "2 box 5 strip").
+    const PackLevels units = PackLevels::of(drug);
+    m_unit = new UnitChoice(this);
+    m_unit->setObjectName(QStringLiteral("adjustUnit"));
+    m_unit->setUnits(units, 0);
+    auto* quantityRow = new QHBoxLayout;
+    quantityRow->setSpacing(12);
+    quantityRow->addWidget(m_quantityField, 2);
+    auto* unitField = new FormField(QStringLiteral("Unit"), m_unit, this);
+    quantityRow->addWidget(unitField, 1);
+    unitField->setVisible(units.hasPacks());
+    if (units.hasPacks())
+        m_quantity->setPlaceholderText(
+            QStringLiteral("e.g. 3, or 2 %1 5 %2")
+                .arg(Units::shortName(units.levels().last().name), Units::shortName(units.base().name)));
+    layout->addLayout(quantityRow);
 
     m_reason = new QComboBox(this);
     m_reason->setObjectName(QStringLiteral("adjustReason"));
@@ -108,6 +123,7 @@ AdjustStockDialog::AdjustStockDialog(const Drug& drug, QWidget* parent) : QDialo
     connect(m_save, &QPushButton::clicked, this, &AdjustStockDialog::save);
     connect(m_quantity, &QLineEdit::textChanged, this, &AdjustStockDialog::updatePreview);
     connect(m_subtract, &QRadioButton::toggled, this, &AdjustStockDialog::updatePreview);
+    connect(m_unit, &QComboBox::currentIndexChanged, this, &AdjustStockDialog::updatePreview);
     connect(m_reason, &QComboBox::currentTextChanged, this, [this](const QString& reason) {
         m_otherField->setVisible(StockEntry::needsOwnText(reason));
         adjustSize();
@@ -124,7 +140,7 @@ AdjustStockDialog::AdjustStockDialog(const Drug& drug, QWidget* parent) : QDialo
 StockEntry::AdjustmentEntries AdjustStockDialog::entries() const
 {
     return {m_subtract->isChecked() ? StockAdjustment::Mode::Subtract : StockAdjustment::Mode::SetTo,
-            m_quantity->text(), m_reason->currentText(), m_other->text()};
+            m_quantity->text(), m_unit->level(), m_reason->currentText(), m_other->text()};
 }
 
 QString AdjustStockDialog::fieldMessage(FieldMessage::Field field) const
@@ -150,24 +166,26 @@ void AdjustStockDialog::follow(const std::optional<Drug>& drug)
     m_deleted = !drug;
     if (drug)
         m_drug = *drug;
-    m_stock->setText(m_deleted ? QStringLiteral("This batch has been deleted")
-                               : QStringLiteral("In stock: %1").arg(m_drug.quantity));
+    m_stock->setText(
+        m_deleted ? QStringLiteral("This batch has been deleted")
+                  : QStringLiteral("In stock: %1").arg(m_unit->units().withEquivalent(m_drug.quantity)));
     m_save->setEnabled(!m_deleted);
     updatePreview();
 }
 
 void AdjustStockDialog::updatePreview()
 {
-    const auto units = StockEntry::readUnits(m_quantity->text(), 0);
+    const PackLevels& levels = m_unit->units();
+    const auto units = StockEntry::readUnits(m_quantity->text(), 0, levels, m_unit->level());
     if (m_deleted || !std::holds_alternative<qint64>(units)) {
         m_preview->clear();
         return;
     }
     const qint64 newStock =
         m_subtract->isChecked() ? m_drug.quantity - std::get<qint64>(units) : std::get<qint64>(units);
-    m_preview->setText(QStringLiteral("New stock: %1 (%2)")
-                           .arg(newStock)
-                           .arg(StockFigures::signedUnits(newStock - m_drug.quantity)));
+    m_preview->setText(
+        QStringLiteral("New stock: %1 (%2)")
+            .arg(levels.withEquivalent(newStock), levels.withEquivalent(newStock - m_drug.quantity, true)));
 }
 
 void AdjustStockDialog::save()

@@ -12,8 +12,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class UnitChoice;
 
-// "Adjust Stock": takes units away from a batch or sets its stock to a counted figure, with a
+// "Adjust Stock": takes units away from a batch or sets its stock to a counted figure (in any of
+// its units, when it has packs), with a
 // reason ("Damaged", "Expired", "Count correction", "Returned to supplier", or "Other" with a
 // text). Follows the batch live, so the stock it judges against is the stock on the shelf; it
 // closes only after the adjustment is stored.
@@ -28,6 +30,7 @@ public:
     QRadioButton* subtractChoice() const { return m_subtract; }
     QRadioButton* setToChoice() const { return m_setTo; }
     QLineEdit* quantityField() const { return m_quantity; }
+    UnitChoice* unitField() const { return m_unit; }
     QComboBox* reasonField() const { return m_reason; }
     QLineEdit* otherField() const { return m_other; }
     QPushButton* saveButton() const { return m_save; }
@@ -44,6 +47,7 @@ private:
     QRadioButton* m_subtract = nullptr;
     QRadioButton* m_setTo = nullptr;
     QLineEdit* m_quantity = nullptr;
+    UnitChoice* m_unit = nullptr;
     QComboBox* m_reason = nullptr;
     QLineEdit* m_other = nullptr;
     FormField* m_quantityField = nullptr;

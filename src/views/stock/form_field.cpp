@@ -31,6 +31,12 @@ QString FormField::label() const
     return m_label->text();
 }
 
+void FormField::setLabel(const QString& label)
+{
+    m_label->setText(label);
+    m_field->setAccessibleName(label);
+}
+
 void FormField::setMessage(const QString& text)
 {
     m_message->setText(text);

@@ -15,6 +15,8 @@ public:
 
     QWidget* field() const { return m_field; }
     QString label() const;
+    // A new label, which is the field's accessible name too.
+    void setLabel(const QString& label);
     // An empty text hides the message and clears the field's error look.
     void setMessage(const QString& text);
     QString message() const;

@@ -13,10 +13,11 @@ MovementTableModel::MovementTableModel(Layout layout, QObject* parent)
 {
 }
 
-void MovementTableModel::setLines(QList<MovementLine> lines, QList<int> gaps)
+void MovementTableModel::setLines(QList<MovementLine> lines, QList<int> gaps, const PackLevels& units)
 {
     beginResetModel();
     m_lines = std::move(lines);
+    m_units = units;
     m_gaps = QSet<int>(gaps.cbegin(), gaps.cend());
     endResetModel();
 }
@@ -25,7 +26,7 @@ QStringList MovementTableModel::rowTexts(int row) const
 {
     if (row < 0 || row >= m_lines.size())
         return {};
-    return m_layout == Layout::StockCard ? StockFigures::stockCardCells(m_lines[row])
+    return m_layout == Layout::StockCard ? StockFigures::stockCardCells(m_lines[row], m_units)
                                          : StockFigures::movementCells(m_lines[row]);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/pack_levels.h"
 #include "database/stock_queries.h"
 
 #include <QAbstractTableModel>
@@ -17,8 +18,9 @@ public:
 
     explicit MovementTableModel(Layout layout, QObject* parent = nullptr);
 
-    // `gaps` are the rows whose stock before differs from the row above (stock card only).
-    void setLines(QList<MovementLine> lines, QList<int> gaps = {});
+    // `gaps` are the rows whose stock before differs from the row above, and `units` the batch's
+    // (stock card only).
+    void setLines(QList<MovementLine> lines, QList<int> gaps = {}, const PackLevels& units = {});
     const QList<MovementLine>& lines() const { return m_lines; }
     bool isGap(int row) const { return m_gaps.contains(row); }
     QStringList rowTexts(int row) const;
@@ -35,4 +37,5 @@ private:
     QStringList m_header;
     QList<MovementLine> m_lines;
     QSet<int> m_gaps;
+    PackLevels m_units;
 };

@@ -142,7 +142,14 @@ void StockCardDialog::present(const StockCard& card)
             .arg(QColor::fromRgb(agrees ? AppTheme::primary : 0xFFE65100).name(),
                  AppTheme::css(AppTheme::tint(agrees ? AppTheme::primary : AppTheme::warning, 0.10))));
     m_agreement->setVisible(card.drug.has_value());
-    m_model->setLines(card.lines, stockCardGaps(card));
+    const PackLevels units = card.drug ? PackLevels::of(*card.drug) : PackLevels();
+    m_model->setLines(card.lines, stockCardGaps(card), units);
+    if (first && units.hasPacks()) {
+        // Room for the pack equivalents: "+300 tab = +3 box", "234 tab = 2 box 3 strip 4 tab".
+        resize(std::max(width(), 1000), height());
+        m_table->setColumnWidth(2, 150);
+        m_table->setColumnWidth(4, 190);
+    }
     m_adjust->setEnabled(card.drug.has_value());
     m_excel->setEnabled(card.drug.has_value());
     m_pdf->setEnabled(card.drug.has_value());

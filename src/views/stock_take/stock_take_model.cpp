@@ -1,6 +1,7 @@
 #include "views/stock_take/stock_take_model.h"
 
 #include "config/app_theme.h"
+#include "database/pack_levels.h"
 #include "logic/stock_figures.h"
 #include "services/stock_entry.h"
 #include "util/formatting.h"
@@ -163,12 +164,23 @@ QVariant StockTakeModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::EditRole && column == Counted)
         return count ? QString::number(count->counted) : QString();
-    if (role == Qt::ToolTipRole && count && count->expected != drug.quantity &&
-        (column == Variance || column == InStock))
-        return QStringLiteral(
-                   "Counted against a stock of %1; %2 units have moved since, and stay as they moved")
-            .arg(count->expected)
-            .arg(StockFigures::signedUnits(drug.quantity - count->expected));
+    if (role == Qt::ToolTipRole) {
+        if (count && count->expected != drug.quantity && (column == Variance || column == InStock))
+            return QStringLiteral(
+                       "Counted against a stock of %1; %2 units have moved since, and stay as they moved")
+                .arg(count->expected)
+                .arg(StockFigures::signedUnits(drug.quantity - count->expected));
+        // What the figures come to in the batch's packs, and how to count in them.
+        const PackLevels units = PackLevels::of(drug);
+        if (units.hasPacks() && column == InStock)
+            return units.withEquivalent(drug.quantity);
+        if (units.hasPacks() && column == Counted)
+            return count ? units.withEquivalent(count->counted)
+                         : QStringLiteral("Count in %1, or in a mix such as \"2 %2 3 %1\"")
+                               .arg(Units::shortName(units.base().name),
+                                    Units::shortName(units.levels().last().name));
+        return {};
+    }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(column >= InStock ? Qt::AlignRight | Qt::AlignVCenter
                                                      : Qt::AlignLeft | Qt::AlignVCenter);
@@ -194,7 +206,8 @@ bool StockTakeModel::setData(const QModelIndex& index, const QVariant& value, in
     const QString text = value.toString().trimmed();
     std::optional<StockCount> count;
     if (!text.isEmpty()) {
-        const auto units = StockEntry::readUnits(text, 0);
+        // A batch with packs is counted in any mix of its units: "2 box 3 strip 4".
+        const auto units = StockEntry::readUnits(text, 0, PackLevels::of(drug), 0);
         if (const auto* message = std::get_if<QString>(&units)) {
             Q_EMIT countRefused(
                 QStringLiteral("%1 (batch %2): %3").arg(drug.name, drug.batchNumber, *message));

@@ -11,7 +11,8 @@
 
 // Every batch of the catalogue with its count: the stock the system holds, the count typed for
 // it (kept in the database as it is typed), and the variance against the stock it was counted at.
-// Only the "Counted" column is editable; an empty count removes it.
+// Only the "Counted" column is editable: base units, or for a batch with packs any mix of its units
+// ("2 box 3 strip 4"); an empty count removes it.
 class StockTakeModel final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StockTakeModel)

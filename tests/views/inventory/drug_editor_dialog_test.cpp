@@ -3,6 +3,7 @@
 #include "views/inventory/inventory_test_helpers.h"
 
 #include "config/app_theme.h"
+#include "services/settings_service.h"
 #include "util/clock.h"
 #include "views/inventory/drug_editor_dialog.h"
 #include "views/inventory/expiry_date_picker.h"
@@ -101,7 +102,8 @@ private Q_SLOTS:
         QCOMPARE(f.dialog->width(), 600);
         QCOMPARE(f.field("reorderLevelField")->text(), QStringLiteral("10"));
         QCOMPARE(f.combo("unitField")->currentText(), QStringLiteral("piece"));
-        QCOMPARE(f.combo("unitField")->count(), 5);
+        const qsizetype units = Drug::table().column("unit")->choices.size();
+        QCOMPARE(f.combo("unitField")->count(), units);
         QCOMPARE(f.combo("categoryIdField")->currentIndex(), -1);
         QCOMPARE(f.dialog->expiryButton()->text(), QStringLiteral("Select date"));
         QCOMPARE(f.field("nameField")->accessibleName(), QStringLiteral("Drug Name *"));
@@ -246,6 +248,83 @@ private Q_SLOTS:
             QStringLiteral("IN 40 0>40 Opening stock 3"));
     }
 
+    // Packs above the base unit: a price set by hand is stored as typed; one with a markup follows
+    // the selling price as it is typed, to the pharmacy's rounding step; a pack that cannot be
+    // used is refused at its field.
+    void packsAreStoredWithTheirPrices_data()
+    {
+        QTest::addColumn<qint64>("step");
+        QTest::addColumn<QStringList>("strip"); // name, size, price, markup as typed
+        QTest::addColumn<QStringList>("box");
+        QTest::addColumn<QString>("stored");  // "size price markup" of each pack; empty: refused
+        QTest::addColumn<QString>("message"); // at the refused field
+        QTest::addColumn<int>("refusedAt");
+        QTest::newRow("prices by hand")
+            << qint64(100) << QStringList{"strip", "10", "18,500", ""}
+            << QStringList{"box", "100", "170000", ""} << "10 18500 - | 100 170000 -"
+            << "" << 0;
+        QTest::newRow("a markup, no rounding") << qint64(0) << QStringList{"strip", "10", "", "3.3"}
+                                               << QStringList{"", "", "", ""} << "10 20660 3.3"
+                                               << "" << 0;
+        QTest::newRow("a discount rounded to 100")
+            << qint64(100) << QStringList{"strip", "10", "", "3.3"} << QStringList{"box", "100", "", "-12.34"}
+            << "10 20700 3.3 | 100 175300 -12.34"
+            << "" << 0;
+        QTest::newRow("a box without a strip")
+            << qint64(0) << QStringList{"", "", "", ""} << QStringList{"box", "100", "170000", ""} << ""
+            << "Fill in Pack 1 first" << int(Drug::Column::pack2Name);
+        QTest::newRow("a strip larger than the box")
+            << qint64(0) << QStringList{"strip", "200", "18500", ""}
+            << QStringList{"box", "100", "170000", ""} << ""
+            << "Must hold more than Pack 1 (200 tablets)" << int(Drug::Column::pack2Size);
+    }
+    void packsAreStoredWithTheirPrices()
+    {
+        QFETCH(qint64, step);
+        QFETCH(QStringList, strip);
+        QFETCH(QStringList, box);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        QFETCH(int, refusedAt);
+        Fixture f;
+        SystemSettings system = SettingsService::defaultSystem();
+        system.priceRoundingStep = step;
+        f.env.context().settings().save(SettingsService::defaultCompany(), system,
+                                        SettingsService::defaultReceipt());
+        f.open();
+        f.fillRequired();
+        choose(f.combo("unitField"), QStringLiteral("tablet"));
+        f.pickDay(Clock::today().addDays(200));
+        for (const auto& [number, entries] : {std::pair(1, strip), std::pair(2, box)}) {
+            const QStringList fields{"Name", "Size", "Price", "Markup"};
+            for (int i = 0; i < fields.size(); ++i)
+                if (!entries[i].isEmpty())
+                    f.type(qPrintable(QStringLiteral("pack%1%2Field").arg(number).arg(fields[i])),
+                           entries[i]);
+        }
+        f.save();
+        if (stored.isEmpty()) {
+            QCOMPARE(f.dialog->fieldMessage(Drug::Column(refusedAt)), message);
+            QVERIFY(f.isOpen());
+            QCOMPARE(f.env.count("drugs"), 0);
+            return;
+        }
+        QTRY_VERIFY(MessageBar::lastText() == QStringLiteral("Drug added successfully"));
+        QStringList packs;
+        for (int number = 1; number <= 2; ++number) {
+            const QString pack = QStringLiteral("pack%1_").arg(number);
+            const QVariant size = f.env.scalar(QStringLiteral("SELECT %1size FROM drugs").arg(pack));
+            if (size.isNull())
+                continue;
+            const QVariant markup = f.env.scalar(QStringLiteral("SELECT %1markup FROM drugs").arg(pack));
+            packs << QStringLiteral("%1 %2 %3")
+                         .arg(size.toLongLong())
+                         .arg(f.env.scalar(QStringLiteral("SELECT %1price FROM drugs").arg(pack)).toDouble())
+                         .arg(markup.isNull() ? QStringLiteral("-") : QString::number(markup.toDouble()));
+        }
+        QCOMPARE(packs.join(QStringLiteral(" | ")), stored);
+    }
+
     // From the keyboard: the focus comes back from the date picker, an Enter in a field of a form
     // that does not pass shows its messages, and of one that does, saves.
     void enterSavesFromAnyField()
@@ -285,7 +364,7 @@ private Q_SLOTS:
                                             .expiry = pastExpiry,
                                             .categoryId = 2,
                                             .buyingPrice = 1500,
-                                            .unit = QStringLiteral("vial")});
+                                            .unit = QStringLiteral("lozenge")});
         f.open(stored);
         QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Edit Drug"));
         QCOMPARE(f.dialog->saveButton()->text(), QStringLiteral("Update"));
@@ -294,9 +373,9 @@ private Q_SLOTS:
         QCOMPARE(f.field("reorderLevelField")->text(), QStringLiteral("0"));
         QCOMPARE(f.field("genericNameField")->text(), QString());
         QCOMPARE(f.combo("categoryIdField")->currentText(), QStringLiteral("Analgesics"));
-        // A unit outside the five choices is offered as an extra entry.
-        QCOMPARE(f.combo("unitField")->currentText(), QStringLiteral("vial"));
-        QCOMPARE(f.combo("unitField")->count(), 6);
+        // A unit outside the choices is offered as an extra entry.
+        QCOMPARE(f.combo("unitField")->currentText(), QStringLiteral("lozenge"));
+        QCOMPARE(f.combo("unitField")->count(), Drug::table().column("unit")->choices.size() + 1);
         // A past expiry date is shown as stored; the picker still starts its range today.
         QCOMPARE(f.dialog->expiryButton()->text(), pastExpiry.toString("dd/MM/yyyy"));
         ExpiryDatePicker* picker = f.openPicker();
@@ -313,7 +392,7 @@ private Q_SLOTS:
         QCOMPARE(after.updatedAt, later);
         QCOMPARE(after.createdAt, stored.createdAt);
         QCOMPARE(after.buyingPrice, 1500.0);
-        QCOMPARE(after.unit, QStringLiteral("vial"));
+        QCOMPARE(after.unit, QStringLiteral("lozenge"));
         QCOMPARE(after.expiryDate, pastExpiry);
         QCOMPARE(after.reorderLevel, 0);
         QVERIFY(!after.genericName.has_value());

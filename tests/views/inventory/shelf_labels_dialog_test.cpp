@@ -103,6 +103,60 @@ private Q_SLOTS:
         QVERIFY(env.scalar("SELECT barcode FROM drugs WHERE name = 'Cipro'").isNull());
         QTRY_VERIFY(!window.findChild<ShelfLabelsDialog*>());
     }
+
+    // A drug sold in packs gets a label for each unit chosen, with the unit's price and barcode; a
+    // drug without packs gets its one label whatever is chosen.
+    void labelsPerUnit_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("labels"); // in print order
+        const QString tablet = QStringLiteral("tablet UGX 500 6009876543226");
+        const QString strip = QStringLiteral("strip of 10 tab UGX 4,500 6009876543202");
+        const QString box = QStringLiteral("box of 100 tab UGX 40,000 6009876543219");
+        const QString panadol = QStringLiteral("piece UGX 1,500 5012345678900");
+        QTest::newRow("base unit") << 0 << QStringList{tablet, panadol};
+        QTest::newRow("packs") << 1 << QStringList{strip, box, panadol};
+        QTest::newRow("base unit and packs") << 2 << QStringList{tablet, strip, box, panadol};
+    }
+    void labelsPerUnit()
+    {
+        QFETCH(int, choice);
+        QFETCH(QStringList, labels);
+        TestEnvironment env;
+        env.seed();
+        env.signInAs(QStringLiteral("stockmanager"));
+        Drug amoxil = addDrug(env, {.name = "Amoxil", .barcode = QStringLiteral("6009876543226")});
+        amoxil.unit = QStringLiteral("tablet");
+        amoxil.sellingPrice = 500;
+        amoxil.pack1Name = QStringLiteral("strip");
+        amoxil.pack1Size = 10;
+        amoxil.pack1Price = 4500.0;
+        amoxil.pack1Barcode = QStringLiteral("6009876543202");
+        amoxil.pack2Name = QStringLiteral("box");
+        amoxil.pack2Size = 100;
+        amoxil.pack2Price = 40000.0;
+        amoxil.pack2Barcode = QStringLiteral("6009876543219");
+        Drug panadol = addDrug(env, {.name = "Panadol", .barcode = QStringLiteral("5012345678900")});
+        panadol.sellingPrice = 1500;
+        panadol.unit = QStringLiteral("piece");
+
+        ShelfLabelsDialog dialog({amoxil, panadol});
+        QVERIFY(dialog.unitsBox()->isEnabled());
+        QCOMPARE(dialog.unitsBox()->accessibleName(), QStringLiteral("Units"));
+        dialog.layoutBox()->setCurrentIndex(1); // one label a page
+        dialog.unitsBox()->setCurrentIndex(choice);
+        QTest::mouseClick(dialog.printButton(), Qt::LeftButton);
+        QTRY_VERIFY(!env.printer().jobs.isEmpty());
+        const QByteArray pdf = env.printer().jobs[0].pdf;
+        QCOMPARE(Readers::pdfPageCount(pdf), labels.size());
+        const QString text = Readers::pdfText(pdf).simplified();
+        // Each label: its unit and price together, then its barcode under the bars.
+        QStringList parts;
+        for (const QString& label : labels)
+            parts << label.section(QLatin1Char(' '), 0, -2) << label.section(QLatin1Char(' '), -1);
+        QString missing;
+        QVERIFY2(Readers::inOrder(text, parts, &missing), qPrintable(missing + "\n" + text));
+    }
 };
 
 QTEST_MAIN(ShelfLabelsDialogTest)

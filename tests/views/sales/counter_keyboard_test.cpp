@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -543,6 +544,44 @@ private Q_SLOTS:
         QCOMPARE(m_env->scalar("SELECT payment_method FROM sales").toString(),
                  QStringLiteral("Mobile Money"));
         QTRY_VERIFY(page->cart().isEmpty());
+    }
+
+    // A drug with packs: U and Shift+U step the focused line through its units, the unit button
+    // as U does; + stops where the batch's stock ends, in base units across the lines.
+    void aLinesUnitChangesFromTheKeyboardAndTheButton()
+    {
+        const qint64 id = addBatch(*m_env, "Amoxil", "A1", 120, QDate(2028, 1, 1), "111");
+        m_env->exec(
+            "UPDATE drugs SET pack1_name = 'strip', pack1_size = 10, pack1_price = 4500, "
+            "pack2_name = 'box', pack2_size = 100, pack2_price = 40000, pack2_barcode = '999' WHERE id = ?",
+            {id});
+        addBatch(*m_env, "Paracetamol", "P1", 40, QDate(2028, 1, 1), "222");
+        SalesPage* page = open();
+        scan(page, "999");
+        scan(page, "222");
+        auto shown = [page] {
+            QStringList out;
+            for (CartLineTile* tile : page->cartView()->tiles())
+                out << tile->findChild<QLabel*>("cartLinePrices")->text() +
+                           (tile->unitButton() ? QStringLiteral(" [%1]").arg(tile->unitButton()->text())
+                                               : QString()) +
+                           (tile->plusButton()->isEnabled() ? QString() : QStringLiteral(" (full)"));
+            return out;
+        };
+        QCOMPARE(shown(), (QStringList{"1 box (100 tab) x UGX 40,000 = UGX 40,000 [box] (full)",
+                                       "Unit Price: UGX 500 | Total: UGX 500"}));
+        QTest::keyClick(searchField(page), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(focusedLine(page), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ShiftModifier);
+        QCOMPARE(shown().first(), QStringLiteral("1 strip (10 tab) x UGX 4,500 = UGX 4,500 [strip]"));
+        QCOMPARE(focusedLine(page), 0);
+        QTest::mouseClick(page->cartView()->tiles().first()->unitButton(), Qt::LeftButton);
+        QCOMPARE(shown().first(), QStringLiteral("1 box (100 tab) x UGX 40,000 = UGX 40,000 [box] (full)"));
+        // U on a drug without packs does nothing.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_U);
+        QCOMPARE(shown().last(), QStringLiteral("Unit Price: UGX 500 | Total: UGX 500"));
     }
 
     // The results grow with the window, and every row shows its batch, expiry, stock and price

@@ -188,6 +188,12 @@ private Q_SLOTS:
     {
         QList<Drug> drugs = catalogue();
         drugs << drug(9, "Ibuprofen", "IBU-02", 3, "PARA-CODE");
+        Drug boxed = drug(10, "Amoxil", "AMX-01", 200, "AMX-TAB");
+        boxed.pack1Name = QStringLiteral("box");
+        boxed.pack1Size = 100;
+        boxed.pack1Price = 40000.0;
+        boxed.pack1Barcode = QStringLiteral("AMX-BOX");
+        drugs << boxed;
         DrugSearchModel model;
         model.setDrugs(drugs);
         auto ids = [](const QList<Drug>& found) {
@@ -199,6 +205,7 @@ private Q_SLOTS:
         QCOMPARE(ids(model.batchesWithBarcode("PARA-CODE")), (QList<qint64>{3, 9}));
         QCOMPARE(ids(model.batchesWithBarcode("para-code")), QList<qint64>{});
         QCOMPARE(ids(model.batchesWithBarcode("600123450001")), QList<qint64>{});
+        QCOMPARE(ids(model.batchesWithBarcode("AMX-BOX")), QList<qint64>{10}); // a pack's own barcode
         QCOMPARE(ids(model.batchesOf("Ibuprofen")), (QList<qint64>{3, 9}));
         QCOMPARE(ids(model.batchesOf("ibuprofen")), QList<qint64>{});
     }

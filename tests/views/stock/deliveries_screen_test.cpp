@@ -1,6 +1,7 @@
 // Goods in through the real window: a delivery typed by keyboard alone (scan, search, batch,
 // quantity, a new batch, Ctrl+Enter), the messages at the fields, and a delivery refused whole.
 #include "config/app_theme.h"
+#include "database/pack_levels.h"
 #include "services/stock_entry.h"
 #include "support/drug_fixtures.h"
 #include "support/test_environment.h"
@@ -12,6 +13,7 @@
 #include "views/my_app.h"
 #include "views/navigator.h"
 #include "views/routes.h"
+#include "views/stock/unit_choice.h"
 #include "widgets/message_bar.h"
 
 #include <QApplication>
@@ -142,6 +144,33 @@ private Q_SLOTS:
                              "'Delivery INV-77' AND user_id = 3")
                      .toInt(),
                  3);
+    }
+
+    // A pack's barcode names its drug and the unit it arrives in: strips typed are received as
+    // tablets.
+    void aPackScannedIsReceivedInThatPack()
+    {
+        Fixture f;
+        f.env.exec(
+            "UPDATE drugs SET unit = 'tablet', pack1_name = 'strip', pack1_size = 10, pack1_price = 4500, "
+            "pack1_barcode = '600124', pack2_name = 'box', pack2_size = 100, pack2_price = 40000 WHERE id = "
+            "?",
+            {f.amoxil.id});
+        QTRY_VERIFY(f.page() && f.catalogueArrived() &&
+                    PackLevels::of(f.editor()->picker()->drugs().first().drug).hasPacks());
+        f.editor()->picker()->searchField()->setFocus();
+        f.type(QStringLiteral("600124"));
+        f.press(Qt::Key_Return);
+        QCOMPARE(f.editor()->chosenDrug()->name, QStringLiteral("Amoxil"));
+        QCOMPARE(f.editor()->unitField()->unit().name, QStringLiteral("strip"));
+        QCOMPARE(QApplication::focusWidget(), f.editor()->quantityField());
+        f.type(QStringLiteral("5"));
+        f.press(Qt::Key_Return);
+        QCOMPARE(f.page()->linesModel()->rowCount(), 1);
+        f.page()->referenceField()->setText(QStringLiteral("INV-9"));
+        f.press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(MessageBar::lastKind() == MessageBar::Kind::Success);
+        QCOMPARE(f.env.scalar("SELECT quantity FROM drugs WHERE id = ?", {f.amoxil.id}).toLongLong(), 90);
     }
 
     void refusedEntriesShowAtTheirFields()
