@@ -3,8 +3,8 @@
 #include "database/data_transfer.h"
 #include "database/database_check.h"
 #include "database/database_error.h"
+#include "database/migrations.h"
 #include "database/schema.h"
-#include "database/sign_in_guard.h"
 #include "util/private_files.h"
 
 #include <QDir>
@@ -90,13 +90,16 @@ void copyBytes(const QString& from, const QString& to, const std::function<void(
         throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
 }
 
-using RowCounts = QList<qint64>;
+// The rows of each data table of the database's version.
+using RowCounts = QList<QPair<QString, qint64>>;
 
 RowCounts rowCounts(Connection& c)
 {
     RowCounts counts;
-    for (const TableInfo* table : Schema::allTables())
-        counts << c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table->name)).toLongLong();
+    const int version = std::clamp(Migrations::recordedVersion(c), 1, Schema::version);
+    for (const TableInfo& table : Migrations::dataTables(version))
+        counts.append({table.name,
+                       c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table.name)).toLongLong()});
     return counts;
 }
 
@@ -296,9 +299,6 @@ void restoreOnServer(Connection& server, const QString& source, const QString& f
         server.execute(QStringLiteral("BEGIN"));
         try {
             Transfer::clearServer(server);
-            // Counts of failed sign-ins belong to the accounts replaced now.
-            if (Migrations::recordedVersion(server) >= SignInGuard::failuresTableSince)
-                server.execute(QStringLiteral("DELETE FROM sign_in_failures"));
             Transfer::copyRows(file, server, progress);
             Transfer::keepIdsPast(server, file);
             server.execute(QStringLiteral("COMMIT"));
@@ -324,14 +324,13 @@ void verifyCopy(const QString& copy, const RowCounts& expected)
         !problem.isEmpty())
         throw DatabaseError(QStringLiteral("The copy failed its check: ") + problem);
     OtherFile file(copy, SQLITE_OPEN_READONLY);
-    const QList<const TableInfo*>& tables = Schema::allTables();
-    for (qsizetype i = 0; i < tables.size(); ++i) {
-        const QByteArray sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(tables[i]->name).toUtf8();
-        if (file.text(sql.constData()).toLongLong() != expected[i])
+    for (const auto& [table, rows] : expected) {
+        const QByteArray sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table).toUtf8();
+        if (file.text(sql.constData()).toLongLong() != rows)
             throw DatabaseError(
                 QStringLiteral("The copy failed its check: the table %1 does not hold the rows of "
                                "the database")
-                    .arg(tables[i]->name));
+                    .arg(table));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "database/database_error.h"
 #include "database/dialect.h"
 #include "database/period_index.h"
+#include "database/schema.h"
 #include "database/server_address.h"
 #include "util/private_files.h"
 
@@ -66,9 +67,9 @@ std::vector<int> serverColumnMap(const PGresult* result, const TableInfo& table)
     for (const auto& column : table.columns) {
         const QByteArray quoted = '"' + column.name.toUtf8() + '"';
         const int c = PQfnumber(result, quoted.constData());
-        if (c < 0 && column.since == 1)
+        if (c < 0 && !Row::mayBeAbsent(column))
             throw DatabaseError(QStringLiteral("Result has no column %1").arg(column.name));
-        map.push_back(c); // -1: a later version's column, read as NULL
+        map.push_back(c < 0 ? Row::absent : c);
     }
     return map;
 }
@@ -112,10 +113,15 @@ const char* Row::serverText(int resultColumn) const
     return PQgetvalue(m_result, m_row, resultColumn);
 }
 
+bool Row::mayBeAbsent(const ColumnInfo& column)
+{
+    return column.since > 1 && column.nullable;
+}
+
 bool Row::isNull(int field) const
 {
-    if (column(field) < 0)
-        return true; // a later version's column that the database does not have yet
+    if (column(field) == absent)
+        return true;
     if (m_result)
         return PQgetisnull(m_result, m_row, column(field)) != 0;
     return sqlite3_column_type(m_statement, column(field)) == SQLITE_NULL;
@@ -190,7 +196,7 @@ QDateTime Row::dateTime(int field) const
 std::optional<qint64> Row::exactInteger(int field) const
 {
     const int c = column(field);
-    if (c < 0)
+    if (c == absent)
         return std::nullopt;
     if (m_result) {
         if (PQgetisnull(m_result, m_row, c))
@@ -493,14 +499,11 @@ void Connection::forEachRow(const QString& sql, const QVariantList& args, const 
             byName.insert(QString::fromUtf8(sqlite3_column_name(statement, c)), c);
         for (const auto& column : table->columns) {
             const auto it = byName.constFind(column.name);
-            if (it != byName.constEnd())
-                map.push_back(*it);
-            else if (column.since > 1)
-                map.push_back(-1); // read as NULL from a database of an earlier version
-            else {
+            if (it == byName.constEnd() && !Row::mayBeAbsent(column)) {
                 sqlite3_reset(statement);
                 throw DatabaseError(QStringLiteral("Result has no column %1").arg(column.name));
             }
+            map.push_back(it == byName.constEnd() ? Row::absent : *it);
         }
     }
     const Row row(statement, table ? &map : nullptr);

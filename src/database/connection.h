@@ -22,6 +22,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 struct pg_conn;
 struct pg_result;
+struct ColumnInfo;
 struct TableInfo;
 class PeriodIndexes;
 
@@ -66,6 +67,11 @@ public:
 
     // Raw access by result-column position, for aggregate queries.
     QVariant value(int resultColumn) const;
+
+    // A NULL-able column that a later version's step added may be absent from a database of an
+    // earlier version (read as it is, read-only): its field reads as NULL.
+    static bool mayBeAbsent(const ColumnInfo& column);
+    static constexpr int absent = -1;
 
 private:
     friend class Connection;

@@ -39,12 +39,20 @@ QString insertOf(const TableInfo& table, qsizetype rows)
              QStringList(rows, one).join(QLatin1Char(',')));
 }
 
-// The columns the rows are moved in: those of the earlier of the two databases' versions (the
-// same version for every move the application makes; a test's version-1 file has its own).
-int versionOf(Connection& from, Connection& to)
+int versionOf(Connection& c)
 {
-    const int version = std::min(Migrations::recordedVersion(from), Migrations::recordedVersion(to));
-    return std::clamp(version, 1, Schema::version);
+    return std::clamp(Migrations::recordedVersion(c), 1, Schema::version);
+}
+
+// The data tables of the version the database records (this release's at most), or of the
+// earlier of two databases' versions.
+QList<TableInfo> tablesOf(Connection& c)
+{
+    return Migrations::dataTables(versionOf(c));
+}
+QList<TableInfo> tablesOf(Connection& a, Connection& b)
+{
+    return Migrations::dataTables(std::min(versionOf(a), versionOf(b)));
 }
 
 void rollbackQuietly(Connection& c)
@@ -61,8 +69,8 @@ void rollbackQuietly(Connection& c)
 
 bool isEmpty(Connection& c)
 {
-    for (const TableInfo* table : Schema::allTables())
-        if (c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(table->name)))
+    for (const TableInfo& table : tablesOf(c))
+        if (c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(table.name)))
                 .toLongLong() != 0)
             return false;
     return true;
@@ -70,14 +78,13 @@ bool isEmpty(Connection& c)
 
 void copyRows(Connection& from, Connection& to, const Progress& progress)
 {
+    const QList<TableInfo> tables = tablesOf(from, to);
     qint64 total = 0;
-    for (const TableInfo* table : Schema::allTables())
-        total += from.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table->name))).toLongLong();
+    for (const TableInfo& table : tables)
+        total += from.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table.name))).toLongLong();
     qint64 done = 0;
-    const int version = versionOf(from, to);
-    for (const TableInfo* described : Schema::allTables()) {
-        const TableInfo moved = described->atVersion(version);
-        const TableInfo* table = &moved;
+    for (const TableInfo& entry : tables) {
+        const TableInfo* table = &entry;
         const int width = int(table->columns.size());
         QStringList names;
         for (const QString& name : table->columnNames())
@@ -135,7 +142,9 @@ qint64 lastIdUsed(Connection& c, const TableInfo& table)
 
 void keepIdsPast(Connection& target, Connection& source)
 {
-    for (const TableInfo* table : Schema::allTables()) {
+    const QList<TableInfo> tables = tablesOf(target, source);
+    for (const TableInfo& entry : tables) {
+        const TableInfo* table = &entry;
         const qint64 used = std::max(lastIdUsed(target, *table), lastIdUsed(source, *table));
         if (used == 0)
             continue;
@@ -155,12 +164,13 @@ void keepIdsPast(Connection& target, Connection& source)
 
 void clearServer(Connection& server)
 {
+    const QList<TableInfo> tables = tablesOf(server);
     QStringList names;
-    for (const TableInfo* table : Schema::allTables())
-        names << quoted(table->name);
+    for (const TableInfo& table : tables)
+        names << quoted(table.name);
     server.execute(QStringLiteral("TRUNCATE ") + names.join(QStringLiteral(", ")));
-    for (const TableInfo* table : Schema::allTables())
-        server.noteRewritten(table->name);
+    for (const TableInfo& table : tables)
+        server.noteRewritten(table.name);
 }
 
 void analyse(Connection& server)

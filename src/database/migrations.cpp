@@ -1,10 +1,12 @@
 #include "database/migrations.h"
 
 #include "database/backup_operations.h"
+#include "database/buying_tables.h"
 #include "database/connection.h"
 #include "database/database_error.h"
 #include "database/dialect.h"
 #include "database/record_fields.h"
+#include "database/records.h"
 #include "database/sign_in_guard.h"
 #include "util/clock.h"
 #include "util/console.h"
@@ -23,7 +25,9 @@ Change::Change(QString fileSql, QString serverSql, bool isFill)
 
 Change Change::table(const TableInfo& table)
 {
-    return {table.createStatement(), table.serverCreateStatement(), false};
+    Change change{table.createStatement(), table.serverCreateStatement(), false};
+    change.m_table = table;
+    return change;
 }
 
 Change Change::column(const QString& table, const ColumnInfo& column)
@@ -72,6 +76,28 @@ QList<Change> columnsAddedBy(int version)
     return changes;
 }
 
+// Version 5: the buying tables, each batch's supplier record, and the records made from the
+// suppliers' names the batches carry.
+QList<Change> buyingChanges()
+{
+    QList<Change> changes;
+    for (const TableInfo* table : BuyingTables::all())
+        changes << Change::table(*table);
+    changes << columnsAddedBy(5)
+            << Change::index(QStringLiteral("drugs_by_supplier"), QStringLiteral("drugs"),
+                             {QStringLiteral("supplier_id")});
+    const QList<QPair<QString, QString>> byParent{
+        {QStringLiteral("purchase_order_lines"), QStringLiteral("order_id")},
+        {QStringLiteral("delivery_lines"), QStringLiteral("delivery_id")},
+        {QStringLiteral("supplier_payments"), QStringLiteral("invoice_id")},
+        {QStringLiteral("supplier_return_lines"), QStringLiteral("return_id")}};
+    for (const auto& [table, parent] : byParent)
+        changes << Change::index(table + QStringLiteral("_by_") + parent.chopped(3), table, {parent});
+    for (const QString& statement : BuyingTables::linkStatements())
+        changes << Change::fill(statement);
+    return changes;
+}
+
 } // namespace
 
 // To add a step: append it here with the next version, raise Schema::version to it, and give the
@@ -93,6 +119,8 @@ const Steps& steps()
         // A drug's base unit is the `unit` it already has: an old batch is one base level with its
         // quantity as it stands, and no pack above it.
         {4, QStringLiteral("pack sizes: up to three packs above each drug's base unit"), columnsAddedBy(4)},
+        {5, QStringLiteral("suppliers, purchase orders, deliveries, supplier invoices and returns"),
+         buyingChanges()},
         {SignInGuard::failuresTableSince,
          QStringLiteral("failed sign-ins counted per account"),
          {Change::table(SignInGuard::failuresTable())}},
@@ -112,6 +140,19 @@ Steps upTo(int version)
 int versionAfter(const Steps& steps)
 {
     return steps.isEmpty() ? 1 : steps.last().version;
+}
+
+QList<TableInfo> dataTables(int version)
+{
+    // The columns the later steps add arrive with their own step.
+    QList<TableInfo> tables;
+    for (const TableInfo* table : Schema::allTables())
+        tables << table->atVersion(version);
+    for (const Step& step : upTo(version))
+        for (const Change& change : step.changes)
+            if (change.madeTable() && change.madeTable()->name != historyTable().name)
+                tables << change.madeTable()->atVersion(version);
+    return tables;
 }
 
 QStringList fileStatements(int version)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class Connection;
 
@@ -36,12 +37,15 @@ public:
     const QString& fileSql() const { return m_fileSql; }
     const QString& serverSql() const { return m_serverSql; }
     bool makesSchemaObject() const { return !m_isFill; }
+    // The table it makes; none for the other kinds.
+    const std::optional<TableInfo>& madeTable() const { return m_table; }
 
 private:
     Change(QString fileSql, QString serverSql, bool isFill);
     QString m_fileSql;
     QString m_serverSql;
     bool m_isFill = false;
+    std::optional<TableInfo> m_table;
 };
 
 struct Step {
@@ -69,6 +73,12 @@ inline constexpr const char* movementsByDate = "stock_movements_by_date";
 // the lines of one sale (a void, a return, a reprint).
 inline constexpr const char* salesByDate = "sales_by_date";
 inline constexpr const char* itemsBySale = "sale_items_by_sale";
+
+// The tables that hold the pharmacy's data at `version`, as the steps up to it leave them: version
+// 1's with the columns the steps added, then the tables the steps made, the upgrade history aside
+// (each database keeps its own). What moves between a file and a server, and what a copy's check
+// counts.
+QList<TableInfo> dataTables(int version = Schema::version);
 
 // The file's schema at `version` (1 to Schema::version), as the statements that make it.
 QStringList fileStatements(int version);

@@ -1,4 +1,6 @@
 #include "database/operations.h"
+
+#include "database/operations_suppliers.h"
 #include "database/period_index.h"
 #include "database/stock_rules.h"
 
@@ -174,12 +176,21 @@ std::optional<Drug> getDrugById(Connection& c, qint64 id)
 
 Drug createDrug(Connection& c, const DrugsCompanion& companion)
 {
-    return insertReturning<Drug>(c, companion);
+    const Drug stored = insertReturning<Drug>(c, companion);
+    linkSuppliers(c);
+    return stored.supplierId ? stored : *getDrugById(c, stored.id); // with the supplier record it names
 }
 
 bool updateDrug(Connection& c, const DrugsCompanion& companion, qint64 id)
 {
-    return updateById(c, companion.withUpdatedAt(Clock::now()), id) > 0;
+    if (updateById(c, companion.withUpdatedAt(Clock::now()), id) == 0)
+        return false;
+    if (companion.supplier) {
+        // The supplier text may name another supplier now.
+        c.execute(QStringLiteral("UPDATE drugs SET supplier_id = NULL WHERE id = ?"), {id});
+        linkSuppliers(c);
+    }
+    return true;
 }
 
 qint64 deleteDrug(Connection& c, qint64 id)

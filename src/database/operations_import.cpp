@@ -3,6 +3,7 @@
 #include "database/app_database.h"
 #include "database/database_error.h"
 #include "database/operations.h"
+#include "database/operations_suppliers.h"
 #include "database/stock_rules.h"
 #include "util/clock.h"
 #include "util/memory.h"
@@ -107,6 +108,7 @@ CatalogueImportSummary importCatalogue(Connection& c, const CatalogueImportPlan&
         if (progress)
             progress->done.store(i + 1);
     }
+    linkSuppliers(c); // the new batches' supplier texts name supplier records, new ones made
     return summary;
 }
 

@@ -3,6 +3,7 @@
 #include "database/app_database.h"
 #include "database/database_error.h"
 #include "database/operations.h"
+#include "database/operations_orders.h"
 #include "database/pack_levels.h"
 #include "database/stock_rules.h"
 #include "util/clock.h"
@@ -121,6 +122,9 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
     if (delivery.lines.isEmpty())
         throw DatabaseError(QStringLiteral("Add at least one line to the delivery"));
     const QString reason = StockRules::Reason::delivery(delivery.reference);
+    const std::optional<qint64> supplierId = checkDeliveryLinks(c, delivery);
+    const std::optional<Supplier> supplier = supplierId ? getSupplier(c, *supplierId) : std::nullopt;
+    QList<double> unitCosts;
     DeliveryReceipt receipt;
     for (qsizetype i = 0; i < delivery.lines.size(); ++i) {
         const DeliveryLine& line = delivery.lines[i];
@@ -131,6 +135,7 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
         if (!line.newBatch) {
             changeStock(c, drug, drug.quantity + line.quantity, StockRules::MovementType::in, reason, userId);
             receipt.batchIds.append(drug.id);
+            unitCosts.append(drug.buyingPrice);
         } else {
             const DeliveryLine::NewBatch& batch = *line.newBatch;
             if (batch.batchNumber.trimmed().isEmpty())
@@ -157,6 +162,9 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
             copy.sellingPrice = batch.sellingPrice;
             copy.quantity = line.quantity;
             copy.expiryDate = batch.expiryDate;
+            copy.supplier = supplier ? supplier->name : drug.supplier;
+            copy.supplierContact = supplier ? supplier->phone.has_value() ? supplier->phone : supplier->email
+                                            : drug.supplierContact;
             PackPrices::follow(copy, delivery.priceRoundingStep);
             const Drug created = createDrug(c, copy);
             insert(c, StockMovementsCompanion{.drugId = created.id,
@@ -166,11 +174,15 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
                                               .newStock = line.quantity,
                                               .reason = std::optional(reason),
                                               .userId = userId});
+            if (supplier)
+                setDrugSupplier(c, created.id, supplier->id);
             receipt.batchIds.append(created.id);
+            unitCosts.append(batch.buyingPrice);
             ++receipt.newBatches;
         }
         receipt.units += line.quantity;
     }
+    receipt.deliveryId = recordDelivery(c, delivery, receipt.batchIds, unitCosts, userId);
     return receipt;
 }
 
@@ -199,6 +211,12 @@ std::optional<DeliveryReceipt> findDelivery(Connection& c, const DeliveryDraft& 
         if (moves[i].drugId > end.drugId)
             ++receipt.newBatches;
     }
+    // Its row was written in the same transaction as the movements: the user's newest of that reference.
+    receipt.deliveryId =
+        c.scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM deliveries WHERE reference = ? "
+                                "AND received_by = ?"),
+                 {delivery.reference.trimmed(), userId})
+            .toLongLong();
     return receipt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "database/operations_suppliers.h"
 #include "database/records.h"
 
 #include <QDate>
@@ -33,6 +34,7 @@ struct DeliveryLine {
     qint64 drugId = 0;   // the batch that receives the units, or the drug a new batch copies
     qint64 quantity = 0; // base units received, more than 0
     std::optional<NewBatch> newBatch;
+    std::optional<qint64> orderLineId; // the purchase order line it was delivered against
 
     bool operator==(const DeliveryLine&) const = default;
 };
@@ -41,6 +43,11 @@ struct DeliveryLine {
 struct DeliveryDraft {
     QString reference; // required; stored in each movement's reason as "Delivery <reference>"
     QList<DeliveryLine> lines;
+    // The supplier it comes from: a new batch takes it as its supplier. An order's supplier when
+    // the delivery answers one.
+    std::optional<qint64> supplierId = {};
+    std::optional<qint64> orderId = {}; // the purchase order it was delivered against
+    std::optional<InvoiceEntry> invoice = {};
     qint64 priceRoundingStep = 0; // the pharmacy's, for the pack prices of new batches
 };
 
@@ -48,6 +55,7 @@ struct DeliveryReceipt {
     QList<qint64> batchIds; // the batch each line went to, in line order (new batches included)
     qint64 units = 0;
     qint64 newBatches = 0;
+    qint64 deliveryId = 0;
 };
 
 // A batch's quantity lowered by some units, or set to a counted figure.

@@ -110,7 +110,11 @@
     F(QDateTime, updatedAt, {}, .name = "updated_at", .byDefault = ColumnDefault::Now)                       \
     QUORVEL_DRUG_PACK_FIELDS(F, 1, 70, 140)                                                                  \
     QUORVEL_DRUG_PACK_FIELDS(F, 2, 72, 150)                                                                  \
-    QUORVEL_DRUG_PACK_FIELDS(F, 3, 74, 160)
+    QUORVEL_DRUG_PACK_FIELDS(F, 3, 74, 160)                                                                     \
+    /* The supplier record of the batch, named by its supplier text (version 5): set by the */                \
+    /* operations that write the text, never entered. */                                                   \
+    F(std::optional<qint64>, supplierId, {}, .name = "supplier_id", .constraint = "REFERENCES suppliers (id)", \
+      .since = 5)
 
 // One pack level N (1 to 3) above the drug's base unit (`unit`, the unit its quantity counts): its
 // name ("strip", "box"), its size in base units, its own barcode, its selling price, and the markup

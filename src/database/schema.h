@@ -91,7 +91,7 @@ struct TableInfo {
 
 namespace Schema {
 // The version a new file is made at and an older one brought up to (database/migrations.h).
-inline constexpr int version = 5;
+inline constexpr int version = 6;
 
 const TableInfo& users();
 const TableInfo& drugCategories();

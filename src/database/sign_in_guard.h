@@ -39,7 +39,7 @@ struct State {
 // The table of the counts: one row per account with failures (user_id unique), their number and
 // the moment of the last one. Made by the step to schema version 3.
 const TableInfo& failuresTable();
-inline constexpr int failuresTableSince = 5;
+inline constexpr int failuresTableSince = 6;
 
 // The activity rows.
 inline const QString module = QStringLiteral("Authentication");

@@ -48,6 +48,11 @@ inline const QString expired = QStringLiteral("Expired");
 inline const QString damaged = QStringLiteral("Damaged");
 inline const QString countCorrection = QStringLiteral("Count correction");
 inline const QString returnedToSupplier = QStringLiteral("Returned to supplier");
+// The units a return note sends back: "Returned to supplier RTS-00012".
+inline QString returnToSupplier(const QString& returnNumber)
+{
+    return returnedToSupplier + QLatin1Char(' ') + returnNumber;
+}
 inline const QString other = QStringLiteral("Other");
 } // namespace Reason
 

@@ -25,6 +25,13 @@ ExportNames ExportNames::of(ReportKind kind, const QDate& day)
     return {};
 }
 
+ExportNames ExportNames::named(const QString& sheet, const QString& dialog, const QString& base,
+                               const QString& title, const QDate& day)
+{
+    const QString job = base + Fmt::date(day, Fmt::Pattern::FileDate);
+    return {sheet, dialog, job + QStringLiteral(".xlsx"), title, job};
+}
+
 QString ExportNames::periodLine(const QDateTime& start, const QDateTime& end)
 {
     return QStringLiteral("Period: ") + Fmt::date(start, Fmt::Pattern::Date) + QStringLiteral(" - ") +

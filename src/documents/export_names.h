@@ -17,6 +17,9 @@ struct ExportNames {
 
     // `day` is the day of the export (Clock::today()), never a day of the reported period.
     static ExportNames of(ReportKind kind, const QDate& day);
+    // The names of any other export: the file and job names are `base` + the day as yyyyMMdd.
+    static ExportNames named(const QString& sheet, const QString& dialog, const QString& base,
+                             const QString& title, const QDate& day);
 
     // "Period: " + start "dd/MM/yyyy" + " - " + end "dd/MM/yyyy".
     static QString periodLine(const QDateTime& start, const QDateTime& end);

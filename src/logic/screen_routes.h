@@ -27,6 +27,7 @@ inline const QString users = QStringLiteral("/users");
 inline const QString settings = QStringLiteral("/settings");
 inline const QString deliveries = QStringLiteral("/deliveries");
 inline const QString stockTake = QStringLiteral("/stock-take");
+inline const QString buying = QStringLiteral("/buying");
 
 struct Route {
     QString path;

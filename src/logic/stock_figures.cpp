@@ -28,13 +28,6 @@ QString fileSafe(const QString& text)
     return safe.isEmpty() ? QStringLiteral("batch") : safe;
 }
 
-ExportNames names(const QString& sheet, const QString& dialog, const QString& base, const QString& title,
-                  const QDate& day)
-{
-    const QString job = base + Fmt::date(day, Fmt::Pattern::FileDate);
-    return {sheet, dialog, job + QStringLiteral(".xlsx"), title, job};
-}
-
 } // namespace
 
 qint64 signedChange(const StockMovement& movement)
@@ -134,9 +127,9 @@ ReportTable stockCardPdf(const StockCard& card)
 
 ExportNames stockCardNames(const Drug& drug, const QDate& day)
 {
-    return names(QStringLiteral("Stock Card"), QStringLiteral("Save Stock Card"),
-                 QStringLiteral("StockCard_") + fileSafe(drug.batchNumber) + QLatin1Char('_'),
-                 QStringLiteral("Stock Card"), day);
+    return ExportNames::named(QStringLiteral("Stock Card"), QStringLiteral("Save Stock Card"),
+                              QStringLiteral("StockCard_") + fileSafe(drug.batchNumber) + QLatin1Char('_'),
+                              QStringLiteral("Stock Card"), day);
 }
 
 // ---- stock take ----
@@ -189,8 +182,8 @@ ReportTable variancePdf(const QList<VarianceLine>& lines)
 
 ExportNames stockTakeNames(const QDate& day)
 {
-    return names(QStringLiteral("Stock Take"), QStringLiteral("Save Stock Take Variance"),
-                 QStringLiteral("StockTake_"), QStringLiteral("Stock Take Variance"), day);
+    return ExportNames::named(QStringLiteral("Stock Take"), QStringLiteral("Save Stock Take Variance"),
+                              QStringLiteral("StockTake_"), QStringLiteral("Stock Take Variance"), day);
 }
 
 QString varianceLine(const QDateTime& moment, bool posted)
@@ -219,8 +212,8 @@ ReportTable countSheet(const QList<Drug>& batches, bool blind)
 
 ExportNames countSheetNames(const QDate& day)
 {
-    return names(QStringLiteral("Count Sheet"), QStringLiteral("Save Count Sheet"),
-                 QStringLiteral("CountSheet_"), QStringLiteral("Stock Take Count Sheet"), day);
+    return ExportNames::named(QStringLiteral("Count Sheet"), QStringLiteral("Save Count Sheet"),
+                              QStringLiteral("CountSheet_"), QStringLiteral("Stock Take Count Sheet"), day);
 }
 
 QString countSheetLine(const QDate& day)
@@ -302,8 +295,9 @@ ReportTable movementsPdf(const QList<MovementLine>& lines)
 
 ExportNames movementsNames(const QDate& day)
 {
-    return names(QStringLiteral("Stock Movements"), QStringLiteral("Save Stock Movements Report"),
-                 QStringLiteral("StockMovements_"), QStringLiteral("Stock Movements Report"), day);
+    return ExportNames::named(
+        QStringLiteral("Stock Movements"), QStringLiteral("Save Stock Movements Report"),
+        QStringLiteral("StockMovements_"), QStringLiteral("Stock Movements Report"), day);
 }
 
 MovementCards movementCards(const MovementTotals& totals)

@@ -17,7 +17,7 @@ struct PermissionEntry {
     const char* text; // what it grants, as the "Roles & Permissions" tab lists it
 };
 
-const std::array<PermissionEntry, 10> permissionTable{{
+const std::array<PermissionEntry, 11> permissionTable{{
     {Permission::Sales, "sales", "Sell at the counter, print receipts, cash up own sales"},
     {Permission::ViewSales, "view_sales", "Look at recorded sales"},
     {Permission::Inventory, "inventory",
@@ -30,6 +30,8 @@ const std::array<PermissionEntry, 10> permissionTable{{
      "Void sales and take items back; approve another user's request"},
     {Permission::ViewFinancials, "view_financials", "See profit and loss, and the sales of any period"},
     {Permission::ViewActivityLog, "view_activity_log", "Read the activity log"},
+    {Permission::Buying, "buying",
+     "Suppliers, purchase orders, supplier invoices and payments, returns to suppliers"},
 }};
 
 } // namespace

@@ -29,6 +29,7 @@ enum class Permission : unsigned {
     ApproveVoids = 1u << 7,    // void a recorded sale or take items back, and approve another user's request
     ViewFinancials = 1u << 8,  // profit and loss, and the sales of any period in the reports
     ViewActivityLog = 1u << 9, // the activity log
+    Buying = 1u << 10,         // suppliers, purchase orders, what is owed to suppliers, returns to them
 };
 Q_DECLARE_FLAGS(Permissions, Permission)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Permissions)

@@ -31,7 +31,7 @@ Permissions AuthService::permissions(Role role)
     case Role::Cashier:
         return Permission::Sales | Permission::ViewInventory | Permission::ViewReports;
     case Role::StockManager:
-        return Permission::Inventory | Permission::ViewSales | Permission::ViewReports;
+        return Permission::Inventory | Permission::ViewSales | Permission::ViewReports | Permission::Buying;
     }
     return {};
 }

@@ -3,8 +3,10 @@
 #include "database/app_database.h"
 #include "database/operations.h"
 #include "database/operations_corrections.h"
+#include "database/operations_orders.h"
 #include "database/operations_sales.h"
 #include "database/operations_stock.h"
+#include "database/operations_suppliers.h"
 #include "database/operations_users.h"
 #include "database/password_hash.h"
 #include "database/seeding.h"
@@ -91,6 +93,7 @@ struct PlannedLine {
 struct PlannedDelivery {
     qint64 seconds = 0;
     QString reference;
+    QString supplier; // as the drugs name it
     std::vector<PlannedLine> lines;
     struct NewBatch {
         int drug; // the drug the batch copies
@@ -348,6 +351,7 @@ public:
             if (delivery.seconds >= now)
                 break;
             const QString supplier = suppliers[n % suppliers.size()];
+            delivery.supplier = supplier;
             delivery.reference = (n % 3 == 2 ? QStringLiteral("DN-") : QStringLiteral("INV-")) +
                                  QString::number(24000 + 137 * n + m_random.below(100));
             for (int i = 0; i < int(drugs.size()) && delivery.lines.size() < 7; ++i) {
@@ -545,6 +549,9 @@ void writeTimeline(Connection& c, Planner& planner, const std::vector<PlannedDru
 {
     size_t sale = 0, delivery = 0, adjustment = 0;
     qint64 movementMark = lastId(c, QStringLiteral("stock_movements"));
+    QHash<QString, qint64> supplierIds; // the records the drugs' supplier texts made
+    for (const Supplier& supplier : Ops::getSuppliers(c))
+        supplierIds.insert(supplier.name.toLower(), supplier.id);
     auto moveBack = [&](const QDateTime& when) {
         backDate(c, QStringLiteral("stock_movements"), QStringLiteral("movement_date"), movementMark, when);
         movementMark = lastId(c, QStringLiteral("stock_movements"));
@@ -587,14 +594,27 @@ void writeTimeline(Connection& c, Planner& planner, const std::vector<PlannedDru
             const PlannedDelivery& planned = deliveries[delivery++];
             const QDateTime when = QDateTime::fromSecsSinceEpoch(planned.seconds);
             DeliveryDraft draft{planned.reference, {}};
-            for (const PlannedLine& line : planned.lines)
+            const qint64 supplierId = supplierIds.value(planned.supplier.trimmed().toLower());
+            if (supplierId != 0)
+                draft.supplierId = supplierId;
+            double value = 0;
+            for (const PlannedLine& line : planned.lines) {
                 draft.lines.append({drugIds[size_t(line.drug)], line.quantity, std::nullopt});
-            for (const PlannedDelivery::NewBatch& batch : planned.newBatches)
+                value += double(line.quantity) * *drugs[size_t(line.drug)].row.buyingPrice;
+            }
+            for (const PlannedDelivery::NewBatch& batch : planned.newBatches) {
                 draft.lines.append({drugIds[size_t(batch.drug)], batch.quantity, batch.batch});
+                value += double(batch.quantity) * batch.batch.buyingPrice;
+            }
+            // An invoice came with the goods (a delivery note's invoice follows apart).
+            if (supplierId != 0 && planned.reference.startsWith(QLatin1String("INV-")))
+                draft.invoice = InvoiceEntry{planned.reference, value, when.date(), when.date().addDays(30)};
             const qint64 drugMark = lastId(c, QStringLiteral("drugs"));
+            const qint64 deliveryMark = lastId(c, QStringLiteral("deliveries"));
             Ops::receiveDelivery(c, draft, stockManagerId);
             backDate(c, QStringLiteral("drugs"), QStringLiteral("created_at"), drugMark, when);
             backDate(c, QStringLiteral("drugs"), QStringLiteral("updated_at"), drugMark, when);
+            backDate(c, QStringLiteral("deliveries"), QStringLiteral("received_at"), deliveryMark, when);
             moveBack(when);
         } else if (next == nextAdjustment) {
             const PlannedAdjustment& planned = adjustments[adjustment++];
@@ -610,6 +630,61 @@ void writeTimeline(Connection& c, Planner& planner, const std::vector<PlannedDru
         }
     }
     correctUntil(std::numeric_limits<qint64>::max());
+}
+
+// The suppliers' details, what was paid of their invoices (the older ones in full, the overdue ones
+// in part), and an order sent two days ago for the low stock of the supplier with the most of it.
+void addBuying(Connection& c, const QDateTime& now, qint64 stockManagerId)
+{
+    static const char* const contacts[] = {
+        "Grace Atim",  "Peter Okello", "Sarah Namubiru", "John Mugisha", "Esther Nakato",
+        "David Ssali", "Ruth Akello",  "Moses Kato",     "Harriet Auma", "Ivan Byaruhanga"};
+    const QList<Supplier> suppliers = Ops::getSuppliers(c);
+    for (qsizetype i = 0; i < suppliers.size(); ++i) {
+        Supplier s = suppliers[i];
+        s.contactPerson = QString::fromLatin1(contacts[i % std::size(contacts)]);
+        s.email = QStringLiteral("orders@%1.ug").arg(s.name.section(QLatin1Char(' '), 0, 0).toLower());
+        s.paymentTermsDays = 30;
+        s.leadTimeDays = 3 + (i * 5) % 12;
+        Ops::saveSupplier(c, s);
+    }
+    const QDate today = now.date();
+    for (const SupplierInvoice& invoice : Ops::getInvoices(c, true)) {
+        if (invoice.dueDate < today.addDays(-15))
+            Ops::recordPayment(c,
+                               {invoice.id, invoice.amount, invoice.dueDate.addDays(-3),
+                                Buying::paymentMethods()[0],
+                                QStringLiteral("TT %1").arg(invoice.invoiceNumber)},
+                               stockManagerId);
+        else if (invoice.dueDate < today)
+            Ops::recordPayment(c,
+                               {invoice.id,
+                                std::round(invoice.amount * 0.4),
+                                invoice.dueDate.addDays(-5),
+                                Buying::paymentMethods()[1],
+                                {}},
+                               stockManagerId);
+    }
+    QHash<qint64, QList<Drug>> lowBySupplier;
+    for (const Drug& drug : Ops::getAllDrugs(c))
+        if (drug.supplierId && drug.quantity <= drug.reorderLevel)
+            lowBySupplier[*drug.supplierId].append(drug);
+    qint64 chosen = 0;
+    for (auto it = lowBySupplier.cbegin(); it != lowBySupplier.cend(); ++it)
+        if (chosen == 0 || it.value().size() > lowBySupplier.value(chosen).size() ||
+            (it.value().size() == lowBySupplier.value(chosen).size() && it.key() < chosen))
+            chosen = it.key();
+    if (chosen == 0)
+        return;
+    OrderDraft order{chosen, {}, QStringLiteral("Deliver to the back door before noon")};
+    for (const Drug& drug : lowBySupplier.value(chosen).mid(0, 6))
+        order.lines.append({0, drug.id, drug.name, std::max<qint64>(10, drug.reorderLevel * 3 / 10 * 10), 10,
+                            drug.buyingPrice, 0});
+    const QDateTime sent = now.addDays(-2);
+    const qint64 orderMark = lastId(c, QStringLiteral("purchase_orders"));
+    const QList<qint64> ids = Ops::createOrders(c, {order}, stockManagerId);
+    Ops::markOrderSent(c, ids.first(), sent);
+    backDate(c, QStringLiteral("purchase_orders"), QStringLiteral("created_at"), orderMark, sent);
 }
 
 // Sign-ins and sign-outs of the last two weeks, a settings change, in the application's own words.
@@ -729,6 +804,7 @@ Summary write(Connection& c, quint64 seed, const QDateTime& now)
     }
     writeTimeline(c, planner, drugs, drugIds, sales, deliveries, adjustments, corrections, cashierId,
                   stockManagerId, adminId);
+    addBuying(c, now, stockManagerId);
     addActivity(c, now, adminId, cashierId, accountId(c, QStringLiteral("stockmanager")));
     return summarize(c, now);
 }

@@ -2,6 +2,7 @@
 
 #include "views/auth/auth_wrapper.h"
 #include "views/auth/login_screen.h"
+#include "views/buying/buying_screen.h"
 #include "views/dashboard/dashboard_screen.h"
 #include "views/deliveries/deliveries_screen.h"
 #include "views/inventory/inventory_screen.h"
@@ -35,6 +36,8 @@ QWidget* createScreen(const QString& route)
         return new DeliveriesScreen;
     if (route == stockTake)
         return new StockTakeScreen;
+    if (route == buying)
+        return new BuyingScreen;
     return nullptr;
 }
 

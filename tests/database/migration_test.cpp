@@ -63,10 +63,11 @@ QString textOf(const QVariant& value)
 QStringList rowsOf(Connection& c)
 {
     QStringList out;
-    for (const TableInfo* table : Schema::allTables()) {
+    for (const TableInfo& versionOne : Migrations::dataTables(1)) {
+        const TableInfo* table = &versionOne;
         out << QStringLiteral("%1 last id %2").arg(table->name).arg(Transfer::lastIdUsed(c, *table));
         QStringList names;
-        for (const QString& name : table->atVersion(1).columnNames())
+        for (const QString& name : table->columnNames())
             names << QLatin1Char('"') + name + QLatin1Char('"');
         c.forEachRow(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY id").arg(names.join(", "), table->name),
                      {}, nullptr, [&](const Row& row) {
@@ -128,6 +129,8 @@ Figures figuresOf(AppDatabase& db, bool cold = false)
         f.lastMonthProfit = Ops::profitBase(c, monthStart, now);
         f.bestSellers = Ops::bestSellers(c, start, now);
         f.stock = Ops::stockOverview(c, now);
+        for (Drug& drug : f.stock.criticalItems)
+            drug.supplierId.reset(); // filled by version 4, not a figure of version 1
         f.dashboard = Ops::dashboardSales(c, now);
         f.counts = Ops::dashboardCounts(c, now.addDays(30));
         f.activity = Ops::recentActivity(c, 200);
@@ -398,6 +401,15 @@ private Q_SLOTS:
                          .toInt(),
                      0);
         }
+        // Version 5: one supplier record per supplier text (case and blanks aside), named by every
+        // batch of that text.
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM suppliers").toLongLong(),
+                 env.scalar("SELECT COUNT(DISTINCT LOWER(TRIM(supplier))) FROM drugs").toLongLong());
+        QCOMPARE(
+            env.scalar("SELECT COUNT(*) FROM drugs d LEFT JOIN suppliers s ON s.id = d.supplier_id WHERE "
+                       "s.id IS NULL OR LOWER(s.name) <> LOWER(TRIM(d.supplier))")
+                .toLongLong(),
+            0);
 
         // The copy kept before the upgrade is the version-1 database, and restores to it.
         const QStringList copies = copiesBeforeUpgrade(env);

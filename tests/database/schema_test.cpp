@@ -21,9 +21,24 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("PRAGMA user_version").toInt(), Schema::version);
         QVERIFY(QFile::exists(env.databaseFile()));
 
-        const QStringList expected{"users",           "drug_categories", "drugs",
-                                   "sales",           "sale_items",      "stock_movements",
-                                   "activity_logs",   "settings",        "schema_migrations",
+        const QStringList expected{"users",
+                                   "drug_categories",
+                                   "drugs",
+                                   "sales",
+                                   "sale_items",
+                                   "stock_movements",
+                                   "activity_logs",
+                                   "settings",
+                                   "schema_migrations",
+                                   "suppliers",
+                                   "purchase_orders",
+                                   "purchase_order_lines",
+                                   "deliveries",
+                                   "delivery_lines",
+                                   "supplier_invoices",
+                                   "supplier_payments",
+                                   "supplier_returns",
+                                   "supplier_return_lines",
                                    "sign_in_failures"};
         auto names = [&env](const QString& sql) {
             return TestEnvironment::wait(env.db().run([sql](Connection& c) {
@@ -37,18 +52,22 @@ private Q_SLOTS:
                  expected);
         QCOMPARE(
             names("SELECT name FROM sqlite_master WHERE type IN ('index', 'view', 'trigger') AND name NOT "
-                  "LIKE 'sqlite_autoindex%'"),
-            (QStringList{Migrations::movementsByDate, Migrations::salesByDate, Migrations::itemsBySale}));
+                  "LIKE 'sqlite_autoindex%' ORDER BY name"),
+            (QStringList{"delivery_lines_by_delivery", "drugs_by_supplier", "purchase_order_lines_by_order",
+                         Migrations::itemsBySale, Migrations::salesByDate, Migrations::movementsByDate,
+                         "supplier_payments_by_invoice", "supplier_return_lines_by_return"}));
         QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
                  (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION),
-                              QStringLiteral("4 " QUORVEL_VERSION), QStringLiteral("5 " QUORVEL_VERSION)}));
+                              QStringLiteral("4 " QUORVEL_VERSION), QStringLiteral("5 " QUORVEL_VERSION),
+                              QStringLiteral("6 " QUORVEL_VERSION)}));
     }
 
     // Column by column, as SQLite itself reports the stored schema.
     void columnsMatchTheDescriptors()
     {
         TestEnvironment env;
-        for (const TableInfo* table : Schema::allTables()) {
+        for (const TableInfo& entry : Migrations::dataTables()) {
+            const TableInfo* table = &entry;
             const auto info = TestEnvironment::wait(env.db().run([name = table->name](Connection& c) {
                 QList<QVariantList> rows;
                 c.forEachRow(QStringLiteral(

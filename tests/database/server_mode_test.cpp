@@ -5,6 +5,7 @@
 #include "database/backup_operations.h"
 #include "database/data_transfer.h"
 #include "database/database_check.h"
+#include "database/migrations.h"
 #include "database/schema.h"
 #include "support/drug_fixtures.h"
 #include "support/sale_fixtures.h"
@@ -23,8 +24,8 @@ const QString insertDrug = QStringLiteral(
 QList<qint64> countsOf(Connection& c)
 {
     QList<qint64> counts;
-    for (const TableInfo* table : Schema::allTables())
-        counts << c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table->name)).toLongLong();
+    for (const TableInfo& table : Migrations::dataTables())
+        counts << c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table.name)).toLongLong();
     return counts;
 }
 
@@ -139,6 +140,19 @@ private Q_SLOTS:
         QCOMPARE(moved->quantity, 28);
         QCOMPARE(moved->sellingPrice, amoxil.sellingPrice);
         QCOMPARE(moved->expiryDate, amoxil.expiryDate);
+        // Its supplier record came along.
+        auto supplierOf = [&](AppDatabase& db) {
+            return TestEnvironment::wait(db.run([id = amoxil.id](Connection& c) {
+                return c
+                    .scalar(
+                        QStringLiteral("SELECT s.name FROM drugs d JOIN suppliers s ON s.id = d.supplier_id "
+                                       "WHERE d.id = ?"),
+                        {id})
+                    .toString();
+            }));
+        };
+        QCOMPARE(supplierOf(server), supplierOf(file.db()));
+        QCOMPARE(supplierOf(server), QStringLiteral("Acme Supplies"));
         const qint64 largestId = TestEnvironment::wait(server.run([](Connection& c) {
             return c.scalar(QStringLiteral("SELECT MAX(id) FROM drugs")).toLongLong();
         }));

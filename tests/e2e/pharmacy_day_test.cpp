@@ -119,7 +119,7 @@ private Q_SLOTS:
                    "the dashboard greets the administrator");
         DAY_VERIFY(m_day->find(QStringLiteral("Today's Sales")), "the dashboard shows today's sales");
         QCOMPARE(m_day->sidebarEntries(), (QStringList{"Dashboard", "Inventory", "Deliveries", "Stock Take",
-                                                       "Sales", "Reports", "Users", "Settings"}));
+                                                       "Buying", "Sales", "Reports", "Users", "Settings"}));
 
         step(QStringLiteral("1. administrator adds a drug"));
         DAY_VERIFY(m_day->go(QStringLiteral("Inventory"), QStringLiteral("Inventory Management")),
@@ -278,7 +278,7 @@ private Q_SLOTS:
                                  QStringLiteral("Ravia Stock Manager")),
                    "the dashboard greets the stock manager");
         QCOMPARE(m_day->sidebarEntries(),
-                 (QStringList{"Dashboard", "Inventory", "Deliveries", "Stock Take", "Reports"}));
+                 (QStringList{"Dashboard", "Inventory", "Deliveries", "Stock Take", "Buying", "Reports"}));
         DAY_VERIFY(m_day->go(QStringLiteral("Inventory"), QStringLiteral("Inventory Management")),
                    "inventory opens");
         const TableText drugs = m_day->table(QStringLiteral("Drugs"), [](const TableText& t) {

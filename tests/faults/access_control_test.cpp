@@ -57,8 +57,9 @@ struct Expectation {
     QStringList sidebar; // entry routes; empty: no sidebar
 };
 
-const QStringList allEntries{Routes::dashboard, Routes::inventory, Routes::deliveries, Routes::stockTake,
-                             Routes::sales,     Routes::reports,   Routes::users,      Routes::settings};
+const QStringList allEntries{Routes::dashboard, Routes::inventory, Routes::deliveries,
+                             Routes::stockTake, Routes::buying,    Routes::sales,
+                             Routes::reports,   Routes::users,     Routes::settings};
 
 // What each role sees on each route. Admin-only material sits in the "admin" lists, so it counts
 // as refused for every other role (see refusedOn).
@@ -70,9 +71,10 @@ Expectation expectationFor(const QString& route, const QString& role)
     const bool nobody = role == QLatin1String("nobody");
     const QStringList sidebar = admin     ? allEntries
                                 : cashier ? QStringList{Routes::dashboard, Routes::sales, Routes::reports}
-                                : stock   ? QStringList{Routes::dashboard, Routes::inventory,
-                                                      Routes::deliveries, Routes::stockTake, Routes::reports}
-                                          : QStringList{Routes::dashboard};
+                                : stock
+                                    ? QStringList{Routes::dashboard, Routes::inventory, Routes::deliveries,
+                                                  Routes::stockTake, Routes::buying,    Routes::reports}
+                                    : QStringList{Routes::dashboard};
     const QStringList denied{QStringLiteral("Access Denied")};
     if (route == Routes::dashboard) {
         // The quick actions of what the role may open, and nothing that leads to a refusal.
@@ -108,6 +110,13 @@ Expectation expectationFor(const QString& route, const QString& role)
             return {{"Stock Take", "Post Counts (disabled)", "Export Excel (disabled)"}, sidebar};
         return {denied + QStringList{"You do not have permission to take stock"}, {}};
     }
+    if (route == Routes::buying) {
+        if (admin || stock)
+            return {{"Buying", "tab:Reorder", "tab:Purchase Orders", "tab:Suppliers", "tab:Payables",
+                     "tab:Expiry & Returns"},
+                    sidebar};
+        return {denied + QStringList{"You do not have permission to buy stock"}, {}};
+    }
     if (route == Routes::sales) {
         if (admin || cashier)
             return {{"Point of Sale", "Search", "Sales History", "Complete Sale (disabled)", "New Sale"},
@@ -120,6 +129,10 @@ Expectation expectationFor(const QString& route, const QString& role)
         QStringList shown{"Reports & Analytics", "Export PDF",         "Export Excel",
                           "tab:Sales Overview",  "tab:Stock Analysis", "tab:Best Sellers",
                           "tab:Activity Logs",   "tab:Stock Movements"};
+        if (admin || stock)
+            shown << "tab:Purchases"
+                  << "tab:Expiry Losses"
+                  << "tab:Stock-outs";
         if (admin)
             shown << "tab:Profit & Loss"
                   << "System Activity Logs";

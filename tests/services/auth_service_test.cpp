@@ -256,12 +256,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("role");
         QTest::addColumn<QStringList>("granted");
-        const QStringList all{"sales",          "view_sales",   "inventory",
-                              "view_inventory", "view_reports", "anything"};
+        const QStringList all{"sales",        "view_sales", "inventory", "view_inventory",
+                              "view_reports", "buying",     "anything"};
         QTest::newRow("Admin") << "Admin" << all;
         QTest::newRow("Cashier") << "Cashier" << QStringList{"sales", "view_inventory", "view_reports"};
         QTest::newRow("Stock Manager")
-            << "Stock Manager" << QStringList{"inventory", "view_sales", "view_reports"};
+            << "Stock Manager" << QStringList{"inventory", "view_sales", "view_reports", "buying"};
         QTest::newRow("lower-case admin") << "admin" << QStringList{};
         QTest::newRow("signed out") << "" << QStringList{};
     }
@@ -276,7 +276,7 @@ private Q_SLOTS:
             env.signInAs("admin");
         }
         for (const QString key :
-             {"sales", "view_sales", "inventory", "view_inventory", "view_reports", "anything"}) {
+             {"sales", "view_sales", "inventory", "view_inventory", "view_reports", "buying", "anything"}) {
             QCOMPARE(env.auth().hasPermission(key), granted.contains(key));
             // The typed question gives the same answer as the keyed one.
             if (const std::optional<Permission> permission = AccessRights::permissionWithKey(key))

@@ -24,7 +24,8 @@ QStringList contentOf(const QString& path)
     QStringList out;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        for (const TableInfo* table : Schema::allTables()) {
+        for (const TableInfo& entry : Migrations::dataTables()) {
+            const TableInfo* table = &entry;
             sqlite3_stmt* statement = nullptr;
             const QByteArray sql =
                 QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(table->name).toUtf8();

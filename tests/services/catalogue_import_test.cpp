@@ -69,6 +69,7 @@ struct CatalogueEntry {
         Drug a = drug, b = other.drug;
         a.id = b.id = 0;
         a.categoryId = b.categoryId = 0;
+        a.supplierId = b.supplierId = std::nullopt; // a record of each file's supplier texts
         a.createdAt = b.createdAt = QDateTime();
         a.updatedAt = b.updatedAt = QDateTime();
         return a == b && category == other.category;

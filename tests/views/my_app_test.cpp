@@ -392,6 +392,7 @@ private Q_SLOTS:
         QTest::newRow("settings") << Routes::settings << QStringLiteral("Settings");
         QTest::newRow("deliveries") << Routes::deliveries << QStringLiteral("Receive Delivery");
         QTest::newRow("stock take") << Routes::stockTake << QStringLiteral("Stock Take");
+        QTest::newRow("buying") << Routes::buying << QStringLiteral("Buying");
         QTest::newRow("login") << Routes::login << QString();
         QTest::newRow("start") << Routes::root << QString();
     }
@@ -414,7 +415,7 @@ private Q_SLOTS:
             QCOMPARE(scaffold->currentRoute(), route);
             QCOMPARE(scaffold->title(), title);
         }
-        QCOMPARE(Routes::all().size(), 10);
+        QCOMPARE(Routes::all().size(), 11);
         QVERIFY(!Routes::createScreen(QStringLiteral("/nowhere")));
     }
 };

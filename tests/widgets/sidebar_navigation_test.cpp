@@ -39,12 +39,14 @@ private Q_SLOTS:
         QTest::newRow("admin") << QStringLiteral("admin")
                                << QStringList{QStringLiteral("Dashboard"),  QStringLiteral("Inventory"),
                                               QStringLiteral("Deliveries"), QStringLiteral("Stock Take"),
-                                              QStringLiteral("Sales"),      QStringLiteral("Reports"),
-                                              QStringLiteral("Users"),      QStringLiteral("Settings")}
+                                              QStringLiteral("Buying"),     QStringLiteral("Sales"),
+                                              QStringLiteral("Reports"),    QStringLiteral("Users"),
+                                              QStringLiteral("Settings")}
                                << QStringList{QStringLiteral("/dashboard"),  QStringLiteral("/inventory"),
                                               QStringLiteral("/deliveries"), QStringLiteral("/stock-take"),
-                                              QStringLiteral("/sales"),      QStringLiteral("/reports"),
-                                              QStringLiteral("/users"),      QStringLiteral("/settings")}
+                                              QStringLiteral("/buying"),     QStringLiteral("/sales"),
+                                              QStringLiteral("/reports"),    QStringLiteral("/users"),
+                                              QStringLiteral("/settings")}
                                << true;
         QTest::newRow("cashier") << QStringLiteral("cashier")
                                  << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Sales"),
@@ -54,12 +56,12 @@ private Q_SLOTS:
                                  << false;
         QTest::newRow("stock manager")
             << QStringLiteral("stockmanager")
-            << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Inventory"),
+            << QStringList{QStringLiteral("Dashboard"),  QStringLiteral("Inventory"),
                            QStringLiteral("Deliveries"), QStringLiteral("Stock Take"),
-                           QStringLiteral("Reports")}
-            << QStringList{QStringLiteral("/dashboard"), QStringLiteral("/inventory"),
+                           QStringLiteral("Buying"),     QStringLiteral("Reports")}
+            << QStringList{QStringLiteral("/dashboard"),  QStringLiteral("/inventory"),
                            QStringLiteral("/deliveries"), QStringLiteral("/stock-take"),
-                           QStringLiteral("/reports")}
+                           QStringLiteral("/buying"),     QStringLiteral("/reports")}
             << false;
         // Nobody may open the reports either: their entry would lead to "Access Denied".
         QTest::newRow("nobody") << QString() << QStringList{QStringLiteral("Dashboard")}
@@ -95,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(sidebar.entryRoutes().size(), 1);
         QCOMPARE(sidebar.userName(), QStringLiteral("User"));
         m_env->signInAs(QStringLiteral("admin"));
-        QCOMPARE(sidebar.entryRoutes().size(), 8);
+        QCOMPARE(sidebar.entryRoutes().size(), 9);
         QCOMPARE(sidebar.userRole(), QStringLiteral("Admin"));
         QCOMPARE(sidebar.selectedRoute(), QStringLiteral("/reports"));
         TestEnvironment::wait(m_env->auth().logout());

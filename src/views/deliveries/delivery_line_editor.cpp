@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using StockEntry::FieldMessage;
 
@@ -109,6 +110,11 @@ DeliveryLineEditor::DeliveryLineEditor(const DeliveryLinesModel* lines, QWidget*
     m_lineRow->setEnabled(false);
 }
 
+QString DeliveryLineEditor::chosenText() const
+{
+    return m_chosen->isHidden() ? QString() : m_chosen->text();
+}
+
 void DeliveryLineEditor::setCatalogue(const QList<DrugListRow>& drugs)
 {
     m_catalogue = drugs;
@@ -119,9 +125,12 @@ void DeliveryLineEditor::chooseDrug(const Drug& drug, int level)
 {
     m_drug = drug;
     m_drugField->setMessage({});
-    m_chosen->setText(drug.genericName
-                          ? drug.name + QStringLiteral(" (") + *drug.genericName + QLatin1Char(')')
-                          : drug.name);
+    QString chosen = drug.genericName
+                         ? drug.name + QStringLiteral(" (") + *drug.genericName + QLatin1Char(')')
+                         : drug.name;
+    if (const qint64 onOrder = m_onOrder.value(drug.name); onOrder > 0)
+        chosen += QStringLiteral(" · %1 on order").arg(Fmt::grouped(double(onOrder)));
+    m_chosen->setText(chosen);
     m_chosen->show();
     m_lineRow->setEnabled(true);
     fillBatches();
@@ -136,6 +145,20 @@ void DeliveryLineEditor::chooseDrug(const Drug& drug, int level)
     m_buyingPrice->clear();
     onUnitChosen();
     m_quantity->setFocus();
+}
+
+bool DeliveryLineEditor::confirm(const DeliveryEntry& entry)
+{
+    const auto row = std::find_if(m_catalogue.cbegin(), m_catalogue.cend(),
+                                  [&](const DrugListRow& r) { return r.drug.id == entry.line.drugId; });
+    if (row == m_catalogue.cend())
+        return false;
+    chooseDrug(row->drug);
+    m_quantity->setText(QString::number(entry.line.quantity));
+    m_batch->setCurrentIndex(m_batch->count() - 1); // deliveries mostly bring batches of their own
+    m_buyingPrice->setText(Fmt::shortestDouble(entry.buyingPrice));
+    m_batchNumber->setFocus();
+    return true;
 }
 
 void DeliveryLineEditor::fillBatches()

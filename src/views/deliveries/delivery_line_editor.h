@@ -4,6 +4,7 @@
 #include "services/stock_entry.h"
 #include "views/deliveries/delivery_lines_model.h"
 
+#include <QHash>
 #include <QWidget>
 #include <optional>
 
@@ -30,8 +31,14 @@ public:
     explicit DeliveryLineEditor(const DeliveryLinesModel* lines, QWidget* parent = nullptr);
 
     void setCatalogue(const QList<DrugListRow>& drugs);
+    // The units on order by drug name, named beside the chosen drug.
+    void setOnOrder(const QHash<QString, qint64>& units) { m_onOrder = units; }
+    QString chosenText() const;
     // `level`: the unit to receive in (the one whose barcode was scanned); -1: the largest pack.
     void chooseDrug(const Drug& drug, int level = -1);
+    // Takes a line of the order to be confirmed: its drug, units and cost, as a new batch whose
+    // number and expiry are typed next. False when the drug is no longer in the catalogue.
+    bool confirm(const DeliveryEntry& entry);
     // Starts over for the next line and puts the focus in the search.
     void reset();
 
@@ -61,6 +68,7 @@ private:
 
     const DeliveryLinesModel* m_lines;
     QList<DrugListRow> m_catalogue;
+    QHash<QString, qint64> m_onOrder;
     std::optional<Drug> m_drug; // the drug as searched
     QList<Drug> m_batches;      // its batches of the same name, in the drop-down's order
     DrugPicker* m_picker = nullptr;

@@ -3,6 +3,8 @@
 #include "config/app_theme.h"
 #include "util/formatting.h"
 
+#include <algorithm>
+
 DeliveryLinesModel::DeliveryLinesModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void DeliveryLinesModel::append(const DeliveryEntry& entry)
@@ -12,6 +14,21 @@ void DeliveryLinesModel::append(const DeliveryEntry& entry)
     m_entries.append(entry);
     endInsertRows();
     Q_EMIT totalsChanged();
+}
+
+void DeliveryLinesModel::replace(int row, const DeliveryEntry& entry)
+{
+    if (row < 0 || row >= m_entries.size())
+        return;
+    m_entries[row] = entry;
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    Q_EMIT totalsChanged();
+}
+
+int DeliveryLinesModel::toConfirm() const
+{
+    return int(std::count_if(m_entries.cbegin(), m_entries.cend(),
+                             [](const DeliveryEntry& e) { return e.toConfirm; }));
 }
 
 void DeliveryLinesModel::removeLine(int row)
@@ -86,9 +103,11 @@ QVariant DeliveryLinesModel::data(const QModelIndex& index, int role) const
         case Drug:
             return entry.drugName;
         case Batch:
+            if (entry.toConfirm)
+                return QStringLiteral("To confirm (Enter)");
             return entry.line.newBatch ? entry.batchNumber + QStringLiteral(" (new)") : entry.batchNumber;
         case Expiry:
-            return Fmt::shownDate(entry.expiryDate);
+            return entry.toConfirm ? QString() : Fmt::shownDate(entry.expiryDate);
         case Quantity:
             return entry.quantityText.isEmpty() ? QString::number(entry.line.quantity) : entry.quantityText;
         case BuyingPrice:
@@ -102,6 +121,8 @@ QVariant DeliveryLinesModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(index.column() >= Quantity ? Qt::AlignRight | Qt::AlignVCenter
                                                               : Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::ForegroundRole && index.column() == Batch && entry.toConfirm)
+        return QColor::fromRgb(AppTheme::warning);
     if (role == Qt::ForegroundRole && index.column() == Batch && entry.line.newBatch)
         return QColor::fromRgb(AppTheme::primary);
     return {};

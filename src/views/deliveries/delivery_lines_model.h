@@ -14,6 +14,8 @@ struct DeliveryEntry {
     QString batchNumber;  // the batch receiving the units, or the new batch's number
     QDateTime expiryDate;
     double buyingPrice = 0;
+    // A line of the purchase order the delivery answers, its batch not yet confirmed.
+    bool toConfirm = false;
 
     double value() const { return double(line.quantity) * buyingPrice; }
     bool operator==(const DeliveryEntry&) const = default;
@@ -29,12 +31,15 @@ public:
     explicit DeliveryLinesModel(QObject* parent = nullptr);
 
     void append(const DeliveryEntry& entry);
+    void replace(int row, const DeliveryEntry& entry);
     void removeLine(int row);
     void clear();
     const QList<DeliveryEntry>& entries() const { return m_entries; }
     QList<DeliveryLine> lines() const;
     qint64 units() const;
     double value() const;
+    // The lines from the order whose batches are still to be confirmed.
+    int toConfirm() const;
     // The new batch numbers already typed for a drug name (one delivery cannot bring two of them).
     QStringList newBatchNumbers(const QString& drugName) const;
 

@@ -7,6 +7,14 @@
 
 DrugCatalogue::DrugCatalogue(QObject* parent) : QObject(parent) {}
 
+void DrugCatalogue::setOnOrder(QHash<QString, qint64> units)
+{
+    if (units == m_onOrder)
+        return;
+    m_onOrder = std::move(units);
+    Q_EMIT onOrderChanged();
+}
+
 void DrugCatalogue::listen(const LiveQuery<DrugListRow>& query, qint64 expiringBoundSecs)
 {
     delete m_subscription;

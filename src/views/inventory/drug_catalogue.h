@@ -4,6 +4,7 @@
 #include "database/drug_list_row.h"
 #include "database/live_query.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <vector>
@@ -36,6 +37,9 @@ public:
     const std::vector<qsizetype>& visible(Tab tab) const { return m_visible[size_t(tab)]; }
     // The moment the row marks are judged against: the last delivery or filter change.
     qint64 markedAtMsecs() const { return m_markedAt; }
+    // The units still on order of each drug name (open purchase orders).
+    void setOnOrder(QHash<QString, qint64> units);
+    qint64 onOrder(const QString& drugName) const { return m_onOrder.value(drugName); }
 
 Q_SIGNALS:
     // The rows of the tabs may all have changed: models reset.
@@ -46,6 +50,8 @@ Q_SIGNALS:
     // that many rows at its end, then has them.
     void aboutToAppend(qsizetype all, qsizetype lowStock, qsizetype expiring);
     void appended();
+    // The units on order changed; the rows are the same.
+    void onOrderChanged();
 
 private:
     // What filtering needs of one row, side by side for all rows: a keystroke walks these and the
@@ -73,6 +79,7 @@ private:
     qint64 m_expiringBound = 0;
     qint64 m_markedAt = 0;
     bool m_hasDelivery = false;
+    QHash<QString, qint64> m_onOrder;
     std::vector<Entry> m_entries; // parallel to rows()
     std::vector<qsizetype> m_visible[3];
 };

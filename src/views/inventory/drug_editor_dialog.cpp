@@ -13,6 +13,7 @@
 #include "views/stock/stock_card_dialog.h"
 #include "widgets/message_bar.h"
 
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
@@ -99,6 +101,9 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
     // The categories arrive from the live list; until then the drop-down is empty.
     AppContext::instance().database().watchAllCategories().listen(
         this, [this](const QList<DrugCategory>& categories) { fillCategories(categories); });
+    watchSuppliers(AppContext::instance().database()).listen(this, [this](const QList<Supplier>& suppliers) {
+        offerSuppliers(suppliers);
+    });
 
     // Tall forms scroll inside a dialog that fits the window.
     const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
@@ -126,6 +131,37 @@ void DrugEditorDialog::fillCategories(const QList<DrugCategory>& categories)
     for (const DrugCategory& category : categories)
         rows.append({category.name, category.id});
     m_form->setPickRows(int(Drug::Column::categoryId), rows);
+}
+
+void DrugEditorDialog::offerSuppliers(const QList<Supplier>& suppliers)
+{
+    auto* field = qobject_cast<QLineEdit*>(editor(Drug::Column::supplier));
+    if (!field)
+        return;
+    QStringList names;
+    for (const Supplier& supplier : suppliers)
+        if (supplier.isActive)
+            names << supplier.name;
+    auto* completer = field->completer();
+    if (!completer) {
+        completer = new QCompleter(field);
+        completer->setObjectName(QStringLiteral("supplierCompleter"));
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        completer->setFilterMode(Qt::MatchContains);
+        completer->setModel(new QStringListModel(completer));
+        field->setCompleter(completer);
+        connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
+                [this](const QString& name) {
+                    auto* contact = qobject_cast<QLineEdit*>(editor(Drug::Column::supplierContact));
+                    if (!contact || !contact->text().isEmpty())
+                        return;
+                    for (const Supplier& s : std::as_const(m_suppliers))
+                        if (s.name == name)
+                            contact->setText(s.phone.value_or(s.email.value_or(QString())));
+                });
+    }
+    m_suppliers = suppliers;
+    static_cast<QStringListModel*>(completer->model())->setStringList(names);
 }
 
 DrugForm DrugEditorDialog::entries() const

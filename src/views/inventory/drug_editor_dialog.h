@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/operations_suppliers.h"
 #include "database/records.h"
 #include "services/record_form.h"
 
@@ -47,6 +48,9 @@ private:
     void fillCategories(const QList<DrugCategory>& categories);
     // Pack prices with a markup show the price that the selling price gives them, and cannot be typed.
     void followPackPrices();
+    // The supplier field offers the active suppliers as it is typed (a name of none makes a new
+    // supplier); choosing one fills an empty contact with its phone or e-mail.
+    void offerSuppliers(const QList<Supplier>& suppliers);
     void save();
 
     std::optional<Drug> m_drug;
@@ -54,5 +58,6 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_stockCard = nullptr;
     QString m_openedQuantity;
+    QList<Supplier> m_suppliers;
     QScrollArea* m_scroll = nullptr;
 };

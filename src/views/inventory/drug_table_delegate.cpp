@@ -135,6 +135,9 @@ void DrugTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         if (index.column() == DrugTableModel::ExpiryDate) {
             secondFont = AppTheme::font(11, 500);
             secondColor = QColor::fromRgb(AppTheme::error);
+        } else if (index.column() == DrugTableModel::Quantity) {
+            secondFont = AppTheme::font(11, 500);
+            secondColor = QColor::fromRgb(AppTheme::primary); // on order
         }
         const int firstHeight = QFontMetrics(font).height();
         const int secondHeight = QFontMetrics(secondFont).height();

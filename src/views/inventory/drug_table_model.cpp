@@ -80,6 +80,10 @@ DrugTableModel::DrugTableModel(DrugCatalogue* catalogue, DrugCatalogue::Tab tab,
         endResetModel();
     });
     connect(m_catalogue, &DrugCatalogue::rowsUpdated, this, &DrugTableModel::onRowsUpdated);
+    connect(m_catalogue, &DrugCatalogue::onOrderChanged, this, [this] {
+        if (rowCount() > 0)
+            Q_EMIT dataChanged(index(0, Quantity), index(rowCount() - 1, Quantity));
+    });
     connect(m_catalogue, &DrugCatalogue::aboutToAppend, this,
             [this](qsizetype all, qsizetype low, qsizetype expiring) {
                 const qsizetype count = m_tab == DrugCatalogue::Tab::All        ? all
@@ -235,6 +239,11 @@ int DrugTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+QString DrugTableModel::onOrderText(qint64 units)
+{
+    return QStringLiteral("%1 on order").arg(Fmt::grouped(double(units)));
+}
+
 QString DrugTableModel::columnTitle(int column)
 {
     if (column == Actions)
@@ -267,6 +276,9 @@ QVariant DrugTableModel::data(const QModelIndex& index, int role) const
             text += QStringLiteral(", ") + *drug.genericName;
         if (column == Quantity && marks.low)
             text += QStringLiteral(", low stock");
+        if (column == Quantity)
+            if (const qint64 onOrder = m_catalogue->onOrder(drug.name); onOrder > 0)
+                text += QStringLiteral(", ") + onOrderText(onOrder);
         if (column == ExpiryDate && marks.expiring)
             text += QStringLiteral(", ") + marks.expiryText();
         return text;
@@ -295,6 +307,10 @@ QVariant DrugTableModel::data(const QModelIndex& index, int role) const
         if (column == ExpiryDate) {
             const DrugRowMarks marks = marksAt(index.row());
             return marks.expiring ? marks.expiryText() : QString();
+        }
+        if (column == Quantity) {
+            const qint64 onOrder = m_catalogue->onOrder(drug.name);
+            return onOrder > 0 ? onOrderText(onOrder) : QString();
         }
         return QString();
     case LowRole:

@@ -38,7 +38,8 @@ public:
         LowRole = Qt::UserRole + 1, // bool
         ExpiringRole,               // bool
         DaysLeftRole,               // qint64
-        SecondLineRole,             // QString: the generic name under Name, "12 days" under Expiry Date
+        SecondLineRole,             // QString: the generic name under Name, "12 days" under Expiry Date,
+                                    // "200 on order" under Quantity
         DrugIdRole,                 // qint64
     };
 
@@ -73,6 +74,8 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     static QString columnTitle(int column);
+    // "200 on order": under a drug's quantity while open orders bring more of it.
+    static QString onOrderText(qint64 units);
     // A field's value as its cell shows it: amounts as "UGX 1,500", days as "dd/MM/yyyy".
     static QString cellText(const ColumnInfo& field, const QVariant& value);
 

@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/operations_orders.h"
 #include "database/stock_rules.h"
 #include "logic/pack_lookup.h"
 #include "platform/file_dialogs.h"
@@ -106,6 +107,9 @@ QWidget* InventoryPage::buildInventory()
     m_catalogue = new DrugCatalogue(content);
     m_catalogue->listen(drugListRows(database.watchAllDrugs()),
                         Clock::now().toSecsSinceEpoch() + qint64(StockRules::expiringSoonDays) * 24 * 3600);
+    watchOnOrder(database).listen(m_catalogue, [this](const QList<QHash<QString, qint64>>& units) {
+        m_catalogue->setOnOrder(units.value(0));
+    });
     m_tabViews = new QStackedWidget(content);
     m_tabViews->setObjectName(QStringLiteral("inventoryTabViews"));
     for (const TabSpec& spec : tabSpecs)

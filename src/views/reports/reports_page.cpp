@@ -5,6 +5,7 @@
 #include "services/auth_service.h"
 #include "views/reports/activity_logs_view.h"
 #include "views/reports/best_sellers_view.h"
+#include "views/reports/buying_report_view.h"
 #include "views/reports/period_chip.h"
 #include "views/reports/period_selector.h"
 #include "views/reports/profit_loss_view.h"
@@ -77,6 +78,11 @@ ReportsPage::ReportsPage(const ReportPeriod& period, int tabIndex, QWidget* pare
     addView(new ActivityLogsView(auth.hasPermission(Permission::ViewActivityLog)),
             QStringLiteral("Activity Logs"));
     addView(new StockMovementsView, QStringLiteral("Stock Movements"));
+    if (auth.hasPermission(Permission::Buying)) {
+        addView(new BuyingReportView(BuyingReportView::Kind::Purchases), QStringLiteral("Purchases"));
+        addView(new BuyingReportView(BuyingReportView::Kind::ExpiryLosses), QStringLiteral("Expiry Losses"));
+        addView(new BuyingReportView(BuyingReportView::Kind::StockOuts), QStringLiteral("Stock-outs"));
+    }
     m_tabs->setCurrentIndex(qBound(0, tabIndex, m_tabs->count() - 1));
 
     m_scaffold->setContent(m_tabs);

@@ -1,9 +1,11 @@
 #include "views/stock/stock_card_dialog.h"
 
 #include "config/app_theme.h"
+#include "database/operations_orders.h"
 #include "logic/stock_figures.h"
 #include "services/app_context.h"
 #include "util/clock.h"
+#include "util/formatting.h"
 #include "util/futures.h"
 #include "views/reports/report_export_flows.h"
 #include "views/reports/report_section.h"
@@ -41,6 +43,13 @@ StockCardDialog::StockCardDialog(qint64 drugId, QWidget* parent) : QDialog(paren
     m_batchLine->setWordWrap(true);
     m_batchLine->setFont(AppTheme::font(14, 600));
     layout->addWidget(m_batchLine);
+
+    m_onOrder = new QLabel(this);
+    m_onOrder->setObjectName(QStringLiteral("stockCardOnOrder"));
+    m_onOrder->setTextFormat(Qt::PlainText);
+    m_onOrder->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppTheme::primary).name()));
+    m_onOrder->hide();
+    layout->addWidget(m_onOrder);
 
     m_agreement = new QLabel(this);
     m_agreement->setObjectName(QStringLiteral("stockCardAgreement"));
@@ -106,6 +115,12 @@ StockCardDialog::StockCardDialog(qint64 drugId, QWidget* parent) : QDialog(paren
     connect(m_excel, &QPushButton::clicked, this, &StockCardDialog::exportExcel);
     connect(m_pdf, &QPushButton::clicked, this, &StockCardDialog::exportPdf);
 
+    watchOnOrder(AppContext::instance().database())
+        .listen(this, [this](const QList<QHash<QString, qint64>>& units) {
+            m_unitsOnOrder = units.value(0);
+            if (m_delivered)
+                present(m_card);
+        });
     m_batchLine->setText(QStringLiteral("Loading…"));
     StockQueries(AppContext::instance().database())
         .watchStockCard(m_drugId)
@@ -123,6 +138,11 @@ StockCardDialog* StockCardDialog::open(qint64 drugId, QWidget* parent)
     return dialog;
 }
 
+QString StockCardDialog::onOrderText() const
+{
+    return m_onOrder->isHidden() ? QString() : m_onOrder->text();
+}
+
 QString StockCardDialog::agreementText() const
 {
     return m_agreement->text();
@@ -130,6 +150,9 @@ QString StockCardDialog::agreementText() const
 
 void StockCardDialog::present(const StockCard& card)
 {
+    const qint64 onOrder = card.drug ? m_unitsOnOrder.value(card.drug->name) : 0;
+    m_onOrder->setText(QStringLiteral("On order: %1 units").arg(Fmt::grouped(double(onOrder))));
+    m_onOrder->setVisible(onOrder > 0);
     const bool first = !m_delivered;
     m_card = card;
     m_delivered = true;

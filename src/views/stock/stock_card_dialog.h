@@ -3,6 +3,7 @@
 #include "database/stock_queries.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 
 class ExportIndicator;
@@ -29,6 +30,8 @@ public:
     MovementTableModel* model() const { return m_model; }
     QTableView* table() const { return m_table; }
     QString agreementText() const;
+    // "On order: 200 units" while open purchase orders bring more of the drug; empty otherwise.
+    QString onOrderText() const;
     QPushButton* adjustButton() const { return m_adjust; }
     QPushButton* excelButton() const { return m_excel; }
     QPushButton* pdfButton() const { return m_pdf; }
@@ -48,6 +51,8 @@ private:
     bool m_delivered = false;
     QLabel* m_batchLine = nullptr;
     QLabel* m_agreement = nullptr;
+    QLabel* m_onOrder = nullptr;
+    QHash<QString, qint64> m_unitsOnOrder;
     MovementTableModel* m_model = nullptr;
     QTableView* m_table = nullptr;
     QPushButton* m_adjust = nullptr;

@@ -144,14 +144,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("tabs");
         QTest::addColumn<bool>("activityRestricted");
-        QTest::newRow("administrator")
-            << "admin" << QStringList{"Sales Overview", "Profit & Loss", "Stock Analysis",
-                                      "Best Sellers",   "Activity Logs", "Stock Movements"}
-            << false;
+        // Those who buy see what was bought, lost to expiry and out of stock.
+        const QStringList buying{"Purchases", "Expiry Losses", "Stock-outs"};
+        QTest::newRow("administrator") << "admin"
+                                       << QStringList{"Sales Overview", "Profit & Loss", "Stock Analysis",
+                                                      "Best Sellers",   "Activity Logs", "Stock Movements"} +
+                                              buying
+                                       << false;
         const QStringList five{"Sales Overview", "Stock Analysis", "Best Sellers", "Activity Logs",
                                "Stock Movements"};
         QTest::newRow("cashier") << "cashier" << five << true;
-        QTest::newRow("stock manager") << "stockmanager" << five << true;
+        QTest::newRow("stock manager") << "stockmanager" << five + buying << true;
     }
     void tabsPerRole()
     {
@@ -198,7 +201,7 @@ private Q_SLOTS:
         // The screen follows the session.
         m_env->signInAs(QStringLiteral("admin"));
         QTRY_VERIFY(!screen->isAccessDenied());
-        QCOMPARE(screen->tabs()->count(), 6);
+        QCOMPARE(screen->tabs()->count(), 9);
         screen->tabs()->setCurrentIndex(3);
         TestEnvironment::wait(m_env->auth().logout());
         QTRY_VERIFY(screen->isAccessDenied());

@@ -378,8 +378,8 @@ private Q_SLOTS:
                           card->findChild<QLabel*>("roleSubtitle")->text();
         }
         // Each card lists what the role's permissions grant, and nothing else.
-        QCOMPARE(titles, (QStringList{"Admin / 10 permissions", "Cashier / 3 permissions",
-                                      "Stock Manager / 3 permissions"}));
+        QCOMPARE(titles, (QStringList{"Admin / 11 permissions", "Cashier / 3 permissions",
+                                      "Stock Manager / 4 permissions"}));
         auto texts = [](std::initializer_list<Permission> permissions) {
             QStringList out;
             for (Permission permission : permissions)
@@ -395,8 +395,8 @@ private Q_SLOTS:
                  QStringLiteral("Sell at the counter, print receipts, cash up own sales"));
         cards[2]->header()->setFocus();
         QTest::keyClick(cards[2]->header(), Qt::Key_Space);
-        QCOMPARE(cards[2]->shownPermissions(),
-                 texts({Permission::ViewSales, Permission::Inventory, Permission::ViewReports}));
+        QCOMPARE(cards[2]->shownPermissions(), texts({Permission::ViewSales, Permission::Inventory,
+                                                      Permission::ViewReports, Permission::Buying}));
         cards[0]->setExpanded(true);
         QCOMPARE(cards[0]->shownPermissions().size(), AccessRights::allPermissions().size());
         QCOMPARE(cards[0]->shownPermissions().last(),
