@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ lld ccache pkg-config clang-format clang-tidy git
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libxkbcommon-dev
-  libsqlite3-dev libpq-dev libxlsxwriter-dev libzip-dev libcsv-dev libzint-dev
+  libsqlite3-dev libpq-dev libargon2-dev libxlsxwriter-dev libzip-dev libcsv-dev libzint-dev
   libssl-dev zlib1g-dev libqrencode-dev
   qt6-qpa-plugins fonts-dejavu-core
   # The fonts many machines have: the document tests run with them and again without them.

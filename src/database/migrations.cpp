@@ -7,6 +7,7 @@
 #include "database/dialect.h"
 #include "database/record_fields.h"
 #include "database/records.h"
+#include "database/sign_in_guard.h"
 #include "database/tax_schema.h"
 #include "util/clock.h"
 #include "util/console.h"
@@ -139,6 +140,9 @@ const Steps& steps()
         {4, QStringLiteral("pack sizes: up to three packs above each drug's base unit"), columnsAddedBy(4)},
         {5, QStringLiteral("suppliers, purchase orders, deliveries, supplier invoices and returns"),
          buyingChanges()},
+        {SignInGuard::failuresTableSince,
+         QStringLiteral("failed sign-ins counted per account"),
+         {Change::table(SignInGuard::failuresTable())}},
         {7, QStringLiteral("VAT by item and fiscal receipts"), vatAndFiscalReceipts()},
     };
     return all;

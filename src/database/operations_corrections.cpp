@@ -88,6 +88,39 @@ qint64 logSalesActivity(Connection& c, qint64 userId, const QString& action, con
                                                      .timestamp = now});
 }
 
+// The new sale of the lines a return keeps: same cashier, customer and payment method, dated now;
+// fiscalised as the returned sale was, each line at the category and rate it was sold at.
+SaleDraft keptSaleDraft(Connection& c, const Sale& sale, const SaleReturnPlan& plan, const QDateTime& now)
+{
+    SaleDraft draft;
+    draft.sale.receiptNumber = Ops::receiptNumberAt(now);
+    draft.sale.totalAmount = plan.keptSubtotal;
+    draft.sale.discount = plan.keptDiscount;
+    draft.sale.finalAmount = plan.keptTotal;
+    draft.sale.paymentMethod = sale.paymentMethod;
+    draft.sale.customerName = sale.customerName;
+    draft.sale.customerPhone = sale.customerPhone;
+    draft.sale.cashierId = sale.cashierId;
+    draft.sale.saleDate = now;
+    for (const SaleItem& line : plan.kept) {
+        SaleItemsCompanion kept = SaleItemsCompanion::of(line);
+        kept.id.reset();
+        kept.saleId.reset();
+        kept.createdAt = now;
+        draft.items.append(kept);
+    }
+    draft.fiscalise = Ops::isFiscalised(c, sale.id);
+    keepVat(draft, plan.kept);
+    return draft;
+}
+
+QString returnDetails(const Sale& sale, const QString& reason, const std::optional<Sale>& kept)
+{
+    return SalesActivity::returnDetails(sale.id, sale.receiptNumber, reason,
+                                        kept ? std::optional(kept->id) : std::nullopt,
+                                        kept ? kept->receiptNumber : QString());
+}
+
 } // namespace
 
 namespace Ops {
@@ -115,6 +148,22 @@ VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64
     return outcome;
 }
 
+std::optional<VoidOutcome> findVoid(Connection& c, qint64 saleId, const QString& reason, qint64 approverId,
+                                    const QDateTime& now)
+{
+    const std::optional<Sale> sale = getSaleById(c, saleId);
+    if (!sale || !sale->isCancelled)
+        return std::nullopt;
+    const QVariant activityId = c.scalar(
+        QStringLiteral("SELECT id FROM activity_logs WHERE user_id = ? AND action = ? AND details = ? AND "
+                       "timestamp = ?"),
+        {approverId, SalesActivity::voidSale, SalesActivity::voidDetails(saleId, sale->receiptNumber, reason),
+         now});
+    if (activityId.isNull())
+        return std::nullopt;
+    return VoidOutcome{*sale, activityId.toLongLong()};
+}
+
 ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
                           const QString& reason, qint64 approverId, const QDateTime& now)
 {
@@ -131,34 +180,37 @@ ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine
     outcome.plan = planReturn(*sale, getSaleItems(c, saleId), returned);
     outcome.original = cancelAndRestock(c, saleId, approverId, now);
 
+    if (outcome.plan.keepsAnything())
+        outcome.kept = recordSale(c, keptSaleDraft(c, *sale, outcome.plan, now));
+    outcome.activityId = logSalesActivity(c, approverId, SalesActivity::returnSale,
+                                          returnDetails(*sale, reason, outcome.kept), now);
+    return outcome;
+}
+
+std::optional<ReturnOutcome> findReturn(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
+                                        const QString& reason, qint64 approverId, const QDateTime& now)
+{
+    std::optional<Sale> sale = getSaleById(c, saleId);
+    if (!sale || !sale->isCancelled)
+        return std::nullopt;
+    ReturnOutcome outcome;
+    outcome.at = now;
+    outcome.reason = reason;
+    outcome.original = *sale;
+    sale->isCancelled = false; // as the return found it
+    outcome.plan = planReturn(*sale, getSaleItems(c, saleId), returned);
     if (outcome.plan.keepsAnything()) {
-        SaleDraft draft;
-        draft.sale.receiptNumber = receiptNumberAt(now);
-        draft.sale.totalAmount = outcome.plan.keptSubtotal;
-        draft.sale.discount = outcome.plan.keptDiscount;
-        draft.sale.finalAmount = outcome.plan.keptTotal;
-        draft.sale.paymentMethod = sale->paymentMethod;
-        draft.sale.customerName = sale->customerName;
-        draft.sale.customerPhone = sale->customerPhone;
-        draft.sale.cashierId = sale->cashierId;
-        draft.sale.saleDate = now;
-        draft.fiscalise = isFiscalised(c, saleId);
-        for (const SaleItem& line : outcome.plan.kept) {
-            SaleItemsCompanion kept = SaleItemsCompanion::of(line);
-            kept.id.reset();
-            kept.saleId.reset();
-            kept.createdAt = now;
-            draft.items.append(kept);
-        }
-        keepVat(draft, outcome.plan.kept);
-        outcome.kept = recordSale(c, draft);
+        outcome.kept = findRecordedSale(c, keptSaleDraft(c, *sale, outcome.plan, now));
+        if (!outcome.kept)
+            return std::nullopt;
     }
-    outcome.activityId = logSalesActivity(
-        c, approverId, SalesActivity::returnSale,
-        SalesActivity::returnDetails(saleId, sale->receiptNumber, reason,
-                                     outcome.kept ? std::optional(outcome.kept->id) : std::nullopt,
-                                     outcome.kept ? outcome.kept->receiptNumber : QString()),
-        now);
+    const QVariant activityId = c.scalar(
+        QStringLiteral("SELECT id FROM activity_logs WHERE user_id = ? AND action = ? AND details = ? AND "
+                       "timestamp = ?"),
+        {approverId, SalesActivity::returnSale, returnDetails(*sale, reason, outcome.kept), now});
+    if (activityId.isNull())
+        return std::nullopt;
+    outcome.activityId = activityId.toLongLong();
     return outcome;
 }
 

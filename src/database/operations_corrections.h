@@ -45,6 +45,11 @@ QList<SaleItem> getSaleItems(Connection& c, qint64 saleId);
 VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64 approverId,
                      const QDateTime& now);
 
+// The void that voidSale with these arguments stored, if any: the sale voided and its "Void Sale"
+// row by the approver at that moment. Reads only.
+std::optional<VoidOutcome> findVoid(Connection& c, qint64 saleId, const QString& reason, qint64 approverId,
+                                    const QDateTime& now);
+
 // Takes back some lines of the sale: the sale is voided as above, and the kept lines are recorded
 // as a new sale (same cashier, customer and payment method, the discount scaled down, its own
 // receipt number, dated now, fiscalised when the original was) with their "OUT" movements; one
@@ -52,5 +57,9 @@ VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64
 // that cannot be returned and DatabaseError for a blank reason.
 ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
                           const QString& reason, qint64 approverId, const QDateTime& now);
+// The return that returnItems with these arguments stored, if any: the sale voided, the new sale
+// of its kept lines and the "Return Sale" row by the approver at that moment. Reads only.
+std::optional<ReturnOutcome> findReturn(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
+                                        const QString& reason, qint64 approverId, const QDateTime& now);
 
 } // namespace Ops

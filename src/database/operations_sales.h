@@ -10,10 +10,18 @@ class AppDatabase;
 
 // A sale as the checkout hands it over: the sales row and its lines, in cart order. The lines carry
 // no sale id yet; the new row's id is filled in when they are stored.
+//
+// The receipt number is the attempt's identity from its first try on: a draft sent again after a
+// failure keeps it (repeatsAttempt), so that a sale stored by an attempt whose answer was lost is
+// found, not stored a second time.
 struct SaleDraft {
     SalesCompanion sale;
     QList<SaleItemsCompanion> items;
     bool fiscalise = false; // a VAT-registered pharmacy's sale: its fiscal receipt joins the fiscal queue
+    bool repeatsAttempt = false;
+
+    // The same sale but perhaps for its receipt number: amounts, payment, customer, cashier, lines.
+    bool sameSaleAs(const SaleDraft& other) const;
 };
 
 namespace Ops {
@@ -35,8 +43,17 @@ QString receiptNumberAfter(const QString& taken);
 // transaction; on its own it is not atomic.
 Sale recordSale(Connection& c, const SaleDraft& draft);
 
+// The sale an earlier attempt of this draft stored, if any: the sale under the draft's receipt
+// number, or under the numbers that replaced it when another sale held it, whose amounts, payment,
+// customer, cashier and lines are the draft's. Reads only.
+std::optional<Sale> findRecordedSale(Connection& c, const SaleDraft& draft);
+
 } // namespace Ops
 
 // Records the draft as one transaction on the worker: the whole sale or nothing. Gives the stored
-// sales row. Live queries on the touched tables re-deliver once, after the commit.
+// sales row. Live queries on the touched tables re-deliver once, after the commit. When the answer
+// to the commit is lost (OutcomeUnknown), the server is asked whether the sale is there before
+// anything is said: there, it is the result; not there, the sale failed; the server not answering,
+// the failure stays an OutcomeUnknown and the same draft is to be sent again (repeatsAttempt). A
+// repeat first looks for the sale the earlier attempts stored, and gives it when it is there.
 QFuture<Sale> recordSale(AppDatabase& database, const SaleDraft& draft);

@@ -123,6 +123,16 @@ Drug addDrug(Connection& c, const DrugsCompanion& companion, qint64 userId);
 bool editDrug(Connection& c, const DrugsCompanion& companion, qint64 id, qint64 userId);
 
 DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qint64 userId);
+// Where the stock trail and the batches end now: a delivery stored later lies past them.
+struct TrailEnd {
+    qint64 movementId = 0;
+    qint64 drugId = 0;
+};
+TrailEnd trailEnd(Connection& c);
+// The delivery that receiveDelivery stored past `end`, if any: one "IN" movement of its reason by
+// the user per line, in line order, with the lines' units. Reads only.
+std::optional<DeliveryReceipt> findDelivery(Connection& c, const DeliveryDraft& delivery, qint64 userId,
+                                            const TrailEnd& end);
 StockMovement adjustStock(Connection& c, const StockAdjustment& adjustment, qint64 userId);
 // Every listed batch that expired by `now` goes to 0 with an "ADJUSTMENT" "Expired"; batches
 // already at 0 are passed over. A batch that is gone or no longer expired refuses the whole step.

@@ -20,7 +20,7 @@
     F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \
     F(QString, username, {}, .name = "username", .constraint = "UNIQUE", .required = true, .minLength = 3,   \
       .maxLength = 50)                                                                                       \
-    F(QString, password, {}, .name = "password", .required = true) /* SHA-256 hex, never shown */           \
+    F(QString, password, {}, .name = "password", .required = true) /* a salted hash, never shown */           \
     F(QString, fullName, {}, .name = "full_name", .required = true, .minLength = 2, .maxLength = 100)       \
     F(QString, email, {}, .name = "email", .required = true, .minLength = 5, .maxLength = 100)              \
     F(QString, phone, {}, .name = "phone", .required = true, .minLength = 10, .maxLength = 20)              \
@@ -153,8 +153,9 @@
     F(double, discount, 0, .name = "discount", .byDefault = ColumnDefault::Initial)                          \
     F(double, finalAmount, 0, .name = "final_amount", .required = true)                                      \
     F(QString, paymentMethod, {}, .name = "payment_method", .required = true)                                \
-    F(std::optional<QString>, customerName, {}, .name = "customer_name")                                     \
-    F(std::optional<QString>, customerPhone, {}, .name = "customer_phone")                                   \
+    /* As long as a receipt has room for: an account's name, a phone number */                               \
+    F(std::optional<QString>, customerName, {}, .name = "customer_name", .maxLength = 100)                   \
+    F(std::optional<QString>, customerPhone, {}, .name = "customer_phone", .maxLength = 20)                  \
     F(qint64, cashierId, 0, .name = "cashier_id", .constraint = "REFERENCES users (id)", .required = true)   \
     F(QDateTime, saleDate, {}, .name = "sale_date", .byDefault = ColumnDefault::Now)                         \
     F(bool, isCancelled, false, .name = "is_cancelled", .byDefault = ColumnDefault::Initial)

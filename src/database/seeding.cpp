@@ -1,4 +1,5 @@
 #include "database/seeding.h"
+#include "database/password_hash.h"
 
 #include "database/company_defaults.h"
 #include "database/operations.h"
@@ -19,7 +20,7 @@ void initializeDefaultData(Connection& c, const QString& adminPassword)
 {
     if (!Ops::getUserByUsername(c, QStringLiteral("admin"))) {
         Ops::createUser(c, UsersCompanion{.username = QStringLiteral("admin"),
-                                          .password = Ops::hashPassword(adminPassword),
+                                          .password = PasswordHash::make(adminPassword),
                                           .fullName = QStringLiteral("System Administrator"),
                                           .email = adminEmail,
                                           .phone = QStringLiteral("+256700000000"),

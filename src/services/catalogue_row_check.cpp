@@ -100,6 +100,15 @@ CheckedRow CatalogueRowCheck::check(const SheetRow& row)
     const TableInfo& table = form.table();
 
     QStringList problems;
+    // Bytes of a UTF-8 file that form no character read as U+FFFD: such a row is refused rather
+    // than stored with a letter lost.
+    for (const SheetCell& cell : row.cells) {
+        if (cell.text.contains(QChar::ReplacementCharacter)) {
+            problems << QStringLiteral(
+                "The row holds bytes that are no text (the file is not valid UTF-8 here)");
+            break;
+        }
+    }
     QStringList unpickedDays; // required days the row leaves empty
     for (int field : std::as_const(m_fields)) {
         const ColumnInfo& column = table.columns[field];

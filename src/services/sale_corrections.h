@@ -15,18 +15,21 @@ class Connection;
 struct Approval {
     // The signed-in user, who holds the right to approve, acts alone.
     static Approval bySignedInUser(qint64 userId);
-    // Another user types their user name and password at the counter; they are checked exactly as
-    // at sign-in (same hashing, active accounts only) but this is no sign-in: nothing is written
-    // for the check itself, and the password is kept nowhere.
-    static Approval byCredentials(const QString& username, const QString& password);
+    // Another user types their user name and password at the counter, at the till where
+    // `signedInUserId` is signed in; they are checked as at sign-in, behind the guard against
+    // guessing (SignInGuard: a failure is logged and counted against the account), but this is no
+    // sign-in. The password is kept nowhere.
+    static Approval byCredentials(const QString& username, const QString& password, qint64 signedInUserId);
 
     std::optional<qint64> userId;
     QString username;
     QString password;
+    qint64 signedInUserId = 0;
 };
 
-// The approval was refused (wrong user name or password, an account without the right); nothing
-// was stored.
+// The approval was refused (wrong user name or password, an account without the right, a wait or
+// a lockout after failed attempts: one text for all, so that the dialog tells a guesser nothing);
+// nothing was stored.
 class ApprovalRefused final : public DatabaseError {
 public:
     using DatabaseError::DatabaseError;
@@ -36,14 +39,13 @@ public:
 // approval or any failure leaves the file as it was.
 namespace SaleCorrections {
 
-inline const QString wrongCredentials = QStringLiteral("Wrong user name or password");
-// "<user name> may not approve voids and returns"
-QString cannotApprove(const QString& username);
-// Whether an error text is one of the approval's refusals (the screens show those at the fields).
+inline const QString notApproved =
+    QStringLiteral("Not approved: wrong user name or password, or an account that may not approve voids and "
+                   "returns");
+// Whether an error text is the approval's refusal (the screens show it at the fields).
 bool isApprovalRefusal(const QString& error);
-
-// The approving account, read inside the caller's transaction. Throws ApprovalRefused.
-User approver(Connection& c, const Approval& approval);
+// Whether the account may approve voids and returns.
+bool mayApprove(const User& user);
 
 QFuture<VoidOutcome> voidSale(AppDatabase& database, qint64 saleId, const QString& reason,
                               const Approval& approval);

@@ -244,7 +244,7 @@ void makeVersionOne(TestEnvironment& env, const QString& kind)
         // This release's demo pharmacy (its operations write the later versions' columns too),
         // held to the tables and columns of version 1.
         TestEnvironment scratch(TestEnvironment::Backing::File);
-        seedDatabase(scratch.db(), InitialPasswords::defaults());
+        seedDatabase(scratch.db(), TestEnvironment::initialPasswords());
         Demo::fill(scratch.db());
         const QString file = TestEnvironment::wait(scratch.db().databasePath());
         TestEnvironment::wait(db.run([file](Connection& target) {
@@ -257,7 +257,7 @@ void makeVersionOne(TestEnvironment& env, const QString& kind)
         }));
         return;
     }
-    seedDatabase(db, InitialPasswords::defaults());
+    seedDatabase(db, TestEnvironment::initialPasswords());
     if (kind == "restored") {
         BackupService backups(db, env.context().folders());
         sellTwice(db);
@@ -306,7 +306,7 @@ Migrations::Step laterStep(bool failing)
 void makeLater(TestEnvironment& env)
 {
     auto current = openAt(env, Schema::version);
-    seedDatabase(*current, InitialPasswords::defaults());
+    seedDatabase(*current, TestEnvironment::initialPasswords());
     TestEnvironment::wait(current->run([](Connection& c) {
         c.execute("CREATE TABLE prescriptions (id INTEGER PRIMARY KEY, note TEXT)");
         if (c.isServer())
@@ -344,16 +344,11 @@ private Q_SLOTS:
     void init() { Clock::setFixed(now); }
     void cleanup() { Clock::setFixed(std::nullopt); }
 
-    // Each version is given to its change before it is written, so one may land before a lower
-    // one: the steps rise from version 2 to this version, none twice.
     void stepsLeadToThisVersion()
     {
         int version = 1;
-        for (const Migrations::Step& step : Migrations::steps()) {
-            QVERIFY2(step.version > version, qPrintable(step.name));
-            version = step.version;
-        }
-        QCOMPARE(Migrations::steps().value(0).version, 2);
+        for (const Migrations::Step& step : Migrations::steps())
+            QCOMPARE(step.version, ++version);
         QCOMPARE(version, Schema::version);
     }
 
@@ -394,8 +389,7 @@ private Q_SLOTS:
         QCOMPARE(env.count(QStringLiteral("fiscal_documents")), 0);
         TestEnvironment fresh;
         QCOMPARE(schemaOf(env.db()), schemaOf(fresh.db()));
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(),
-                 int(Migrations::steps().size()));
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);
         // Version 4: every batch is counted in its unit as before, one base level and no pack; its
         // sale lines were sold in base units.
         const auto drugs = TestEnvironment::wait(env.db().run(
@@ -462,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::wait(made->run([](Connection& c) {
                      return c.scalar("SELECT COUNT(*) FROM schema_migrations").toInt();
                  })),
-                 int(later.size()));
+                 Schema::version);
     }
 
     // The failure is said, the database stays exactly as it was (the file byte for byte), and the
@@ -494,7 +488,7 @@ private Q_SLOTS:
         TestEnvironment env;
         makeLater(env);
         const QByteArray before = stateOf(env);
-        const StartupOutcome outcome = startDatabase(env.db(), InitialPasswords::defaults());
+        const StartupOutcome outcome = startDatabase(env.db(), TestEnvironment::initialPasswords());
         QCOMPARE(outcome.readOnlyReason, NewerSchema::sentence());
         env.signInAs("admin");
         QCOMPARE(figuresOf(env.db()).stock.drugCount, 0);
@@ -613,8 +607,7 @@ private Q_SLOTS:
             upgraded += out.contains("stage: Upgrading the database: ") ? 1 : 0;
         }
         QCOMPARE(upgraded, 1);
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(),
-                 int(Migrations::steps().size()));
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);
         QCOMPARE(copiesBeforeUpgrade(env).size(), 1);
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name LIKE 'Till %'").toInt(), 2);
     }

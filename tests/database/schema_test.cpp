@@ -12,8 +12,8 @@ class SchemaTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // A new file is made at version 1 and brought up by every step: the eight tables, then what
-    // the steps add (the upgrade history, the index of movements by date; the tax and fiscal
-    // tables and their indexes), each step recorded.
+    // the steps add (the upgrade history, the indexes by date and by sale, the counts of failed
+    // sign-ins, the tax and fiscal tables and their indexes), each step recorded.
     void newFileHoldsEveryVersionsTables()
     {
         TestEnvironment env;
@@ -39,6 +39,7 @@ private Q_SLOTS:
                                    "supplier_payments",
                                    "supplier_returns",
                                    "supplier_return_lines",
+                                   "sign_in_failures",
                                    "tax_categories",
                                    "tax_rates",
                                    "fiscal_documents",
@@ -65,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
                  (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION),
                               QStringLiteral("4 " QUORVEL_VERSION), QStringLiteral("5 " QUORVEL_VERSION),
-                              QStringLiteral("7 " QUORVEL_VERSION)}));
+                              QStringLiteral("6 " QUORVEL_VERSION), QStringLiteral("7 " QUORVEL_VERSION)}));
     }
 
     // Column by column, as SQLite itself reports the stored schema.
@@ -119,8 +120,7 @@ private Q_SLOTS:
         env.exec("INSERT INTO drug_categories (name) VALUES ('Kept')");
         TestEnvironment::wait(env.db().withConnectionClosed([](const QString&) {}));
         QCOMPARE(env.scalar("SELECT name FROM drug_categories").toString(), QStringLiteral("Kept"));
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(),
-                 int(Migrations::steps().size()));
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);
     }
 
     void idsStartAtOneAndAreNeverReused()

@@ -216,6 +216,12 @@ private Q_SLOTS:
             << QStringList{"New category \"X\": name: Must at least be 2 characters long."};
         QTest::newRow("a formula is only text")
             << M{{DrugField::name, "=cmd|' /C calc'!A0"}} << QStringList{};
+        QTest::newRow("a byte of a UTF-8 file that is no text")
+            << M{{DrugField::name, QStringLiteral("Ibuprof") + QChar(QChar::ReplacementCharacter) + "ne"}}
+            << QStringList{"The row holds bytes that are no text (the file is not valid UTF-8 here)"};
+        QTest::newRow("a right-to-left override in a name")
+            << M{{DrugField::name, QStringLiteral("Amo") + QChar(0x202E) + "lixo"}}
+            << QStringList{"name: Must not contain control characters or marks that turn the text around."};
     }
     void checksRowsByTheEditorsRules()
     {

@@ -5,7 +5,7 @@
 // fiscal_process <documents folder or server address> <service address> <authority PEM file>
 //                <till key PEM file> <TIN> <device number>
 #include "database/app_database.h"
-#include "database/dialect.h"
+#include "database/server_address.h"
 #include "services/efris_device.h"
 #include "services/fiscal_queue.h"
 #include "services/fiscal_transport.h"
@@ -35,7 +35,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QStringList args = app.arguments();
-    AppDatabase database(Dialect::isServerUrl(args[1])
+    AppDatabase database(ServerAddress::isServerAddress(args[1])
                              ? AppDatabase::openServer(args[1])
                              : AppDatabase::openConnection([folder = args[1]] { return folder; }));
     EfrisSettings settings;

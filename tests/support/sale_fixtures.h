@@ -30,7 +30,8 @@ inline qint64 userId(TestEnvironment& env, const QString& username)
     return TestEnvironment::wait(env.db().getUserByUsername(username))->id;
 }
 
-inline Sale recordSale(TestEnvironment& env, const SaleToRecord& wanted)
+// The draft the checkout would hand over for the wanted sale, with a receipt number of its own.
+inline SaleDraft draftOf(TestEnvironment& env, const SaleToRecord& wanted)
 {
     static qint64 sequence = 0;
     SaleDraft draft;
@@ -58,6 +59,12 @@ inline Sale recordSale(TestEnvironment& env, const SaleToRecord& wanted)
     draft.sale.cashierId = wanted.cashierId;
     if (wanted.saleDate.isValid())
         draft.sale.saleDate = wanted.saleDate;
+    return draft;
+}
+
+inline Sale recordSale(TestEnvironment& env, const SaleToRecord& wanted)
+{
+    const SaleDraft draft = draftOf(env, wanted);
     return TestEnvironment::wait(
         env.db().transaction([draft](Connection& c) { return Ops::recordSale(c, draft); }));
 }

@@ -17,7 +17,11 @@
 
 namespace {
 const QString saleErrorPrefix = QStringLiteral("Error processing sale: ");
-}
+const QString unknownOutcomeText = QStringLiteral(
+    "The database server stopped answering while the sale was being stored, and cannot yet say "
+    "whether it was. The cart is kept: complete the sale again once the server answers, and it "
+    "is stored once.");
+} // namespace
 
 SaleFlow::SaleFlow(QWidget* screen) : QObject(screen), m_screen(screen) {}
 
@@ -61,14 +65,20 @@ void SaleFlow::completeSale(const Cart& cart, const CheckoutEntries& entries, co
 void SaleFlow::record(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals,
                       qint64 cashierId, const std::optional<Tax::Book>& vat)
 {
-    const SaleDraft draft =
-        Checkout::buildSaleDraft(cart, entries, cashierId, Clock::now(), vat ? &*vat : nullptr);
+    SaleDraft draft = Checkout::buildSaleDraft(cart, entries, cashierId, Clock::now(), vat ? &*vat : nullptr);
+    // The same cart sent again after a failure is the same attempt: it keeps its receipt number, and
+    // a sale that attempt stored after all (its answer lost with the connection) is found, not doubled.
+    if (m_failedAttempt && m_failedAttempt->sameSaleAs(draft)) {
+        draft = *std::exchange(m_failedAttempt, std::nullopt);
+        draft.repeatsAttempt = true;
+    }
     ReceiptData receipt = receiptOf(cart, entries, totals);
     if (vat)
         receipt.taxSummary = Checkout::taxSummary(draft, *vat);
     Futures::observe(
         recordSale(AppContext::instance().database(), draft), this,
         [this, receipt, totals, fiscalise = draft.fiscalise](const Sale& sale) {
+            m_failedAttempt.reset();
             if (!isStillShown()) {
                 m_recording = false;
                 return;
@@ -98,12 +108,15 @@ void SaleFlow::record(const Cart& cart, const CheckoutEntries& entries, const Ca
                     printReceipt(std::move(stored), totals);
                 });
         },
-        [this](std::exception_ptr failure) {
+        [this, draft](std::exception_ptr failure) {
             m_recording = false;
+            m_failedAttempt = draft;
             if (!isStillShown())
                 return;
             try {
                 std::rethrow_exception(failure);
+            } catch (const OutcomeUnknown&) {
+                MessageBar::show(m_screen, unknownOutcomeText, MessageBar::Kind::Error);
             } catch (const NotEnoughStock& shortage) {
                 // Said as it is: the cart stays, and the cashier lowers the quantity and sells again.
                 MessageBar::show(m_screen, shortage.text(), MessageBar::Kind::Error);

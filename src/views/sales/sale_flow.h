@@ -5,6 +5,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <optional>
 
 class QWidget;
 
@@ -48,4 +49,7 @@ private:
     QWidget* m_screen;
     bool m_recording = false;
     bool m_printerChecked = false;
+    // The draft of the last sale that failed, kept until a sale succeeds: sent again if the cart is
+    // the same (see completeSale).
+    std::optional<SaleDraft> m_failedAttempt;
 };
