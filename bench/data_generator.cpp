@@ -6,6 +6,7 @@
 
 #include "database/app_database.h"
 #include "database/database_error.h"
+#include "database/password_hash.h"
 #include "database/seeding.h"
 #include "services/startup.h"
 #include "util/futures.h"
@@ -226,6 +227,9 @@ private:
                           {U::username, U::password, U::fullName, U::email, U::phone, U::role, U::isActive,
                            U::createdAt, U::lastLogin});
         const int toCreate = m_size.users - int(m_accounts.size());
+        // Nobody signs in with these accounts: one hash of a random secret serves them all (a salted
+        // hash takes a tenth of a second to make).
+        const QString unusable = PasswordHash::make(QString::number(m_random.next(), 36));
         for (int i = 0; i < toCreate; ++i) {
             const QString first = Catalogue::firstName(m_random);
             const QString last = Catalogue::lastName(m_random);
@@ -235,10 +239,8 @@ private:
                                  : roleDraw < 0.85 ? QStringLiteral("Stock Manager")
                                                    : QStringLiteral("Admin");
             const qint64 created = m_rangeStart + qint64(double(m_now - m_rangeStart) * double(i) / toCreate);
-            // Accounts get their own random password; nobody signs in with them.
-            const QString secret = QString::number(m_random.next(), 36);
             insert.text(U::username, username);
-            insert.text(U::password, Ops::hashPassword(secret));
+            insert.text(U::password, unusable);
             insert.text(U::fullName, first + QLatin1Char(' ') + last);
             insert.text(U::email, username + QStringLiteral("@quorvelpharmacy.co.ug"));
             insert.text(U::phone, Catalogue::phoneNumber(m_random));

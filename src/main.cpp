@@ -2,6 +2,7 @@
 #include "database/app_database.h"
 #include "database/data_transfer.h"
 #include "database/dialect.h"
+#include "database/server_address.h"
 #include "platform/folders.h"
 #include "platform/gui/qt_file_dialogs.h"
 #include "platform/gui/qt_print_service.h"
@@ -10,6 +11,7 @@
 #include "services/auto_backup.h"
 #include "services/backup_service.h"
 #include "services/demo_installation.h"
+#include "services/fiscal_service.h"
 #include "services/idle_lock.h"
 #include "services/instance_channel.h"
 #include "services/instance_lock.h"
@@ -29,15 +31,38 @@
 
 namespace {
 
-// --migrate-to: the file of this computer onto a server, with the application closed.
-int migrateToServer(const QString& url)
+// --migrate-to: the file of this computer onto a server, with the application closed. The password
+// never comes on the command line, where every account of the computer can read a program's
+// arguments: libpq takes it from PGPASSWORD or ~/.pgpass, else it is asked for on the terminal.
+int migrateToServer(const QString& given)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (!Dialect::isServerUrl(url)) {
-        err << "Give the server as postgresql://user@host/database" << Qt::endl;
+    QString problem;
+    std::optional<ServerAddress> address = ServerAddress::parse(given, &problem);
+    if (!address) {
+        err << problem << ". Give the server as postgresql://user@host/database" << Qt::endl;
         return 2;
     }
+    if (address->hasPassword()) {
+        err << "The password does not go on the command line, where every user of this computer can read "
+               "it: leave it out of the address and give it in PGPASSWORD or ~/.pgpass, or type it when "
+               "asked."
+            << Qt::endl;
+        return 2;
+    }
+    if (address->asksForPassword()) {
+        const std::optional<QString> password =
+            Console::readSecret(QStringLiteral("Password for ") + address->redacted() + QStringLiteral(": "));
+        if (!password) {
+            err << "The server asks for a password: give it in PGPASSWORD or ~/.pgpass, or run this on a "
+                   "terminal."
+                << Qt::endl;
+            return 1;
+        }
+        address = address->withPassword(*password);
+    }
+    const QString url = address->toKeywords();
     const QString documents = SystemFolders().documents();
     const QString file = QDir(documents).filePath(QString::fromLatin1(AppDatabase::fileName));
     InstanceLock lock(file);
@@ -64,12 +89,13 @@ int migrateToServer(const QString& url)
             }
         };
         const qint64 rows = Transfer::migrateFile(file, url, copying, std::move(upgrade));
-        out << "Copied " << rows << " rows from " << file << " to " << Dialect::redactedUrl(url) << ".\n"
+        out << "Copied " << rows << " rows from " << file << " to " << address->redacted() << ".\n"
             << "Point every till at the server: databaseUrl in startup.ini, or QUORVEL_DATABASE_URL."
             << Qt::endl;
         return 0;
     } catch (const std::exception& e) {
-        err << "Migration failed, nothing was stored on the server: " << errorText(e) << Qt::endl;
+        err << "Migration failed, nothing was stored on the server: " << address->scrub(errorText(e))
+            << Qt::endl;
         return 1;
     }
 }
@@ -149,9 +175,11 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
     const QCommandLineOption migrateOption(
         QStringLiteral("migrate-to"),
         QStringLiteral("Copy the database file into the empty database of a PostgreSQL server "
-                       "(postgresql://user@host/database), in one transaction, then exit. Refused when the "
-                       "server's database already holds data. Afterwards point every till at the server: "
-                       "databaseUrl in startup.ini, or QUORVEL_DATABASE_URL."),
+                       "(postgresql://user@host/database, or host=... dbname=...), in one transaction, then "
+                       "exit. The password is never part of the address: it comes from PGPASSWORD or "
+                       "~/.pgpass, or is asked for. Refused when the server's database already holds data. "
+                       "Afterwards point every till at the server: databaseUrl in startup.ini, or "
+                       "QUORVEL_DATABASE_URL."),
         QStringLiteral("url"));
     parser.addOption(migrateOption);
     // The window system's own options (-style fusion, -platform xcb…) belong to the application
@@ -182,7 +210,7 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
         QTextStream err(stderr);
         // The demo is written into the file; a till that works on a server would never see it.
         if (const QString server = databaseUrl(); !server.isEmpty()) {
-            err << "This till works on the database server " << Dialect::redactedUrl(server)
+            err << "This till works on the database server " << ServerAddress::redact(server)
                 << "; --demo-data writes only the database file. Fill the file without databaseUrl "
                    "(startup.ini) and QUORVEL_DATABASE_URL, then copy it to the server with --migrate-to."
                 << Qt::endl;
@@ -206,6 +234,7 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     Clock::settleLocalZone();
+    protectStartupSettings();
     if (const auto status = answerCommandLine(argc, argv))
         return *status;
     QApplication app(argc, argv);
@@ -248,7 +277,7 @@ int main(int argc, char* argv[])
         startDatabase(database, InitialPasswords::load());
     } catch (const std::exception& e) {
         const QString where = onServer
-                                  ? QStringLiteral("Server: ") + Dialect::redactedUrl(context.databaseUrl())
+                                  ? QStringLiteral("Server: ") + ServerAddress::redact(context.databaseUrl())
                                   : QStringLiteral("File: ") + documentsFile;
         const QString reason = errorText(e);
         QMessageBox::critical(
@@ -260,6 +289,10 @@ int main(int argc, char* argv[])
 
     // Automatic backups, when the administrator turned them on; runs beside the window.
     context.autoBackup().start();
+    // Fiscal receipts go to the fiscal service from a thread of their own, never from the counter; a
+    // read-only database has nothing it may write back.
+    if (context.database().readOnlyReason().isEmpty())
+        context.fiscal().queue().start();
 
     MyApp window;
     window.showPlaced();

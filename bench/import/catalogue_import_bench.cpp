@@ -4,6 +4,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/catalogue_import_bench [--rows 50000] [--file book.xlsx]
 //   build/bench/catalogue_import_bench --write /tmp/book.xlsx   (only write the workbook)
+//   python3 bench/import/hostile_files.py /tmp/hostile && for f in /tmp/hostile/*; do
+//     build/bench/catalogue_import_bench --file $f; done           (files past the limits)
 //
 // Without --file, a workbook of --rows generated drugs is written first (as the catalogue export
 // writes it) and the measurement runs in a fresh process, so its memory figures hold the import
@@ -12,6 +14,7 @@
 #include "database/app_database.h"
 #include "database/operations_import.h"
 #include "database/seeding.h"
+#include "documents/import_error.h"
 #include "process_memory.h"
 #include "services/catalogue_export.h"
 #include "services/catalogue_import.h"
@@ -118,14 +121,34 @@ int measure(const QString& path)
     QElapsedTimer clock;
     clock.start();
     const auto catalogue = Futures::waitFor(CatalogueImport::loadCatalogue(database));
-    const auto head = CatalogueImport::readHead(path);
+    // A file past the reader's limits (bench/import/hostile_files.py writes some) ends in its
+    // refusal: the figures are its time and the memory it took until then.
+    auto refused = [&](const ImportError& refusal) {
+        std::printf("%s (%.1f MiB): refused after %.0f ms, peak %.1f MiB resident (%.1f at the start): %s\n",
+                    qPrintable(QFileInfo(path).fileName()), double(QFileInfo(path).size()) / 1048576.0,
+                    double(clock.nsecsElapsed()) / 1e6, statusMiB("VmHWM:"), startRss, refusal.what());
+        return 0;
+    };
+    CatalogueImport::FileHead head;
+    try {
+        head = CatalogueImport::readHead(path);
+    } catch (const ImportError& refusal) {
+        return refused(refusal);
+    }
     note(QStringLiteral("open and read the head"), double(clock.nsecsElapsed()) / 1e6, -1,
          QStringLiteral("shared strings and styles loaded, %1 preview rows").arg(head.rows.size()));
 
     CatalogueRowOptions options{.mapping = CatalogueColumns::guessMapping(head.header.texts())};
     double ms = 0, gap = 0;
     auto progress = std::make_shared<TaskProgress>();
-    auto review = timed(CatalogueImport::checkFileAsync(path, {}, options, catalogue, progress), &ms, &gap);
+    clock.restart();
+    resetPeak();
+    CatalogueImport::Review review;
+    try {
+        review = timed(CatalogueImport::checkFileAsync(path, {}, options, catalogue, progress), &ms, &gap);
+    } catch (const ImportError& refusal) {
+        return refused(refusal);
+    }
     note(QStringLiteral("check every row (pool thread)"), ms, gap,
          QStringLiteral("%1 accepted, %2 rejected").arg(review.accepted.size()).arg(review.rejected.size()));
 

@@ -9,6 +9,7 @@
 #include "database/app_database.h"
 #include "database/data_transfer.h"
 #include "database/dialect.h"
+#include "database/server_address.h"
 #include "util/futures.h"
 
 #include <QCommandLineParser>
@@ -212,7 +213,7 @@ int main(int argc, char** argv)
         std::printf("| file | %.2f | %.2f | %.2f |\n", median(copy), median(steps), median(total));
         if (parser.isSet(serverOption)) {
             const QString url = parser.value(serverOption);
-            if (!Dialect::isServerUrl(url)) {
+            if (!ServerAddress::isServerAddress(url)) {
                 std::fprintf(stderr, "--server takes a postgresql:// address.\n");
                 return 2;
             }

@@ -15,6 +15,7 @@
 #include "database/report_queries.h"
 #include "database/sales_history_queries.h"
 #include "database/seeding.h"
+#include "database/server_address.h"
 #include "database/stock_queries.h"
 #include "documents/export_names.h"
 #include "documents/table_report_document.h"
@@ -1534,14 +1535,14 @@ int main(int argc, char** argv)
         }
         if (parser.isSet(serverOption)) {
             const QString url = parser.value(serverOption);
-            if (!Dialect::isServerUrl(url)) {
+            if (!ServerAddress::isServerAddress(url)) {
                 std::fprintf(stderr, "--server takes a postgresql:// address.\n");
                 return 2;
             }
             ServerSchema schema(url);
             // The server gets the given file as it was, not the copy the file's run has added to.
             std::fprintf(stderr, "Loading %s onto %s ...\n", qPrintable(parser.value(dbOption)),
-                         qPrintable(Dialect::redactedUrl(url)));
+                         qPrintable(ServerAddress::redact(url)));
             QElapsedTimer clock;
             clock.start();
             const qint64 rows = Transfer::migrateFile(parser.value(dbOption), schema.url());

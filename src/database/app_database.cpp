@@ -4,6 +4,7 @@
 #include "database/seeding.h"
 #include "database/stock_rules.h"
 #include "util/clock.h"
+#include "util/futures.h"
 
 #include <QDir>
 
@@ -30,6 +31,8 @@ AppDatabase::AppDatabase(std::unique_ptr<DbWorker> connection, QObject* parent)
 {
     m_worker->setChangeListener(
         [hub = m_hub.get()](Connection& c, const ChangeSet& changes) { hub->rerun(c, changes); });
+    // The first job, before any statement: the connection follows the screen's lock.
+    m_worker->post([held = m_writesHeld](Connection& c) { c.setWriteHold(held); });
 }
 
 AppDatabase::~AppDatabase()
@@ -94,14 +97,33 @@ QFuture<QString> AppDatabase::databasePath()
     return run([](Connection& c) { return c.filePath(); });
 }
 
+QFuture<QString> AppDatabase::hashPasswordAsync(const QString& password)
+{
+    return Futures::onPool([password] { return PasswordHash::make(password); });
+}
+
 QFuture<std::optional<User>> AppDatabase::authenticateUser(const QString& username, const QString& password)
 {
     return run([=](Connection& c) { return Ops::authenticateUser(c, username, password); });
 }
 
-QFuture<bool> AppDatabase::verifyPassword(qint64 userId, const QString& password)
+QFuture<SignInGuard::Check> AppDatabase::signIn(const QString& username, const QString& password)
 {
-    return run([=](Connection& c) { return Ops::verifyPassword(c, userId, password); });
+    return runSessionWork([=](Connection& c) { return Ops::signIn(c, username, password, Clock::now()); });
+}
+
+QFuture<SignInGuard::Check> AppDatabase::checkCredentials(const QString& username, const QString& password,
+                                                          SignInGuard::Use use, qint64 actorId,
+                                                          Ops::Requirement requirement)
+{
+    return runSessionWork([=](Connection& c) {
+        return Ops::checkCredentials(c, username, password, use, actorId, Clock::now(), requirement);
+    });
+}
+
+QFuture<qint64> AppDatabase::logSessionActivity(const ActivityLogsCompanion& companion)
+{
+    return runSessionWork([=](Connection& c) { return Ops::logActivity(c, companion); });
 }
 
 QFuture<std::optional<User>> AppDatabase::getUserByUsername(const QString& username)

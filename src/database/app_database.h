@@ -4,8 +4,10 @@
 #include "database/db_worker.h"
 #include "database/live_query.h"
 #include "database/operations.h"
+#include "database/password_hash.h"
 #include "database/records.h"
 #include "database/schema.h"
+#include "database/sign_in_guard.h"
 
 #include <QFuture>
 #include <QObject>
@@ -40,6 +42,22 @@ public:
     // Runs fn between BEGIN and COMMIT as one job; any exception rolls everything back and
     // reaches the future. Its writes are announced once, after the commit.
     template <class F> auto transaction(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>;
+    // A transaction with an identity, stored at most once however often it is sent. find(Connection&)
+    // reads what the transaction would have stored, if it is there. When the connection is lost
+    // with the COMMIT on the way (OutcomeUnknown), find asks the server: found, that is the result;
+    // not found, it failed with nothing stored; the server still away, the OutcomeUnknown stands
+    // and the caller sends the same write again later, as a repeat: a repeat asks find first, and
+    // is an OutcomeUnknown too while the server cannot say.
+    template <class F, class Find>
+    auto transactionOnce(F fn, Find find, bool repeat) -> QFuture<std::invoke_result_t<F, Connection&>>;
+
+    // While held (the screen is locked), every write is refused with SessionLocked at the moment
+    // it would run, whenever it was asked for; only session work passes.
+    void setWritesHeld(bool held) { m_writesHeld->store(held); }
+    bool writesHeld() const { return m_writesHeld->load(); }
+    // Runs fn as one job that may write while writes are held: signing in, unlocking, and the
+    // activity rows and failure counts that go with them.
+    template <class F> auto runSessionWork(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>;
 
     // Closes the connection, runs fileWork (on the worker, with the file closed), and opens the
     // connection again; every live query then runs again on the file now in place.
@@ -61,9 +79,19 @@ public:
     LiveQueryHub* liveQueries() { return m_hub.get(); }
 
     // ---- accounts, activity log, settings rows ----
-    static QString hashPassword(const QString& password) { return Ops::hashPassword(password); }
+    // A new salted hash of the password (PasswordHash::make): about 100 ms of work, so screens make
+    // it off the interface thread (hashPasswordAsync).
+    static QString hashPassword(const QString& password) { return PasswordHash::make(password); }
+    static QFuture<QString> hashPasswordAsync(const QString& password);
     QFuture<std::optional<User>> authenticateUser(const QString& username, const QString& password);
-    QFuture<bool> verifyPassword(qint64 userId, const QString& password);
+    // The checks of the session: a sign-in (authenticateUser behind the guard against guessing),
+    // an unlock or an approval (SignInGuard). Session work: they pass while writes are held.
+    QFuture<SignInGuard::Check> signIn(const QString& username, const QString& password);
+    QFuture<SignInGuard::Check> checkCredentials(const QString& username, const QString& password,
+                                                 SignInGuard::Use use, qint64 actorId = 0,
+                                                 Ops::Requirement requirement = {});
+    // The "Login" and "Logout" rows, written as session work.
+    QFuture<qint64> logSessionActivity(const ActivityLogsCompanion& companion);
     QFuture<std::optional<User>> getUserByUsername(const QString& username);
     QFuture<std::optional<User>> getUserById(qint64 id);
     QFuture<QList<User>> getAllUsers();
@@ -101,9 +129,12 @@ public:
 
 private:
     template <class T, class F> static void settle(QPromise<T>& promise, F& fn, Connection& c);
+    template <class F>
+    static auto inTransaction(Connection& c, F& fn) -> std::invoke_result_t<F, Connection&>;
 
     std::unique_ptr<DbWorker> m_worker;
     std::unique_ptr<LiveQueryHub> m_hub;
+    std::shared_ptr<std::atomic<bool>> m_writesHeld = std::make_shared<std::atomic<bool>>(false);
     QString m_readOnlyReason;
 };
 
@@ -130,24 +161,77 @@ template <class F> auto AppDatabase::run(F fn) -> QFuture<std::invoke_result_t<F
     return future;
 }
 
-template <class F> auto AppDatabase::transaction(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>
+template <class F> auto AppDatabase::runSessionWork(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>
 {
     return run([fn = std::move(fn)](Connection& c) mutable {
-        c.execute(QStringLiteral("BEGIN IMMEDIATE"));
-        try {
-            if constexpr (std::is_void_v<std::invoke_result_t<F, Connection&>>) {
-                fn(c);
-                c.execute(QStringLiteral("COMMIT"));
-            } else {
-                auto result = fn(c);
-                c.execute(QStringLiteral("COMMIT"));
-                return result;
+        const Connection::SessionWork scope(c);
+        return fn(c);
+    });
+}
+
+template <class F>
+auto AppDatabase::inTransaction(Connection& c, F& fn) -> std::invoke_result_t<F, Connection&>
+{
+    c.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F, Connection&>>) {
+            fn(c);
+            c.requireWritesAllowed(); // locked meanwhile: nothing of it is kept
+            c.execute(QStringLiteral("COMMIT"));
+        } else {
+            auto result = fn(c);
+            c.requireWritesAllowed();
+            c.execute(QStringLiteral("COMMIT"));
+            return result;
+        }
+    } catch (...) {
+        if (c.inTransaction())
+            c.execute(QStringLiteral("ROLLBACK"));
+        c.forgetChanges(); // a rolled-back transaction announces nothing
+        throw;
+    }
+}
+
+template <class F> auto AppDatabase::transaction(F fn) -> QFuture<std::invoke_result_t<F, Connection&>>
+{
+    return run([fn = std::move(fn)](Connection& c) mutable { return inTransaction(c, fn); });
+}
+
+template <class F, class Find>
+auto AppDatabase::transactionOnce(F fn, Find find, bool repeat)
+    -> QFuture<std::invoke_result_t<F, Connection&>>
+{
+    return run([fn = std::move(fn), find = std::move(find), repeat](Connection& c) mutable {
+        // Asked again after a connection was lost, this connects anew once the lost session has
+        // ended (its lists are then read anew): what that session did is settled by then.
+        if (repeat) {
+            try {
+                if (auto stored = find(c))
+                    return *stored;
+            } catch (const DatabaseError& failure) {
+                throw OutcomeUnknown(failure.text());
             }
-        } catch (...) {
-            if (c.inTransaction())
-                c.execute(QStringLiteral("ROLLBACK"));
-            c.forgetChanges(); // a rolled-back transaction announces nothing
-            throw;
+        }
+        try {
+            return inTransaction(c, fn);
+        } catch (const OutcomeUnknown&) {
+            const std::exception_ptr unknown = std::current_exception();
+            std::optional<std::invoke_result_t<F, Connection&>> stored;
+            // The reading may lose its own connection: it is asked again, anew, a few times before
+            // the outcome stays unknown.
+            for (int tries = 1;; ++tries) {
+                try {
+                    stored = find(c);
+                    break;
+                } catch (const DatabaseError&) {
+                    if (tries == 3)
+                        std::rethrow_exception(unknown);
+                }
+            }
+            if (!stored)
+                throw DatabaseError(QStringLiteral("The connection to the database server was lost: "
+                                                   "nothing was stored"));
+            return *stored;
         }
     });
 }

@@ -5,6 +5,7 @@
 #include "database/database_error.h"
 #include "database/migrations.h"
 #include "database/schema.h"
+#include "util/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +69,8 @@ void copyBytes(const QString& from, const QString& to, const std::function<void(
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         throw DatabaseError(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+    PrivateFiles::create(to);
+    PrivateFiles::restrict(to);
     QFile target(to);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
@@ -93,8 +96,7 @@ using RowCounts = QList<QPair<QString, qint64>>;
 RowCounts rowCounts(Connection& c)
 {
     RowCounts counts;
-    const int version = std::clamp(Migrations::recordedVersion(c), 1, Schema::version);
-    for (const TableInfo& table : Migrations::dataTables(version))
+    for (const TableInfo& table : Migrations::dataTablesOf(c))
         counts.append({table.name,
                        c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table.name)).toLongLong()});
     return counts;
@@ -183,6 +185,7 @@ void copyPages(sqlite3* from, OtherFile& destination, qint64 pageSize, const Cop
 // writing it, so a second connection of its own reads the pages then.
 RowCounts copyConsistently(Connection& c, const QString& target, const CopyProgress& progress)
 {
+    PrivateFiles::create(target);
     OtherFile destination(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     const qint64 pageSize = c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
     if (c.inTransaction()) {
@@ -230,6 +233,24 @@ RowCounts copyFromServer(Connection& server, const QString& target, const CopyPr
     }
 }
 
+// The chosen file as SQLite reads it, at staging: a file in WAL mode keeps its newest rows in the
+// "-wal" beside it, which is copied too and folded into the copy (the check that follows reads
+// the file alone).
+void stageChosenFile(const QString& source, const QString& staging,
+                     const std::function<void(const QString& from, const QString& to)>& copy)
+{
+    copy(source, staging);
+    const QString wal = source + QStringLiteral("-wal");
+    if (!QFileInfo::exists(wal))
+        return;
+    copy(wal, staging + QStringLiteral("-wal"));
+    OtherFile file(staging, SQLITE_OPEN_READWRITE);
+    file.text("PRAGMA wal_checkpoint(TRUNCATE)");
+    file.close();
+    for (const char* suffix : {"-wal", "-shm"})
+        QFile::remove(staging + QLatin1String(suffix));
+}
+
 // A backup that passed the check of its own version, brought to the version the live connection
 // works at (without a copy: it is one) and proven again against that version's schema.
 void bringUpToDate(const QString& staging, const Migrations::Upgrade& live)
@@ -256,10 +277,12 @@ void restoreOnServer(Connection& server, const QString& source, const QString& f
     const QString staging = formerCopy + restoreStagingSuffix;
     removeWithJournals(staging);
     try {
-        if (copyFile)
-            copyFile(source, staging);
-        else
-            copyBytes(source, staging, {});
+        stageChosenFile(source, staging, [&](const QString& from, const QString& to) {
+            if (copyFile)
+                copyFile(from, to);
+            else
+                copyBytes(from, to, {});
+        });
         if (const QString refusal = DatabaseCheck::backupRefusal(staging); !refusal.isEmpty())
             throw BackupRefused(refusal);
         bringUpToDate(staging, server.upgrade());
@@ -370,6 +393,10 @@ void restoreDatabase(Connection& c, const QString& source, const QString& former
         throw DatabaseError(QStringLiteral("Read only: ") + c.readOnlyReason());
     if (!QFileInfo(source).isFile())
         throw DatabaseError(QStringLiteral("Backup file not found"));
+    // The former file is kept beside the backups, in a folder that a till without a backup yet
+    // does not have.
+    if (const QString folder = QFileInfo(formerCopy).absolutePath(); !QDir().mkpath(folder))
+        throw DatabaseError(QStringLiteral("Could not create the folder %1").arg(folder));
     if (c.isServer()) {
         restoreOnServer(c, source, formerCopy, progress, copyFile);
         return;
@@ -387,12 +414,14 @@ void restoreDatabase(Connection& c, const QString& source, const QString& former
     removeWithJournals(staging);
     try {
         // The chosen file is copied first and the copy proven: what is checked is what is put in place.
-        if (copyFile)
-            copyFile(source, staging);
-        else
-            copyBytes(source, staging, report);
-        if (copyFile)
-            report(QFileInfo(staging).size());
+        stageChosenFile(source, staging, [&](const QString& from, const QString& to) {
+            if (copyFile) {
+                copyFile(from, to);
+                report(QFileInfo(to).size());
+            } else {
+                copyBytes(from, to, report);
+            }
+        });
         if (const QString refusal = DatabaseCheck::backupRefusal(staging); !refusal.isEmpty())
             throw BackupRefused(refusal);
         useOwnJournalMode(staging);

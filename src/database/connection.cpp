@@ -4,6 +4,8 @@
 #include "database/dialect.h"
 #include "database/period_index.h"
 #include "database/schema.h"
+#include "database/server_address.h"
+#include "util/private_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -127,6 +129,8 @@ bool Row::isNull(int field) const
 
 void Row::requireNotNull(int field) const
 {
+    if (column(field) < 0)
+        throw DatabaseError(QStringLiteral("The database lacks a column of this version"));
     if (isNull(field))
         throw DatabaseError(
             QStringLiteral("Unexpected NULL in column %1")
@@ -295,21 +299,29 @@ QString Connection::filePath()
 
 bool Connection::isServer()
 {
-    return Dialect::isServerUrl(filePath());
+    return ServerAddress::isServerAddress(filePath());
 }
 
 void Connection::ensureOpen()
 {
     if (m_db || m_server)
         return;
+    const SessionWork opening(*this); // the schema is made whatever the session's state
     m_path = m_pathProvider();
-    if (Dialect::isServerUrl(m_path)) {
+    if (ServerAddress::isServerAddress(m_path)) {
         openServer();
         return;
     }
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
         throw DatabaseError(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
+    if (m_readOnlyReason.isEmpty()) {
+        // The pharmacy's data is for the account that runs the application only; SQLite gives the
+        // files it keeps beside the database the database's own permissions.
+        PrivateFiles::create(m_path);
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            PrivateFiles::restrict(m_path + QLatin1String(suffix));
+    }
     sqlite3* db = nullptr;
     const int access =
         m_readOnlyReason.isEmpty() ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
@@ -360,6 +372,12 @@ void Connection::close()
     m_periods->reset();
 }
 
+void Connection::requireWritesAllowed() const
+{
+    if (writesHeld())
+        throw SessionLocked();
+}
+
 bool Connection::inTransaction() const
 {
     if (m_server)
@@ -401,6 +419,8 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
     // Refused here rather than by the file, so that every write gives the same reason.
     if (!m_readOnlyReason.isEmpty() && !sqlite3_stmt_readonly(statement))
         throw DatabaseError(QStringLiteral("Read only: ") + m_readOnlyReason, SQLITE_READONLY);
+    if (writesHeld() && !sqlite3_stmt_readonly(statement))
+        throw SessionLocked();
     return statement;
 }
 
@@ -547,21 +567,38 @@ bool Connection::isServerOpenOrNext()
         return true;
     if (m_db)
         return false;
-    return Dialect::isServerUrl(filePath());
+    return ServerAddress::isServerAddress(filePath());
 }
 
 void Connection::openServer()
 {
-    // The address's own settings come last and win; these are defaults for what it leaves out.
-    const QByteArray address = m_path.toUtf8();
-    const char* keywords[] = {"connect_timeout", "application_name", "client_encoding", "dbname", nullptr};
-    const char* values[] = {"10", "quorvel-pharmacy", "UTF8", address.constData(), nullptr};
-    PGconn* server = PQconnectdbParams(keywords, values, 1);
+    QString problem;
+    m_address = ServerAddress::parse(m_path, &problem);
+    if (!m_address)
+        throw DatabaseError(problem);
+    const ServerAddress* address = &*m_address;
+    // These are defaults for what the address leaves out; its own settings come after and win.
+    // Keepalives tell a server gone silent (a cable pulled) within half a minute.
+    QList<QPair<QByteArray, QByteArray>> settings{
+        {"connect_timeout", "10"},   {"application_name", "quorvel-pharmacy"},
+        {"client_encoding", "UTF8"}, {"keepalives", "1"},
+        {"keepalives_idle", "10"},   {"keepalives_interval", "5"},
+        {"keepalives_count", "3"}};
+    settings << address->settings();
+    std::vector<const char*> keywords;
+    std::vector<const char*> values;
+    for (const auto& [keyword, value] : std::as_const(settings)) {
+        keywords.push_back(keyword.constData());
+        values.push_back(value.constData());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* server = PQconnectdbParams(keywords.data(), values.data(), 0);
     if (PQstatus(server) != CONNECTION_OK) {
-        const QString reason = QString::fromUtf8(PQerrorMessage(server)).trimmed();
+        const QString reason = address->scrub(QString::fromUtf8(PQerrorMessage(server)).trimmed());
         PQfinish(server);
-        throw DatabaseError(QStringLiteral("Cannot reach the database server at %1: %2")
-                                .arg(Dialect::redactedUrl(m_path), reason));
+        throw DatabaseError(
+            QStringLiteral("Cannot reach the database server at %1: %2").arg(address->redacted(), reason));
     }
     // "relation already exists, skipping" and the like are for a console, not for this program.
     PQsetNoticeProcessor(
@@ -570,6 +607,7 @@ void Connection::openServer()
     m_serverStatements = std::make_unique<QHash<QString, ServerStatement>>();
     const bool reopened = m_serverWasOpen;
     try {
+        settleLostBackend();
         Migrations::prepare(*this, m_upgrade);
         // The channel on which the connections to these tables tell each other which rows they
         // changed: one per schema, so that two pharmacies on one server hear only their own.
@@ -582,7 +620,10 @@ void Connection::openServer()
             failOnServer(listening);
         PQclear(listening);
     } catch (...) {
+        // Still a connection that was open before: the next opening reads everything again.
+        const bool wasOpen = m_serverWasOpen;
         close();
+        m_serverWasOpen = wasOpen;
         throw;
     }
     m_changes.clear();
@@ -623,6 +664,8 @@ qint64 Connection::runOnServer(const QString& sql, const QVariantList& args, con
         fetch = Fetch::Whole; // a write's ids are noted from its whole result
     if (!m_readOnlyReason.isEmpty() && !written.isEmpty())
         throw DatabaseError(QStringLiteral("Read only: ") + m_readOnlyReason, SQLITE_READONLY);
+    if (writesHeld() && !written.isEmpty())
+        throw SessionLocked();
     if (statement.sql.isCommit)
         announceOnServer(); // delivered by the server when, and only if, the commit succeeds
 
@@ -666,14 +709,19 @@ qint64 Connection::runOnServer(const QString& sql, const QVariantList& args, con
     // The whole result at once: a visit may run statements of its own on this connection (a
     // live list counts its rows while the first ones are on their way), which a result still
     // streaming from the server would not allow.
+    // A COMMIT, or a write outside a transaction, that the connection loses on the way may have
+    // been done all the same: its failure is an OutcomeUnknown.
+    const bool outcomeAtStake = statement.sql.isCommit || (!written.isEmpty() && !inTransaction());
     PGresult* result = fetch == Fetch::Planned
                            ? PQexecParams(m_server, statement.sql.text.constData(), int(args.size()), nullptr,
                                           values.data(), lengths.data(), formats.data(), 0)
                            : PQexecPrepared(m_server, statement.name.constData(), int(args.size()),
                                             values.data(), lengths.data(), formats.data(), 0);
     const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        m_outcomeAtStake = outcomeAtStake;
         failOnServer(result);
+    }
     const std::unique_ptr<PGresult, void (*)(PGresult*)> owned(result, PQclear);
     const qint64 changed = std::strtoll(PQcmdTuples(result), nullptr, 10);
     const int rows = PQntuples(result);
@@ -818,11 +866,12 @@ void Connection::announceOnServer()
 bool Connection::receiveAnnouncements()
 {
     if (!m_server)
-        return false;
+        return reconnectIfLost();
     if (!PQconsumeInput(m_server)) {
         if (PQstatus(m_server) == CONNECTION_BAD) {
             PQfinish(m_server);
             m_server = nullptr;
+            m_lostBackend = m_backend;
             m_serverStatements.reset(); // the next statement connects again
         }
         return false;
@@ -839,6 +888,54 @@ bool Connection::receiveAnnouncements()
     return heard;
 }
 
+// After a connection was lost, its session may live on at the server for a moment: finishing a
+// COMMIT it had received, or holding the locks of a transaction it will roll back. Until it is
+// gone nobody can say whether that COMMIT took, so it is ended (only that session: its process id
+// and start time are this connection's) and waited for before anything else is asked.
+void Connection::settleLostBackend()
+{
+    if (m_lostBackend) {
+        const QByteArray pid = QByteArray::number(m_lostBackend->pid);
+        const char* values[] = {pid.constData(), m_lostBackend->started.constData()};
+        PGresult* result = PQexecParams(m_server,
+                                        "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                                        "WHERE pid = $1::integer AND backend_start::text = $2",
+                                        2, nullptr, values, nullptr, nullptr, 0);
+        if (PQresultStatus(result) != PGRES_TUPLES_OK)
+            failOnServer(result);
+        const bool lingers = PQntuples(result) > 0 && *PQgetvalue(result, 0, 0) != 't';
+        PQclear(result);
+        if (lingers)
+            throw DatabaseError(QStringLiteral("The database server cannot be reached: the lost connection's "
+                                               "work has not ended yet"));
+        m_lostBackend.reset();
+    }
+    PGresult* own = PQexec(m_server, "SELECT pg_backend_pid(), backend_start::text FROM pg_stat_activity "
+                                     "WHERE pid = pg_backend_pid()");
+    if (PQresultStatus(own) != PGRES_TUPLES_OK)
+        failOnServer(own);
+    m_backend.reset();
+    if (PQntuples(own) > 0)
+        m_backend = LostBackend{std::atoi(PQgetvalue(own, 0, 0)), QByteArray(PQgetvalue(own, 0, 1))};
+    PQclear(own);
+}
+
+bool Connection::reconnectIfLost()
+{
+    if (m_server || !m_serverWasOpen)
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastReconnect < reconnectPause)
+        return false;
+    m_lastReconnect = now;
+    try {
+        ensureOpen(); // everything is read again: the other tills' writes meanwhile went unheard
+        return true;
+    } catch (const std::exception&) {
+        return false; // still away; tried again after the pause
+    }
+}
+
 void Connection::failOnServer(pg_result* result, const QString& context)
 {
     QString message =
@@ -849,16 +946,25 @@ void Connection::failOnServer(pg_result* result, const QString& context)
     int code = state.isEmpty() ? 0 : Dialect::sqliteCodeForSqlState(state);
     if (result)
         PQclear(result);
-    if (PQstatus(m_server) == CONNECTION_BAD) {
-        // Lost: nothing of an open transaction was stored. The next statement connects again.
+    const bool lost = PQstatus(m_server) == CONNECTION_BAD;
+    if (lost) {
+        // Lost: nothing of an open transaction was stored, unless the loss came with its COMMIT
+        // (or a write of its own) on the way. The next statement connects again, after the old
+        // session is gone.
         PQfinish(m_server);
         m_server = nullptr;
         m_serverStatements.reset();
         m_unannounced.clear();
+        m_lostBackend = m_backend;
         message = QStringLiteral("The database server cannot be reached: ") + message;
         code = 0;
     }
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
+    if (m_address)
+        message = m_address->scrub(message);
+    if (lost && std::exchange(m_outcomeAtStake, false))
+        throw OutcomeUnknown(message);
+    m_outcomeAtStake = false;
     throw DatabaseError(message, code);
 }

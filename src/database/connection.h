@@ -2,6 +2,7 @@
 
 #include "database/change_set.h"
 #include "database/migrations.h"
+#include "database/server_address.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -10,6 +11,8 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -107,8 +110,25 @@ public:
     void setReadOnly(const QString& reason);
     // Empty while the connection may write.
     const QString& readOnlyReason() const { return m_readOnlyReason; }
+
+    // While `held` reads true (the screen is locked), every write is refused with SessionLocked
+    // before it runs, except the session's own (inside a SessionWork scope: sign-in, unlock and
+    // their activity rows) and the file's opening.
+    void setWriteHold(std::shared_ptr<const std::atomic<bool>> held) { m_writeHold = std::move(held); }
+    class SessionWork final {
+    public:
+        explicit SessionWork(Connection& c) : m_c(c) { ++m_c.m_sessionWork; }
+        ~SessionWork() { --m_c.m_sessionWork; }
+        SessionWork(const SessionWork&) = delete;
+        SessionWork& operator=(const SessionWork&) = delete;
+
+    private:
+        Connection& m_c;
+    };
+    // Throws SessionLocked while writes are held; a transaction asks just before its COMMIT.
+    void requireWritesAllowed() const;
     // The path of the open file, or of the file that the next opening will use; in server mode
-    // the server's address (with its password: never show it, see Dialect::redactedUrl).
+    // the server's address (with its password: never show it, see ServerAddress::redact).
     QString filePath();
     bool isServer();
     bool inTransaction() const;
@@ -149,8 +169,13 @@ public:
     bool receiveAnnouncements();
     // Server mode: every row of the table changed by a statement that names no rows (TRUNCATE).
     void noteRewritten(const QString& table);
-    // True while connected to a server, whose announcements may arrive at any time.
-    bool listens() const { return m_server != nullptr; }
+    // True while working on a server (connected, or lost and to be reconnected), whose
+    // announcements may arrive at any time.
+    bool listens() const { return m_server != nullptr || m_serverWasOpen; }
+    // Server mode, when idle: a connection that was lost (not closed) is made again, every few
+    // seconds until the server answers; true once it is (everything is then read anew, as the
+    // other tills' writes meanwhile went unheard).
+    bool reconnectIfLost();
 
     // The period index of the sales and their items; forgotten whenever the file is closed.
     PeriodIndexes& periods() { return *m_periods; }
@@ -178,11 +203,16 @@ private:
     void noteServerWrite(const QString& table, qint64 id);
     void announceOnServer();
     [[noreturn]] void failOnServer(pg_result* result, const QString& context = {});
+    void settleLostBackend();
+
+    bool writesHeld() const { return m_sessionWork == 0 && m_writeHold && m_writeHold->load(); }
 
     PathProvider m_pathProvider;
     Migrations::Upgrade m_upgrade;
     QString m_path;
     QString m_readOnlyReason;
+    std::shared_ptr<const std::atomic<bool>> m_writeHold;
+    int m_sessionWork = 0;
     sqlite3* m_db = nullptr;
     QHash<QString, sqlite3_stmt*> m_statements;
     pg_conn* m_server = nullptr;
@@ -192,6 +222,18 @@ private:
     int m_openCursors = 0;       // reads fetching in slices, one inside another
     bool m_sliceAsked = false;   // the next slice of a read is on its way: no other statement now
     bool m_serverWasOpen = false;
+    std::optional<ServerAddress> m_address;
+    // The server's session of this connection, and that of a connection lost (to be settled before
+    // the next one asks anything).
+    struct LostBackend {
+        int pid = 0;
+        QByteArray started;
+    };
+    std::optional<LostBackend> m_backend;
+    std::optional<LostBackend> m_lostBackend;
+    bool m_outcomeAtStake = false;
+    static constexpr std::chrono::seconds reconnectPause{2};
+    std::chrono::steady_clock::time_point m_lastReconnect{};
     QByteArray m_channel;
     ChangeSet m_unannounced; // server mode: this connection's writes not yet told to the others
     ChangeSet m_changes;

@@ -44,12 +44,7 @@ int versionOf(Connection& c)
     return std::clamp(Migrations::recordedVersion(c), 1, Schema::version);
 }
 
-// The data tables of the version the database records (this release's at most), or of the
-// earlier of two databases' versions.
-QList<TableInfo> tablesOf(Connection& c)
-{
-    return Migrations::dataTables(versionOf(c));
-}
+// The data tables of the earlier of two databases' versions (this release's at most).
 QList<TableInfo> tablesOf(Connection& a, Connection& b)
 {
     return Migrations::dataTables(std::min(versionOf(a), versionOf(b)));
@@ -69,7 +64,7 @@ void rollbackQuietly(Connection& c)
 
 bool isEmpty(Connection& c)
 {
-    for (const TableInfo& table : tablesOf(c))
+    for (const TableInfo& table : Migrations::dataTablesOf(c))
         if (c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(table.name)))
                 .toLongLong() != 0)
             return false;
@@ -164,7 +159,7 @@ void keepIdsPast(Connection& target, Connection& source)
 
 void clearServer(Connection& server)
 {
-    const QList<TableInfo> tables = tablesOf(server);
+    const QList<TableInfo> tables = Migrations::dataTablesOf(server);
     QStringList names;
     for (const TableInfo& table : tables)
         names << quoted(table.name);

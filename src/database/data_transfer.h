@@ -4,9 +4,9 @@
 
 #include <functional>
 
-// Moving the eight tables' rows between two databases (the SQLite file and a PostgreSQL server,
-// either way), ids kept: the migration of a file onto a server, a server's backup into a file of
-// the application's own format, and a backup's restore onto a server.
+// Moving every table's rows (Migrations::dataTables) between two databases (the SQLite file and a PostgreSQL
+// server, either way), ids kept: the migration of a file onto a server, a server's backup into a file of the
+// application's own format, and a backup's restore onto a server.
 namespace Transfer {
 
 // Rows copied so far and rows in all.

@@ -191,6 +191,9 @@ bool isForeign(const QString& schemaProblem)
            schemaProblem.startsWith(QLatin1String("The file has no table "));
 }
 
+// Ids far beyond what years of business use (2^62): a counter there is one written by hand.
+constexpr qint64 exhaustedIdCounter = qint64(1) << 62;
+
 // What kind of file a refusal found, for the sentences a restore shows.
 enum class Finding { Fine, Foreign, Newer, Other };
 
@@ -246,6 +249,13 @@ QString check(const QString& path, bool values, Newer newer, Finding* finding = 
             QStringLiteral("SELECT EXISTS (SELECT 1 FROM users WHERE role = 'Admin' AND is_active = 1)")) !=
         QStringList{QStringLiteral("1")})
         return QStringLiteral("The file has no active administrator");
+    // A table whose id counter is at the end of its range takes no row: the first sign-in's
+    // activity row would fail, and everyone would be shut out.
+    if (const auto exhausted =
+            db.column(QStringLiteral("SELECT name FROM sqlite_sequence WHERE seq >= %1 LIMIT 1")
+                          .arg(exhaustedIdCounter));
+        exhausted && !exhausted->isEmpty())
+        return QStringLiteral("The table %1 has used up its row numbers").arg(exhausted->first());
     kind = Finding::Fine;
     return {};
 }

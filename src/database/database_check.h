@@ -18,8 +18,9 @@ enum class Newer { Refused, Accepted };
 QString checkDatabaseStructure(const QString& path, Newer newer = Newer::Refused);
 
 // checkDatabaseStructure, and values the application can read: every numeric column holds numbers
-// of its kind (a quantity stored as text would read as 0), and at least one active administrator
-// exists (else the next start would create "admin" again with its initial password).
+// of its kind (a quantity stored as text would read as 0), at least one active administrator
+// exists (else the next start would create "admin" again with its initial password), and no
+// table's id counter is at the end of its range (it would take no new row).
 QString checkDatabaseFile(const QString& path);
 
 // checkDatabaseFile of a file chosen as a backup, as the sentence a person reads: "This file is not

@@ -2,6 +2,8 @@
 
 #include "util/app_error.h"
 
+#include <QStringList>
+
 // A database operation that failed; the text says why.
 class DatabaseError : public AppError {
 public:
@@ -15,8 +17,25 @@ private:
     int m_sqliteCode = 0;
 };
 
-// A partial record refused by the validation layer; nothing was written.
+// A partial record refused by the validation layer; nothing was written. Its text holds the
+// record's textual form; a screen shows only the refused fields ("Not stored: Name: Must at most be
+// 200 characters long.").
 class ValidationError final : public DatabaseError {
+public:
+    ValidationError(const QString& text, const QStringList& fieldLines)
+        : DatabaseError(text), m_fieldLines(fieldLines)
+    {
+    }
+    QString displayText() const override;
+
+private:
+    QStringList m_fieldLines; // "field: message"
+};
+
+// The connection to the server was lost while a COMMIT (or a write of its own) was on the way: it
+// may have been done or not. Whoever wrote asks the server before saying either (a sale looks for
+// its receipt number), and a retry of the same write finds what was done.
+class OutcomeUnknown final : public DatabaseError {
 public:
     using DatabaseError::DatabaseError;
 };
@@ -25,6 +44,13 @@ public:
 class BackupRefused final : public DatabaseError {
 public:
     using DatabaseError::DatabaseError;
+};
+
+// A write refused because the screen is locked: nothing was stored. Whatever was open stays, and
+// is done again once the screen is unlocked.
+class SessionLocked final : public DatabaseError {
+public:
+    SessionLocked() : DatabaseError(QStringLiteral("The screen is locked: nothing was stored")) {}
 };
 
 // A database made by a later release of the application: this one never writes it. It opens

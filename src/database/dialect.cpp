@@ -3,33 +3,9 @@
 #include "database/schema.h"
 
 #include <QRegularExpression>
-#include <QUrl>
-#include <QUrlQuery>
 #include <sqlite3.h>
 
 namespace Dialect {
-
-bool isServerUrl(const QString& location)
-{
-    return location.startsWith(QLatin1String("postgresql://")) ||
-           location.startsWith(QLatin1String("postgres://"));
-}
-
-QString redactedUrl(const QString& url)
-{
-    QUrl parsed(url);
-    if (!parsed.isValid())
-        return QStringLiteral("(an unreadable server address)");
-    if (!parsed.password().isEmpty())
-        parsed.setPassword(QStringLiteral("***"));
-    QUrlQuery query(parsed);
-    if (query.hasQueryItem(QStringLiteral("password"))) {
-        query.removeAllQueryItems(QStringLiteral("password"));
-        query.addQueryItem(QStringLiteral("password"), QStringLiteral("***"));
-        parsed.setQuery(query);
-    }
-    return parsed.toString();
-}
 
 namespace {
 

@@ -11,11 +11,6 @@ struct ColumnInfo;
 // here too. Everything else (operations, records, validation) is shared.
 namespace Dialect {
 
-// True for a database address of the server form: postgresql://… or postgres://…
-bool isServerUrl(const QString& location);
-// The address with any password replaced by "***": what logs and messages may show.
-QString redactedUrl(const QString& url);
-
 // A statement translated for PostgreSQL.
 struct ServerStatement {
     QByteArray text; // $1, $2… placeholders; BEGIN IMMEDIATE as BEGIN; LIKE as ILIKE

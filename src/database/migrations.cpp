@@ -8,12 +8,15 @@
 #include "database/dispensing_schema.h"
 #include "database/record_fields.h"
 #include "database/records.h"
+#include "database/sign_in_guard.h"
+#include "database/tax_schema.h"
 #include "util/clock.h"
 #include "util/console.h"
 #include "util/formatting.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace Migrations {
@@ -98,6 +101,23 @@ QList<Change> buyingChanges()
     return changes;
 }
 
+// Version 7: tax categories and rates, each drug's category and each sale line's VAT, the input
+// VAT of deliveries, and the fiscal queue.
+QList<Change> vatAndFiscalReceipts()
+{
+    QList<Change> changes;
+    for (const TableInfo* table : TaxSchema::tables())
+        changes << Change::table(*table);
+    changes << columnsAddedBy(7);
+    changes << Change::index(QStringLiteral("tax_rates_by_category"), QStringLiteral("tax_rates"),
+                             {QStringLiteral("category_id"), QStringLiteral("effective_from")});
+    changes << Change::index(QStringLiteral("fiscal_documents_by_sale"), QStringLiteral("fiscal_documents"),
+                             {QStringLiteral("sale_id")});
+    changes << Change::index(QStringLiteral("fiscal_documents_by_status"), QStringLiteral("fiscal_documents"),
+                             {QStringLiteral("status"), QStringLiteral("id")});
+    return changes;
+}
+
 } // namespace
 
 // To add a step: append it here with the next version, raise Schema::version to it, and give the
@@ -121,6 +141,10 @@ const Steps& steps()
         {4, QStringLiteral("pack sizes: up to three packs above each drug's base unit"), columnsAddedBy(4)},
         {5, QStringLiteral("suppliers, purchase orders, deliveries, supplier invoices and returns"),
          buyingChanges()},
+        {SignInGuard::failuresTableSince,
+         QStringLiteral("failed sign-ins counted per account"),
+         {Change::table(SignInGuard::failuresTable())}},
+        {7, QStringLiteral("VAT by item and fiscal receipts"), vatAndFiscalReceipts()},
         {8, QStringLiteral("patients, prescriptions, dispensing and the registers"),
          DispensingSchema::changes()},
     };
@@ -152,6 +176,17 @@ QList<TableInfo> dataTables(int version)
             if (change.madeTable() && change.madeTable()->name != historyTable().name)
                 tables << change.madeTable()->atVersion(version);
     return tables;
+}
+
+QList<TableInfo> dataTablesOf(Connection& c)
+{
+    return dataTables(std::clamp(recordedVersion(c), 1, Schema::version));
+}
+
+bool holds(Connection& c, const TableInfo& table)
+{
+    return std::ranges::any_of(dataTablesOf(c),
+                               [&](const TableInfo& held) { return held.name == table.name; });
 }
 
 QStringList fileStatements(int version)

@@ -79,6 +79,10 @@ inline constexpr const char* itemsBySale = "sale_items_by_sale";
 // (each database keeps its own). What moves between a file and a server, and what a copy's check
 // counts.
 QList<TableInfo> dataTables(int version = Schema::version);
+// Those of the version the open database records (this release's at most).
+QList<TableInfo> dataTablesOf(Connection& c);
+// Whether the open database holds that table (one held at an earlier version may not).
+bool holds(Connection& c, const TableInfo& table);
 
 // The file's schema at `version` (1 to Schema::version), as the statements that make it.
 QStringList fileStatements(int version);

@@ -5,10 +5,10 @@
 #include "database/stock_rules.h"
 
 #include "database/database_error.h"
+#include "database/password_hash.h"
 #include "database/validation.h"
 #include "util/clock.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 
 namespace Ops {
@@ -23,6 +23,11 @@ QPair<QString, QVariantList> insertStatement(const TableInfo& table, const Field
     QStringList names, marks;
     QVariantList args;
     for (const auto& [name, value] : columns) {
+        // A NULL for a column a later step added, without a default, is what leaving it out stores:
+        // left out, the statement also fits a table of an earlier version (the upgrade's tests).
+        if (const ColumnInfo* column = table.column(name);
+            value.isNull() && column && column->since > 1 && !column->hasDefault())
+            continue;
         names << QLatin1Char('"') + name + QLatin1Char('"');
         marks << QStringLiteral("?");
         args << value;
@@ -67,38 +72,45 @@ qint64 updateById(Connection& c, const TableInfo& table, const FieldValues& valu
         args);
 }
 
-QString hashPassword(const QString& password)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
 std::optional<User> findActiveUser(Connection& c, const QString& username, const QString& password)
 {
-    return c.selectOne<User>(
-        QStringLiteral("SELECT * FROM users WHERE username = ? AND password = ? AND is_active = 1"),
-        {username, hashPassword(password)});
+    const auto user = c.selectOne<User>(
+        QStringLiteral("SELECT * FROM users WHERE username = ? AND is_active = 1"), {username});
+    if (!user) {
+        PasswordHash::spendMatchTime(password); // an unknown name answers no sooner than a known one
+        return std::nullopt;
+    }
+    if (!PasswordHash::matches(user->password, password))
+        return std::nullopt;
+    return user;
+}
+
+void recordSignIn(Connection& c, User& user, const QString& password)
+{
+    // A read-only database still lets staff sign in to look, report and back up.
+    if (!c.readOnlyReason().isEmpty())
+        return;
+    const qint64 now = toEpochSeconds(Clock::now());
+    if (PasswordHash::isOutdated(user.password)) {
+        // The password is at hand only now: a first-version hash becomes a salted one. Only the
+        // hash just checked is replaced, never one set meanwhile.
+        const QString renewed = PasswordHash::make(password);
+        if (c.execute(
+                QStringLiteral("UPDATE users SET last_login = ?, password = ? WHERE id = ? AND password = ?"),
+                {now, renewed, user.id, user.password}) > 0) {
+            user.password = renewed;
+            return;
+        }
+    }
+    c.execute(QStringLiteral("UPDATE users SET last_login = ? WHERE id = ?"), {now, user.id});
 }
 
 std::optional<User> authenticateUser(Connection& c, const QString& username, const QString& password)
 {
-    const auto user = findActiveUser(c, username, password);
-    if (!user)
-        return std::nullopt;
-    // A read-only database still lets staff sign in to look, report and back up.
-    if (c.readOnlyReason().isEmpty())
-        c.execute(QStringLiteral("UPDATE users SET last_login = ? WHERE id = ?"),
-                  {toEpochSeconds(Clock::now()), user->id});
-    return user; // as selected: lastLogin is the previous sign-in
-}
-
-bool verifyPassword(Connection& c, qint64 userId, const QString& password)
-{
-    return c.scalar(
-                QStringLiteral(
-                    "SELECT EXISTS (SELECT 1 FROM users WHERE id = ? AND password = ? AND is_active = 1)"),
-                {userId, hashPassword(password)})
-               .toLongLong() != 0;
+    std::optional<User> user = findActiveUser(c, username, password);
+    if (user)
+        recordSignIn(c, *user, password); // lastLogin stays the previous sign-in's
+    return user;
 }
 
 std::optional<User> getUserByUsername(Connection& c, const QString& username)

@@ -37,12 +37,15 @@ template <class Companion> qint64 updateById(Connection& c, const Companion& com
 }
 
 // ---- accounts, activity, settings rows ----
-QString hashPassword(const QString& password);
+// The active account with this user name and password; a first-version password hash is replaced
+// by a salted one (PasswordHash) as the sign-in time is written. The row as it was before the
+// sign-in (lastLogin the previous one), with the password hash now stored.
 std::optional<User> authenticateUser(Connection& c, const QString& username, const QString& password);
 // The active account with exactly this user name and password, as the sign-in checks them; writes nothing.
 std::optional<User> findActiveUser(Connection& c, const QString& username, const QString& password);
-// Whether the password is that of the active account with this id; writes nothing.
-bool verifyPassword(Connection& c, qint64 userId, const QString& password);
+// After the password of the user was found right: writes the sign-in time, and replaces a
+// first-version password hash by a salted one (user.password then holds it).
+void recordSignIn(Connection& c, User& user, const QString& password);
 std::optional<User> getUserByUsername(Connection& c, const QString& username);
 std::optional<User> getUserById(Connection& c, qint64 id);
 QList<User> getAllUsers(Connection& c);

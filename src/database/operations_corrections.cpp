@@ -2,9 +2,11 @@
 
 #include "database/dispensing_schema.h"
 #include "database/operations.h"
+#include "database/operations_fiscal.h"
 #include "database/operations_sales.h"
 #include "database/sales_activity.h"
 #include "database/stock_rules.h"
+#include "database/tax_rules.h"
 
 namespace {
 
@@ -50,6 +52,7 @@ Sale cancelAndRestock(Connection& c, qint64 saleId, qint64 userId, const QDateTi
     }
     // The registers keep the supply and say that it came back.
     Ops::reverseSupplies(c, saleId, userId, now);
+    Ops::queueCreditNote(c, saleId); // when the sale has a fiscal receipt
     Sale voided = *sale;
     voided.isCancelled = true;
     return voided;
@@ -78,6 +81,25 @@ DispensingDraft keptDispensing(Connection& c, const Sale& sale, const QList<Sale
     return d;
 }
 
+// The kept lines keep the category and rate they were sold at; their share of the smaller
+// discount, and so their VAT, is worked out anew.
+void keepVat(SaleDraft& draft, const QList<SaleItem>& kept)
+{
+    QList<double> totals;
+    for (const SaleItem& line : kept)
+        totals.append(line.totalPrice);
+    const QList<double> shares = Tax::spreadDiscount(totals, draft.sale.discount.value_or(0));
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (!kept[i].taxCategoryId)
+            continue; // sold outside VAT
+        const double rate = kept[i].taxRate.value_or(0);
+        draft.items[i].taxCategoryId = kept[i].taxCategoryId;
+        draft.items[i].taxRate = rate;
+        draft.items[i].discountShare = shares[i];
+        draft.items[i].taxAmount = Tax::inclusiveTax(totals[i] - shares[i], rate);
+    }
+}
+
 void requireReason(const QString& reason)
 {
     if (reason.trimmed().isEmpty())
@@ -92,6 +114,41 @@ qint64 logSalesActivity(Connection& c, qint64 userId, const QString& action, con
                                                      .module = SalesActivity::module,
                                                      .details = std::optional(details),
                                                      .timestamp = now});
+}
+
+// The new sale of the lines a return keeps: same cashier, customer and payment method, dated now;
+// fiscalised as the returned sale was, each line at the category and rate it was sold at.
+SaleDraft keptSaleDraft(Connection& c, const Sale& sale, const SaleReturnPlan& plan, qint64 approverId,
+                        const QDateTime& now)
+{
+    SaleDraft draft;
+    draft.sale.receiptNumber = Ops::receiptNumberAt(now);
+    draft.sale.totalAmount = plan.keptSubtotal;
+    draft.sale.discount = plan.keptDiscount;
+    draft.sale.finalAmount = plan.keptTotal;
+    draft.sale.paymentMethod = sale.paymentMethod;
+    draft.sale.customerName = sale.customerName;
+    draft.sale.customerPhone = sale.customerPhone;
+    draft.sale.cashierId = sale.cashierId;
+    draft.sale.saleDate = now;
+    for (const SaleItem& line : plan.kept) {
+        SaleItemsCompanion kept = SaleItemsCompanion::of(line);
+        kept.id.reset();
+        kept.saleId.reset();
+        kept.createdAt = now;
+        draft.items.append(kept);
+    }
+    draft.dispensing = keptDispensing(c, sale, plan.kept, approverId);
+    draft.fiscalise = Ops::isFiscalised(c, sale.id);
+    keepVat(draft, plan.kept);
+    return draft;
+}
+
+QString returnDetails(const Sale& sale, const QString& reason, const std::optional<Sale>& kept)
+{
+    return SalesActivity::returnDetails(sale.id, sale.receiptNumber, reason,
+                                        kept ? std::optional(kept->id) : std::nullopt,
+                                        kept ? kept->receiptNumber : QString());
 }
 
 } // namespace
@@ -121,6 +178,22 @@ VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64
     return outcome;
 }
 
+std::optional<VoidOutcome> findVoid(Connection& c, qint64 saleId, const QString& reason, qint64 approverId,
+                                    const QDateTime& now)
+{
+    const std::optional<Sale> sale = getSaleById(c, saleId);
+    if (!sale || !sale->isCancelled)
+        return std::nullopt;
+    const QVariant activityId = c.scalar(
+        QStringLiteral("SELECT id FROM activity_logs WHERE user_id = ? AND action = ? AND details = ? AND "
+                       "timestamp = ?"),
+        {approverId, SalesActivity::voidSale, SalesActivity::voidDetails(saleId, sale->receiptNumber, reason),
+         now});
+    if (activityId.isNull())
+        return std::nullopt;
+    return VoidOutcome{*sale, activityId.toLongLong()};
+}
+
 ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
                           const QString& reason, qint64 approverId, const QDateTime& now)
 {
@@ -137,33 +210,37 @@ ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine
     outcome.plan = planReturn(*sale, getSaleItems(c, saleId), returned);
     outcome.original = cancelAndRestock(c, saleId, approverId, now);
 
+    if (outcome.plan.keepsAnything())
+        outcome.kept = recordSale(c, keptSaleDraft(c, *sale, outcome.plan, approverId, now));
+    outcome.activityId = logSalesActivity(c, approverId, SalesActivity::returnSale,
+                                          returnDetails(*sale, reason, outcome.kept), now);
+    return outcome;
+}
+
+std::optional<ReturnOutcome> findReturn(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
+                                        const QString& reason, qint64 approverId, const QDateTime& now)
+{
+    std::optional<Sale> sale = getSaleById(c, saleId);
+    if (!sale || !sale->isCancelled)
+        return std::nullopt;
+    ReturnOutcome outcome;
+    outcome.at = now;
+    outcome.reason = reason;
+    outcome.original = *sale;
+    sale->isCancelled = false; // as the return found it
+    outcome.plan = planReturn(*sale, getSaleItems(c, saleId), returned);
     if (outcome.plan.keepsAnything()) {
-        SaleDraft draft;
-        draft.sale.receiptNumber = receiptNumberAt(now);
-        draft.sale.totalAmount = outcome.plan.keptSubtotal;
-        draft.sale.discount = outcome.plan.keptDiscount;
-        draft.sale.finalAmount = outcome.plan.keptTotal;
-        draft.sale.paymentMethod = sale->paymentMethod;
-        draft.sale.customerName = sale->customerName;
-        draft.sale.customerPhone = sale->customerPhone;
-        draft.sale.cashierId = sale->cashierId;
-        draft.sale.saleDate = now;
-        draft.dispensing = keptDispensing(c, *sale, outcome.plan.kept, approverId);
-        for (const SaleItem& line : outcome.plan.kept) {
-            SaleItemsCompanion kept = SaleItemsCompanion::of(line);
-            kept.id.reset();
-            kept.saleId.reset();
-            kept.createdAt = now;
-            draft.items.append(kept);
-        }
-        outcome.kept = recordSale(c, draft);
+        outcome.kept = findRecordedSale(c, keptSaleDraft(c, *sale, outcome.plan, approverId, now));
+        if (!outcome.kept)
+            return std::nullopt;
     }
-    outcome.activityId = logSalesActivity(
-        c, approverId, SalesActivity::returnSale,
-        SalesActivity::returnDetails(saleId, sale->receiptNumber, reason,
-                                     outcome.kept ? std::optional(outcome.kept->id) : std::nullopt,
-                                     outcome.kept ? outcome.kept->receiptNumber : QString()),
-        now);
+    const QVariant activityId = c.scalar(
+        QStringLiteral("SELECT id FROM activity_logs WHERE user_id = ? AND action = ? AND details = ? AND "
+                       "timestamp = ?"),
+        {approverId, SalesActivity::returnSale, returnDetails(*sale, reason, outcome.kept), now});
+    if (activityId.isNull())
+        return std::nullopt;
+    outcome.activityId = activityId.toLongLong();
     return outcome;
 }
 

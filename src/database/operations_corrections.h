@@ -39,18 +39,27 @@ std::optional<Sale> getSaleById(Connection& c, qint64 saleId);
 QList<SaleItem> getSaleItems(Connection& c, qint64 saleId);
 
 // Voids the sale: is_cancelled = 1 and, for every line whose drug still exists, its units back on
-// the shelf with an "IN" movement "Void of Sale #<id>" by the approver; then one activity row
-// "Void Sale" by the approver. Throws AlreadyVoided for a voided sale and DatabaseError for an
-// unknown one or a blank reason.
+// the shelf with an "IN" movement "Void of Sale #<id>" by the approver; a credit note into the
+// fiscal queue when the sale has a fiscal receipt; then one activity row "Void Sale" by the approver. Throws
+// AlreadyVoided for a voided sale and DatabaseError for an unknown one or a blank reason.
 VoidOutcome voidSale(Connection& c, qint64 saleId, const QString& reason, qint64 approverId,
                      const QDateTime& now);
 
+// The void that voidSale with these arguments stored, if any: the sale voided and its "Void Sale"
+// row by the approver at that moment. Reads only.
+std::optional<VoidOutcome> findVoid(Connection& c, qint64 saleId, const QString& reason, qint64 approverId,
+                                    const QDateTime& now);
+
 // Takes back some lines of the sale: the sale is voided as above, and the kept lines are recorded
 // as a new sale (same cashier, customer and payment method, the discount scaled down, its own
-// receipt number, dated now) with their "OUT" movements; one activity row "Return Sale" names both
-// sales and the reason. Throws ReturnRefused for quantities that cannot be returned and
-// DatabaseError for a blank reason.
+// receipt number, dated now, fiscalised when the original was) with their "OUT" movements; one
+// activity row "Return Sale" names both sales and the reason. Throws ReturnRefused for quantities
+// that cannot be returned and DatabaseError for a blank reason.
 ReturnOutcome returnItems(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
                           const QString& reason, qint64 approverId, const QDateTime& now);
+// The return that returnItems with these arguments stored, if any: the sale voided, the new sale
+// of its kept lines and the "Return Sale" row by the approver at that moment. Reads only.
+std::optional<ReturnOutcome> findReturn(Connection& c, qint64 saleId, const QList<ReturnedLine>& returned,
+                                        const QString& reason, qint64 approverId, const QDateTime& now);
 
 } // namespace Ops

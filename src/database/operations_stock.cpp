@@ -5,6 +5,7 @@
 #include "database/operations.h"
 #include "database/operations_dispensing.h"
 #include "database/operations_orders.h"
+#include "database/operations_tax.h"
 #include "database/pack_levels.h"
 #include "database/stock_rules.h"
 #include "util/clock.h"
@@ -188,6 +189,45 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
         receipt.units += line.quantity;
     }
     receipt.deliveryId = recordDelivery(c, delivery, receipt.batchIds, unitCosts, userId);
+    if (delivery.inputVat != 0)
+        recordInputVat(c,
+                       {delivery.reference.trimmed(), supplier ? supplier->name : QString(),
+                        delivery.inputVat, Clock::now()},
+                       userId);
+    return receipt;
+}
+
+TrailEnd trailEnd(Connection& c)
+{
+    return {c.scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM stock_movements")).toLongLong(),
+            c.scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM drugs")).toLongLong()};
+}
+
+std::optional<DeliveryReceipt> findDelivery(Connection& c, const DeliveryDraft& delivery, qint64 userId,
+                                            const TrailEnd& end)
+{
+    const QList<StockMovement> moves = c.select<StockMovement>(
+        QStringLiteral("SELECT * FROM stock_movements WHERE id > ? AND user_id = ? AND reason = ? AND "
+                       "movement_type = ? ORDER BY id"),
+        {end.movementId, userId, StockRules::Reason::delivery(delivery.reference),
+         StockRules::MovementType::in});
+    if (moves.size() != delivery.lines.size())
+        return std::nullopt;
+    DeliveryReceipt receipt;
+    for (qsizetype i = 0; i < moves.size(); ++i) {
+        if (moves[i].quantity != delivery.lines[i].quantity)
+            return std::nullopt;
+        receipt.batchIds.append(moves[i].drugId);
+        receipt.units += moves[i].quantity;
+        if (moves[i].drugId > end.drugId)
+            ++receipt.newBatches;
+    }
+    // Its row was written in the same transaction as the movements: the user's newest of that reference.
+    receipt.deliveryId =
+        c.scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM deliveries WHERE reference = ? "
+                                "AND received_by = ?"),
+                 {delivery.reference.trimmed(), userId})
+            .toLongLong();
     return receipt;
 }
 
@@ -330,7 +370,14 @@ QFuture<bool> editDrug(AppDatabase& database, const DrugsCompanion& companion, q
 
 QFuture<DeliveryReceipt> receiveDelivery(AppDatabase& database, const DeliveryDraft& delivery, qint64 userId)
 {
-    return database.transaction([=](Connection& c) { return Ops::receiveDelivery(c, delivery, userId); });
+    // A delivery whose answer was lost with the server is found by its movements past the trail's end.
+    auto end = std::make_shared<Ops::TrailEnd>();
+    return database.transactionOnce(
+        [=](Connection& c) {
+            *end = Ops::trailEnd(c);
+            return Ops::receiveDelivery(c, delivery, userId);
+        },
+        [=](Connection& c) { return Ops::findDelivery(c, delivery, userId, *end); }, false);
 }
 
 QFuture<StockMovement> adjustStock(AppDatabase& database, const StockAdjustment& adjustment, qint64 userId)

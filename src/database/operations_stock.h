@@ -48,6 +48,8 @@ struct DeliveryDraft {
     std::optional<qint64> supplierId = {};
     std::optional<qint64> orderId = {}; // the purchase order it was delivered against
     std::optional<InvoiceEntry> invoice = {};
+    // The VAT that the supplier's invoice shows (0: none), kept as input VAT for the VAT report.
+    double inputVat = 0;
     qint64 priceRoundingStep = 0; // the pharmacy's, for the pack prices of new batches
 };
 
@@ -121,6 +123,16 @@ Drug addDrug(Connection& c, const DrugsCompanion& companion, qint64 userId);
 bool editDrug(Connection& c, const DrugsCompanion& companion, qint64 id, qint64 userId);
 
 DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qint64 userId);
+// Where the stock trail and the batches end now: a delivery stored later lies past them.
+struct TrailEnd {
+    qint64 movementId = 0;
+    qint64 drugId = 0;
+};
+TrailEnd trailEnd(Connection& c);
+// The delivery that receiveDelivery stored past `end`, if any: one "IN" movement of its reason by
+// the user per line, in line order, with the lines' units. Reads only.
+std::optional<DeliveryReceipt> findDelivery(Connection& c, const DeliveryDraft& delivery, qint64 userId,
+                                            const TrailEnd& end);
 StockMovement adjustStock(Connection& c, const StockAdjustment& adjustment, qint64 userId);
 // Every listed batch that expired by `now` goes to 0 with an "ADJUSTMENT" "Expired"; batches
 // already at 0 are passed over. A batch that is gone or no longer expired refuses the whole step.

@@ -20,7 +20,7 @@
     F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \
     F(QString, username, {}, .name = "username", .constraint = "UNIQUE", .required = true, .minLength = 3,   \
       .maxLength = 50)                                                                                       \
-    F(QString, password, {}, .name = "password", .required = true) /* SHA-256 hex, never shown */           \
+    F(QString, password, {}, .name = "password", .required = true) /* a salted hash, never shown */           \
     F(QString, fullName, {}, .name = "full_name", .required = true, .minLength = 2, .maxLength = 100)       \
     F(QString, email, {}, .name = "email", .required = true, .minLength = 5, .maxLength = 100)              \
     F(QString, phone, {}, .name = "phone", .required = true, .minLength = 10, .maxLength = 20)              \
@@ -115,6 +115,11 @@
     /* operations that write the text, never entered. */                                                   \
     F(std::optional<qint64>, supplierId, {}, .name = "supplier_id", .constraint = "REFERENCES suppliers (id)", \
       .since = 5) \
+    /* VAT: none picked sells at the first standard category's rate (database/tax_rules.h) */               \
+    F(std::optional<qint64>, taxCategoryId, {}, .name = "tax_category_id",                                  \
+      .constraint = "REFERENCES tax_categories (id)", .since = 7, .label = "Tax Category",                  \
+      .heading = "Tax Category", .aliases = {"taxcategory", "vatcategory", "vat", "tax", "vatclass"},        \
+      .editor = EditorRule::Pick, .formRow = 40, .place = 95) \
     F(std::optional<QString>, ndaNumber, {}, .name = "nda_number", .maxLength = 40,                          \
       .since = SchemaVersions::dispensing, .label = "NDA Registration Number", .heading = "NDA Reg. No.",    \
       .aliases = {"nda", "ndanumber", "ndaregistrationnumber"}, .editor = EditorRule::Line, .formRow = 15,   \
@@ -187,8 +192,9 @@
     F(double, discount, 0, .name = "discount", .byDefault = ColumnDefault::Initial)                          \
     F(double, finalAmount, 0, .name = "final_amount", .required = true)                                      \
     F(QString, paymentMethod, {}, .name = "payment_method", .required = true)                                \
-    F(std::optional<QString>, customerName, {}, .name = "customer_name")                                     \
-    F(std::optional<QString>, customerPhone, {}, .name = "customer_phone")                                   \
+    /* As long as a receipt has room for: an account's name, a phone number */                               \
+    F(std::optional<QString>, customerName, {}, .name = "customer_name", .maxLength = 100)                   \
+    F(std::optional<QString>, customerPhone, {}, .name = "customer_phone", .maxLength = 20)                  \
     F(qint64, cashierId, 0, .name = "cashier_id", .constraint = "REFERENCES users (id)", .required = true)   \
     F(QDateTime, saleDate, {}, .name = "sale_date", .byDefault = ColumnDefault::Now)                         \
     F(bool, isCancelled, false, .name = "is_cancelled", .byDefault = ColumnDefault::Initial)                 \
@@ -213,7 +219,12 @@
     F(QDateTime, createdAt, {}, .name = "created_at", .byDefault = ColumnDefault::Now)                       \
     F(std::optional<QString>, unit, {}, .name = "unit", .since = 4)                                          \
     F(std::optional<QString>, packName, {}, .name = "pack_name", .since = 4)                                 \
-    F(std::optional<qint64>, packSize, {}, .name = "pack_size", .since = 4)
+    F(std::optional<qint64>, packSize, {}, .name = "pack_size", .since = 4) \
+    /* VAT as at the sale: null for a pharmacy that was not VAT-registered then */                          \
+    F(std::optional<qint64>, taxCategoryId, {}, .name = "tax_category_id", .since = 7)                       \
+    F(std::optional<double>, taxRate, {}, .name = "tax_rate", .since = 7)                                    \
+    F(std::optional<double>, taxAmount, {}, .name = "tax_amount", .since = 7)                                \
+    F(std::optional<double>, discountShare, {}, .name = "discount_share", .since = 7)
 
 #define QUORVEL_STOCK_MOVEMENT_FIELDS(F)                                                                     \
     F(qint64, id, 0, .name = "id", .constraint = "PRIMARY KEY AUTOINCREMENT")                                \

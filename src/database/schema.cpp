@@ -1,5 +1,7 @@
 #include "database/schema.h"
 
+#include <QRegularExpression>
+
 #include "database/dialect.h"
 #include "database/records.h"
 #include "util/formatting.h"
@@ -87,6 +89,12 @@ ColumnInfo complete(ColumnInfo column, const char* field, ValueKind kind, bool n
 }
 
 } // namespace RecordFields
+
+QString ColumnInfo::pickedTable() const
+{
+    static const QRegularExpression references(QStringLiteral("REFERENCES\\s+(\\w+)"));
+    return references.match(constraint).captured(1);
+}
 
 QString ColumnInfo::definition() const
 {

@@ -69,6 +69,8 @@ struct ColumnInfo {
 
     // "name" TYPE NOT NULL [DEFAULT x] [constraint] (on a server: Dialect::serverColumnDefinition)
     QString definition() const;
+    // The table whose rows a Pick field picks from: the one its REFERENCES names; empty for none.
+    QString pickedTable() const;
     bool hasDefault() const { return !defaultSql.isEmpty(); }
 };
 

@@ -1,8 +1,11 @@
 #include "database/seeding.h"
+#include "database/password_hash.h"
 
 #include "database/company_defaults.h"
 #include "database/dispensing_schema.h"
 #include "database/operations.h"
+#include "database/operations_tax.h"
+#include "database/tax_schema.h"
 
 namespace Seeding {
 
@@ -18,7 +21,7 @@ void initializeDefaultData(Connection& c, const QString& adminPassword)
 {
     if (!Ops::getUserByUsername(c, QStringLiteral("admin"))) {
         Ops::createUser(c, UsersCompanion{.username = QStringLiteral("admin"),
-                                          .password = Ops::hashPassword(adminPassword),
+                                          .password = PasswordHash::make(adminPassword),
                                           .fullName = QStringLiteral("System Administrator"),
                                           .email = adminEmail,
                                           .phone = QStringLiteral("+256700000000"),
@@ -33,6 +36,18 @@ void initializeDefaultData(Connection& c, const QString& adminPassword)
             Ops::insert(c,
                         DrugCategoriesCompanion{
                             .name = name, .description = std::optional(name + QStringLiteral(" medicines"))});
+    }
+    // The three treatments, while the pharmacy has no category of its own (renamed ones stay). A
+    // database held at an earlier version (tests, benchmarks) has no such table. Two tills starting
+    // at once on a server take turns: the second finds the first one's.
+    const bool taxed = Migrations::holds(c, TaxSchema::taxCategories());
+    if (taxed && c.isServer())
+        c.execute(QStringLiteral("LOCK TABLE tax_categories IN EXCLUSIVE MODE"));
+    if (taxed && c.scalar(QStringLiteral("SELECT COUNT(*) FROM tax_categories")).toLongLong() == 0) {
+        Ops::addTaxCategory(c, Tax::standardName, Tax::Treatment::Standard,
+                            Tax::Rate{Tax::standardRate, QDate(2005, 7, 1)});
+        Ops::addTaxCategory(c, Tax::zeroRatedName, Tax::Treatment::ZeroRated, std::nullopt);
+        Ops::addTaxCategory(c, Tax::exemptName, Tax::Treatment::Exempt, std::nullopt);
     }
     const QList<QStringList> rows{{"currency", "UGX", "string"},
                                   {"lowStockThreshold", "10", "int"},

@@ -1,6 +1,9 @@
 #include "database/user_accounts.h"
 
 #include "database/app_database.h"
+#include "database/sign_in_guard.h"
+
+#include <algorithm>
 
 QFuture<std::optional<User>> UserAccounts::addUser(qint64 actorId, const NewAccount& account) const
 {
@@ -26,6 +29,25 @@ QFuture<void> UserAccounts::deactivateUser(qint64 actorId, const User& user) con
 QFuture<void> UserAccounts::activateUser(qint64 actorId, const User& user) const
 {
     return m_database.transaction([=](Connection& c) { Ops::setUserActive(c, actorId, user, true); });
+}
+
+LiveQuery<qint64> UserAccounts::watchLockedOutAccounts() const
+{
+    return LiveQuery<qint64>(m_database.liveQueries(), QStringLiteral("users:lockedOut"), {},
+                             {"sign_in_failures"}, [](Connection& c) {
+                                 QList<qint64> ids;
+                                 const QHash<qint64, SignInGuard::State> states = Ops::signInStates(c);
+                                 for (auto it = states.begin(); it != states.end(); ++it)
+                                     if (it->isLockedOut())
+                                         ids << it.key();
+                                 std::sort(ids.begin(), ids.end());
+                                 return ids;
+                             });
+}
+
+QFuture<void> UserAccounts::liftLockout(qint64 actorId, const User& user) const
+{
+    return m_database.transaction([=](Connection& c) { Ops::liftLockout(c, actorId, user); });
 }
 
 LiveQuery<DeactivationDate> UserAccounts::watchDeactivationDates() const

@@ -25,6 +25,11 @@ public:
     // The newest deactivation of each account. Reads activity_logs.
     LiveQuery<DeactivationDate> watchDeactivationDates() const;
 
+    // The accounts locked out after failed sign-ins (SignInGuard), by id. Reads sign_in_failures.
+    LiveQuery<qint64> watchLockedOutAccounts() const;
+    // Lifts an account's lockout, with its "Unlock Account" row.
+    QFuture<void> liftLockout(qint64 actorId, const User& user) const;
+
 private:
     AppDatabase& m_database;
 };

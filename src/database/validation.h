@@ -7,6 +7,10 @@
 // The checks made before every insert and update of a partial record.
 namespace Validation {
 
+// No control character (NUL, escape; tabs and line breaks are allowed) and no mark that reverses
+// the text's direction: what every typed name, number and note must be to be stored.
+bool isPlainText(const QString& text);
+
 // One line per refused field, "field: message" (for example "name: Must at least be 2 characters
 // long."); empty when the values pass.
 QStringList failures(const TableInfo& table, const FieldValues& values, bool isInsert);

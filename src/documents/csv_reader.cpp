@@ -2,7 +2,6 @@
 
 #include "documents/import_error.h"
 
-#include <QStringDecoder>
 #include <csv.h>
 
 namespace {
@@ -61,7 +60,7 @@ CsvReader::CsvReader(const QString& path, std::optional<char> delimiter) : m_fil
 
     const QByteArray start = m_file.peek(3);
     const bool bom = start == utf8Bom;
-    m_utf8 = bom || isUtf8Throughout();
+    m_utf8 = bom || readsAsUtf8();
     if (bom)
         m_file.seek(3);
     m_position = m_file.pos();
@@ -81,20 +80,51 @@ CsvReader::~CsvReader()
         csv_free(m_parser.get());
 }
 
-bool CsvReader::isUtf8Throughout()
+void CsvReader::Utf8Evidence::feed(QByteArrayView chunk)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    for (const char ch : chunk) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (pending > 0) {
+            if ((byte & 0xC0) == 0x80) {
+                if (--pending == 0)
+                    ++characters;
+                continue;
+            }
+            ++brokenBytes; // a character cut short
+            pending = 0;
+        }
+        if (byte < 0x80)
+            continue;
+        if (byte >= 0xC2 && byte <= 0xDF)
+            pending = 1;
+        else if (byte >= 0xE0 && byte <= 0xEF)
+            pending = 2;
+        else if (byte >= 0xF0 && byte <= 0xF4)
+            pending = 3;
+        else
+            ++brokenBytes; // a lone continuation byte, or one UTF-8 never uses
+    }
+}
+
+void CsvReader::Utf8Evidence::finish()
+{
+    if (pending > 0)
+        ++brokenBytes;
+    pending = 0;
+}
+
+bool CsvReader::readsAsUtf8()
+{
+    Utf8Evidence evidence;
     while (!m_file.atEnd()) {
         const QByteArray chunk = m_file.read(chunkSize);
         if (chunk.isEmpty())
             break;
-        const QString text = decoder.decode(chunk); // decoding happens on conversion to QString
-        if (decoder.hasError())
-            break;
+        evidence.feed(chunk);
     }
-    const bool valid = !decoder.hasError();
+    evidence.finish();
     m_file.seek(0);
-    return valid;
+    return evidence.isUtf8();
 }
 
 char CsvReader::detectDelimiter(const QByteArray& head)
@@ -145,12 +175,20 @@ QString CsvReader::fromWindows1252(const char* bytes, qsizetype length)
 void CsvReader::onField(void* bytes, size_t length, void* self)
 {
     auto* reader = static_cast<CsvReader*>(self);
+    if (reader->m_refusal)
+        return;
     const auto* data = static_cast<const char*>(bytes);
     SheetCell cell;
     if (data && length > 0)
         cell.text = reader->m_utf8 ? QString::fromUtf8(data, qsizetype(length))
                                    : fromWindows1252(data, qsizetype(length));
-    reader->m_fields.append(std::move(cell));
+    // Nothing may be thrown through the parser, which is C: the refusal waits for its return.
+    try {
+        if (reader->m_limits.keeps(int(reader->m_fields.size()), cell, reader->m_rowNumber + 1))
+            reader->m_fields.append(std::move(cell));
+    } catch (const ImportError&) {
+        reader->m_refusal = std::current_exception();
+    }
 }
 
 void CsvReader::onRowEnd(int terminator, void* self)
@@ -187,10 +225,18 @@ bool CsvReader::next(SheetRow& row)
             size_t(chunk.size()))
             throw ImportError(QStringLiteral("Cannot read the CSV file: ") +
                               QString::fromUtf8(csv_strerror(csv_error(m_parser.get()))));
+        if (m_refusal)
+            std::rethrow_exception(m_refusal);
+        // A field still being gathered: a UTF-8 character is at most four bytes.
+        if (m_parser->entry_pos > size_t(4 * ImportLimits::cellCharacters))
+            ImportLimits::checkCellLength(ImportLimits::cellCharacters + 1, m_rowNumber + 1);
     }
+    if (m_refusal)
+        std::rethrow_exception(m_refusal);
     if (m_ready.empty())
         return false;
     row = std::move(m_ready.front());
     m_ready.pop_front();
+    m_limits.count(row);
     return true;
 }

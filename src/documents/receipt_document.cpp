@@ -4,6 +4,7 @@
 #include "documents/page_canvas.h"
 #include "documents/page_metrics.h"
 #include "documents/paged_table.h"
+#include "documents/qr_code.h"
 #include "util/clock.h"
 #include "util/formatting.h"
 
@@ -295,6 +296,8 @@ private:
     QList<Block> headingBlocks(const ReceiptDocument& document, const PageMetrics& canvas) const;
     QList<Block> detailBlocks(const ReceiptDocument& document, const PageMetrics& canvas) const;
     QList<Block> totalsBlocks(const ReceiptData& data, const PageMetrics& canvas) const;
+    QList<Block> taxBlocks(const QList<Tax::SummaryRow>& rows, const PageMetrics& canvas) const;
+    QList<Block> fiscalBlocks(const ReceiptFiscal& fiscal, const PageMetrics& canvas) const;
     QList<PageSlice> paginate(double pageHeight) const;
 
     Style m_style;
@@ -345,6 +348,10 @@ ReceiptLayout::ReceiptLayout(const ReceiptDocument& document, const Style& style
 
     m_tail.append(roll ? rule(canvas, m_width, true) : space(gap));
     m_tail.append(totalsBlocks(data, canvas));
+    if (data.taxSummary)
+        m_tail.append(taxBlocks(*data.taxSummary, canvas));
+    if (data.fiscal)
+        m_tail.append(fiscalBlocks(*data.fiscal, canvas));
     if (!data.notes.isEmpty()) {
         m_tail.append(space(roll ? gap / 2 : gap));
         for (const QString& note : data.notes)
@@ -492,6 +499,66 @@ QList<Block> ReceiptLayout::totalsBlocks(const ReceiptData& data, const PageMetr
                            }});
         blocks.append(
             text(canvas, row.label + Fmt::money2(row.amount), row.font, x, blockWidth, Qt::AlignRight));
+    }
+    return blocks;
+}
+
+QList<Block> ReceiptLayout::taxBlocks(const QList<Tax::SummaryRow>& rows, const PageMetrics& canvas) const
+{
+    const double gap = canvas.pt(m_style.gapPt);
+    QList<Block> blocks{space(m_style.roll ? gap / 2 : gap),
+                        text(canvas, QStringLiteral("Tax Summary"), PageCanvas::font(m_style.bodyPt, true), 0,
+                             m_width, Qt::AlignLeft)};
+    double total = 0;
+    for (const Tax::SummaryRow& row : rows) {
+        // The rate beside a standard category's name, unless the name says it already.
+        const QString rate = Tax::ratePercent(row.rate);
+        QString name = row.name;
+        if (row.treatment == Tax::Treatment::Standard && !row.name.contains(rate))
+            name += QLatin1Char(' ') + rate;
+        const QString net = QStringLiteral("net ") + Fmt::money2(row.net());
+        const QString vat = QStringLiteral("VAT ") + Fmt::money2(row.tax);
+        if (m_style.roll) { // the name over its net amount and VAT
+            blocks.append(text(canvas, name, m_body, 0, m_width, Qt::AlignLeft));
+            blocks.append(amountRow(canvas, QStringLiteral("  ") + net, vat, m_body, m_width));
+        } else {
+            blocks.append(amountRow(canvas, name + QStringLiteral(", ") + net, vat, m_body, m_width));
+        }
+        total += row.tax;
+    }
+    blocks.append(amountRow(canvas, QStringLiteral("Total VAT"),
+                            Fmt::money2(std::llround(total * 100) / 100.0),
+                            PageCanvas::font(m_style.bodyPt, true), m_width));
+    return blocks;
+}
+
+QList<Block> ReceiptLayout::fiscalBlocks(const ReceiptFiscal& fiscal, const PageMetrics& canvas) const
+{
+    const double gap = canvas.pt(m_style.gapPt);
+    const QFont bold = PageCanvas::font(m_style.bodyPt, true);
+    QList<Block> blocks{space(m_style.roll ? gap / 2 : gap)};
+    if (fiscal.isPending()) {
+        blocks.append(
+            text(canvas, QStringLiteral("Fiscal receipt pending"), bold, 0, m_width, Qt::AlignHCenter));
+        return blocks;
+    }
+    // On a roll each label stands over its value, which is never broken.
+    const QString between = m_style.roll ? QStringLiteral(":\n") : QStringLiteral(": ");
+    blocks.append(text(canvas, QStringLiteral("Fiscal Document Number") + between + fiscal.fiscalNumber, bold,
+                       0, m_width, Qt::AlignHCenter));
+    if (!fiscal.verificationCode.isEmpty())
+        blocks.append(text(canvas, QStringLiteral("Verification Code") + between + fiscal.verificationCode,
+                           m_body, 0, m_width, Qt::AlignHCenter));
+    if (const std::optional<QrCode> code = QrCode::encode(fiscal.qrText); code && !fiscal.qrText.isEmpty()) {
+        // Large enough for a phone's camera on thermal paper: about a third of an A4 column.
+        const double side =
+            std::min(m_width, canvas.pt(m_style.roll ? (m_width < canvas.pt(150) ? 92 : 100) : 120));
+        const double width = m_width;
+        const QrCode qr = *code;
+        blocks.append(space(canvas.pt(4)));
+        blocks.append({side, [=](PageCanvas& c, double y) {
+                           qr.paint(c.painter(), QRectF((width - side) / 2, y, side, side));
+                       }});
     }
     return blocks;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/company_defaults.h"
+#include "database/tax_rules.h"
 #include "documents/printable_document.h"
 #include "documents/receipt_paper.h"
 
@@ -44,6 +45,17 @@ struct ReceiptBranding {
     QString thankYouLine = QStringLiteral("Thank you for choosing Quorvel Pharmacy!");
 };
 
+// The fiscal block of a VAT-registered pharmacy's receipt: what the fiscal service gave for the
+// sale, or nothing yet.
+struct ReceiptFiscal {
+    QString fiscalNumber; // empty: "Fiscal receipt pending"
+    QString verificationCode;
+    QString qrText; // drawn as the QR code
+
+    bool isPending() const { return fiscalNumber.isEmpty(); }
+    bool operator==(const ReceiptFiscal&) const = default;
+};
+
 // Everything a receipt shows, read from the sales screen (or a stored sale) at the moment of
 // printing. The same document prints sales receipts, their copies and refund slips: a title, mark
 // lines under it, and extra rows and notes under the totals.
@@ -71,8 +83,12 @@ struct ReceiptData {
     // the total.
     std::optional<double> tendered;
     QList<ReceiptAmount> extraAmounts; // further rows under the total (and the change)
-    QStringList notes;                 // lines above the footer: a reason, the original receipt ...
-    QString closingLine;               // in place of the branding's thank-you line when not empty
+    // A VAT-registered pharmacy's: the VAT by category and rate under the totals, and the fiscal
+    // block under it. Absent, the receipt is what it always was.
+    std::optional<QList<Tax::SummaryRow>> taxSummary;
+    std::optional<ReceiptFiscal> fiscal;
+    QStringList notes;   // lines above the footer: a reason, the original receipt ...
+    QString closingLine; // in place of the branding's thank-you line when not empty
 };
 
 // The sales receipt on the chosen paper. One layout serves all three: the heading block, the

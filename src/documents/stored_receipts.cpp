@@ -2,6 +2,7 @@
 
 #include "database/pack_levels.h"
 #include "database/sales_activity.h"
+#include "database/tax_schema.h"
 #include "util/formatting.h"
 
 namespace StoredReceipts {
@@ -27,7 +28,26 @@ void fillCustomer(ReceiptData& data, const Sale& sale)
 
 } // namespace
 
-ReceiptData copyOf(const SaleDetails& details, const QDateTime& reprintedAt)
+ReceiptFiscal fiscalOf(const FiscalEntry& entry)
+{
+    if (entry.status != TaxSchema::Status::sent)
+        return {};
+    return {entry.fiscalNumber, entry.verificationCode, entry.qrText};
+}
+
+std::optional<QList<Tax::SummaryRow>> taxSummaryOf(const QList<SaleItem>& items, const Tax::Book& book)
+{
+    QList<Tax::StoredLine> lines;
+    for (const SaleItem& item : items)
+        if (item.taxCategoryId)
+            lines.append({*item.taxCategoryId, item.taxRate.value_or(0),
+                          item.totalPrice - item.discountShare.value_or(0), item.taxAmount.value_or(0)});
+    if (lines.isEmpty())
+        return std::nullopt;
+    return Tax::summarise(book, lines);
+}
+
+ReceiptData copyOf(const SaleDetails& details, const QDateTime& reprintedAt, const SaleVat& vat)
 {
     ReceiptData data;
     data.sale = ReceiptData::StoredSale{details.sale.receiptNumber, details.sale.saleDate};
@@ -46,6 +66,9 @@ ReceiptData copyOf(const SaleDetails& details, const QDateTime& reprintedAt)
     data.subtotal = details.sale.totalAmount;
     data.discount = details.sale.discount;
     data.total = details.sale.finalAmount;
+    data.taxSummary = taxSummaryOf(details.items, vat.book);
+    if (vat.fiscal)
+        data.fiscal = fiscalOf(*vat.fiscal);
     return data;
 }
 

@@ -235,9 +235,20 @@ void XlsxReader::readSharedStrings(const QString& part)
     if (stream->unpackedSize() > sharedStringsLimit)
         throw ImportError(QStringLiteral("The workbook's text table is too large"));
     QXmlStreamReader reader(stream.get());
+    qint64 characters = 0;
     while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("si"))
-            m_sharedStrings.append(unescaped(richText(reader)));
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("si"))
+            continue;
+        if (m_sharedStrings.size() >= ImportLimits::sharedTexts)
+            throw ImportError(QStringLiteral("The workbook's table of texts holds more than %1 texts")
+                                  .arg(QLocale(QLocale::English).toString(ImportLimits::sharedTexts)));
+        QString text = unescaped(richText(reader));
+        ImportLimits::checkCellLength(text.size(), 0);
+        characters += text.size();
+        if (characters > ImportLimits::sharedCharacters)
+            throw ImportError(QStringLiteral("The workbook's table of texts holds more than %1 characters")
+                                  .arg(QLocale(QLocale::English).toString(ImportLimits::sharedCharacters)));
+        m_sharedStrings.append(std::move(text));
     }
     if (stream->failed())
         broken(stream->errorString());
@@ -351,12 +362,14 @@ void XlsxReader::readCell(SheetRow& row, int& nextColumn)
         }
     }
     SheetCell cell = cellValue(type, style, value);
+    nextColumn = column + 1;
+    if (!m_limits.keeps(column, cell, row.number))
+        return;
     if (!cell.isEmpty()) {
         if (row.cells.size() <= column)
             row.cells.resize(column + 1);
         row.cells[column] = std::move(cell);
     }
-    nextColumn = column + 1;
 }
 
 bool XlsxReader::next(SheetRow& row)
@@ -382,9 +395,10 @@ bool XlsxReader::next(SheetRow& row)
                 readCell(row, nextColumn);
             else if (inner == QXmlStreamReader::StartElement)
                 m_xml.skipCurrentElement(); // errors surface at the next token
-            else if (inner == QXmlStreamReader::EndElement && m_xml.name() == QLatin1String("row"))
+            else if (inner == QXmlStreamReader::EndElement && m_xml.name() == QLatin1String("row")) {
+                m_limits.count(row);
                 return true;
-            else if (inner == QXmlStreamReader::EndDocument)
+            } else if (inner == QXmlStreamReader::EndDocument)
                 broken(QStringLiteral("the sheet ends inside a row"));
         }
     }

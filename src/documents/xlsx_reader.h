@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/import_limits.h"
 #include "documents/spreadsheet_reader.h"
 #include "documents/zip_archive.h"
 
@@ -9,7 +10,8 @@
 #include <memory>
 
 // One sheet of an XLSX workbook, unpacked with libzip and read with Qt's XML stream reader: the
-// sheet is streamed row by row while the shared strings and the cell styles are held in memory.
+// sheet is streamed row by row while the shared strings and the cell styles are held in memory,
+// all within ImportLimits.
 // Cells give their text (shared, inline or a formula's cached result), numbers as numbers, and
 // numbers in a date format as dates in the workbook's 1900 or 1904 system. Formulas are never
 // evaluated; one without a cached result reads as empty.
@@ -51,4 +53,5 @@ private:
     qint64 m_position = 0;
     qint64 m_size = 0;
     qint64 m_lastRow = 0;
+    ImportLimits m_limits{"sheet"};
 };

@@ -73,7 +73,8 @@ void Cart::appendLine(const Drug& batch, int level, qint64 quantity)
                             .availableStock = batch.quantity,
                             .expiryDate = batch.expiryDate,
                             .units = units,
-                            .level = unit->level});
+                            .level = unit->level,
+                            .taxCategoryId = batch.taxCategoryId});
 }
 
 Cart::AddOutcome Cart::addToCart(const Drug& drug, int level)
@@ -277,8 +278,28 @@ QString receiptNumber(const QDateTime& moment)
     return Ops::receiptNumberAt(moment);
 }
 
+QList<Tax::TaxedLine> taxLines(const Cart& cart, const CartTotals& totals, const Tax::Book& vat,
+                               const QDate& day)
+{
+    QList<Tax::Line> lines;
+    for (const CartItem& line : cart.items())
+        lines.append({line.totalPrice, line.taxCategoryId});
+    return Tax::taxLines(vat, lines, totals.discount, day);
+}
+
+QList<Tax::SummaryRow> taxSummary(const SaleDraft& draft, const Tax::Book& vat)
+{
+    QList<Tax::StoredLine> lines;
+    for (const SaleItemsCompanion& item : draft.items)
+        if (item.taxCategoryId && *item.taxCategoryId)
+            lines.append({**item.taxCategoryId, item.taxRate.value_or(std::nullopt).value_or(0),
+                          item.totalPrice.value_or(0) - item.discountShare.value_or(std::nullopt).value_or(0),
+                          item.taxAmount.value_or(std::nullopt).value_or(0)});
+    return Tax::summarise(vat, lines);
+}
+
 SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint64 cashierId,
-                         const QDateTime& moment)
+                         const QDateTime& moment, const Tax::Book* vat)
 {
     const CartTotals totals = cart.calculateTotals(entries.discountText);
     auto nullWhenEmpty = [](const QString& entry) {
@@ -310,6 +331,16 @@ SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint6
             }
         }
         draft.items.append(item);
+    }
+    if (vat) {
+        const QList<Tax::TaxedLine> taxed = taxLines(cart, totals, *vat, moment.date());
+        for (qsizetype i = 0; i < taxed.size(); ++i) {
+            draft.items[i].taxCategoryId = taxed[i].categoryId;
+            draft.items[i].taxRate = taxed[i].rate;
+            draft.items[i].discountShare = taxed[i].discount;
+            draft.items[i].taxAmount = taxed[i].tax;
+        }
+        draft.fiscalise = true;
     }
     return draft;
 }

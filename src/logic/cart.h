@@ -4,6 +4,7 @@
 #include "database/pack_levels.h"
 #include "database/payment_methods.h"
 #include "database/records.h"
+#include "database/tax_rules.h"
 
 #include <QDateTime>
 #include <QList>
@@ -20,10 +21,11 @@ struct CartItem {
     qint64 quantity = 1;  // of the line's unit
     double unitPrice = 0; // of one of the line's unit
     double totalPrice = 0;
-    qint64 availableStock = 0; // the batch's stock in base units, the bound of its lines together
-    QDateTime expiryDate;      // the batch's expiry, shown on the line
-    PackLevels units;          // the batch's base unit and packs
-    int level = 0;             // the line's unit: 0 the base unit, 1 to 3 a pack
+    qint64 availableStock = 0;           // the batch's stock in base units, the bound of its lines together
+    QDateTime expiryDate;                // the batch's expiry, shown on the line
+    PackLevels units;                    // the batch's base unit and packs
+    int level = 0;                       // the line's unit: 0 the base unit, 1 to 3 a pack
+    std::optional<qint64> taxCategoryId; // the drug's, when the line was made
 
     const PackLevel& unit() const;
     qint64 baseUnits() const { return quantity * unit().size; }
@@ -130,8 +132,15 @@ QString tenderedRefusal(const QString& tenderedText, const CartTotals& totals);
 QString receiptNumber(const QDateTime& moment);
 
 // The sale and its lines as they are stored: customer texts are null when empty (no trimming),
-// the totals are those of the cart, the receipt number comes from the moment.
+// the totals are those of the cart, the receipt number comes from the moment. A VAT-registered
+// pharmacy (its categories in `vat`) stores each line's category, rate on the day, discount share
+// and VAT, and fiscalises the sale; without them the lines carry no VAT.
 SaleDraft buildSaleDraft(const Cart& cart, const CheckoutEntries& entries, qint64 cashierId,
-                         const QDateTime& moment);
+                         const QDateTime& moment, const Tax::Book* vat = nullptr);
+// The cart's lines taxed as buildSaleDraft taxes them (for a preview's tax summary).
+QList<Tax::TaxedLine> taxLines(const Cart& cart, const CartTotals& totals, const Tax::Book& vat,
+                               const QDate& day);
+// The receipt's tax summary of a draft's taxed lines.
+QList<Tax::SummaryRow> taxSummary(const SaleDraft& draft, const Tax::Book& vat);
 
 } // namespace Checkout

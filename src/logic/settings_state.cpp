@@ -5,7 +5,8 @@
 
 SettingsState SettingsState::initial()
 {
-    return {CompanySettings{}, SettingsService::defaultSystem(), SettingsService::defaultReceipt()};
+    return {CompanySettings{}, SettingsService::defaultSystem(), SettingsService::defaultReceipt(),
+            SettingsService::defaultFiscal()};
 }
 
 namespace SettingsChoices {

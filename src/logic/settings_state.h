@@ -15,6 +15,7 @@ struct SettingsState {
     CompanySettings company;
     SystemSettings system;
     ReceiptSettings receipt;
+    FiscalSettings fiscal;
 
     // The state of a screen that has loaded nothing yet.
     static SettingsState initial();

@@ -1,5 +1,7 @@
 #include "platform/preference_store.h"
 
+#include "util/private_files.h"
+
 PreferenceStore::PreferenceStore()
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                              QStringLiteral("Quorvel"), QStringLiteral("QuorvelPharmacy")))
@@ -72,4 +74,5 @@ void PreferenceStore::commit()
     if (m_settings->status() != QSettings::NoError)
         throw PreferenceError(QStringLiteral("The preference store could not be written: ") +
                               m_settings->fileName());
+    PrivateFiles::restrict(m_settings->fileName()); // it holds the session's seal
 }

@@ -8,6 +8,7 @@
 #include "services/auth_service.h"
 #include "services/auto_backup.h"
 #include "services/backup_service.h"
+#include "services/fiscal_service.h"
 #include "services/idle_lock.h"
 #include "services/settings_service.h"
 #include "services/startup.h"
@@ -26,6 +27,7 @@ AppContext::AppContext(Platform platform)
 
 AppContext::~AppContext()
 {
+    m_fiscal.reset(); // its worker stops before the database it uses goes
     m_idleLock.reset();
     m_autoBackup.reset();
     m_settings.reset();
@@ -94,4 +96,11 @@ IdleLock& AppContext::idleLock()
     if (!m_idleLock)
         m_idleLock = std::make_unique<IdleLock>(auth(), settings());
     return *m_idleLock;
+}
+
+FiscalService& AppContext::fiscal()
+{
+    if (!m_fiscal)
+        m_fiscal = std::make_unique<FiscalService>(database(), settings(), folders());
+    return *m_fiscal;
 }

@@ -9,6 +9,7 @@ class AuthService;
 class AutoBackup;
 class IdleLock;
 class FileDialogs;
+class FiscalService;
 class Folders;
 class PreferenceStore;
 class PrintService;
@@ -49,6 +50,8 @@ public:
     AutoBackup& autoBackup();
     // Created on first use; main() starts it with the window.
     IdleLock& idleLock();
+    // Created on first use: the fiscal keys and queue; main() starts the queue's worker.
+    FiscalService& fiscal();
 
     Folders& folders() { return *m_platform.folders; }
     PreferenceStore& preferences() { return *m_platform.preferences; }
@@ -64,5 +67,6 @@ private:
     std::unique_ptr<SettingsService> m_settings;
     std::unique_ptr<AutoBackup> m_autoBackup;
     std::unique_ptr<IdleLock> m_idleLock;
+    std::unique_ptr<FiscalService> m_fiscal;
     AppContext* m_previous = nullptr;
 };

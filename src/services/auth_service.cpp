@@ -1,7 +1,10 @@
 #include "services/auth_service.h"
 
 #include "database/app_database.h"
+#include "database/operations.h"
 #include "platform/preference_store.h"
+#include "services/startup.h"
+#include "util/clock.h"
 #include "util/console.h"
 #include "util/futures.h"
 
@@ -65,6 +68,24 @@ void AuthService::signOutLocally()
 {
     m_currentUser.reset();
     m_isAuthenticated = false;
+    m_passwordChangeRequired = false;
+}
+
+bool AuthService::isShippedPassword(const QString& password)
+{
+    const InitialPasswords shipped = InitialPasswords::defaults();
+    return password == shipped.admin || password == shipped.cashier || password == shipped.stockManager;
+}
+
+void AuthService::noteRefusal(const SignInGuard::Check& check)
+{
+    using Outcome = SignInGuard::Check::Outcome;
+    if (check.outcome == Outcome::Waiting)
+        m_refusal = Refusal{SignInGuard::waitText(check.retryAt, Clock::now()), check.retryAt};
+    else if (check.outcome == Outcome::LockedOut)
+        m_refusal = Refusal{SignInGuard::lockedOutText(), {}};
+    else
+        m_refusal.reset();
 }
 
 QString AuthService::sessionSeal(const User& user)
@@ -79,6 +100,7 @@ void AuthService::setLockedUser(const std::optional<User>& user)
 {
     const bool was = isLocked();
     m_lockedUser = user;
+    m_database.setWritesHeld(isLocked());
     if (was != isLocked())
         Q_EMIT lockChanged(isLocked());
 }
@@ -103,14 +125,17 @@ QFuture<bool> AuthService::unlock(const QString& password)
         promise->finish();
     };
     Futures::observe(
-        m_database.verifyPassword(user.id, password), this,
-        [this, finish, user](bool matches) {
+        m_database.checkCredentials(user.username, password, SignInGuard::Use::Unlock), this,
+        [this, finish, user](const SignInGuard::Check& check) {
+            noteRefusal(check);
+            const bool matches = check.user && check.user->id == user.id;
             if (matches && m_lockedUser && m_lockedUser->id == user.id)
                 setLockedUser(std::nullopt);
             finish(matches);
         },
-        [finish](const QString& error) {
+        [this, finish](const QString& error) {
             Console::line(QStringLiteral("Unlock error: ") + error);
+            m_refusal = Refusal{QStringLiteral("Unlock failed: ") + error, {}};
             finish(false);
         });
     return promise->future();
@@ -128,17 +153,22 @@ QFuture<bool> AuthService::login(const QString& username, const QString& passwor
     auto fail = [this, finish](const QString& error) {
         Console::line(QStringLiteral("Login error: ") + error);
         signOutLocally();
+        // A technical failure is not a wrong password: the screen says what went wrong.
+        m_refusal = Refusal{QStringLiteral("Sign-in failed: ") + error, {}};
         finish(false);
     };
     Futures::observe(
-        m_database.authenticateUser(username, password), this,
-        [this, finish, fail](const std::optional<User>& user) {
+        m_database.signIn(username, password), this,
+        [this, finish, fail, password](const SignInGuard::Check& check) {
+            noteRefusal(check);
+            const std::optional<User>& user = check.user;
             if (!user) {
                 finish(false);
                 return;
             }
             m_currentUser = user;
             m_isAuthenticated = true;
+            m_passwordChangeRequired = isShippedPassword(password);
             try {
                 m_preferences.writeInt(userIdKey, user->id);
                 m_preferences.writeString(usernameKey, user->username);
@@ -160,7 +190,7 @@ QFuture<bool> AuthService::login(const QString& username, const QString& passwor
                 .module = QStringLiteral("Authentication"),
                 .details = std::optional(QStringLiteral("User %1 logged in").arg(user->username))};
             Futures::observe(
-                m_database.logActivity(row), this,
+                m_database.logSessionActivity(row), this,
                 [this, finish](qint64) {
                     Q_EMIT changed();
                     finish(true);
@@ -201,11 +231,61 @@ QFuture<void> AuthService::logout()
         .module = QStringLiteral("Authentication"),
         .details = std::optional(QStringLiteral("User %1 logged out").arg(m_currentUser->username))};
     Futures::observe(
-        m_database.logActivity(row), this, [clear](qint64) { clear(); },
+        m_database.logSessionActivity(row), this, [clear](qint64) { clear(); },
         [promise](const QString& error) {
             promise->setException(std::make_exception_ptr(DatabaseError(error)));
             promise->finish();
         });
+    return promise->future();
+}
+
+QFuture<void> AuthService::changePassword(const QString& newPassword)
+{
+    if (!m_isAuthenticated || !m_currentUser)
+        return Futures::failed<void>(DatabaseError(QStringLiteral("No user is signed in")));
+    if (isShippedPassword(newPassword))
+        return Futures::failed<void>(DatabaseError(
+            QStringLiteral("That password is known to everyone who has the application: choose another")));
+    const User user = *m_currentUser;
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto fail = [promise](const QString& error) {
+        promise->setException(std::make_exception_ptr(DatabaseError(error)));
+        promise->finish();
+    };
+    Futures::observe(
+        AppDatabase::hashPasswordAsync(newPassword), this,
+        [this, promise, fail, user](const QString& hash) {
+            QFuture<void> stored = m_database.transaction([user, hash](Connection& c) {
+                if (!Ops::updateUser(c, UsersCompanion{.password = hash}, user.id))
+                    throw DatabaseError(QStringLiteral("User not found"));
+                Ops::logActivity(
+                    c, ActivityLogsCompanion{
+                           .userId = user.id,
+                           .action = QStringLiteral("Change Password"),
+                           .module = QStringLiteral("Authentication"),
+                           .details = std::optional(
+                               QStringLiteral("User %1 changed their password").arg(user.username))});
+            });
+            Futures::observe(
+                stored, this,
+                [this, promise, hash] {
+                    if (m_currentUser) {
+                        m_currentUser->password = hash;
+                        try {
+                            m_preferences.writeString(sealKey, sessionSeal(*m_currentUser));
+                        } catch (const std::exception& e) {
+                            Console::line(QStringLiteral("Error storing the session: ") +
+                                          QString::fromStdString(e.what()));
+                        }
+                    }
+                    m_passwordChangeRequired = false;
+                    Q_EMIT changed();
+                    promise->finish();
+                },
+                fail);
+        },
+        fail);
     return promise->future();
 }
 

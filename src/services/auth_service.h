@@ -1,8 +1,10 @@
 #pragma once
 
 #include "database/records.h"
+#include "database/sign_in_guard.h"
 #include "services/access_rights.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QObject>
 #include <optional>
@@ -18,15 +20,38 @@ class PreferenceStore;
 // the stored session locked, and the window asks that person's password (or lets someone else sign
 // in). A session value written by hand, or one whose account changed its password since, is
 // ignored. While signed in, lock() (the idle lock) keeps the session and what the screens hold, and
-// the window asks the password again before anything can be seen.
+// the window asks the password again before anything can be seen; while locked, the database
+// refuses every write that is not the session's own (AppDatabase::setWritesHeld).
+//
+// Every sign-in and unlock goes through the guard against guessing (SignInGuard): failures are
+// logged, come with a growing wait and end in a lockout. A sign-in with one of the shipped default
+// passwords (InitialPasswords::defaults, known to anyone who has the application) is accepted
+// only to choose a new password: passwordChangeRequired() holds until changePassword().
 class AuthService final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AuthService)
 public:
     AuthService(AppDatabase& database, PreferenceStore& preferences, QObject* parent = nullptr);
 
-    // True when signed in. Every failure (wrong credentials or a technical error) gives false.
+    // True when signed in. Every failure (wrong credentials or a technical error) gives false;
+    // refusal() then tells a wait or a lockout apart.
     QFuture<bool> login(const QString& username, const QString& password);
+
+    // Why the last sign-in or unlock was refused beyond a wrong password: too soon after failed
+    // attempts (retryAt set), a locked-out account, or a technical failure ("Sign-in failed: "
+    // and why). None after a success or a plain refusal.
+    struct Refusal {
+        QString text;
+        QDateTime retryAt;
+    };
+    const std::optional<Refusal>& refusal() const { return m_refusal; }
+
+    // The signed-in user typed a shipped default password: nothing may be done before a new one.
+    bool passwordChangeRequired() const { return m_passwordChangeRequired; }
+    // Stores a new password of the signed-in user (hashed off the interface thread) and writes
+    // "Change Password". Fails with the reason when the password is one of the shipped defaults.
+    QFuture<void> changePassword(const QString& newPassword);
+    static bool isShippedPassword(const QString& password);
     QFuture<void> logout();
     // Looks at the stored session: a sealed session of an active user becomes a locked one that
     // that user's password opens. Fails with "User not found" when the stored user is gone.
@@ -77,6 +102,7 @@ Q_SIGNALS:
 private:
     void signOutLocally();
     void setLockedUser(const std::optional<User>& user);
+    void noteRefusal(const SignInGuard::Check& check);
 
     AppDatabase& m_database;
     PreferenceStore& m_preferences;
@@ -84,4 +110,6 @@ private:
     bool m_isAuthenticated = false;
     std::optional<User> m_lockedUser;
     std::optional<QString> m_signOutNotice;
+    std::optional<Refusal> m_refusal;
+    bool m_passwordChangeRequired = false;
 };

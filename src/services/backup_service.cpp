@@ -29,6 +29,18 @@ Ops::CopyProgress progressInto(const std::shared_ptr<BackupProgress>& progress)
     };
 }
 
+// "<prefix><yyyyMMdd_HHmmss>.db" in the folder, or with "_2", "_3"... when a file of that second is
+// there already: two backups within one second never replace each other. Asked on the worker,
+// where the files are made one after another.
+QString freeFileName(const QString& folder, const QString& prefix, const QDateTime& moment)
+{
+    const QString stem = prefix + Fmt::date(moment, Fmt::Pattern::FileDateTime);
+    QString name = QDir(folder).filePath(stem + QStringLiteral(".db"));
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = QDir(folder).filePath(stem + QStringLiteral("_%1.db").arg(n));
+    return name;
+}
+
 } // namespace
 
 BackupService::BackupService(AppDatabase& database, Folders& folders, CopyFile copyFile)
@@ -91,14 +103,13 @@ QFuture<QString> BackupService::createBackupAt(QString folder, const QString& fi
         progress->bytesDone = 0;
         progress->bytesTotal = 0;
     }
-    return m_database.run([folder, fileNamePrefix, progress](Connection& c) {
+    return m_database.run([folder, fileNamePrefix, progress, moment = Clock::now()](Connection& c) {
         try {
             if (!c.isServer() && !QFileInfo::exists(c.filePath()))
                 throw DatabaseError(QStringLiteral("Database file not found"));
             if (folder.isEmpty())
                 throw DatabaseError(QStringLiteral("Could not access backup directory"));
-            const QString target = QDir(folder).filePath(
-                fileNamePrefix + Fmt::date(Clock::now(), Fmt::Pattern::FileDateTime) + QStringLiteral(".db"));
+            const QString target = freeFileName(folder, fileNamePrefix, moment);
             Ops::backupDatabase(c, target, progressInto(progress));
             return target;
         } catch (const std::exception& e) {
@@ -121,16 +132,16 @@ QFuture<void> BackupService::restoreBackup(const QString& path)
     }
     // Beside the backups; beside the database when the platform has no downloads folder.
     const QString backups = standardBackupFolder(m_folders);
-    const QString formerName =
-        formerDatabasePrefix() + Fmt::date(Clock::now(), Fmt::Pattern::FileDateTime) + QStringLiteral(".db");
-    return m_database.replaceFile([path, backups, formerName, progress, copy = m_copy](Connection& c) {
-        try {
-            const QString folder = backups.isEmpty() ? QFileInfo(c.filePath()).absolutePath() : backups;
-            Ops::restoreDatabase(c, path, QDir(folder).filePath(formerName), progressInto(progress), copy);
-        } catch (const BackupRefused& e) {
-            throw DatabaseError(e.text()); // a whole sentence already
-        } catch (const std::exception& e) {
-            throw DatabaseError(restorePrefix + errorText(e));
-        }
-    });
+    return m_database.replaceFile(
+        [path, backups, moment = Clock::now(), progress, copy = m_copy](Connection& c) {
+            try {
+                const QString folder = backups.isEmpty() ? QFileInfo(c.filePath()).absolutePath() : backups;
+                Ops::restoreDatabase(c, path, freeFileName(folder, formerDatabasePrefix(), moment),
+                                     progressInto(progress), copy);
+            } catch (const BackupRefused& e) {
+                throw DatabaseError(e.text()); // a whole sentence already
+            } catch (const std::exception& e) {
+                throw DatabaseError(restorePrefix + errorText(e));
+            }
+        });
 }

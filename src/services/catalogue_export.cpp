@@ -9,8 +9,8 @@
 
 namespace CatalogueExport {
 
-CatalogueFile::CatalogueFile(const TableInfo& table, const QList<DrugCategory>& categories)
-    : m_table(table), m_fields(CatalogueColumns::fields(table))
+CatalogueFile::CatalogueFile(const TableInfo& table, const QList<DrugCategory>& categories, PickLists picks)
+    : m_table(table), m_fields(CatalogueColumns::fields(table)), m_picks(std::move(picks))
 {
     for (const DrugCategory& category : categories)
         m_categoryNames.insert(category.id, category.name);
@@ -19,6 +19,9 @@ CatalogueFile::CatalogueFile(const TableInfo& table, const QList<DrugCategory>& 
 XlsxCell CatalogueFile::cell(int field, const QVariant& value) const
 {
     const ColumnInfo& column = m_table.columns[field];
+    if (column.editor == EditorRule::Pick && column.pickedTable() != drugCategoriesTable)
+        return value.isNull() ? QString()
+                              : pickedName(m_picks.value(column.pickedTable()), value.toLongLong());
     if (column.editor == EditorRule::Pick)
         return m_categoryNames.value(value.toLongLong());
     if (column.editor == EditorRule::Check)

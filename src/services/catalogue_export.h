@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/pick_lists.h"
 #include "database/records.h"
 #include "documents/xlsx_report.h"
 
@@ -18,7 +19,8 @@ namespace CatalogueExport {
 // How the fields of a catalogue's records become cells.
 class CatalogueFile final {
 public:
-    CatalogueFile(const TableInfo& table, const QList<DrugCategory>& categories);
+    // `picks`: the rows of the other Pick fields (the tax category), written by name too.
+    CatalogueFile(const TableInfo& table, const QList<DrugCategory>& categories, PickLists picks = {});
 
     const QList<int>& fields() const { return m_fields; }
     XlsxCell cell(int field, const QVariant& value) const;
@@ -33,14 +35,16 @@ private:
     const TableInfo& m_table;
     QList<int> m_fields;
     QHash<qint64, QString> m_categoryNames;
+    PickLists m_picks;
 };
 
 // The workbook: a single sheet "Catalogue", numbers as numbers, expiry dates as date cells.
 // Build it with toBytes() off the interface thread for a large catalogue.
 template <class Record>
-XlsxReport workbook(const QList<Record>& records, const QList<DrugCategory>& categories)
+XlsxReport workbook(const QList<Record>& records, const QList<DrugCategory>& categories,
+                    const PickLists& picks = {})
 {
-    const CatalogueFile file(Record::table(), categories);
+    const CatalogueFile file(Record::table(), categories, picks);
     QList<XlsxRow> rows;
     rows.reserve(records.size());
     for (const Record& record : records) {
@@ -54,9 +58,11 @@ XlsxReport workbook(const QList<Record>& records, const QList<DrugCategory>& cat
 }
 
 // The CSV file.
-template <class Record> QByteArray csv(const QList<Record>& records, const QList<DrugCategory>& categories)
+template <class Record>
+QByteArray csv(const QList<Record>& records, const QList<DrugCategory>& categories,
+               const PickLists& picks = {})
 {
-    const CatalogueFile file(Record::table(), categories);
+    const CatalogueFile file(Record::table(), categories, picks);
     QList<QStringList> rows;
     rows.reserve(records.size());
     for (const Record& record : records) {

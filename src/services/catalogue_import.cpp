@@ -86,7 +86,7 @@ Review checkFile(const QString& path, const SpreadsheetOptions& spreadsheet, Cat
     review.info = reader->info();
     options.csv = review.info.format == SpreadsheetInfo::Format::Csv;
     options.date1904 = review.info.date1904;
-    CatalogueRowCheck check(catalogue.categories, options);
+    CatalogueRowCheck check(catalogue.categories, options, Drug::table(), catalogue.picks);
 
     QSet<BatchKey> seen = catalogue.batches;
     QSet<QString> newCategoryKeys;
@@ -152,7 +152,7 @@ QFuture<Review> checkFileAsync(const QString& path, const SpreadsheetOptions& sp
 QFuture<Catalogue> loadCatalogue(AppDatabase& database)
 {
     return database.run([](Connection& c) {
-        return Catalogue{Ops::getAllCategories(c), Ops::getBatchKeys(c)};
+        return Catalogue{Ops::getAllCategories(c), Ops::getBatchKeys(c), Ops::pickLists(c, Drug::table())};
     });
 }
 

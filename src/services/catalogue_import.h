@@ -32,6 +32,7 @@ FileHead readHead(const QString& path, const SpreadsheetOptions& options = {}, i
 struct Catalogue {
     QList<DrugCategory> categories;
     QSet<BatchKey> batches;
+    PickLists picks; // the rows of the drug's other Pick fields
 };
 
 struct AcceptedRow {

@@ -29,8 +29,9 @@ QString cannotRead(const ColumnInfo& column, const QString& value, const char* e
 } // namespace
 
 CatalogueRowCheck::CatalogueRowCheck(const QList<DrugCategory>& categories, CatalogueRowOptions options,
-                                     const TableInfo& table)
-    : m_options(std::move(options)), m_blank(table), m_fields(CatalogueColumns::fields(table))
+                                     const TableInfo& table, PickLists picks)
+    : m_options(std::move(options)), m_blank(table), m_fields(CatalogueColumns::fields(table)),
+      m_picks(std::move(picks))
 {
     for (const DrugCategory& category : categories) {
         const QString key = categoryKey(category.name);
@@ -118,6 +119,15 @@ CheckedRow CatalogueRowCheck::check(const SheetRow& row)
     const TableInfo& table = form.table();
 
     QStringList problems;
+    // Bytes of a UTF-8 file that form no character read as U+FFFD: such a row is refused rather
+    // than stored with a letter lost.
+    for (const SheetCell& cell : row.cells) {
+        if (cell.text.contains(QChar::ReplacementCharacter)) {
+            problems << QStringLiteral(
+                "The row holds bytes that are no text (the file is not valid UTF-8 here)");
+            break;
+        }
+    }
     QStringList unpickedDays; // required days the row leaves empty
     for (int field : std::as_const(m_fields)) {
         const ColumnInfo& column = table.columns[field];
@@ -157,6 +167,17 @@ CheckedRow CatalogueRowCheck::check(const SheetRow& row)
             break;
         }
         case EditorRule::Pick: {
+            if (column.pickedTable() != drugCategoriesTable) {
+                const QString name = text(row, field).trimmed();
+                out.pickedNames.insert(field, name);
+                if (name.isEmpty())
+                    break;
+                if (const auto id = pickedId(m_picks.value(column.pickedTable()), name))
+                    form.setEntry(field, *id);
+                else
+                    problems << QStringLiteral("Unknown %1 %2").arg(column.label.toLower(), quoted(name));
+                break;
+            }
             out.categoryName = text(row, field).trimmed();
             if (out.categoryName.isEmpty())
                 out.categoryName = m_options.fallbackCategory.trimmed();

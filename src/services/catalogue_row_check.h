@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/pick_lists.h"
 #include "database/records.h"
 #include "documents/spreadsheet_reader.h"
 #include "services/catalogue_columns.h"
@@ -40,6 +41,8 @@ struct CheckedRow {
     // The category named by the row, as written in the file (blanks trimmed), or the fallback.
     QString categoryName;
     bool newCategory = false;
+    // The other Pick fields (the tax category): the name the row gives, by field.
+    QHash<int, QString> pickedNames;
     // Why the row cannot be imported, one reason per problem, in the editor's words where the
     // editor has words for it; empty when the row is accepted.
     QStringList reasons;
@@ -53,12 +56,13 @@ struct CheckedRow {
 // the form's field checks and messages, its number readers and digit-only whole numbers, the days
 // it insists on, the validation layer's lengths, and the rules of its packs. The category (the Pick field) is
 // matched by name, without regard to case or surrounding blanks; a name the catalogue lacks is marked new
-// (and refused when it could not be created either). `table` is the drugs' description (a test may give one
-// with more fields).
+// (and refused when it could not be created either). Another Pick field (the tax category) is matched by
+// name among `picks` and refused when it names none; an empty cell picks nothing. `table` is the drugs'
+// description (a test may give one with more fields).
 class CatalogueRowCheck final {
 public:
     CatalogueRowCheck(const QList<DrugCategory>& categories, CatalogueRowOptions options,
-                      const TableInfo& table = Drug::table());
+                      const TableInfo& table = Drug::table(), PickLists picks = {});
 
     CheckedRow check(const SheetRow& row);
 
@@ -78,4 +82,5 @@ private:
     QList<int> m_fields;                  // the file's fields
     QHash<QString, qint64> m_categoryIds; // lower-cased trimmed name -> id
     QHash<QString, qint64> m_placeholders;
+    PickLists m_picks;
 };

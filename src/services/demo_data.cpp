@@ -8,6 +8,7 @@
 #include "database/operations_stock.h"
 #include "database/operations_suppliers.h"
 #include "database/operations_users.h"
+#include "database/password_hash.h"
 #include "database/seeding.h"
 #include "database/stock_rules.h"
 #include "services/drug_catalogue.h"
@@ -485,7 +486,7 @@ void addAccounts(Connection& c, qint64 adminId, const QDateTime& now)
         const auto user =
             Ops::addUserAccount(c, adminId,
                                 NewAccount{.username = username,
-                                           .passwordHash = Ops::hashPassword(secret),
+                                           .passwordHash = PasswordHash::make(secret),
                                            .fullName = QString::fromUtf8(e.fullName),
                                            .email = username + QStringLiteral("@quorvelpharmacy.co.ug"),
                                            .phone = QString::fromUtf8(e.phone),

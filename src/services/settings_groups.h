@@ -47,3 +47,16 @@ struct ReceiptSettings {
 
     friend bool operator==(const ReceiptSettings&, const ReceiptSettings&) = default;
 };
+
+// VAT and fiscal receipts. Off, the receipts and sales are what they always were; on, every sale
+// stores its VAT by line and its fiscal receipt goes to the fiscal service (Uganda's EFRIS) through
+// the fiscal queue. The TIN is the company's; the keys are kept apart (services/fiscal_keys.h).
+struct FiscalSettings {
+    bool vatRegistered = false;
+    QString deviceNumber;   // the EFRIS device number URA gave this till
+    QString service;        // "test", "production" or "custom" (FiscalSetup::services())
+    QString customAddress;  // the service's address when "custom"
+    QString enablerAddress; // URA's offline enabler on this computer; empty: none
+
+    friend bool operator==(const FiscalSettings&, const FiscalSettings&) = default;
+};

@@ -73,6 +73,18 @@ const QList<Key<ReceiptSettings>>& receiptKeys()
     return keys;
 }
 
+const QList<Key<FiscalSettings>>& fiscalKeys()
+{
+    using F = FiscalSettings;
+    static const QList<Key<F>> keys{
+        {"vat_registered", "vatRegistered", &F::vatRegistered, false},
+        {"efris_device_number", "deviceNumber", &F::deviceNumber, QString()},
+        {"efris_service", "service", &F::service, QStringLiteral("test")},
+        {"efris_custom_address", "customAddress", &F::customAddress, QString()},
+        {"efris_enabler_address", "enablerAddress", &F::enablerAddress, QString()}};
+    return keys;
+}
+
 // A stored paper this version does not know reads as A4.
 ReceiptPaper paperOf(const QString& key)
 {
@@ -185,6 +197,7 @@ void SettingsService::reload()
         m_company = readGroup(m_store, companyKeys());
         m_system = readGroup(m_store, systemKeys());
         m_receipt = readGroup(m_store, receiptKeys());
+        m_fiscal = readGroup(m_store, fiscalKeys());
         Fmt::showDatesAs(m_system.dateFormat);
     } catch (const std::exception& e) {
         Console::line(QStringLiteral("Error reading the settings: ") + QString::fromStdString(e.what()));
@@ -203,7 +216,7 @@ void SettingsService::storeWritten(PreferenceStore& store)
 }
 
 void SettingsService::save(const CompanySettings& company, const SystemSettings& system,
-                           const ReceiptSettings& receipt)
+                           const ReceiptSettings& receipt, const std::optional<FiscalSettings>& fiscal)
 {
     // Whatever part was written, every instance shows the store as it now is.
     const auto announce = qScopeGuard([this] { storeWritten(m_store); });
@@ -212,6 +225,8 @@ void SettingsService::save(const CompanySettings& company, const SystemSettings&
     writeGroup(m_store, receiptKeys(), receipt, Part::Group);
     writeGroup(m_store, systemKeys(), system, Part::Beside);
     writeGroup(m_store, receiptKeys(), receipt, Part::Beside);
+    if (fiscal)
+        writeGroup(m_store, fiscalKeys(), *fiscal, Part::Group);
 }
 
 CompanySettings SettingsService::defaultCompany()
@@ -225,6 +240,10 @@ SystemSettings SettingsService::defaultSystem()
 ReceiptSettings SettingsService::defaultReceipt()
 {
     return defaults(receiptKeys());
+}
+FiscalSettings SettingsService::defaultFiscal()
+{
+    return defaults(fiscalKeys());
 }
 
 QFuture<QVariantMap> SettingsService::getCompanySettings(PreferenceStore& store)

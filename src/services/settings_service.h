@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <optional>
 
 class PreferenceStore;
 
@@ -28,16 +29,20 @@ public:
     const CompanySettings& company() const { return m_company; }
     const SystemSettings& system() const { return m_system; }
     const ReceiptSettings& receipt() const { return m_receipt; }
+    const FiscalSettings& fiscal() const { return m_fiscal; }
 
     // Writes the company, system and receipt groups, then the settings kept beside them (the backup
-    // location; the receipt paper, print without preview and the receipt printer), in this order. The
-    // first failure ends the save with a PreferenceError; what was written before it stays.
-    void save(const CompanySettings& company, const SystemSettings& system, const ReceiptSettings& receipt);
+    // location; the receipt paper, print without preview and the receipt printer), then the fiscal
+    // group when given, in this order. The first failure ends the save with a PreferenceError; what
+    // was written before it stays.
+    void save(const CompanySettings& company, const SystemSettings& system, const ReceiptSettings& receipt,
+              const std::optional<FiscalSettings>& fiscal = std::nullopt);
 
     // What a group holds before its first save.
     static CompanySettings defaultCompany();
     static SystemSettings defaultSystem();
     static ReceiptSettings defaultReceipt();
+    static FiscalSettings defaultFiscal();
 
     static QFuture<QVariantMap> getCompanySettings(PreferenceStore& store);
     static QFuture<QVariantMap> getSystemSettings(PreferenceStore& store);
@@ -72,4 +77,5 @@ private:
     CompanySettings m_company;
     SystemSettings m_system;
     ReceiptSettings m_receipt;
+    FiscalSettings m_fiscal;
 };

@@ -3,10 +3,12 @@
 #include "database/app_database.h"
 #include "database/backup_operations.h"
 #include "database/database_error.h"
+#include "database/password_hash.h"
 #include "database/seeding.h"
 #include "services/access_rights.h"
 #include "util/console.h"
 #include "util/futures.h"
+#include "util/private_files.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -35,6 +37,11 @@ QString databaseUrl(const QString& settingsFile)
         return qEnvironmentVariable("QUORVEL_DATABASE_URL").trimmed();
     const QSettings ini(startupSettingsFile(settingsFile), QSettings::IniFormat);
     return ini.value(QStringLiteral("databaseUrl")).toString().trimmed();
+}
+
+void protectStartupSettings(const QString& settingsFile)
+{
+    PrivateFiles::restrict(startupSettingsFile(settingsFile));
 }
 
 InitialPasswords InitialPasswords::load(const QString& settingsFile)
@@ -71,7 +78,7 @@ QStringList createDefaultUsersIn(Connection& c, const InitialPasswords& password
         const bool hasStockManager = Ops::hasUserWithRole(c, stockManagerRole);
         if (!hasCashier) {
             Ops::createUser(c, UsersCompanion{.username = QStringLiteral("cashier"),
-                                              .password = Ops::hashPassword(passwords.cashier),
+                                              .password = PasswordHash::make(passwords.cashier),
                                               .fullName = QStringLiteral("Kelmo Cashier"),
                                               .email = Seeding::cashierEmail,
                                               .phone = QStringLiteral("+233240000002"),
@@ -81,7 +88,7 @@ QStringList createDefaultUsersIn(Connection& c, const InitialPasswords& password
         }
         if (!hasStockManager) {
             Ops::createUser(c, UsersCompanion{.username = QStringLiteral("stockmanager"),
-                                              .password = Ops::hashPassword(passwords.stockManager),
+                                              .password = PasswordHash::make(passwords.stockManager),
                                               .fullName = QStringLiteral("Ravia Stock Manager"),
                                               .email = Seeding::stockManagerEmail,
                                               .phone = QStringLiteral("+233240000003"),

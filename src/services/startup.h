@@ -29,6 +29,10 @@ struct InitialPasswords {
 // (settingsFile, or the platform's "QuorvelPharmacy/startup.ini").
 QString databaseUrl(const QString& settingsFile = {});
 
+// The start-up settings file (settingsFile, or the platform's "QuorvelPharmacy/startup.ini") made
+// readable by its owner only: it may hold the server's address with its password.
+void protectStartupSettings(const QString& settingsFile = {});
+
 // Makes sure a Cashier and a Stock Manager account exist, both or neither (one transaction).
 // Never fails: an error is written to the console as "Error creating default users: " and the text.
 QFuture<void> createDefaultUsers(AppDatabase& database, const InitialPasswords& passwords);

@@ -10,6 +10,9 @@ class AppError : public std::runtime_error {
 public:
     explicit AppError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
     const QString& text() const { return m_text; }
+    // What a person is shown: the text, unless an error keeps details for the log that a screen
+    // should not show.
+    virtual QString displayText() const { return m_text; }
 
 private:
     QString m_text;
@@ -19,6 +22,6 @@ private:
 inline QString errorText(const std::exception& e)
 {
     if (auto* error = dynamic_cast<const AppError*>(&e))
-        return error->text();
+        return error->displayText();
     return QString::fromStdString(e.what());
 }

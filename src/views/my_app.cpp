@@ -11,12 +11,14 @@
 #include "util/app_error.h"
 #include "util/console.h"
 #include "util/futures.h"
+#include "views/auth/change_password_screen.h"
 #include "views/auth/lock_screen.h"
 #include "views/navigator.h"
 #include "views/routes.h"
 #include "widgets/enter_presses_buttons.h"
 #include "widgets/message_bar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QColor>
 #include <QGuiApplication>
@@ -70,9 +72,13 @@ MyApp::MyApp(const QString& initialRoute, QWidget* parent) : QMainWindow(parent)
         AuthService& auth = AppContext::instance().auth();
         m_lockScreen = new LockScreen(auth, m_pages);
         m_pages->addWidget(m_lockScreen);
-        connect(&auth, &AuthService::lockChanged, this, &MyApp::showLock);
+        m_changePassword = new ChangePasswordScreen(auth, m_pages);
+        m_pages->addWidget(m_changePassword);
+        connect(&auth, &AuthService::lockChanged, this, &MyApp::showForSession);
+        connect(&auth, &AuthService::changed, this, &MyApp::showForSession);
         connect(m_lockScreen, &LockScreen::switchUserRequested, this, &MyApp::switchUser);
-        showLock(auth.isLocked());
+        connect(m_changePassword, &ChangePasswordScreen::signOutRequested, this, &MyApp::switchUser);
+        showForSession();
         // A new theme shows at once: the screen on view is built again in its colours (after the
         // save that announced it has returned), every later one is built in them anyway.
         connect(&AppContext::instance().settings(), &SettingsService::changed, this, [this] {
@@ -151,13 +157,66 @@ bool MyApp::isShowingLock() const
     return m_lockScreen && m_pages->currentWidget() == m_lockScreen;
 }
 
-void MyApp::showLock(bool locked)
+bool MyApp::isShowingPasswordChange() const
 {
-    if (locked) {
-        m_pages->setCurrentWidget(m_lockScreen);
+    return m_changePassword && m_pages->currentWidget() == m_changePassword;
+}
+
+void MyApp::showForSession()
+{
+    const AuthService& auth = AppContext::instance().auth();
+    QWidget* wanted = auth.isLocked()                 ? static_cast<QWidget*>(m_lockScreen)
+                      : auth.passwordChangeRequired() ? static_cast<QWidget*>(m_changePassword)
+                                                      : static_cast<QWidget*>(m_navigator);
+    QWidget* shown = m_pages->currentWidget();
+    if (wanted == shown)
+        return;
+    if (wanted == m_lockScreen)
+        hideBehindLock();
+    m_pages->setCurrentWidget(wanted);
+    if (wanted == m_lockScreen)
         m_lockScreen->refresh();
-    } else {
-        m_pages->setCurrentWidget(m_navigator);
+    else if (wanted == m_changePassword)
+        m_changePassword->refresh();
+    if (shown == m_lockScreen)
+        showFromBehindLock();
+}
+
+void MyApp::hideBehindLock()
+{
+    m_focusBeforeLock = QApplication::focusWidget();
+    while (QWidget* popup = QApplication::activePopupWidget()) // menus, open drop-down lists
+        popup->close();
+    m_hidden.clear();
+    // The dialogs drawn inside the window (DialogOverlay) and every window of the application
+    // besides this one (the sales history, the drug editor, a preview, a message box).
+    QList<QWidget*> candidates;
+    for (QObject* child : children())
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && widget != centralWidget())
+            candidates << widget;
+    candidates << QApplication::topLevelWidgets();
+    for (QWidget* widget : std::as_const(candidates)) {
+        if (widget == this || !widget->isVisible())
+            continue;
+        widget->hide();
+        // A message in the bar is over by the time anyone unlocks: it is not shown again.
+        if (widget->objectName() != QLatin1String("messageBar"))
+            m_hidden << widget;
+    }
+}
+
+void MyApp::showFromBehindLock()
+{
+    for (const QPointer<QWidget>& widget : std::as_const(m_hidden)) {
+        if (!widget)
+            continue;
+        widget->show();
+        widget->raise();
+    }
+    m_hidden.clear();
+    if (m_focusBeforeLock && m_focusBeforeLock->isVisible()) {
+        m_focusBeforeLock->activateWindow();
+        m_focusBeforeLock->setFocus(Qt::OtherFocusReason);
     }
 }
 

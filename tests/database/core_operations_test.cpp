@@ -1,6 +1,7 @@
 // Accounts, credentials and the settings rows.
 #include "services/startup.h"
 #include "support/test_environment.h"
+#include "support/worker_gate.h"
 #include "util/clock.h"
 
 #include <QDir>
@@ -10,34 +11,12 @@
 class CoreOperationsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void hashPasswordIsPlainSha256Hex_data()
-    {
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("hash");
-        QTest::newRow("abc") << "abc"
-                             << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-        QTest::newRow("empty") << ""
-                               << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-        QTest::newRow("utf-8") << "é"
-                               << "4a99557e4033c3539de2eb65472017cad5f9557f7a0625a09f1c3f6e2ba69c4c";
-    }
-    void hashPasswordIsPlainSha256Hex()
-    {
-        QFETCH(QString, password);
-        QFETCH(QString, hash);
-        const QString actual = AppDatabase::hashPassword(password);
-        QCOMPARE(actual.size(), 64);
-        QCOMPARE(actual, actual.toLower());
-        QCOMPARE(actual, hash);
-        QVERIFY(AppDatabase::hashPassword(password + ' ') != actual);
-    }
-
     void authenticateUserIsExact_data()
     {
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("accepted");
-        const QString right = InitialPasswords::defaults().admin;
+        const QString right = TestEnvironment::initialPasswords().admin;
         QTest::newRow("right") << "admin" << right << true;
         QTest::newRow("wrong case") << "Admin" << right << false;
         QTest::newRow("trailing blank in name") << "admin " << right << false;
@@ -60,7 +39,7 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         env.seed();
-        const QString password = InitialPasswords::defaults().admin;
+        const QString password = TestEnvironment::initialPasswords().admin;
         const QDateTime first(QDate(2025, 1, 1), QTime(8, 0));
         Clock::setFixed(first);
         const auto firstLogin = TestEnvironment::wait(env.db().authenticateUser("admin", password));
@@ -78,8 +57,8 @@ private Q_SLOTS:
         TestEnvironment env;
         env.seed();
         env.exec("UPDATE users SET is_active = 0 WHERE username = 'admin'");
-        QVERIFY(
-            !TestEnvironment::wait(env.db().authenticateUser("admin", InitialPasswords::defaults().admin)));
+        QVERIFY(!TestEnvironment::wait(
+            env.db().authenticateUser("admin", TestEnvironment::initialPasswords().admin)));
         QVERIFY(env.scalar("SELECT last_login FROM users WHERE username = 'admin'").isNull());
         QVERIFY(TestEnvironment::wait(env.db().getUserByUsername("admin")).has_value()); // still found
     }
@@ -105,6 +84,46 @@ private Q_SLOTS:
                                                     .phone = QStringLiteral("0700000000"),
                                                     .role = QStringLiteral("Cashier")})));
         QCOMPARE(env.count("users"), 1);
+    }
+
+    // A locked screen holds every write at the moment it would run, also one asked for before the
+    // lock; the session's own work (a sign-in, its activity row) still passes.
+    void heldWritesAreRefusedWhenTheyRun()
+    {
+        TestEnvironment env;
+        env.seed();
+        const ActivityLogsCompanion row{
+            .userId = 1, .action = QStringLiteral("Test"), .module = QStringLiteral("Test")};
+        QFuture<qint64> asked;
+        QFuture<qint64> inTransaction;
+        {
+            WorkerGate gate(env.db());
+            asked = env.db().logActivity(row);
+            inTransaction = env.db().transaction([row](Connection& c) { return Ops::logActivity(c, row); });
+            env.db().setWritesHeld(true);
+        }
+        QCOMPARE(failureOf([&] { TestEnvironment::wait(asked); }),
+                 QStringLiteral("The screen is locked: nothing was stored"));
+        QCOMPARE(failureOf([&] { TestEnvironment::wait(inTransaction); }),
+                 QStringLiteral("The screen is locked: nothing was stored"));
+        QCOMPARE(env.count("activity_logs"), 0);
+        QVERIFY(
+            TestEnvironment::wait(env.db().signIn("admin", TestEnvironment::initialPasswords().admin)).user);
+        TestEnvironment::wait(env.db().logSessionActivity(row));
+        QCOMPARE(env.count("activity_logs"), 1);
+
+        // Held while a transaction runs: nothing of it is committed.
+        env.db().setWritesHeld(false);
+        QFuture<void> longer = env.db().transaction([&env, row](Connection& c) {
+            Ops::logActivity(c, row);
+            env.db().setWritesHeld(true); // the screen locks meanwhile
+        });
+        QCOMPARE(failureOf([&] { TestEnvironment::wait(longer); }),
+                 QStringLiteral("The screen is locked: nothing was stored"));
+        env.db().setWritesHeld(false);
+        QCOMPARE(env.count("activity_logs"), 1);
+        TestEnvironment::wait(env.db().logActivity(row));
+        QCOMPARE(env.count("activity_logs"), 2);
     }
 
     void logActivityNeedsItsRequiredFields()

@@ -64,18 +64,6 @@ private Q_SLOTS:
         QVERIFY(Dialect::toServer(QStringLiteral("ROLLBACK")).isRollback);
         QVERIFY(!Dialect::toServer(QStringLiteral("ROLLBACK TO SAVEPOINT default_users")).isRollback);
     }
-
-    // An address shown in a message or a log never carries its password.
-    void passwordsAreNeverShown()
-    {
-        QCOMPARE(Dialect::redactedUrl(QStringLiteral("postgresql://till:s3cret@server:5432/pharmacy")),
-                 QStringLiteral("postgresql://till:***@server:5432/pharmacy"));
-        QVERIFY(
-            !Dialect::redactedUrl(QStringLiteral("postgresql://server/pharmacy?user=till&password=s3cret"))
-                 .contains(QLatin1String("s3cret")));
-        QVERIFY(Dialect::isServerUrl(QStringLiteral("postgres://server/pharmacy")));
-        QVERIFY(!Dialect::isServerUrl(QStringLiteral("/home/till/Documents/quorvel_pharmacy.db")));
-    }
 };
 
 QTEST_GUILESS_MAIN(DialectTest)

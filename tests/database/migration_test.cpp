@@ -245,7 +245,7 @@ void makeVersionOne(TestEnvironment& env, const QString& kind)
         // This release's demo pharmacy (its operations write the later versions' columns too),
         // held to the tables and columns of version 1.
         TestEnvironment scratch(TestEnvironment::Backing::File);
-        seedDatabase(scratch.db(), InitialPasswords::defaults());
+        seedDatabase(scratch.db(), TestEnvironment::initialPasswords());
         Demo::fill(scratch.db());
         const QString file = TestEnvironment::wait(scratch.db().databasePath());
         TestEnvironment::wait(db.run([file](Connection& target) {
@@ -258,7 +258,7 @@ void makeVersionOne(TestEnvironment& env, const QString& kind)
         }));
         return;
     }
-    seedDatabase(db, InitialPasswords::defaults());
+    seedDatabase(db, TestEnvironment::initialPasswords());
     if (kind == "restored") {
         BackupService backups(db, env.context().folders());
         sellTwice(db);
@@ -307,7 +307,7 @@ Migrations::Step laterStep(bool failing)
 void makeLater(TestEnvironment& env)
 {
     auto current = openAt(env, Schema::version);
-    seedDatabase(*current, InitialPasswords::defaults());
+    seedDatabase(*current, TestEnvironment::initialPasswords());
     TestEnvironment::wait(current->run([](Connection& c) {
         c.execute("CREATE TABLE future_records (id INTEGER PRIMARY KEY, note TEXT)");
         if (c.isServer())
@@ -345,15 +345,11 @@ private Q_SLOTS:
     void init() { Clock::setFixed(now); }
     void cleanup() { Clock::setFixed(std::nullopt); }
 
-    // Each step's version is above the one before it (a version kept for a change still to come
-    // leaves a gap until that change arrives), and the last one is this version.
     void stepsLeadToThisVersion()
     {
         int version = 1;
-        for (const Migrations::Step& step : Migrations::steps()) {
-            QVERIFY2(step.version > version, qPrintable(QString::number(step.version)));
-            version = step.version;
-        }
+        for (const Migrations::Step& step : Migrations::steps())
+            QCOMPARE(step.version, ++version);
         QCOMPARE(version, Schema::version);
     }
 
@@ -382,9 +378,19 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(env.db()), rows);
         QVERIFY(figuresOf(env.db()) == figures);
         QVERIFY(figuresOf(env.db(), true) == figures); // the rows not checked found by the new indexes
+        // What version 7 adds to the old rows: no drug has a tax category yet, and the sales made
+        // before carry no VAT (the pharmacy was not VAT-registered in this release's sense).
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM drugs WHERE tax_category_id IS NOT NULL").toInt(), 0);
+        QCOMPARE(
+            env.scalar(
+                   "SELECT COUNT(*) FROM sale_items WHERE tax_category_id IS NOT NULL OR tax_amount IS NOT "
+                   "NULL OR tax_rate IS NOT NULL OR discount_share IS NOT NULL")
+                .toInt(),
+            0);
+        QCOMPARE(env.count(QStringLiteral("fiscal_documents")), 0);
         TestEnvironment fresh;
         QCOMPARE(schemaOf(env.db()), schemaOf(fresh.db()));
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Migrations::steps().size());
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);
         // Version 4: every batch is counted in its unit as before, one base level and no pack; its
         // sale lines were sold in base units.
         const auto drugs = TestEnvironment::wait(env.db().run(
@@ -451,7 +457,7 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::wait(made->run([](Connection& c) {
                      return c.scalar("SELECT COUNT(*) FROM schema_migrations").toInt();
                  })),
-                 later.size());
+                 Schema::version);
     }
 
     // The failure is said, the database stays exactly as it was (the file byte for byte), and the
@@ -483,7 +489,7 @@ private Q_SLOTS:
         TestEnvironment env;
         makeLater(env);
         const QByteArray before = stateOf(env);
-        const StartupOutcome outcome = startDatabase(env.db(), InitialPasswords::defaults());
+        const StartupOutcome outcome = startDatabase(env.db(), TestEnvironment::initialPasswords());
         QCOMPARE(outcome.readOnlyReason, NewerSchema::sentence());
         env.signInAs("admin");
         QCOMPARE(figuresOf(env.db()).stock.drugCount, 0);
@@ -602,7 +608,7 @@ private Q_SLOTS:
             upgraded += out.contains("stage: Upgrading the database: ") ? 1 : 0;
         }
         QCOMPARE(upgraded, 1);
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Migrations::steps().size());
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), Schema::version - 1);
         QCOMPARE(copiesBeforeUpgrade(env).size(), 1);
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name LIKE 'Till %'").toInt(), 2);
     }

@@ -78,7 +78,7 @@ Approval asAdmin(TestEnvironment& env)
 
 QString adminPassword()
 {
-    return InitialPasswords::defaults().admin;
+    return TestEnvironment::initialPasswords().admin;
 }
 
 SaleItem item(qint64 id, qint64 quantity, double unitPrice)
@@ -301,32 +301,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password"); // "<admin>" stands for the administrator's password
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("logged"); // the failure's activity row, or empty
+        const QString refused = SaleCorrections::notApproved;
         QTest::newRow("administrator") << "admin"
                                        << "<admin>"
                                        << "Damaged box"
+                                       << ""
                                        << "";
-        QTest::newRow("wrong password") << "admin"
-                                        << "not-it"
-                                        << "Damaged box"
-                                        << "Wrong user name or password";
-        QTest::newRow("password of another case") << "Admin"
-                                                  << "<admin>"
-                                                  << "Damaged box"
-                                                  << "Wrong user name or password";
-        QTest::newRow("unknown user") << "nobody"
-                                      << "<admin>"
-                                      << "Damaged box"
-                                      << "Wrong user name or password";
-        QTest::newRow("deactivated administrator") << "boss"
-                                                   << "boss-pass"
-                                                   << "Damaged box"
-                                                   << "Wrong user name or password";
-        QTest::newRow("a cashier") << "cashier" << InitialPasswords::defaults().cashier << "Damaged box"
-                                   << "cashier may not approve voids and returns";
+        // Every refusal says the same: a colleague's right password is not told from a wrong one.
+        QTest::newRow("wrong password")
+            << "admin"
+            << "not-it"
+            << "Damaged box" << refused << "Failed approval for user admin (1 in a row)";
+        QTest::newRow("password of another case")
+            << "Admin"
+            << "<admin>"
+            << "Damaged box" << refused << "Failed approval with an unknown user name";
+        QTest::newRow("unknown user")
+            << "nobody"
+            << "<admin>"
+            << "Damaged box" << refused << "Failed approval with an unknown user name";
+        QTest::newRow("deactivated administrator")
+            << "boss"
+            << "boss-pass"
+            << "Damaged box" << refused << "Failed approval for user boss (inactive account)";
+        QTest::newRow("a cashier's right password")
+            << "cashier" << TestEnvironment::initialPasswords().cashier << "Damaged box" << refused
+            << "Failed approval for user cashier (1 in a row, an account without the right)";
         QTest::newRow("blank reason") << "admin"
                                       << "<admin>"
                                       << "   "
-                                      << "A reason is required";
+                                      << "A reason is required"
+                                      << "";
     }
 
     void approval()
@@ -335,6 +341,7 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, reason);
         QFETCH(QString, error);
+        QFETCH(QString, logged);
         TestEnvironment& env = *m_env;
         TestEnvironment::wait(env.db().createUser({.username = QStringLiteral("boss"),
                                                    .password = AppDatabase::hashPassword("boss-pass"),
@@ -346,17 +353,27 @@ private Q_SLOTS:
         const qint64 drug = addDrug(env, "Amoxil", 10);
         const Sale sale = recordSale(env, {.lines = {{drug, 1, 1000}}});
         const QList<qint64> before = footprint(env);
+        const qint64 rowsBefore = env.count("activity_logs");
         const QString typed = password == QLatin1String("<admin>") ? adminPassword() : password;
+        const qint64 cashierId = userId(env, "cashier");
 
-        const QString failure = failureOf(
-            SaleCorrections::voidSale(env.db(), sale.id, reason, Approval::byCredentials(username, typed)));
+        const QString failure = failureOf(SaleCorrections::voidSale(
+            env.db(), sale.id, reason, Approval::byCredentials(username, typed, cashierId)));
 
         QCOMPARE(failure, error);
         if (error.isEmpty()) {
             QVERIFY(saleRow(env, sale.id).isCancelled);
             QCOMPARE(lastActivity(env).userId, userId(env, "admin"));
-        } else {
+        } else if (logged.isEmpty()) {
             QCOMPARE(footprint(env), before);
+        } else {
+            // Nothing stored but the failure's row, under the cashier signed in at the till.
+            QCOMPARE(env.count("activity_logs"), rowsBefore + 1);
+            const ActivityLog row = lastActivity(env);
+            QCOMPARE(row.userId, cashierId);
+            QCOMPARE(row.action, QStringLiteral("Failed Approval"));
+            QCOMPARE(row.details, std::optional(logged));
+            QCOMPARE(env.scalar("SELECT is_cancelled FROM sales WHERE id = ?", {sale.id}).toLongLong(), 0);
         }
         // A check is no sign-in: the approver's last sign-in stays as it was.
         QVERIFY(!TestEnvironment::wait(env.db().getUserByUsername("admin"))->lastLogin);
@@ -369,7 +386,7 @@ private Q_SLOTS:
         const QList<qint64> before = footprint(env);
         QCOMPARE(failureOf(SaleCorrections::voidSale(env.db(), sale.id, "Mistake",
                                                      Approval::bySignedInUser(userId(env, "cashier")))),
-                 QStringLiteral("cashier may not approve voids and returns"));
+                 SaleCorrections::notApproved);
         QCOMPARE(footprint(env), before);
     }
 

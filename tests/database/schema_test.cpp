@@ -12,7 +12,8 @@ class SchemaTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // A new file is made at version 1 and brought up by every step: the eight tables, then what
-    // the steps add (the upgrade history, the index of movements by date), each step recorded.
+    // the steps add (the upgrade history, the indexes by date and by sale, the counts of failed
+    // sign-ins, the tax and fiscal tables and their indexes), each step recorded.
     void newFileHoldsEveryVersionsTables()
     {
         TestEnvironment env;
@@ -38,6 +39,12 @@ private Q_SLOTS:
                                    "supplier_payments",
                                    "supplier_returns",
                                    "supplier_return_lines",
+                                   "sign_in_failures",
+                                   "tax_categories",
+                                   "tax_rates",
+                                   "fiscal_documents",
+                                   "fiscal_goods",
+                                   "input_vat",
                                    "legal_classes",
                                    "direction_shorthand",
                                    "patients",
@@ -59,13 +66,15 @@ private Q_SLOTS:
             names("SELECT name FROM sqlite_master WHERE type IN ('index', 'view', 'trigger') AND name NOT "
                   "LIKE 'sqlite_autoindex%' ORDER BY name"),
             (QStringList{"delivery_lines_by_delivery", "dispensings_by_sale", "drug_register_by_drug",
-                         "drugs_by_supplier", "prescriptions_by_sale", "purchase_order_lines_by_order",
-                         Migrations::itemsBySale, Migrations::salesByDate, "sales_by_patient",
-                         Migrations::movementsByDate, "supplier_payments_by_invoice",
-                         "supplier_return_lines_by_return"}));
+                         "drugs_by_supplier", "fiscal_documents_by_sale", "fiscal_documents_by_status",
+                         "prescriptions_by_sale", "purchase_order_lines_by_order", Migrations::itemsBySale,
+                         Migrations::salesByDate, "sales_by_patient", Migrations::movementsByDate,
+                         "supplier_payments_by_invoice", "supplier_return_lines_by_return",
+                         "tax_rates_by_category"}));
         QCOMPARE(names("SELECT version || ' ' || application_version FROM schema_migrations ORDER BY id"),
                  (QStringList{QStringLiteral("2 " QUORVEL_VERSION), QStringLiteral("3 " QUORVEL_VERSION),
                               QStringLiteral("4 " QUORVEL_VERSION), QStringLiteral("5 " QUORVEL_VERSION),
+                              QStringLiteral("6 " QUORVEL_VERSION), QStringLiteral("7 " QUORVEL_VERSION),
                               QStringLiteral("8 " QUORVEL_VERSION)}));
     }
 

@@ -193,7 +193,8 @@ private Q_SLOTS:
         listen(env.db().watchAllDrugs(), &owner, drugs);
         QTRY_COMPARE(drugs.size, 2);
 
-        const QString former = env.root() + QStringLiteral("/former.db");
+        // A till that never made a backup has no backup folder yet: the restore makes it.
+        const QString former = env.root() + QStringLiteral("/QuorvelPharmacyBackups/former.db");
         TestEnvironment::wait(
             env.db().replaceFile([&](Connection& c) { Ops::restoreDatabase(c, backup, former); }));
         QCOMPARE(rowCounts(env.db()), atBackup);
@@ -273,6 +274,24 @@ private Q_SLOTS:
                  qPrintable(lost));
         QCOMPARE(env.count(QStringLiteral("drugs")), 1);
         QTRY_COMPARE(drugs.size, 1);
+    }
+
+    // A till whose connection was lost connects again by itself once the server answers, and its
+    // lists follow what the other tills wrote meanwhile, without waiting for its own next action.
+    void aLostConnectionComesBackByItselfAndTheListsFollow()
+    {
+        TestEnvironment env;
+        env.seed();
+        QObject owner;
+        Listener drugs;
+        listen(env.db().watchAllDrugs(), &owner, drugs);
+        QTRY_COMPARE(drugs.deliveries, 1);
+        const qint64 backend = env.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        ServerSchema::run(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+        AppDatabase otherTill(AppDatabase::openServer(env.serverUrl()));
+        TestEnvironment::wait(
+            otherTill.run([](Connection& c) { c.execute(insertDrug, {QStringLiteral("Amoxil")}); }));
+        QTRY_COMPARE_WITH_TIMEOUT(drugs.size, 1, 10000); // nothing asked of this till meanwhile
     }
 };
 

@@ -7,6 +7,7 @@
 #include "database/app_database.h"
 #include "database/dialect.h"
 #include "database/operations_sales.h"
+#include "database/server_address.h"
 #include "util/futures.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ int main(int argc, char* argv[])
     const qint64 plentiful = QByteArray(argv[3]).toLongLong();
     const int attempts = QByteArray(argv[4]).toInt();
 
-    AppDatabase database(Dialect::isServerUrl(folder)
+    AppDatabase database(ServerAddress::isServerAddress(folder)
                              ? AppDatabase::openServer(folder)
                              : AppDatabase::openConnection([folder] { return folder; }));
     try {

@@ -7,6 +7,7 @@
 // then one line per stage the opening reports ("stage: ..."), and "done <version>" at the end.
 #include "database/app_database.h"
 #include "database/dialect.h"
+#include "database/server_address.h"
 #include "services/startup.h"
 #include "util/futures.h"
 
@@ -36,7 +37,7 @@ int main(int argc, char* argv[])
         std::printf("stage: %s\n", qPrintable(stage));
         std::fflush(stdout);
     };
-    AppDatabase database(Dialect::isServerUrl(where)
+    AppDatabase database(ServerAddress::isServerAddress(where)
                              ? AppDatabase::openServer(where, std::move(upgrade))
                              : AppDatabase::openConnection([where] { return where; }, std::move(upgrade)));
     try {

@@ -72,7 +72,7 @@ private Q_SLOTS:
         const User created = *TestEnvironment::wait(accounts().addUser(m_adminId, account("jane")));
         QCOMPARE(created.lastLogin, std::nullopt);
         QVERIFY(created.isActive);
-        QCOMPARE(created.password, AppDatabase::hashPassword("secret1"));
+        QVERIFY(PasswordHash::matches(created.password, "secret1"));
         auto expect = [&](const QString& action, const QString& details) {
             const LoggedRow row = lastActivity(*m_env);
             QCOMPARE(row.userId, m_adminId);
@@ -93,7 +93,7 @@ private Q_SLOTS:
         TestEnvironment::wait(
             accounts().resetPassword(m_adminId, created, AppDatabase::hashPassword("another1")));
         expect("Reset Password", "Reset password for user: jane");
-        QCOMPARE(userNamed("jane").password, AppDatabase::hashPassword("another1"));
+        QVERIFY(PasswordHash::matches(userNamed("jane").password, "another1"));
 
         TestEnvironment::wait(accounts().deactivateUser(m_adminId, created));
         expect("Deactivate User", "Deactivated user: jane");
@@ -184,7 +184,7 @@ private Q_SLOTS:
 
     void deactivatedAccountSignsInOnlyAfterReactivation()
     {
-        const QString password = InitialPasswords::defaults().cashier;
+        const QString password = TestEnvironment::initialPasswords().cashier;
         const User cashier = userNamed("cashier");
         TestEnvironment::wait(accounts().deactivateUser(m_adminId, cashier));
         QVERIFY(!TestEnvironment::wait(m_env->auth().login("cashier", password)));

@@ -9,7 +9,7 @@ namespace {
 UsersCompanion validUser(const QString& phone)
 {
     return {.username = QStringLiteral("sam"),
-            .password = Ops::hashPassword(QStringLiteral("secret")),
+            .password = PasswordHash::legacySha256(QStringLiteral("secret")),
             .fullName = QStringLiteral("Sam Okello"),
             .email = QStringLiteral("sam@x.ug"),
             .phone = phone,
@@ -132,6 +132,67 @@ private Q_SLOTS:
         // A character made of two code units is kept whole or left out.
         user.fullName = QString(79, 'c') + QStringLiteral("😀") + QString(200, 'd');
         QVERIFY(user.toString().contains("Value(" + QString(79, 'c') + "… (281 characters))"));
+    }
+
+    // What a screen shows of a refusal: the fields and why, never the record's textual form.
+    void aScreenShowsOnlyTheRefusedFields()
+    {
+        try {
+            Validation::check(DrugsCompanion{.name = QString(201, 'x'), .batchNumber = QString(51, 'b')},
+                              false);
+            QFAIL("refused");
+        } catch (const ValidationError& e) {
+            QVERIFY(e.text().startsWith("Sorry, DrugsCompanion("));
+            QCOMPARE(errorText(e), QStringLiteral("Not stored: Name: Must at most be 200 characters long. "
+                                                  "Batch number: Must at most be 50 characters long."));
+        }
+    }
+
+    // Names and numbers people type are printed on receipts and labels: no control character and
+    // no mark that turns the text around; line breaks and tabs stay. Customers' texts have a length.
+    void typedTextsArePlainAndBounded_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line"); // the refusal's line, or empty
+        const QString plain =
+            QStringLiteral("Must not contain control characters or marks that turn the text around.");
+        QTest::newRow("NUL in a drug name")
+            << "name" << QStringLiteral("Amoxil") + QChar(0) << "name: " + plain;
+        QTest::newRow("ESC in a drug name") << "name" << QStringLiteral("Amo\x1bxil") << "name: " + plain;
+        QTest::newRow("right-to-left override")
+            << "name" << QStringLiteral("Amo") + QChar(0x202E) + QStringLiteral("lixo") << "name: " + plain;
+        QTest::newRow("isolate") << "supplier"
+                                 << QStringLiteral("Acme ") + QChar(0x2066) + QStringLiteral("Ltd")
+                                 << "supplier: " + plain;
+        QTest::newRow("line break in a supplier") << "supplier" << QStringLiteral("Acme\nKampala") << "";
+        QTest::newRow("accents and Arabic") << "name" << QStringLiteral("Ibuprofène دواء") << "";
+        QTest::newRow("customer name of 100") << "customerName" << QString(100, 'n') << "";
+        QTest::newRow("customer name of 101")
+            << "customerName" << QString(101, 'n') << "customerName: Must at most be 100 characters long.";
+        QTest::newRow("customer phone of 21")
+            << "customerPhone" << QString(21, '7') << "customerPhone: Must at most be 20 characters long.";
+        QTest::newRow("escape in a customer name")
+            << "customerName" << QStringLiteral("Jane\x1b[2J") << "customerName: " + plain;
+    }
+    void typedTextsArePlainAndBounded()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QString refused;
+        if (field.startsWith(QLatin1String("customer"))) {
+            SalesCompanion sale;
+            (field == QLatin1String("customerName") ? sale.customerName : sale.customerPhone) = text;
+            refused = refusal([&] { Validation::check(sale, false); });
+        } else {
+            DrugsCompanion drug;
+            (field == QLatin1String("name") ? drug.name : drug.supplier) = text;
+            refused = refusal([&] { Validation::check(drug, false); });
+        }
+        QCOMPARE(refused.isEmpty(), line.isEmpty());
+        if (!line.isEmpty())
+            QVERIFY2(refused.endsWith("• " + line + "\n"), qPrintable(refused));
     }
 
     void refusedInsertWritesNothing()

@@ -101,6 +101,10 @@ private Q_SLOTS:
         QTest::newRow("Windows-1252") << QByteArray("Name\nCaf\xE9 \x80 \x93"
                                                     "dash\x94 \x81")
                                       << "Windows-1252" << QString::fromUtf8("Café € “dash” \u0081");
+        // One broken byte does not turn every accent of a UTF-8 file into two wrong letters: the file
+        // stays UTF-8 and only the broken byte reads as U+FFFD (the import refuses that row).
+        QTest::newRow("UTF-8 with one broken byte") << QByteArray("Name\nIbuprof\xC3\xA8ne \xE9") << "UTF-8"
+                                                    << QString::fromUtf8("Ibuprofène \uFFFD");
     }
     void encodings()
     {

@@ -327,6 +327,60 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QLatin1String("SALES RECEIPT")));
         QVERIFY(!text.contains(QLatin1String("Tendered")));
     }
+
+    // A VAT-registered pharmacy's receipt on every paper: the tax summary under the totals, then
+    // the fiscal block, whose QR code reads back off the printed page as the service's text.
+    void fiscalBlocks_data()
+    {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<bool>("issued");
+        for (const auto& [name, paper] :
+             {std::pair{"A4", ReceiptPaper::A4}, std::pair{"80 mm", ReceiptPaper::Roll80},
+              std::pair{"58 mm", ReceiptPaper::Roll58}}) {
+            QTest::newRow(QByteArray(name).append(", issued").constData()) << int(paper) << true;
+            QTest::newRow(QByteArray(name).append(", pending").constData()) << int(paper) << false;
+        }
+    }
+    void fiscalBlocks()
+    {
+        QFETCH(int, paper);
+        QFETCH(bool, issued);
+        ReceiptData data = cartOfThreeAt1500();
+        data.sale = ReceiptData::StoredSale{QStringLiteral("RCP1736500000000"),
+                                            QDateTime(QDate(2025, 1, 10), QTime(9, 5))};
+        data.taxSummary = QList<Tax::SummaryRow>{
+            {1, QStringLiteral("Sundries"), Tax::Treatment::Standard, 0.18, 4500, 686.44}};
+        const QString qr =
+            QStringLiteral("https://efris.ura.go.ug/site_mobile/#/invoiceValidation?invoiceNo=324000000042"
+                           "&antifakeCode=80415239461207354218");
+        data.fiscal =
+            issued ? ReceiptFiscal{QStringLiteral("324000000042"), QStringLiteral("80415239461207354218"), qr}
+                   : ReceiptFiscal{};
+        const QByteArray pdf = ReceiptDocument(data, ReceiptPaper(paper)).pdfBytes();
+        if (const QString folder = qEnvironmentVariable("QUORVEL_EXPORT_PREVIEW"); !folder.isEmpty())
+            Readers::pdfToPng(pdf,
+                              folder + QStringLiteral("/fiscal-") +
+                                  QString::fromLatin1(QTest::currentDataTag()).remove(' '),
+                              150);
+        QCOMPARE(Readers::pdfPageCount(pdf), 1);
+        const QString text = Readers::pdfText(pdf);
+        QString missing;
+        const QStringList expected =
+            issued ? QStringList{"Total:",
+                                 "Tax Summary",
+                                 "Sundries 18%",
+                                 "net UGX 3,813.56",
+                                 "VAT UGX 686.44",
+                                 "Total VAT",
+                                 "Fiscal Document Number",
+                                 "324000000042",
+                                 "Verification Code",
+                                 "80415239461207354218"}
+                   : QStringList{"Total:", "Tax Summary", "Total VAT", "Fiscal receipt pending"};
+        QVERIFY2(Readers::inOrder(text, expected, &missing),
+                 qPrintable(missing + QStringLiteral(" in\n") + text));
+        QCOMPARE(Readers::qrCodes(pdf), issued ? QStringList{qr} : QStringList{});
+    }
 };
 
 QTEST_MAIN(ReceiptDocumentTest)

@@ -52,7 +52,7 @@ private Q_SLOTS:
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         Driver till(app);
-        TILL_VERIFY(till.signIn(QStringLiteral("cashier"), InitialPasswords::defaults().cashier,
+        TILL_VERIFY(till.signIn(QStringLiteral("cashier"), TestEnvironment::initialPasswords().cashier,
                                 QStringLiteral("Kelmo Cashier")),
                     "the dashboard greets the cashier");
         TILL_VERIFY(till.go(QStringLiteral("Sales"), QStringLiteral("Point of Sale")),

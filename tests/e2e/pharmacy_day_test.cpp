@@ -114,7 +114,7 @@ private Q_SLOTS:
     void administratorOpensTheDay()
     {
         step(QStringLiteral("1. administrator signs in"));
-        DAY_VERIFY(m_day->signIn(QStringLiteral("admin"), InitialPasswords::defaults().admin,
+        DAY_VERIFY(m_day->signIn(QStringLiteral("admin"), TestEnvironment::initialPasswords().admin,
                                  QStringLiteral("System Administrator")),
                    "the dashboard greets the administrator");
         DAY_VERIFY(m_day->find(QStringLiteral("Today's Sales")), "the dashboard shows today's sales");
@@ -274,7 +274,8 @@ private Q_SLOTS:
     void stockManagerSeesTheLowerStock()
     {
         step(QStringLiteral("3. stock manager checks the shelves"));
-        DAY_VERIFY(m_day->signIn(QStringLiteral("stockmanager"), InitialPasswords::defaults().stockManager,
+        DAY_VERIFY(m_day->signIn(QStringLiteral("stockmanager"),
+                                 TestEnvironment::initialPasswords().stockManager,
                                  QStringLiteral("Ravia Stock Manager")),
                    "the dashboard greets the stock manager");
         QCOMPARE(m_day->sidebarEntries(),
@@ -296,7 +297,7 @@ private Q_SLOTS:
     void administratorReviewsTheDay()
     {
         step(QStringLiteral("4. administrator reads the dashboard"));
-        DAY_VERIFY(m_day->signIn(QStringLiteral("admin"), InitialPasswords::defaults().admin,
+        DAY_VERIFY(m_day->signIn(QStringLiteral("admin"), TestEnvironment::initialPasswords().admin,
                                  QStringLiteral("System Administrator")),
                    "the dashboard greets the administrator");
         DAY_VERIFY(m_day->described(QStringLiteral("Today's Sales"), QStringLiteral("UGX 5,000")),

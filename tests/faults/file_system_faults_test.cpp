@@ -88,7 +88,7 @@ private Q_SLOTS:
 
         // A later start: seeding stamps the settings rows with its time, so it has something to write.
         Clock::setFixed(QDateTime::currentDateTime().addDays(1));
-        const StartupOutcome outcome = startDatabase(env.db(), InitialPasswords::defaults());
+        const StartupOutcome outcome = startDatabase(env.db(), TestEnvironment::initialPasswords());
         Clock::setFixed(std::nullopt);
         QCOMPARE(outcome.readOnlyReason, reason);
         QCOMPARE(env.db().readOnlyReason(), reason);
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(sqlite3_open(env.databaseFile().toUtf8().constData(), &holder), SQLITE_OK);
         QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE; DELETE FROM settings;", nullptr, nullptr, nullptr),
                  SQLITE_OK);
-        const StartupOutcome outcome = startDatabase(env.db(), InitialPasswords::defaults());
+        const StartupOutcome outcome = startDatabase(env.db(), TestEnvironment::initialPasswords());
         sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(holder);
         QCOMPARE(outcome.readOnlyReason, QStringLiteral("the database is in use by another program"));
@@ -136,7 +136,7 @@ private Q_SLOTS:
         TestEnvironment env;
         FixedFolders none(QString(), env.downloadsDir());
         AppDatabase db(AppDatabase::openConnection([&none] { return none.documents(); }));
-        QCOMPARE(failureOf([&] { seedDatabase(db, InitialPasswords::defaults()); }),
+        QCOMPARE(failureOf([&] { seedDatabase(db, TestEnvironment::initialPasswords()); }),
                  QStringLiteral("The documents folder could not be found"));
     }
 

@@ -115,9 +115,11 @@ private Q_SLOTS:
             } catch (const ValidationError& e) {
                 error = e.text();
             }
-            const bool usernameBad = user.username->size() < 3 || user.username->size() > 50;
+            const bool usernameBad = user.username->size() < 3 || user.username->size() > 50 ||
+                                     !Validation::isPlainText(*user.username);
             QCOMPARE(error.contains("• username: "), usernameBad);
-            const bool phoneBad = user.phone->size() < 10 || user.phone->size() > 20;
+            const bool phoneBad =
+                user.phone->size() < 10 || user.phone->size() > 20 || !Validation::isPlainText(*user.phone);
             QCOMPARE(error.contains("• phone: "), phoneBad);
             QVERIFY(!error.contains("• password: ")); // no length rule, never shown
         }

@@ -297,10 +297,10 @@ class SecretLeakTest : public QObject {
         const qint64 adminId = m_env->auth().currentUser()->id;
         UserAccounts accounts(m_env->db());
         TestEnvironment::wait(
-            accounts.addUser(adminId, NewAccount{"pat.new", Ops::hashPassword(newUserPassword), "Pat New",
+            accounts.addUser(adminId, NewAccount{"pat.new", PasswordHash::make(newUserPassword), "Pat New",
                                                  "pat@pharmacy.ug", "+256700111222", "Cashier"}));
         const User pat = *TestEnvironment::wait(m_env->db().getUserByUsername(QStringLiteral("pat.new")));
-        TestEnvironment::wait(accounts.resetPassword(adminId, pat, Ops::hashPassword(resetPassword)));
+        TestEnvironment::wait(accounts.resetPassword(adminId, pat, PasswordHash::make(resetPassword)));
         sellOneDrug();
 
         openRoute(Routes::reports);
@@ -478,10 +478,15 @@ private Q_SLOTS:
         // The secrets: every password used, and every hash the database holds or would hold.
         QStringList secrets = passwords;
         for (const QString& p : passwords)
-            secrets << Ops::hashPassword(p);
+            secrets << PasswordHash::legacySha256(p);
         const QVariant stored = m_env->scalar("SELECT group_concat(password, ' ') FROM users");
-        secrets << stored.toString().split(QLatin1Char(' '));
-        QVERIFY(secrets.contains(Ops::hashPassword(adminPassword))); // seeded from the environment
+        const QStringList hashes = stored.toString().split(QLatin1Char(' '));
+        secrets << hashes;
+        // The stored hashes are those of the flow's passwords (seeded from the environment, or reset).
+        QVERIFY(std::any_of(hashes.begin(), hashes.end(), [&](const QString& h) {
+            return std::any_of(passwords.begin(), passwords.end(),
+                               [&](const QString& p) { return PasswordHash::matches(h, p); });
+        }));
 
         const QString activity = m_env
                                      ->scalar("SELECT group_concat(action || ' ' || module || ' ' || "

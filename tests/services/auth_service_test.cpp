@@ -9,7 +9,7 @@
 #include <QTest>
 
 namespace {
-const QString adminPassword = InitialPasswords::defaults().admin;
+const QString adminPassword = TestEnvironment::initialPasswords().admin;
 }
 
 class AuthServiceTest : public QObject {
@@ -20,18 +20,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("deactivate");
+        QTest::addColumn<QString>("logged"); // the failure's row: user id | details
         QTest::newRow("wrong password") << "admin"
-                                        << "nope" << false;
-        QTest::newRow("unknown user") << "ghost" << adminPassword << false;
-        QTest::newRow("inactive account") << "admin" << adminPassword << true;
-        QTest::newRow("case differs") << "ADMIN" << adminPassword << false;
-        QTest::newRow("untrimmed name") << " admin" << adminPassword << false;
+                                        << "nope" << false << "1|Failed sign-in for user admin (1 in a row)";
+        QTest::newRow("unknown user")
+            << "ghost" << adminPassword << false << "0|Failed sign-in with an unknown user name";
+        QTest::newRow("inactive account")
+            << "admin" << adminPassword << true << "1|Failed sign-in for user admin (inactive account)";
+        QTest::newRow("case differs")
+            << "ADMIN" << adminPassword << false << "0|Failed sign-in with an unknown user name";
+        QTest::newRow("untrimmed name")
+            << " admin" << adminPassword << false << "0|Failed sign-in with an unknown user name";
     }
     void refusedSignInChangesNothing()
     {
         QFETCH(QString, username);
         QFETCH(QString, password);
         QFETCH(bool, deactivate);
+        QFETCH(QString, logged);
         TestEnvironment env;
         env.seed();
         if (deactivate)
@@ -41,8 +47,27 @@ private Q_SLOTS:
         QVERIFY(!TestEnvironment::wait(env.auth().login(username, password)));
         QVERIFY(!env.auth().isAuthenticated());
         QCOMPARE(announcements, 0);
-        QCOMPARE(env.count("activity_logs"), 0);
+        // Every failure is logged; the typed name only when it is an account's.
+        QCOMPARE(
+            env.scalar("SELECT group_concat(user_id || '|' || action || '|' || module || '|' || details) "
+                       "FROM activity_logs")
+                .toString(),
+            logged.section('|', 0, 0) + "|Failed Sign-In|Authentication|" + logged.section('|', 1));
         QVERIFY(!env.preferences().contains("userId"));
+    }
+
+    // A sign-in that fails for a technical reason says so, instead of "wrong password": a file whose
+    // activity log can take no row shuts nobody out without telling why.
+    void aTechnicalFailureIsNotAWrongPassword()
+    {
+        TestEnvironment env;
+        env.seed();
+        env.exec("INSERT INTO sqlite_sequence (name, seq) VALUES ('activity_logs', 9223372036854775807)");
+        QVERIFY(!TestEnvironment::wait(env.auth().login("admin", adminPassword)));
+        QVERIFY(!env.auth().isAuthenticated());
+        QVERIFY(env.auth().refusal());
+        QVERIFY2(env.auth().refusal()->text.startsWith("Sign-in failed: "),
+                 qPrintable(env.auth().refusal()->text));
     }
 
     void signInWritesSessionAndActivityAndAnnouncesInOrder()
@@ -151,13 +176,16 @@ private Q_SLOTS:
         if (!locked)
             return;
         QCOMPARE(restarted.lockedUser()->username, QStringLiteral("stockmanager"));
-        QVERIFY(!TestEnvironment::wait(restarted.unlock(InitialPasswords::defaults().cashier)));
+        QVERIFY(!TestEnvironment::wait(restarted.unlock(TestEnvironment::initialPasswords().cashier)));
         QVERIFY(restarted.isLocked());
-        QVERIFY(TestEnvironment::wait(restarted.unlock(InitialPasswords::defaults().stockManager)));
+        QVERIFY(TestEnvironment::wait(restarted.unlock(TestEnvironment::initialPasswords().stockManager)));
         QVERIFY(!restarted.isLocked());
         QVERIFY(restarted.isAuthenticated());
         QCOMPARE(restarted.currentUser()->username, QStringLiteral("stockmanager"));
-        QCOMPARE(env.count("activity_logs"), logins + 1); // a sign-in like any other
+        // A sign-in like any other: the failure and the "Login".
+        QCOMPARE(
+            env.scalar("SELECT group_concat(action) FROM activity_logs WHERE id > ?", {logins}).toString(),
+            QStringLiteral("Failed Sign-In,Login"));
     }
 
     // The idle lock keeps the session: the password opens it again without a new sign-in, and
@@ -179,9 +207,13 @@ private Q_SLOTS:
         QCOMPARE(auth.lockedUser()->username, QStringLiteral("cashier"));
         QVERIFY(!TestEnvironment::wait(auth.unlock(adminPassword)));
         QVERIFY(auth.isLocked());
-        QVERIFY(TestEnvironment::wait(auth.unlock(InitialPasswords::defaults().cashier)));
+        QVERIFY(TestEnvironment::wait(auth.unlock(TestEnvironment::initialPasswords().cashier)));
         QVERIFY(!auth.isLocked());
-        QCOMPARE(env.count("activity_logs"), rows);
+        // The wrong password is logged; the unlock itself is no sign-in.
+        QCOMPARE(env.scalar("SELECT group_concat(action || ': ' || details) FROM activity_logs WHERE id > ?",
+                            {rows})
+                     .toString(),
+                 QStringLiteral("Failed Unlock: Failed unlock for user cashier (1 in a row)"));
         QCOMPARE(changes, (QList<bool>{true, false}));
 
         auth.lock();

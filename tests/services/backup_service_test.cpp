@@ -3,10 +3,12 @@
 #include "database/migrations.h"
 #include "database/schema.h"
 #include "platform/folders.h"
+#include "platform/preference_store.h"
 #include "services/backup_service.h"
 #include "services/startup.h"
 #include "support/test_environment.h"
 #include "util/clock.h"
+#include "util/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,13 +64,14 @@ private Q_SLOTS:
             path,
             QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups/pharmacy_backup_20250902_143000.db"));
         QCOMPARE(contentOf(path), contentOf(env.databaseFile()));
-        // 3 users, 10 categories, 7 settings rows, 4 legal classes and 25 shorthand of directions
-        QCOMPARE(contentOf(path).size(), 49);
+        // 3 users, 10 categories, 7 settings rows, 3 tax categories, 1 rate, 4 legal classes and 25
+        // shorthand of directions
+        QCOMPARE(contentOf(path).size(), 53);
         QCOMPARE(BackupService::checkBackupFile(path), QString());
     }
 
-    // The first backup creates the folder; a second one within the same second replaces the first.
-    void sameSecondReplacesTheEarlierBackup()
+    // The first backup creates the folder; a second one within the same second is a file of its own.
+    void sameSecondKeepsBothBackups()
     {
         TestEnvironment env;
         env.seed();
@@ -77,13 +80,52 @@ private Q_SLOTS:
         Clock::setFixed(QDateTime(QDate(2025, 9, 2), QTime(14, 30, 0)));
         BackupService service(env.db(), env.context().folders());
         const QString first = TestEnvironment::wait(service.createBackup());
+        const QStringList atFirst = contentOf(env.databaseFile());
         env.exec("INSERT INTO drug_categories (name) VALUES ('Between the two')");
         const QString second = TestEnvironment::wait(service.createBackup());
+        const QString third = TestEnvironment::wait(service.createBackup());
         Clock::setFixed(std::nullopt);
-        QCOMPARE(second, first);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"pharmacy_backup_20250902_143000.db"});
+                 (QStringList{"pharmacy_backup_20250902_143000.db", "pharmacy_backup_20250902_143000_2.db",
+                              "pharmacy_backup_20250902_143000_3.db"}));
+        QCOMPARE(contentOf(first), atFirst);
         QCOMPARE(contentOf(second), contentOf(env.databaseFile()));
+        QCOMPARE(QFileInfo(third).fileName(), QStringLiteral("pharmacy_backup_20250902_143000_3.db"));
+    }
+
+    // What the application writes is its user's alone: the database, a backup, the file kept before a
+    // restore, the preferences.
+    void everyFileWrittenIsReadableByItsOwnerOnly()
+    {
+        TestEnvironment env;
+        env.seed();
+        env.preferences().writeString("probe", "x");
+        BackupService service(env.db(), env.context().folders());
+        const QString backup = TestEnvironment::wait(service.createBackup());
+        TestEnvironment::wait(service.restoreBackup(backup));
+        const QStringList kept = QDir(QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups"))
+                                     .entryList({"pharmacy_before_restore_*"});
+        QCOMPARE(kept.size(), 1);
+        for (const QString& path :
+             {env.databaseFile(), backup, env.preferencesFile(),
+              QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups/" + kept.first())})
+            QVERIFY2(PrivateFiles::isPrivate(path), qPrintable(path));
+
+        // A file made before (0644) is closed to others when the application opens it.
+        env.db().withConnectionClosed([](const QString& path) {
+            QFile::setPermissions(path,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        });
+        settle(env);
+        QVERIFY(PrivateFiles::isPrivate(env.databaseFile()));
+        const QString ini = env.root() + "/startup.ini";
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("databaseUrl=postgresql://till:secret@server/pharmacy\n");
+        file.close();
+        QVERIFY(!PrivateFiles::isPrivate(ini));
+        protectStartupSettings(ini);
+        QVERIFY(PrivateFiles::isPrivate(ini));
     }
 
     // The window reads the progress while the worker copies: every byte copied is counted.
@@ -242,6 +284,11 @@ private Q_SLOTS:
             {"no users", {"DELETE FROM users", "The file has no active administrator"}},
             {"administrator inactive",
              {"UPDATE users SET is_active = 0 WHERE role = 'Admin'", "The file has no active administrator"}},
+            // Put in place, the first sign-in's activity row would find no id left: everyone shut out.
+            {"id counter at its end",
+             {"DELETE FROM sqlite_sequence WHERE name = 'activity_logs'; "
+              "INSERT INTO sqlite_sequence (name, seq) VALUES ('activity_logs', 9223372036854775807)",
+              "The table activity_logs has used up its row numbers"}},
         };
         for (int version : {1, Schema::version})
             for (const auto& [name, row] : rows)
@@ -291,6 +338,36 @@ private Q_SLOTS:
         QCOMPARE(folder.entryList({"pharmacy_before_restore_*"}, QDir::Files).size(), 0);
     }
 
+    // A file in WAL mode whose newest rows are still in its "-wal" is restored with them.
+    void walFileIsRestoredWithTheRowsOfItsWal()
+    {
+        TestEnvironment env;
+        env.seed();
+        BackupService service(env.db(), env.context().folders());
+        const QString chosen = env.root() + "/wal.db";
+        QVERIFY(QFile::copy(TestEnvironment::wait(service.createBackup()), chosen));
+        sqlite3* file = nullptr;
+        QCOMPARE(sqlite3_open(chosen.toUtf8().constData(), &file), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(file, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(file, "INSERT INTO drug_categories (name) VALUES ('Only in the WAL')", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        // Copied aside while the writer still has it open: the row is in the "-wal" alone.
+        const QString copy = env.root() + "/copy.db";
+        QVERIFY(QFile::copy(chosen, copy));
+        QVERIFY(QFile::copy(chosen + "-wal", copy + "-wal"));
+        sqlite3_close(file);
+        QVERIFY(QFileInfo(copy + "-wal").size() > 0);
+
+        TestEnvironment::wait(service.restoreBackup(copy));
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM drug_categories WHERE name = 'Only in the WAL'").toInt(),
+                 1);
+        QCOMPARE(env.scalar("PRAGMA journal_mode").toString(), QStringLiteral("delete"));
+        QVERIFY(QFileInfo::exists(copy + "-wal")); // the chosen file is only read
+    }
+
     // A backup in WAL mode is put in place in the application's own journal mode, so that later
     // backups hold every sale.
     void walBackupIsRestoredInTheOwnJournalMode()
@@ -320,6 +397,27 @@ private Q_SLOTS:
         QCOMPARE(sqlite3_column_int(statement, 0), 1);
         sqlite3_finalize(statement);
         sqlite3_close(copy);
+    }
+
+    // Two restores within one second keep both former files.
+    void formerFilesOfTheSameSecondAreKeptApart()
+    {
+        TestEnvironment env;
+        env.seed();
+        BackupService service(env.db(), env.context().folders());
+        const QString backup = TestEnvironment::wait(service.createBackup());
+        Clock::setFixed(QDateTime(QDate(2025, 9, 3), QTime(9, 5, 7)));
+        TestEnvironment::wait(service.restoreBackup(backup));
+        env.exec("INSERT INTO drug_categories (name) VALUES ('Between the restores')");
+        TestEnvironment::wait(service.restoreBackup(backup));
+        Clock::setFixed(std::nullopt);
+        const QDir folder(QDir(env.downloadsDir()).filePath("QuorvelPharmacyBackups"));
+        QCOMPARE(folder.entryList({"pharmacy_before_restore_*"}, QDir::Files),
+                 (QStringList{"pharmacy_before_restore_20250903_090507.db",
+                              "pharmacy_before_restore_20250903_090507_2.db"}));
+        QVERIFY(contentOf(folder.filePath("pharmacy_before_restore_20250903_090507_2.db"))
+                    .join('\n')
+                    .contains("Between the restores"));
     }
 
     // The file that was live before a restore stays beside the backups, so a restore can be undone.

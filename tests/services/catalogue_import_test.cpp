@@ -154,7 +154,7 @@ private Q_SLOTS:
         QTest::newRow("the issue's short names")
             << QStringList{"Name",    "Batch",    "Expiry",   "Qty",  "Cost",   "Price",
                            "Barcode", "Supplier", "Category", "Unit", "Reorder"}
-            << QList<int>{0, -1, -1, -1, -1, -1, -1, 8, 1, 3, 9, 10, 4, 5, 2, 7, -1, 6};
+            << QList<int>{0, -1, -1, -1, -1, -1, -1, 8, 1, 3, 9, 10, 4, 5, -1, 2, 7, -1, 6};
         QList<int> inOrder;
         for (int i = 0; i < CatalogueColumns::headers().size(); ++i)
             inOrder << i;
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QTest::newRow("case, punctuation, notes, first column wins, unknown ignored")
             << QStringList{"DRUG NAME", "buying_price (UGX)", "Selling Price [UGX]", "Notes",
                            "Drug",      "expiry-date",        "Batch No.",           "Qty on hand"}
-            << QList<int>{0, -1, -1, -1, -1, -1, -1, -1, 6, 7, -1, -1, 1, 2, 5, -1, -1, -1, -1, -1, -1};
+            << QList<int>{0, -1, -1, -1, -1, -1, -1, -1, 6, 7, -1, -1, 1, 2, -1, 5, -1, -1, -1, -1, -1, -1};
     }
     void guessesColumnsFromHeaders()
     {
@@ -216,6 +216,12 @@ private Q_SLOTS:
             << QStringList{"New category \"X\": name: Must at least be 2 characters long."};
         QTest::newRow("a formula is only text")
             << M{{DrugField::name, "=cmd|' /C calc'!A0"}} << QStringList{};
+        QTest::newRow("a byte of a UTF-8 file that is no text")
+            << M{{DrugField::name, QStringLiteral("Ibuprof") + QChar(QChar::ReplacementCharacter) + "ne"}}
+            << QStringList{"The row holds bytes that are no text (the file is not valid UTF-8 here)"};
+        QTest::newRow("a right-to-left override in a name")
+            << M{{DrugField::name, QStringLiteral("Amo") + QChar(0x202E) + "lixo"}}
+            << QStringList{"name: Must not contain control characters or marks that turn the text around."};
     }
     void checksRowsByTheEditorsRules()
     {
@@ -257,6 +263,43 @@ private Q_SLOTS:
         QVERIFY(row.newCategory);
         QVERIFY(*row.drug().categoryId < 0);
         QCOMPARE(row.categoryName, QStringLiteral("Vitamins & Supplements"));
+    }
+
+    // The tax category travels by name like the drug's category, but an import never makes one: a
+    // name the pharmacy has not got is refused, an empty cell leaves the drug without one.
+    void taxCategoryTravelsByName_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<std::optional<qint64>>("stored");
+        QTest::addColumn<QStringList>("reasons");
+        QTest::newRow("exact") << "Exempt" << std::optional<qint64>(3) << QStringList{};
+        QTest::newRow("case and blanks") << " zero-RATED " << std::optional<qint64>(2) << QStringList{};
+        QTest::newRow("empty") << "" << std::optional<qint64>() << QStringList{};
+        QTest::newRow("unknown") << "Luxury" << std::optional<qint64>()
+                                 << QStringList{"Unknown tax category \"Luxury\""};
+    }
+    void taxCategoryTravelsByName()
+    {
+        QFETCH(QString, cell);
+        QFETCH(std::optional<qint64>, stored);
+        QFETCH(QStringList, reasons);
+        const PickLists picks{{QStringLiteral("tax_categories"),
+                               {{1, QStringLiteral("Standard (18%)")},
+                                {2, QStringLiteral("Zero-rated")},
+                                {3, QStringLiteral("Exempt")}}}};
+        CatalogueRowCheck check({DrugCategory{.id = 2, .name = "Analgesics"}}, {.mapping = exportMapping()},
+                                Drug::table(), picks);
+        const CheckedRow row = check.check(validRow({{DrugField::taxCategoryId, cell}}));
+        QCOMPARE(row.reasons, reasons);
+        if (!reasons.isEmpty())
+            return;
+        QCOMPARE(row.drug().taxCategoryId, std::optional<std::optional<qint64>>(stored));
+        // Written back by name under its own heading, as the import reads it.
+        const CatalogueExport::CatalogueFile file(Drug::table(), {}, picks);
+        QVERIFY(CatalogueColumns::headers().contains(QStringLiteral("Tax Category")));
+        const QVariant value = stored ? QVariant(*stored) : QVariant();
+        QCOMPARE(file.csvText(int(DrugField::taxCategoryId), value),
+                 stored ? pickedName(picks.value(QStringLiteral("tax_categories")), *stored) : QString());
     }
 
     // A whole CSV file: the header, empty lines, a duplicate of a stored batch and of an earlier

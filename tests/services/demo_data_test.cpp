@@ -39,7 +39,7 @@ CommandResult runCommand(const QString& documentsFolder)
     CommandResult r;
     QTextStream out(&r.out);
     QTextStream err(&r.err);
-    const InitialPasswords initial = InitialPasswords::defaults();
+    const InitialPasswords initial = TestEnvironment::initialPasswords();
     r.status = writeDemoInstallation(documentsFolder,
                                      {{initial.admin, QStringLiteral("QUORVEL_INITIAL_ADMIN_PASSWORD")},
                                       {initial.cashier, {}},
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QVERIFY2(r.out.contains(QStringLiteral("Deliveries: ")), qPrintable(r.out));
         // How to sign in: a password from the environment is named by its variable, never printed;
         // one made for the demo is printed, this once.
-        const InitialPasswords initial = InitialPasswords::defaults();
+        const InitialPasswords initial = TestEnvironment::initialPasswords();
         QVERIFY2(r.out.contains(
                      QStringLiteral("admin (Admin): the password you set in QUORVEL_INITIAL_ADMIN_PASSWORD")),
                  qPrintable(r.out));

@@ -26,7 +26,7 @@ qint64 addPharmacist(TestEnvironment& env)
 {
     return TestEnvironment::wait(
                env.db().createUser(UsersCompanion{.username = QStringLiteral("grace"),
-                                                  .password = Ops::hashPassword(pharmacistPassword),
+                                                  .password = AppDatabase::hashPassword(pharmacistPassword),
                                                   .fullName = QStringLiteral("Grace Achieng"),
                                                   .email = QStringLiteral("grace@example.ug"),
                                                   .phone = QStringLiteral("0772000111"),
@@ -173,10 +173,10 @@ private Q_SLOTS:
         const QList<qint64> before = footprint(*m_env);
         const qint64 cashier = userId(*m_env, "cashier");
         QCOMPARE(failureOf(Dispensing::recordSale(m_env->db(), draft, Approval::bySignedInUser(cashier))),
-                 "cashier may not approve this supply");
-        QCOMPARE(
-            failureOf(Dispensing::recordSale(m_env->db(), draft, Approval::byCredentials("grace", "guess"))),
-            SaleCorrections::wrongCredentials);
+                 SaleCorrections::supplyNotApproved);
+        QCOMPARE(failureOf(Dispensing::recordSale(m_env->db(), draft,
+                                                  Approval::byCredentials("grace", "guess", cashier))),
+                 SaleCorrections::supplyNotApproved);
         QCOMPARE(failureOf(Dispensing::recordSale(m_env->db(), draft, std::nullopt)),
                  "A pharmacist approves the supply of Amoxicillin");
         SaleDraft trusted = draft;
@@ -185,8 +185,8 @@ private Q_SLOTS:
                  "A pharmacist approves the supply of Amoxicillin");
         QCOMPARE(footprint(*m_env), before);
 
-        const Sale sale = TestEnvironment::wait(
-            Dispensing::recordSale(m_env->db(), draft, Approval::byCredentials("grace", pharmacistPassword)));
+        const Sale sale = TestEnvironment::wait(Dispensing::recordSale(
+            m_env->db(), draft, Approval::byCredentials("grace", pharmacistPassword, cashier)));
         QCOMPARE(
             m_env->scalar("SELECT approved_by FROM prescriptions WHERE sale_id = ?", {sale.id}).toLongLong(),
             m_pharmacist);

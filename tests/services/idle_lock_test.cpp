@@ -46,7 +46,7 @@ private Q_SLOTS:
         QVERIFY(auth.isLocked());
 
         // Unlocked, the whole idle time runs again.
-        QVERIFY(TestEnvironment::wait(auth.unlock(InitialPasswords::defaults().cashier)));
+        QVERIFY(TestEnvironment::wait(auth.unlock(TestEnvironment::initialPasswords().cashier)));
         now += 299ms;
         idle.check();
         QVERIFY(!auth.isLocked());

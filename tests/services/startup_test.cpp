@@ -46,14 +46,16 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(env.databaseFile()));
         env.seed();
         QVERIFY(QFile::exists(env.databaseFile()));
-        const InitialPasswords p = InitialPasswords::defaults();
+        const InitialPasswords p = TestEnvironment::initialPasswords();
         QCOMPARE(
             column(env,
                    "SELECT id || ':' || username || ':' || role || ':' || is_active FROM users ORDER BY id"),
             (QStringList{"1:admin:Admin:1", "2:cashier:Cashier:1", "3:stockmanager:Stock Manager:1"}));
-        QCOMPARE(column(env, "SELECT password FROM users ORDER BY id"),
-                 (QStringList{AppDatabase::hashPassword(p.admin), AppDatabase::hashPassword(p.cashier),
-                              AppDatabase::hashPassword(p.stockManager)}));
+        const QStringList hashes = column(env, "SELECT password FROM users ORDER BY id");
+        QCOMPARE(hashes.size(), 3);
+        QVERIFY(PasswordHash::matches(hashes[0], p.admin));
+        QVERIFY(PasswordHash::matches(hashes[1], p.cashier));
+        QVERIFY(PasswordHash::matches(hashes[2], p.stockManager));
         QCOMPARE(column(env, "SELECT full_name || '|' || phone FROM users ORDER BY id"),
                  (QStringList{"System Administrator|+256700000000", "Kelmo Cashier|+233240000002",
                               "Ravia Stock Manager|+233240000003"}));
@@ -136,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(console.lines.size(), 1);
         QVERIFY(console.lines[0].startsWith("Error creating default users: "));
         QVERIFY(console.lines[0].contains("UNIQUE constraint failed: users.username"));
-        QVERIFY(!console.lines[0].contains(AppDatabase::hashPassword(InitialPasswords::defaults().cashier)));
+        QVERIFY(!console.lines[0].contains(InitialPasswords::defaults().cashier));
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM users WHERE role = 'Stock Manager'").toInt(), 0);
     }
 
@@ -160,11 +162,11 @@ private Q_SLOTS:
 
         ConsoleCapture console;
         seedDatabase(env.db(), p);
-        QCOMPARE(env.scalar("SELECT password FROM users WHERE username = 'admin'").toString(),
-                 AppDatabase::hashPassword("from-env"));
+        const QString adminHash =
+            env.scalar("SELECT password FROM users WHERE username = 'admin'").toString();
+        QVERIFY(PasswordHash::matches(adminHash, "from-env"));
         for (const QString& line : console.lines)
-            for (const QString& secret :
-                 {p.admin, p.cashier, p.stockManager, AppDatabase::hashPassword(p.cashier)})
+            for (const QString& secret : {p.admin, p.cashier, p.stockManager, adminHash})
                 QVERIFY(!line.contains(secret));
     }
 

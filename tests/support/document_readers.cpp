@@ -1,5 +1,6 @@
 #include "support/document_readers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -108,6 +109,34 @@ void pdfToPng(const QByteArray& pdf, const QString& prefix, int dpi)
         {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), file.path(), prefix});
 }
 
+namespace {
+
+// The symbols of one kind ("qrcode", "code128") that zbarimg reads off a page image, one a line.
+QStringList symbolsIn(const QString& image, const char* symbology)
+{
+    QProcess zbar;
+    // zbarimg ends with 4 when it finds no symbol: that is an answer, not a failure.
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                QStringLiteral("-S%1.enable").arg(QLatin1String(symbology)), image});
+    zbar.waitForFinished(120000);
+    return QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QStringList qrCodes(const QByteArray& pdf, int dpi)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    pdfToPng(pdf, prefix, dpi);
+    QStringList out;
+    for (const QString& page :
+         QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
+        out << symbolsIn(dir.filePath(page), "qrcode");
+    return out;
+}
+
 QStringList barcodesIn(const QByteArray& pdf)
 {
     TempFile file(pdf, QStringLiteral(".pdf"));
@@ -115,13 +144,7 @@ QStringList barcodesIn(const QByteArray& pdf)
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("300"),
                                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                      QStringLiteral("1"), QStringLiteral("-singlefile"), file.path(), image});
-    // zbarimg ends with 4 when it finds no symbol: that is an answer, not a failure.
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"),
-               {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
-                QStringLiteral("-Scode128.enable"), image + QStringLiteral(".png")});
-    zbar.waitForFinished(120000);
-    return QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return symbolsIn(image + QStringLiteral(".png"), "code128");
 }
 
 bool inOrder(const QString& text, const QStringList& needles, QString* missing)

@@ -23,6 +23,9 @@ QRectF pdfWordBox(const QByteArray& pdf, const QString& word);
 // Renders the pages to PNG files "<prefix>-N.png" (for looking at a document while working on it).
 void pdfToPng(const QByteArray& pdf, const QString& prefix, int dpi = 60);
 
+// The texts of the QR codes on the PDF's pages, as zbarimg (Debian's zbar-tools) reads them off the
+// pages rendered at `dpi`, as a phone's camera would read the printed receipt.
+QStringList qrCodes(const QByteArray& pdf, int dpi = 150);
 // The barcodes a scanner reads off the PDF's first page (printed at 300 dpi, read with zbar).
 QStringList barcodesIn(const QByteArray& pdf);
 

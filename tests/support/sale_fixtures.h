@@ -31,6 +31,7 @@ inline qint64 userId(TestEnvironment& env, const QString& username)
     return TestEnvironment::wait(env.db().getUserByUsername(username))->id;
 }
 
+// The draft the checkout would hand over for the wanted sale, with a receipt number of its own.
 inline SaleDraft draftOf(TestEnvironment& env, const SaleToRecord& wanted)
 {
     static qint64 sequence = 0;

@@ -1,5 +1,6 @@
 #include "support/test_environment.h"
 
+#include "database/password_hash.h"
 #include "platform/folders.h"
 #include "platform/preference_store.h"
 #include "services/auth_service.h"
@@ -9,6 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+namespace {
+// Tests hash passwords by the thousand: a light cost keeps them quick. The hash stays the real
+// Argon2id form; password_hash_test checks the application's own cost.
+const bool lightPasswordHashes = [] {
+    PasswordHash::setCost(TestEnvironment::lightHashCost);
+    return true;
+}();
+} // namespace
 
 TestEnvironment::TestEnvironment(Backing backing) : TestEnvironment(backing, nullptr) {}
 
@@ -49,14 +59,19 @@ QString TestEnvironment::databaseFile() const
     return QDir(documentsDir()).filePath(QString::fromLatin1(AppDatabase::fileName));
 }
 
+InitialPasswords TestEnvironment::initialPasswords()
+{
+    return {QStringLiteral("admin-pass-1"), QStringLiteral("cashier-pass-1"), QStringLiteral("stock-pass-1")};
+}
+
 void TestEnvironment::seed()
 {
-    seedDatabase(db(), InitialPasswords::defaults());
+    seedDatabase(db(), initialPasswords());
 }
 
 void TestEnvironment::signInAs(const QString& username)
 {
-    const InitialPasswords p = InitialPasswords::defaults();
+    const InitialPasswords p = initialPasswords();
     const QString password = username == QLatin1String("admin")     ? p.admin
                              : username == QLatin1String("cashier") ? p.cashier
                                                                     : p.stockManager;

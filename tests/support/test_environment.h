@@ -1,7 +1,9 @@
 #pragma once
 
 #include "database/app_database.h"
+#include "database/password_hash.h"
 #include "services/app_context.h"
+#include "services/startup.h"
 #include "support/fakes.h"
 #include "support/server_schema.h"
 #include "util/futures.h"
@@ -20,6 +22,8 @@ public:
     // always a file (a test that moves data between the two).
     enum class Backing { Suite, File };
     explicit TestEnvironment(Backing backing = Backing::Suite);
+    // The password hashing cost of every test program that links this support.
+    static constexpr PasswordHash::Cost lightHashCost{.memoryKiB = 256, .passes = 1, .lanes = 1};
     // With a print service of the test's own (the system's printing, on a private CUPS) in place of
     // the recording one; printer() is then not to be used.
     explicit TestEnvironment(std::unique_ptr<PrintService> printService);
@@ -46,7 +50,10 @@ public:
     QString serverUrl() const { return m_server ? m_server->url() : QString(); }
     QString preferencesFile() const { return m_dir.filePath(QStringLiteral("preferences.ini")); }
 
-    // Start-up seeding with the default initial passwords.
+    // The initial passwords an installer set for the tests (not the shipped defaults, which a
+    // sign-in must replace at once).
+    static InitialPasswords initialPasswords();
+    // Start-up seeding with those passwords.
     void seed();
     // Signs in (after seed()) as "admin", "cashier" or "stockmanager"; fails the test otherwise.
     void signInAs(const QString& username);

@@ -2,6 +2,7 @@
 #include "services/startup.h"
 #include "support/test_environment.h"
 #include "support/worker_gate.h"
+#include "util/clock.h"
 #include "util/console.h"
 #include "views/auth/login_screen.h"
 #include "views/my_app.h"
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QString, username);
         QFETCH(QString, passwordSuffix);
         QFETCH(bool, signsIn);
-        type(username, InitialPasswords::defaults().admin + passwordSuffix);
+        type(username, TestEnvironment::initialPasswords().admin + passwordSuffix);
         QTest::mouseClick(ui(screen()).button, Qt::LeftButton);
         QTRY_VERIFY(m_app->navigator()->currentRoute() == Routes::dashboard ||
                     (screen() && screen()->errorMessage()));
@@ -201,9 +202,42 @@ private Q_SLOTS:
         QCOMPARE(loginRows(*m_env), 0);
     }
 
+    // Guessing costs time: after a few failures the right password waits its turn, and the button
+    // waits with it; ten failures lock the account.
+    void failedSignInsBringAWaitAndThenALockout()
+    {
+        const QDateTime start(QDate::currentDate(), QTime(12, 0)); // whole seconds, as failures are kept
+        Clock::setFixed(start);
+        auto attempt = [&](const QString& password) {
+            type(QStringLiteral("admin"), password);
+            QTest::mouseClick(ui(screen()).button, Qt::LeftButton);
+            QTRY_VERIFY(!screen()->isLoading());
+        };
+        for (const char* guess : {"guess-1", "guess-2", "guess-3"})
+            attempt(QString::fromLatin1(guess));
+        QCOMPARE(ui(screen()).errorText->text(), QStringLiteral("Invalid username or password"));
+        attempt(TestEnvironment::initialPasswords().admin); // too soon: not checked
+        QCOMPARE(ui(screen()).errorText->text(),
+                 QStringLiteral("Too many failed attempts: try again in 1 second"));
+        QVERIFY(!ui(screen()).button->isEnabled());
+        QTRY_VERIFY(ui(screen()).button->isEnabled()); // the second passes
+        QCOMPARE(m_app->navigator()->currentRoute(), Routes::login);
+
+        for (int i = 4; i <= SignInGuard::failuresForLockout; ++i) {
+            Clock::setFixed(start.addSecs(i * 120));
+            TestEnvironment::wait(m_env->db().checkCredentials("admin", "guess", SignInGuard::Use::SignIn));
+        }
+        Clock::setFixed(start.addSecs(3600));
+        attempt(TestEnvironment::initialPasswords().admin);
+        QCOMPARE(ui(screen()).errorText->text(), SignInGuard::lockedOutText());
+        QCOMPARE(m_app->navigator()->currentRoute(), Routes::login);
+        QCOMPARE(loginRows(*m_env), 0);
+        Clock::setFixed(std::nullopt);
+    }
+
     void noSecondSignInWhileOneRuns()
     {
-        type(QStringLiteral("admin"), InitialPasswords::defaults().admin);
+        type(QStringLiteral("admin"), TestEnvironment::initialPasswords().admin);
         Ui u = ui(screen());
         WorkerGate gate(m_env->db());
         QTest::keyClick(u.password, Qt::Key_Return);
@@ -223,7 +257,7 @@ private Q_SLOTS:
 
     void leavingTheScreenMidSignInStopsIt()
     {
-        type(QStringLiteral("admin"), InitialPasswords::defaults().admin);
+        type(QStringLiteral("admin"), TestEnvironment::initialPasswords().admin);
         WorkerGate gate(m_env->db());
         QTest::keyClick(ui(screen()).password, Qt::Key_Return);
         QVERIFY(screen()->isLoading());
@@ -262,7 +296,7 @@ private Q_SLOTS:
 
     void noPasswordIsShownAndControlsAreNamed()
     {
-        const InitialPasswords p = InitialPasswords::defaults();
+        const InitialPasswords p = TestEnvironment::initialPasswords();
         for (const QLabel* label : screen()->findChildren<QLabel*>()) {
             for (const QString& secret : {p.admin, p.cashier, p.stockManager})
                 QVERIFY2(!label->text().contains(secret), qPrintable(label->text()));

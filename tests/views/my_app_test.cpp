@@ -9,11 +9,13 @@
 #include "support/test_environment.h"
 #include "util/console.h"
 #include "views/auth/auth_wrapper.h"
+#include "views/auth/change_password_screen.h"
 #include "views/auth/lock_screen.h"
 #include "views/auth/login_screen.h"
 #include "views/my_app.h"
 #include "views/navigator.h"
 #include "views/routes.h"
+#include "views/users/add_user_dialog.h"
 #include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
 #include "widgets/sidebar_navigation.h"
@@ -137,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(error->text(), QStringLiteral("Incorrect password"));
         QVERIFY(app.isShowingLock());
 
-        QTest::keyClicks(password, InitialPasswords::defaults().admin);
+        QTest::keyClicks(password, TestEnvironment::initialPasswords().admin);
         QTest::mouseClick(lock->findChild<QPushButton*>(QStringLiteral("unlockButton")), Qt::LeftButton);
         QTRY_VERIFY(start->isShowingDashboard() && !app.isShowingLock());
         QCOMPARE(app.navigator()->currentRoute(), QStringLiteral("/"));
@@ -172,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(app.isShowingLock());
         QVERIFY(!sales->isVisible());
         QTest::keyClicks(app.lockScreen()->findChild<QLineEdit*>(QStringLiteral("lockPasswordField")),
-                         InitialPasswords::defaults().cashier);
+                         TestEnvironment::initialPasswords().cashier);
         QTest::mouseClick(app.lockScreen()->findChild<QPushButton*>(QStringLiteral("unlockButton")),
                           Qt::LeftButton);
         QTRY_VERIFY(!app.isShowingLock());
@@ -186,6 +188,106 @@ private Q_SLOTS:
         QVERIFY(!app.isShowingLock());
         QVERIFY(!m_env->auth().isAuthenticated());
         QVERIFY(!m_env->preferences().contains(QStringLiteral("userId")));
+    }
+
+    // The lock covers everything: a dialog in the window and a window of its own are hidden behind
+    // it and come back as they were; a write asked for meanwhile is refused, not stored.
+    void theLockCoversEveryDialogAndRefusesWrites()
+    {
+        m_env->signInAs("admin");
+        MyApp app(Routes::users);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QPushButton* add = nullptr;
+        QTRY_VERIFY((add = app.findChild<QPushButton*>(QStringLiteral("addUserButton"))) != nullptr);
+        QTest::mouseClick(add, Qt::LeftButton);
+        auto* dialog = app.findChild<AddUserDialog*>();
+        QVERIFY(dialog && dialog->isVisible());
+        const QList<QPair<QString, QString>> entries{{"usernameField", "intruder"},
+                                                     {"passwordField", "secret1"},
+                                                     {"fullNameField", "In Truder"},
+                                                     {"emailField", "in@truder.ug"},
+                                                     {"phoneField", "0700123456"}};
+        for (const auto& [name, text] : entries)
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(name), text);
+        QWidget other; // a secondary window of the application (a preview, the sales history)
+        other.setWindowTitle(QStringLiteral("Second window"));
+        other.show();
+
+        m_env->auth().lock();
+        QVERIFY(app.isShowingLock());
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!other.isVisible());
+        QVERIFY(app.lockScreen()->isVisible());
+        // Whatever still asks to write while locked (here the hidden dialog's button) stores nothing.
+        dialog->confirmButton()->click();
+        QTRY_VERIFY(
+            MessageBar::lastText().contains(QStringLiteral("The screen is locked: nothing was stored")));
+        QCOMPARE(m_env->scalar("SELECT COUNT(*) FROM users WHERE username = 'intruder'").toLongLong(), 0);
+
+        QTest::keyClicks(app.lockScreen()->findChild<QLineEdit*>(QStringLiteral("lockPasswordField")),
+                         TestEnvironment::initialPasswords().admin);
+        QTest::mouseClick(app.lockScreen()->findChild<QPushButton*>(QStringLiteral("unlockButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!app.isShowingLock());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(other.isVisible());
+        for (const auto& [name, text] : entries)
+            QCOMPARE(dialog->findChild<QLineEdit*>(name)->text(), text); // typed entries kept
+    }
+
+    // A sign-in with a password the application ships with goes on only once a new one is chosen;
+    // a password the installer set is not asked again.
+    void aShippedPasswordMustBeReplacedFirst()
+    {
+        const InitialPasswords shipped = InitialPasswords::defaults();
+        m_env->exec("UPDATE users SET password = ? WHERE username = 'cashier'",
+                    {AppDatabase::hashPassword(shipped.cashier)});
+        MyApp app;
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto signIn = [&](const QString& name, const QString& password) {
+            auto* login = qobject_cast<LoginScreen*>(wrapper(app)->currentScreen());
+            QVERIFY(login);
+            login->findChild<QLineEdit*>(QStringLiteral("usernameField"))->setText(name);
+            login->findChild<QLineEdit*>(QStringLiteral("passwordField"))->setText(password);
+            QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
+        };
+        signIn("cashier", shipped.cashier);
+        QTRY_VERIFY(app.isShowingPasswordChange());
+        QVERIFY(!app.navigator()->isVisible());
+        ChangePasswordScreen* change = app.changePasswordScreen();
+        auto* password = change->findChild<QLineEdit*>(QStringLiteral("newPasswordField"));
+        auto* confirmation = change->findChild<QLineEdit*>(QStringLiteral("confirmPasswordField"));
+        auto* save = change->findChild<QPushButton*>(QStringLiteral("savePasswordButton"));
+        QTest::keyClicks(password, shipped.admin); // another shipped one will not do
+        QTest::keyClicks(confirmation, shipped.admin);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(change->findChild<QLabel*>(QStringLiteral("newPasswordFieldMessage"))->text(),
+                 QStringLiteral("Choose a password of your own"));
+        password->setText(QStringLiteral("my-own-pass"));
+        confirmation->setText(QStringLiteral("my-own-pass"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(!app.isShowingPasswordChange());
+        QVERIFY(app.navigator()->isVisible());
+        QVERIFY(PasswordHash::matches(
+            m_env->scalar("SELECT password FROM users WHERE username = 'cashier'").toString(),
+            "my-own-pass"));
+        QCOMPARE(
+            m_env->scalar("SELECT details FROM activity_logs WHERE action = 'Change Password'").toString(),
+            QStringLiteral("User cashier changed their password"));
+
+        TestEnvironment::wait(m_env->auth().logout());
+        app.navigator()->replace(Routes::login);
+        auto* login = qobject_cast<LoginScreen*>(app.navigator()->currentScreen());
+        QVERIFY(login);
+        login->findChild<QLineEdit*>(QStringLiteral("usernameField"))
+            ->setText(QStringLiteral("stockmanager"));
+        login->findChild<QLineEdit*>(QStringLiteral("passwordField"))
+            ->setText(TestEnvironment::initialPasswords().stockManager);
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
+        QTRY_VERIFY(app.navigator()->currentRoute() == Routes::dashboard);
+        QVERIFY(!app.isShowingPasswordChange());
     }
 
     void noOrBrokenSessionKeepsTheSignInScreen_data()
@@ -227,7 +329,7 @@ private Q_SLOTS:
         auto* login = qobject_cast<LoginScreen*>(wrapper(app)->currentScreen());
         login->findChild<QLineEdit*>(QStringLiteral("usernameField"))->setText(QStringLiteral("cashier"));
         login->findChild<QLineEdit*>(QStringLiteral("passwordField"))
-            ->setText(InitialPasswords::defaults().cashier);
+            ->setText(TestEnvironment::initialPasswords().cashier);
         QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
         QTRY_VERIFY(app.navigator()->currentRoute() == Routes::dashboard);
         answerPendingWork();

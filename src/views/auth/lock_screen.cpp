@@ -134,10 +134,12 @@ void LockScreen::unlock()
     Futures::observe(
         m_auth.unlock(m_password->text()), this,
         [this, refused](bool unlocked) {
-            if (unlocked)
+            if (unlocked) {
                 setBusy(false); // the window takes the lock away
-            else
-                refused(QStringLiteral("Incorrect password"));
+                return;
+            }
+            const std::optional<AuthService::Refusal>& refusal = m_auth.refusal();
+            refused(refusal ? refusal->text : QStringLiteral("Incorrect password"));
         },
         refused);
 }

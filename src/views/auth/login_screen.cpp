@@ -3,6 +3,7 @@
 #include "config/app_theme.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "util/clock.h"
 #include "util/futures.h"
 #include "views/navigator.h"
 #include "views/routes.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -360,7 +362,7 @@ void LoginScreen::handleLogin()
     setErrorMessage(std::nullopt);
 
     AuthService& auth = AppContext::instance().auth();
-    const auto finished = [this](bool signedIn) {
+    const auto finished = [this, &auth](bool signedIn) {
         // Nothing more happens on a screen that was left meanwhile.
         if (Navigator::isRetired(this))
             return;
@@ -370,10 +372,24 @@ void LoginScreen::handleLogin()
                 navigator->replace(Routes::dashboard);
             return;
         }
-        setErrorMessage(invalidCredentials);
+        // After failed attempts the answer says how long to wait, or that the account is locked.
+        const std::optional<AuthService::Refusal>& refusal = auth.refusal();
+        setErrorMessage(refusal ? refusal->text : invalidCredentials);
+        if (refusal && refusal->retryAt.isValid())
+            holdSignInUntil(refusal->retryAt);
     };
     Futures::observe(auth.login(m_username->text().trimmed(), m_password->text()), this, finished,
                      [finished](const QString&) { finished(false); });
+}
+
+void LoginScreen::holdSignInUntil(const QDateTime& retryAt)
+{
+    m_signInButton->setEnabled(false);
+    const qint64 wait = std::max<qint64>(0, Clock::now().msecsTo(retryAt));
+    QTimer::singleShot(std::chrono::milliseconds(wait), this, [this] {
+        if (!m_loading)
+            m_signInButton->setEnabled(true);
+    });
 }
 
 void LoginScreen::setLoading(bool loading)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QWidget>
 #include <optional>
 
@@ -48,6 +49,8 @@ private:
     bool validateFields();
     void setFieldMessage(QLineEdit* field, QLabel* message, const QString& text);
     void setLoading(bool loading);
+    // After failed attempts: the button waits until the guard checks again.
+    void holdSignInUntil(const QDateTime& retryAt);
     void setErrorMessage(const std::optional<QString>& message);
     void togglePasswordVisibility();
     void updateCardWidth();

@@ -5,6 +5,7 @@
 #include "database/operations_stock.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
+#include "services/fiscal_service.h"
 #include "services/settings_service.h"
 #include "services/stock_entry.h"
 #include "util/clock.h"
@@ -30,6 +31,7 @@
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -185,6 +187,16 @@ QWidget* DeliveriesPage::buildBuyingRow(QWidget* parent)
     m_dueDate->setPlaceholderText(QStringLiteral("By the supplier's terms"));
     m_invoiceAmountField = new FormField(QStringLiteral("Invoice Amount (UGX)"), m_invoiceAmount, row);
     m_dueDateField = new FormField(QStringLiteral("Due Date"), m_dueDate, row);
+    m_inputVat = new QLineEdit(row);
+    m_inputVat->setObjectName(QStringLiteral("deliveryInputVat"));
+    m_inputVat->setPlaceholderText(QStringLiteral("The VAT the invoice shows, if any"));
+    m_inputVat->setMaxLength(20);
+    m_inputVatField = new FormField(QStringLiteral("VAT on Invoice"), m_inputVat, row);
+    const auto showInputVat = [this] {
+        m_inputVatField->setVisible(AppContext::instance().fiscal().isActive());
+    };
+    showInputVat();
+    connect(&AppContext::instance().settings(), &SettingsService::changed, m_inputVatField, showInputVat);
     // The supplier and the order it answers; under them the supplier's invoice, when it came along.
     auto* parties = new QHBoxLayout;
     parties->setSpacing(12);
@@ -195,6 +207,7 @@ QWidget* DeliveriesPage::buildBuyingRow(QWidget* parent)
     invoice->addWidget(new FormField(QStringLiteral("Invoice Number"), m_invoiceNumber, row), 1);
     invoice->addWidget(m_invoiceAmountField, 1);
     invoice->addWidget(m_dueDateField, 1);
+    invoice->addWidget(m_inputVatField, 1);
     grid->addLayout(parties);
     grid->addLayout(invoice);
     connect(m_order, &QComboBox::currentIndexChanged, this, &DeliveriesPage::onOrderChosen);
@@ -332,6 +345,7 @@ void DeliveriesPage::clearDocument()
     m_invoiceNumber->clear();
     m_invoiceAmount->clear();
     m_dueDate->clear();
+    m_inputVat->clear();
     {
         const QSignalBlocker blocker(m_order);
         m_order->setCurrentIndex(0);
@@ -392,6 +406,11 @@ QWidget* DeliveriesPage::buildLinesCard()
     return frame;
 }
 
+QString DeliveriesPage::inputVatMessage() const
+{
+    return m_inputVatField->message();
+}
+
 QString DeliveriesPage::referenceMessage() const
 {
     return m_referenceField->message();
@@ -442,6 +461,17 @@ void DeliveriesPage::receive()
         return;
     }
     m_referenceField->setMessage({});
+    double inputVat = 0;
+    if (!m_inputVatField->isHidden() && !m_inputVat->text().trimmed().isEmpty()) {
+        bool ok = false;
+        inputVat = QString(m_inputVat->text()).remove(QLatin1Char(',')).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(inputVat) || inputVat < 0) {
+            m_inputVatField->setMessage(QStringLiteral("Enter the VAT the invoice shows, or leave it empty"));
+            m_inputVat->setFocus();
+            return;
+        }
+    }
+    m_inputVatField->setMessage({});
     if (m_lines->entries().isEmpty()) {
         MessageBar::show(this, QStringLiteral("Add at least one line to the delivery"),
                          MessageBar::Kind::Warning);
@@ -468,6 +498,7 @@ void DeliveriesPage::receive()
                               supplier ? std::optional(supplier->id) : std::nullopt,
                               order.isValid() ? std::optional(order.toLongLong()) : std::nullopt,
                               *invoice,
+                              inputVat,
                               AppContext::instance().settings().system().priceRoundingStep};
     m_receiving = true;
     updateTotals();

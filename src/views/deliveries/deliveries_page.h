@@ -32,6 +32,9 @@ public:
     ScreenScaffold* scaffold() const { return m_scaffold; }
     QLineEdit* referenceField() const { return m_reference; }
     QString referenceMessage() const;
+    // The VAT on the supplier's invoice: shown while the pharmacy is VAT-registered.
+    QLineEdit* inputVatField() const { return m_inputVat; }
+    QString inputVatMessage() const;
     DeliveryLineEditor* lineEditor() const { return m_editor; }
     DeliveryLinesModel* linesModel() const { return m_lines; }
     QTableView* linesTable() const { return m_table; }
@@ -68,6 +71,8 @@ private:
     ScreenScaffold* m_scaffold = nullptr;
     QLineEdit* m_reference = nullptr;
     FormField* m_referenceField = nullptr;
+    QLineEdit* m_inputVat = nullptr;
+    FormField* m_inputVatField = nullptr;
     DeliveryLineEditor* m_editor = nullptr;
     DeliveryLinesModel* m_lines = nullptr;
     QTableView* m_table = nullptr;

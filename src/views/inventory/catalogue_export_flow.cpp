@@ -18,6 +18,7 @@ namespace {
 struct Catalogue {
     QList<Drug> drugs;
     QList<DrugCategory> categories;
+    PickLists picks;
 };
 
 const QString errorPrefix = QStringLiteral("Error exporting drugs: ");
@@ -28,7 +29,7 @@ void start(QWidget* from, Format format, const std::optional<DrugFilter>& filter
 {
     AppDatabase& database = AppContext::instance().database();
     auto read = database.run([](Connection& c) {
-        return Catalogue{Ops::getAllDrugs(c), Ops::getAllCategories(c)};
+        return Catalogue{Ops::getAllDrugs(c), Ops::getAllCategories(c), Ops::pickLists(c, Drug::table())};
     });
     Futures::observe(
         read, from,
@@ -45,8 +46,9 @@ void start(QWidget* from, Format format, const std::optional<DrugFilter>& filter
                     drugs = catalogue.drugs;
                 }
                 return format == Format::Csv
-                           ? CatalogueExport::csv(drugs, catalogue.categories)
-                           : CatalogueExport::workbook(drugs, catalogue.categories).toBytes();
+                           ? CatalogueExport::csv(drugs, catalogue.categories, catalogue.picks)
+                           : CatalogueExport::workbook(drugs, catalogue.categories, catalogue.picks)
+                                 .toBytes();
             });
             Futures::observe(
                 build, from,

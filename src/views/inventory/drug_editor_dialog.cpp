@@ -4,6 +4,7 @@
 #include "database/app_database.h"
 #include "database/operations_dispensing.h"
 #include "database/operations_stock.h"
+#include "database/operations_tax.h"
 #include "database/pack_levels.h"
 #include "services/app_context.h"
 #include "services/auth_service.h"
@@ -112,6 +113,15 @@ DrugEditorDialog::DrugEditorDialog(std::optional<Drug> drug, QWidget* parent)
             m_form->setChoices(int(Drug::Column::legalClass), names);
         },
         [](const QString&) {}); // the drop-down then offers the drug's own class alone
+    TaxQueries(AppContext::instance().database())
+        .watchBook()
+        .listen(this, [this](const QList<Tax::Book>& books) {
+            QList<QPair<QString, QVariant>> rows;
+            const Tax::Book book = books.value(0);
+            for (const Tax::Category& category : book.categories())
+                rows.append({category.name, category.id});
+            m_form->setPickRows(int(Drug::Column::taxCategoryId), rows);
+        });
     watchSuppliers(AppContext::instance().database()).listen(this, [this](const QList<Supplier>& suppliers) {
         offerSuppliers(suppliers);
     });

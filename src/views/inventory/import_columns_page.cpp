@@ -206,7 +206,7 @@ QStringList ImportColumnsPage::missingRequired() const
 
 void ImportColumnsPage::refreshPreview()
 {
-    CatalogueRowCheck check(m_catalogue.categories, rowOptions());
+    CatalogueRowCheck check(m_catalogue.categories, rowOptions(), Drug::table(), m_catalogue.picks);
     QList<CheckedRow> rows;
     rows.reserve(m_head.rows.size());
     for (const SheetRow& row : std::as_const(m_head.rows))

@@ -83,7 +83,7 @@ QString ImportPreviewModel::fieldText(const CheckedRow& row, int field) const
 {
     const ColumnInfo& column = m_table.columns[field];
     if (column.editor == EditorRule::Pick)
-        return row.categoryName;
+        return column.pickedTable() == drugCategoriesTable ? row.categoryName : row.pickedNames.value(field);
     // A rejected row shows what was read; an accepted one what will be stored.
     const QVariant value =
         row.isAccepted() ? row.values.value(field).value_or(QVariant()) : row.entries.entry(field);

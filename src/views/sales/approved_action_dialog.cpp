@@ -79,7 +79,8 @@ std::optional<Approval> ApprovedActionDialog::collectApproval()
                                                : QString());
     if (!valid)
         return std::nullopt;
-    return Approval::byCredentials(name, m_approverPassword->text());
+    const std::optional<User>& signedIn = AppContext::instance().auth().currentUser();
+    return Approval::byCredentials(name, m_approverPassword->text(), signedIn ? signedIn->id : 0);
 }
 
 void ApprovedActionDialog::finishRun(const QString& error)

@@ -1,5 +1,7 @@
 #include "views/sales/checkout_panel.h"
 
+#include "database/schema.h"
+
 #include "config/app_theme.h"
 #include "database/payment_methods.h"
 #include "util/formatting.h"
@@ -118,12 +120,14 @@ QWidget* CheckoutPanel::buildEntries()
 
     m_customerName = field(QStringLiteral("customerNameField"), entries);
     m_customerName->setPlaceholderText(QStringLiteral("Walk-in Customer"));
+    m_customerName->setMaxLength(*Sale::table().column(QStringLiteral("customer_name"))->maxLength);
     layout->addWidget(fieldLabel(QStringLiteral("Customer Name (Optional)"), m_customerName, entries));
     layout->addWidget(m_customerName);
     layout->addSpacing(6);
 
     m_customerPhone = field(QStringLiteral("customerPhoneField"), entries);
     m_customerPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_customerPhone->setMaxLength(*Sale::table().column(QStringLiteral("customer_phone"))->maxLength);
     layout->addWidget(fieldLabel(QStringLiteral("Customer Phone (Optional)"), m_customerPhone, entries));
     layout->addWidget(m_customerPhone);
     layout->addSpacing(6);

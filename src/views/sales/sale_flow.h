@@ -7,6 +7,9 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
+#include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -47,6 +50,13 @@ Q_SIGNALS:
     void saleFinished(const CartTotals& totals, std::optional<double> tendered);
 
 private:
+    // Records the sale, taxed by `vat` when the pharmacy is VAT-registered, then prints its receipt
+    // (and a dispensed sale's labels); `told` ends with the recording.
+    void record(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals, qint64 cashierId,
+                const std::optional<Tax::Book>& vat, std::optional<Dispensed> dispensed,
+                const std::shared_ptr<QPromise<Sale>>& told);
+    // Prints the stored sale's receipt, then the labels of the sale `labelsOf` when there is one.
+    void printReceipt(ReceiptData stored, const CartTotals& totals, std::optional<qint64> labelsOf);
     // The receipt of the cart, signed by the signed-in user; the branding is added when printing.
     static ReceiptData receiptOf(const Cart& cart, const CheckoutEntries& entries, const CartTotals& totals);
     bool isStillShown() const;
@@ -55,4 +65,7 @@ private:
     QWidget* m_screen;
     bool m_recording = false;
     bool m_printerChecked = false;
+    // The draft of the last sale that failed, kept until a sale succeeds: sent again if the cart is
+    // the same (see completeSale).
+    std::optional<SaleDraft> m_failedAttempt;
 };

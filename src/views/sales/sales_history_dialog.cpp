@@ -2,6 +2,7 @@
 
 #include "config/app_theme.h"
 #include "database/app_database.h"
+#include "database/operations_fiscal.h"
 #include "database/operations_sales.h"
 #include "database/sales_history_queries.h"
 #include "documents/stored_receipts.h"
@@ -438,14 +439,19 @@ void SalesHistoryDialog::reloadSale()
 
 void SalesHistoryDialog::printCopy(const SaleDetails& details)
 {
+    auto failed = [this](const QString& error) {
+        MessageBar::show(this, QStringLiteral("Error printing receipt: ") + error, MessageBar::Kind::Error);
+        reloadSale();
+    };
+    // The copy shows the sale's VAT and its fiscal receipt as they stand now.
     Futures::observe(
-        ReceiptPrinter::print(StoredReceipts::copyOf(details, Clock::now())).finished, this,
-        [this] { reloadSale(); },
-        [this](const QString& error) {
-            MessageBar::show(this, QStringLiteral("Error printing receipt: ") + error,
-                             MessageBar::Kind::Error);
-            reloadSale();
-        });
+        FiscalQueries(m_database).saleVat(details.sale.id), this,
+        [this, details, failed](const SaleVat& vat) {
+            Futures::observe(
+                ReceiptPrinter::print(StoredReceipts::copyOf(details, Clock::now(), vat)).finished, this,
+                [this] { reloadSale(); }, failed);
+        },
+        failed);
 }
 
 void SalesHistoryDialog::voidSale(const SaleDetails& details)

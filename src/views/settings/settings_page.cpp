@@ -15,6 +15,7 @@
 #include "views/settings/receipt_settings_tab.h"
 #include "views/settings/settings_form.h"
 #include "views/settings/system_settings_tab.h"
+#include "views/settings/tax_settings_tab.h"
 #include "widgets/message_bar.h"
 #include "widgets/screen_scaffold.h"
 
@@ -48,6 +49,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
     m_systemTab = new SystemSettingsTab;
     m_backupTab = new BackupRestoreTab;
     m_receiptTab = new ReceiptSettingsTab;
+    m_taxTab = new TaxSettingsTab;
     connect(m_companyTab, &CompanySettingsTab::edited, this, &SettingsPage::refreshPreview);
     connect(m_receiptTab, &ReceiptSettingsTab::edited, this, &SettingsPage::refreshPreview);
     connect(m_backupTab, &BackupRestoreTab::busyChanged, this, [this](bool busy) {
@@ -71,6 +73,8 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
                    QStringLiteral("Backup && Restore")); // "&&": a plain ampersand, not a shortcut
     m_tabs->addTab(SettingsForm::scrollingPage(m_receiptTab),
                    AppTheme::icon(QStringLiteral("receipt"), tabIcon, 20), QStringLiteral("Receipt"));
+    m_tabs->addTab(SettingsForm::scrollingPage(m_taxTab),
+                   AppTheme::icon(QStringLiteral("payments"), tabIcon, 20), QStringLiteral("Tax"));
     m_tabs->setCurrentIndex(0);
 
     auto* content = new QWidget;
@@ -100,6 +104,7 @@ SettingsState SettingsPage::state() const
     m_systemTab->collect(state.system);
     m_backupTab->collect(state.system);
     state.receipt = m_receiptTab->collect();
+    state.fiscal = m_taxTab->collect();
     return state;
 }
 
@@ -114,13 +119,14 @@ void SettingsPage::load(const SettingsState& state)
     m_systemTab->load(state.system);
     m_backupTab->load(state.system);
     m_receiptTab->load(state.receipt);
+    m_taxTab->load(state.fiscal);
     refreshPreview();
 }
 
 void SettingsPage::loadSettings()
 {
     const SettingsService& settings = AppContext::instance().settings();
-    load({settings.company(), settings.system(), settings.receipt()});
+    load({settings.company(), settings.system(), settings.receipt(), settings.fiscal()});
     m_loaded = true;
     updateSaveButton();
 }
@@ -132,7 +138,7 @@ void SettingsPage::saveSettings()
     AppContext& context = AppContext::instance();
     const SettingsState s = state();
     try {
-        context.settings().save(s.company, s.system, s.receipt);
+        context.settings().save(s.company, s.system, s.receipt, s.fiscal);
     } catch (const std::exception& e) {
         finishSave(errorText(e));
         return;
@@ -166,6 +172,7 @@ void SettingsPage::finishSave(const std::optional<QString>& error)
 
 void SettingsPage::refreshPreview()
 {
+    m_taxTab->setTin(m_companyTab->collect().tin);
     receiptPreview()->setLines(receiptPreviewLines(state(), Clock::now()), m_companyTab->logo());
 }
 

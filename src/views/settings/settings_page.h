@@ -13,11 +13,12 @@ class ReceiptPreview;
 class ReceiptSettingsTab;
 class ScreenScaffold;
 class SystemSettingsTab;
+class TaxSettingsTab;
 
-// The administrator's settings: company details, system preferences, backup and restore, and the
-// receipt options, in four tabs, one widget each. The saved groups are loaded into the tabs when
-// the page opens; every change stays on the page until "Save All Settings" writes all groups at
-// once, collected from the tabs.
+// The administrator's settings: company details, system preferences, backup and restore, the
+// receipt options, and tax and fiscal receipts, in five tabs, one widget each. The saved groups are loaded
+// into the tabs when the page opens; every change stays on the page until "Save All Settings" writes all
+// groups at once, collected from the tabs.
 class SettingsPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsPage)
@@ -31,6 +32,7 @@ public:
     QTabWidget* tabs() const { return m_tabs; }
     ReceiptPreview* receiptPreview() const;
     BackupRestoreTab* backupTab() const { return m_backupTab; }
+    TaxSettingsTab* taxTab() const { return m_taxTab; }
 
 private:
     void load(const SettingsState& state);
@@ -52,4 +54,5 @@ private:
     SystemSettingsTab* m_systemTab = nullptr;
     BackupRestoreTab* m_backupTab = nullptr;
     ReceiptSettingsTab* m_receiptTab = nullptr;
+    TaxSettingsTab* m_taxTab = nullptr;
 };

@@ -33,9 +33,9 @@ void AddUserDialog::submit()
     if (!valid)
         return;
     Q_EMIT submitted({.username = m_username->text(),
-                      .passwordHash = AppDatabase::hashPassword(m_password->text()),
                       .fullName = m_fullName->text(),
                       .email = m_email->text(),
                       .phone = m_phone->text(),
-                      .role = m_role->currentText()});
+                      .role = m_role->currentText()},
+                     m_password->text());
 }

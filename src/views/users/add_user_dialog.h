@@ -4,7 +4,8 @@
 #include "views/users/user_form_dialog.h"
 
 // "Add New User": username, password (hidden), full name, e-mail, phone and role (initially
-// "Cashier"). Emits the new account, password already hashed, once every field passes.
+// "Cashier"). Emits the new account (its hash still to make) and the password once every field
+// passes.
 class AddUserDialog final : public UserFormDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AddUserDialog)
@@ -12,7 +13,7 @@ public:
     explicit AddUserDialog(QWidget* parent = nullptr);
 
 Q_SIGNALS:
-    void submitted(const NewAccount& account);
+    void submitted(const NewAccount& account, const QString& password);
 
 protected:
     void submit() override;

@@ -24,5 +24,5 @@ void ResetPasswordDialog::submit()
         showCheck(m_confirmation, UserForm::checkConfirmation(m_confirmation->text(), m_password->text()));
     if (!valid)
         return;
-    Q_EMIT submitted(AppDatabase::hashPassword(m_password->text()));
+    Q_EMIT submitted(m_password->text());
 }

@@ -4,7 +4,7 @@
 #include "views/users/user_form_dialog.h"
 
 // "Reset Password: <username>": the new password twice, both hidden. No current password is asked
-// for. Emits the hash of the new password once both fields pass.
+// for. Emits the new password once both fields pass.
 class ResetPasswordDialog final : public UserFormDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ResetPasswordDialog)
@@ -12,7 +12,7 @@ public:
     explicit ResetPasswordDialog(const User& user, QWidget* parent = nullptr);
 
 Q_SIGNALS:
-    void submitted(const QString& passwordHash);
+    void submitted(const QString& password);
 
 protected:
     void submit() override;

@@ -24,6 +24,7 @@ constexpr int rowHeight = 52;
 constexpr int leastFullNameWidth = 130;
 constexpr int leastEmailWidth = 160;
 constexpr int activeActionsWidth = 124;
+constexpr int actionButtonWidth = 36;
 constexpr int headerPadding = 2 * 10 + 4; // the style sheet's section padding, and some air
 constexpr int inactiveActionsWidth = 90;
 
@@ -181,6 +182,13 @@ QWidget* UserListPage::actionsFor(int row)
         layout->addWidget(edit);
         layout->addWidget(reset);
         layout->addWidget(deactivate);
+        if (m_model->isLockedOut(user)) {
+            auto* unlock =
+                actionButton(QStringLiteral("Unlock Account"), QStringLiteral("lock"), AppTheme::error, cell);
+            unlock->setObjectName(QStringLiteral("unlockAccountButton"));
+            connectTo(unlock, &UserListPage::unlockRequested);
+            layout->addWidget(unlock);
+        }
     } else {
         auto* reactivate = actionButton(QStringLiteral("Reactivate"), QStringLiteral("check_circle"),
                                         AppTheme::primary, cell);
@@ -211,8 +219,12 @@ void UserListPage::fitColumns()
     if (m_model->rowCount() == 0)
         return;
     QHeaderView* header = m_table->horizontalHeader();
-    const int actions =
-        m_model->kind() == UsersTableModel::Kind::Active ? activeActionsWidth : inactiveActionsWidth;
+    bool anyLockedOut = false;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        anyLockedOut = anyLockedOut || m_model->isLockedOut(m_model->userAt(row));
+    const int actions = m_model->kind() == UsersTableModel::Kind::Active
+                            ? activeActionsWidth + (anyLockedOut ? actionButtonWidth : 0)
+                            : inactiveActionsWidth;
     const int available = m_table->viewport()->width() - actions;
     constexpr int count = UsersTableModel::ActionsColumn;
 

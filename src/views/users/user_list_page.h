@@ -11,8 +11,9 @@ class QToolButton;
 
 // One list tab of the users screen: a progress indicator until the first delivery (and after a
 // failed one), a grey notice when no account is left after the search, else the table. Each row
-// ends with its action buttons ("Edit", "Reset Password", "Deactivate" for active accounts;
-// "Reactivate" for inactive ones), which report the row's account.
+// ends with its action buttons ("Edit", "Reset Password", "Deactivate" for active accounts, and
+// "Unlock Account" for one locked out after failed sign-ins; "Reactivate" for inactive ones), which
+// report the row's account.
 class UserListPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(UserListPage)
@@ -36,6 +37,7 @@ Q_SIGNALS:
     void resetPasswordRequested(const User& user);
     void deactivateRequested(const User& user);
     void reactivateRequested(const User& user);
+    void unlockRequested(const User& user);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

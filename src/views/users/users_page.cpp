@@ -133,6 +133,7 @@ QWidget* UsersPage::buildAdminView()
     connect(m_activePage, &UserListPage::resetPasswordRequested, this, &UsersPage::showResetPasswordDialog);
     connect(m_activePage, &UserListPage::deactivateRequested, this, &UsersPage::deactivateUser);
     connect(m_inactivePage, &UserListPage::reactivateRequested, this, &UsersPage::activateUser);
+    connect(m_activePage, &UserListPage::unlockRequested, this, &UsersPage::liftLockout);
     listen();
     return m_scaffold;
 }
@@ -183,6 +184,8 @@ void UsersPage::listen()
     m_accounts->watchDeactivationDates().listen(m_scaffold, [this](const QList<DeactivationDate>& dates) {
         m_inactivePage->model()->setDeactivationDates(dates);
     });
+    m_accounts->watchLockedOutAccounts().listen(
+        m_scaffold, [this](const QList<qint64>& ids) { m_activePage->model()->setLockedOut(ids); });
 }
 
 qint64 UsersPage::actorId() const
@@ -200,20 +203,33 @@ void UsersPage::showAddUserDialog()
 {
     auto* dialog = new AddUserDialog;
     const QPointer<QDialog> guard(dialog);
-    connect(dialog, &AddUserDialog::submitted, this, [this, guard](const NewAccount& account) {
-        Futures::observe(
-            m_accounts->addUser(actorId(), account), this,
-            [this, guard](const std::optional<User>& created) {
-                if (!created) {
-                    MessageBar::show(this, QStringLiteral("Username already exists"),
-                                     MessageBar::Kind::Default);
-                    return;
-                }
-                closeWithMessage(guard, this, QStringLiteral("User created successfully"),
-                                 MessageBar::Kind::Success);
-            },
-            [this](const QString& error) { reportError(QStringLiteral("Error creating user: "), error); });
-    });
+    connect(dialog, &AddUserDialog::submitted, this,
+            [this, guard](const NewAccount& account, const QString& password) {
+                // Hashing takes a tenth of a second: off the interface thread, and on behalf of the page,
+                // so that the account is stored even when the dialog is closed meanwhile.
+                Futures::observe(
+                    AppDatabase::hashPasswordAsync(password)
+                        .then([&database = AppContext::instance().database(), actor = actorId(),
+                               account](const QString& hash) {
+                            NewAccount hashed = account;
+                            hashed.passwordHash = hash;
+                            return UserAccounts(database).addUser(actor, hashed);
+                        })
+                        .unwrap(),
+                    this,
+                    [this, guard](const std::optional<User>& created) {
+                        if (!created) {
+                            MessageBar::show(this, QStringLiteral("Username already exists"),
+                                             MessageBar::Kind::Default);
+                            return;
+                        }
+                        closeWithMessage(guard, this, QStringLiteral("User created successfully"),
+                                         MessageBar::Kind::Success);
+                    },
+                    [this](const QString& error) {
+                        reportError(QStringLiteral("Error creating user: "), error);
+                    });
+            });
     DialogOverlay::open(dialog, this);
 }
 
@@ -237,9 +253,15 @@ void UsersPage::showResetPasswordDialog(const User& user)
 {
     auto* dialog = new ResetPasswordDialog(user);
     const QPointer<QDialog> guard(dialog);
-    connect(dialog, &ResetPasswordDialog::submitted, this, [this, guard, user](const QString& passwordHash) {
+    connect(dialog, &ResetPasswordDialog::submitted, this, [this, guard, user](const QString& password) {
         Futures::observe(
-            m_accounts->resetPassword(actorId(), user, passwordHash), this,
+            AppDatabase::hashPasswordAsync(password)
+                .then([&database = AppContext::instance().database(), actor = actorId(),
+                       user](const QString& hash) {
+                    return UserAccounts(database).resetPassword(actor, user, hash);
+                })
+                .unwrap(),
+            this,
             [this, guard] {
                 closeWithMessage(guard, this, QStringLiteral("Password reset successfully"),
                                  MessageBar::Kind::Success);
@@ -271,6 +293,19 @@ void UsersPage::deactivateUser(const User& user)
             });
     });
     DialogOverlay::open(dialog, this);
+}
+
+void UsersPage::liftLockout(const User& user)
+{
+    Futures::observe(
+        m_accounts->liftLockout(actorId(), user), this,
+        [this, user] {
+            MessageBar::show(this, QStringLiteral("Account %1 unlocked").arg(user.username),
+                             MessageBar::Kind::Success);
+        },
+        [this](const QString& error) {
+            reportError(QStringLiteral("Error unlocking the account: "), error);
+        });
 }
 
 void UsersPage::activateUser(const User& user)

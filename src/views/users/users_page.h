@@ -39,6 +39,7 @@ private:
     void showResetPasswordDialog(const User& user);
     void deactivateUser(const User& user);
     void activateUser(const User& user);
+    void liftLockout(const User& user);
 
     qint64 actorId() const;
     void reportError(const QString& prefix, const QString& error);

@@ -35,6 +35,15 @@ void UsersTableModel::setDeactivationDates(const QList<DeactivationDate>& dates)
         Q_EMIT dataChanged(index(0, DateColumn), index(int(m_rows.size()) - 1, DateColumn));
 }
 
+void UsersTableModel::setLockedOut(const QList<qint64>& userIds)
+{
+    const QSet<qint64> locked(userIds.begin(), userIds.end());
+    if (locked == m_lockedOut)
+        return;
+    m_lockedOut = locked;
+    refilter(); // the rows' action buttons follow
+}
+
 void UsersTableModel::refilter()
 {
     beginResetModel();
@@ -110,6 +119,8 @@ QString UsersTableModel::dateText(const User& user) const
         // date stands in for accounts deactivated some other way.
         return Fmt::shownDate(dateOf(user));
     }
+    if (isLockedOut(user))
+        return QStringLiteral("Locked out");
     return user.lastLogin ? Fmt::shownDateTime(*user.lastLogin) : QStringLiteral("Never");
 }
 
@@ -128,6 +139,8 @@ QVariant UsersTableModel::data(const QModelIndex& index, int role) const
             return columnText(user, index.column());
         return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
     case Qt::ForegroundRole: {
+        if (active && index.column() == DateColumn && isLockedOut(user))
+            return QColor::fromRgb(AppTheme::error);
         const bool grey = !active || (index.column() == DateColumn && !user.lastLogin);
         return QColor::fromRgb(grey ? AppTheme::textHint : AppTheme::textPrimary);
     }

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QSet>
 
 // The rows of one list tab of the users screen: the active or the inactive accounts of the live
 // list, in list order, narrowed by the search text. Filtering happens here, so a keystroke costs
@@ -38,6 +39,9 @@ public:
     void setUsers(const QList<User>& users);
     void setSearchText(const QString& text);
     void setDeactivationDates(const QList<DeactivationDate>& dates);
+    // The accounts locked out after failed sign-ins: their date cell says so.
+    void setLockedOut(const QList<qint64>& userIds);
+    bool isLockedOut(const User& user) const { return m_lockedOut.contains(user.id); }
     const User& userAt(int row) const { return m_rows.at(row); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -63,4 +67,5 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QHash<QString, QDateTime> m_deactivatedAt;
+    QSet<qint64> m_lockedOut;
 };

@@ -448,9 +448,8 @@ private Q_SLOTS:
         f.save();
         QTRY_VERIFY(MessageBar::lastKind() == MessageBar::Kind::Error);
         const QString text = MessageBar::lastText();
-        QVERIFY2(text.startsWith(QStringLiteral("Error: Sorry, DrugsCompanion(")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("• supplier: Must at least be 2 characters long.")),
-                 qPrintable(text));
+        // The refused field and why, never the record's internals.
+        QCOMPARE(text, QStringLiteral("Error: Not stored: Supplier: Must at least be 2 characters long."));
         QVERIFY(f.isOpen());
         QVERIFY(f.dialog->saveButton()->isEnabled());
         QCOMPARE(f.field("supplierField")->text(), QStringLiteral("A"));

@@ -3,6 +3,7 @@
 // the next customer starts, and a layout that keeps the total and "Complete Sale" in sight.
 #include "config/app_theme.h"
 #include "config/focus_ring.h"
+#include "database/operations_sales.h"
 #include "services/gs1_code.h"
 #include "services/settings_service.h"
 #include "services/startup.h"
@@ -230,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(approval->needsApproval()); // a cashier
         approval->reasonField()->setText(QStringLiteral("Pack relabelled by the supplier"));
         approval->approverNameField()->setText(QStringLiteral("admin"));
-        approval->approverPasswordField()->setText(InitialPasswords::defaults().admin);
+        approval->approverPasswordField()->setText(TestEnvironment::initialPasswords().admin);
         approval->confirmButton()->click();
         QTRY_VERIFY(!page->window()->findChild<ExpiredPackDialog*>());
         QCOMPARE(lines(page->cart()), QStringList{"LATE x1"});
@@ -438,6 +439,32 @@ private Q_SLOTS:
         QVERIFY(!Readers::pdfText(m_env->printer().jobs[1].pdf).contains(QLatin1String("Tendered")));
         QCOMPARE(m_env->scalar("SELECT payment_method FROM sales ORDER BY id DESC LIMIT 1").toString(),
                  QStringLiteral("Mobile Money"));
+    }
+
+    // A sale that failed is the same attempt when the same cart is completed again: it keeps its
+    // receipt number (a sale whose answer was lost with the server is then found, not stored
+    // twice). Another cart is another sale.
+    void aFailedSaleIsCompletedAgainUnderItsReceiptNumber()
+    {
+        addBatch(*m_env, "Amoxil", "A1", 40, QDate(2028, 1, 1), "111");
+        SalesPage* page = open();
+        scan(page, "111");
+        m_env->db().setWritesHeld(true);
+        QTest::keyClick(searchField(page), Qt::Key_F9);
+        QTRY_VERIFY(
+            MessageBar::lastText().startsWith(QLatin1String("Error processing sale: The screen is locked")));
+        m_env->db().setWritesHeld(false);
+        Clock::setFixed(now.addSecs(60));
+        QTest::keyClick(searchField(page), Qt::Key_F9);
+        QTRY_VERIFY(page->cart().isEmpty());
+        QCOMPARE(m_env->scalar("SELECT receipt_number FROM sales").toString(), Ops::receiptNumberAt(now));
+
+        scan(page, "111");
+        scan(page, "111");
+        QTest::keyClick(searchField(page), Qt::Key_F9);
+        QTRY_VERIFY(page->cart().isEmpty());
+        QCOMPARE(m_env->scalar("SELECT receipt_number FROM sales ORDER BY id DESC LIMIT 1").toString(),
+                 Ops::receiptNumberAt(now.addSecs(60)));
     }
 
     // F6 takes cash and puts the cursor in "Amount Tendered"; Enter there completes the sale, and

@@ -37,7 +37,7 @@ void addPharmacist(TestEnvironment& env)
 {
     TestEnvironment::wait(
         env.db().createUser(UsersCompanion{.username = QStringLiteral("grace"),
-                                           .password = Ops::hashPassword(pharmacistPassword),
+                                           .password = AppDatabase::hashPassword(pharmacistPassword),
                                            .fullName = QStringLiteral("Grace Achieng"),
                                            .email = QStringLiteral("grace@example.ug"),
                                            .phone = QStringLiteral("0772000111"),

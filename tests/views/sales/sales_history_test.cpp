@@ -1,6 +1,7 @@
 // The sales history, voids with their approval, returns and the cash-up, driven through the window.
 #include "database/sales_activity.h"
 #include "documents/receipt_paper.h"
+#include "services/sale_corrections.h"
 #include "services/settings_service.h"
 #include "services/startup.h"
 #include "support/document_readers.h"
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -140,22 +142,24 @@ private Q_SLOTS:
         click(dialog->confirmButton());
         QCOMPARE(dialog->messageOf(dialog->reasonField()), QStringLiteral("A reason is required"));
 
-        // A wrong password: refused where it was typed, nothing stored, the password gone.
+        // A wrong password: refused where it was typed, nothing stored but the failure's row, the
+        // password gone.
         const qint64 activityBefore = env.count("activity_logs");
         typeInto(dialog->reasonField(), QStringLiteral("Wrong strength"));
         typeInto(dialog->approverPasswordField(), QStringLiteral("not-the-password"));
         click(dialog->confirmButton());
-        QTRY_COMPARE(dialog->messageOf(dialog->approverPasswordField()),
-                     QStringLiteral("Wrong user name or password"));
+        QTRY_COMPARE(dialog->messageOf(dialog->approverPasswordField()), SaleCorrections::notApproved);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->approverPasswordField()->text(), QString());
         QCOMPARE(dialog->reasonField()->text(), QStringLiteral("Wrong strength"));
         QCOMPARE(env.scalar("SELECT is_cancelled FROM sales WHERE id = ?", {sale.id}).toInt(), 0);
-        QCOMPARE(env.count("activity_logs"), activityBefore);
+        QCOMPARE(env.count("activity_logs"), activityBefore + 1);
+        QCOMPARE(env.scalar("SELECT action FROM activity_logs ORDER BY id DESC LIMIT 1").toString(),
+                 QStringLiteral("Failed Approval"));
         QCOMPARE(env.scalar("SELECT quantity FROM drugs WHERE id = ?", {m_amoxil}).toLongLong(), qint64(18));
 
         // The administrator's password: voided, the approver recorded.
-        typeInto(dialog->approverPasswordField(), InitialPasswords::defaults().admin);
+        typeInto(dialog->approverPasswordField(), TestEnvironment::initialPasswords().admin);
         click(dialog->confirmButton());
         QTRY_VERIFY(!history->findChild<VoidSaleDialog*>());
         QCOMPARE(env.scalar("SELECT is_cancelled FROM sales WHERE id = ?", {sale.id}).toInt(), 1);
@@ -188,6 +192,52 @@ private Q_SLOTS:
         QVERIFY2(Readers::inOrder(text, {"SALES RECEIPT", "COPY", "Reprinted 03/02/2026 17:45", "VOID",
                                          QStringLiteral("Receipt #: ") + sale.receiptNumber, "Amoxil"}),
                  qPrintable(text));
+    }
+
+    // Guessing in the approval dialog: a colleague's right password reads as a wrong one, every
+    // refusal is logged, and after a few the administrator's own password waits its turn.
+    void guessingInTheApprovalDialogCostsTime()
+    {
+        TestEnvironment& env = *m_env;
+        const QDateTime start(QDate(2026, 2, 3), QTime(9, 0));
+        Clock::setFixed(start);
+        const Sale sale = recordSale(env, {.lines = {{m_amoxil, 1, 1500}}, .saleDate = start});
+        env.signInAs("cashier");
+        SalesHistoryDialog* history = openHistory();
+        clickSale(history, sale.id);
+        click(history->detailsPanel()->voidButton());
+        auto* dialog = history->findChild<VoidSaleDialog*>();
+        QVERIFY(dialog);
+        typeInto(dialog->reasonField(), QStringLiteral("Entered twice"));
+        const QPointer<VoidSaleDialog> open(dialog); // gone once an approval voids the sale
+        auto tryApproval = [&](const QString& name, const QString& password) {
+            typeInto(dialog->approverNameField(), name);
+            typeInto(dialog->approverPasswordField(), password);
+            click(dialog->confirmButton());
+            QVERIFY(QTest::qWaitFor([&] { return !open || !open->isRunning(); }));
+        };
+        const qint64 rowsBefore = env.count("activity_logs");
+        tryApproval("cashier", TestEnvironment::initialPasswords().cashier); // right, but without the right
+        const QString colleague = dialog->messageOf(dialog->approverPasswordField());
+        tryApproval("admin", "guess-1");
+        const QString wrong = dialog->messageOf(dialog->approverPasswordField());
+        QCOMPARE(colleague, wrong);
+        QCOMPARE(wrong, SaleCorrections::notApproved);
+        tryApproval("admin", "guess-2");
+        tryApproval("admin", "guess-3");
+        // Three failures on the account: the right password a moment later is not even checked.
+        tryApproval("admin", TestEnvironment::initialPasswords().admin);
+        QCOMPARE(dialog->messageOf(dialog->approverPasswordField()), SaleCorrections::notApproved);
+        QCOMPARE(env.scalar("SELECT is_cancelled FROM sales WHERE id = ?", {sale.id}).toInt(), 0);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM activity_logs WHERE action = 'Failed Approval' AND id > ?",
+                            {rowsBefore})
+                     .toLongLong(),
+                 5);
+        // Once the wait has passed, it is.
+        Clock::setFixed(start.addSecs(2));
+        tryApproval("admin", TestEnvironment::initialPasswords().admin);
+        QTRY_VERIFY(!history->findChild<VoidSaleDialog*>());
+        QCOMPARE(env.scalar("SELECT is_cancelled FROM sales WHERE id = ?", {sale.id}).toInt(), 1);
     }
 
     void administratorVoidsWithoutApproval()
@@ -244,12 +294,12 @@ private Q_SLOTS:
 
         // A return needs its reason, as a void does.
         typeInto(dialog->approverNameField(), QStringLiteral("admin"));
-        typeInto(dialog->approverPasswordField(), InitialPasswords::defaults().admin);
+        typeInto(dialog->approverPasswordField(), TestEnvironment::initialPasswords().admin);
         click(dialog->confirmButton());
         QCOMPARE(dialog->messageOf(dialog->reasonField()), QStringLiteral("A reason is required"));
         QVERIFY(dialog->isVisible());
         typeInto(dialog->reasonField(), QStringLiteral("Allergic reaction"));
-        typeInto(dialog->approverPasswordField(), InitialPasswords::defaults().admin);
+        typeInto(dialog->approverPasswordField(), TestEnvironment::initialPasswords().admin);
         click(dialog->confirmButton());
         QTRY_VERIFY(!history->findChild<ReturnItemsDialog*>());
         QCOMPARE(MessageBar::lastText(),

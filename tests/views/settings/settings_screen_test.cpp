@@ -162,12 +162,14 @@ private Q_SLOTS:
         QVERIFY(screen->isLoaded());
         QVERIFY(child<QPushButton>(screen, "saveSettingsButton")->isEnabled());
 
-        QCOMPARE(screen->tabs()->count(), 4);
+        QCOMPARE(screen->tabs()->count(), 5);
         QCOMPARE(screen->tabs()->tabText(0), QStringLiteral("Company"));
         QCOMPARE(screen->tabs()->tabText(1), QStringLiteral("System"));
         QCOMPARE(screen->tabs()->tabText(2), QStringLiteral("Backup && Restore")); // shown "Backup & Restore"
         QCOMPARE(screen->tabs()->tabText(3), QStringLiteral("Receipt"));
+        QCOMPARE(screen->tabs()->tabText(4), QStringLiteral("Tax"));
         QCOMPARE(screen->tabs()->currentIndex(), 0);
+        QVERIFY(!child<ToggleSwitch>(screen, "vatRegisteredSwitch")->isChecked());
 
         QCOMPARE(child<QLineEdit>(screen, "companyNameField")->text(), QStringLiteral("Quorvel Pharmacy"));
         QCOMPARE(child<QLineEdit>(screen, "registrationField")->text(), QStringLiteral("BN123456789"));

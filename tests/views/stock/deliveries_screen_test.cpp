@@ -2,6 +2,7 @@
 // quantity, a new batch, Ctrl+Enter), the messages at the fields, and a delivery refused whole.
 #include "config/app_theme.h"
 #include "database/pack_levels.h"
+#include "services/settings_service.h"
 #include "services/stock_entry.h"
 #include "support/drug_fixtures.h"
 #include "support/test_environment.h"
@@ -216,6 +217,42 @@ private Q_SLOTS:
                  QStringLiteral("Error receiving delivery: Line 1: the batch was deleted meanwhile"));
         QCOMPARE(f.page()->linesModel()->rowCount(), 1);
         QCOMPARE(f.env.count("stock_movements"), movements);
+    }
+
+    // A VAT-registered pharmacy enters the VAT its supplier's invoice shows; it is stored with the
+    // delivery and its supplier, for the VAT report. A pharmacy that is not VAT-registered is not
+    // asked for it.
+    void theInvoicesVatIsKeptWithTheDelivery()
+    {
+        Fixture f;
+        QTRY_VERIFY(f.page() && f.catalogueArrived());
+        QVERIFY(!f.page()->inputVatField()->isVisibleTo(f.page()));
+        SettingsService& settings = f.env.context().settings();
+        FiscalSettings fiscal = settings.fiscal();
+        fiscal.vatRegistered = true;
+        settings.save(settings.company(), settings.system(), settings.receipt(), fiscal);
+        QTRY_VERIFY(f.page()->inputVatField()->isVisibleTo(f.page()));
+
+        f.page()->referenceField()->setText(QStringLiteral("INV-88"));
+        QComboBox* supplier = f.page()->supplierField();
+        QTRY_VERIFY(supplier->findText(QStringLiteral("Acme Supplies")) > 0);
+        supplier->setCurrentIndex(supplier->findText(QStringLiteral("Acme Supplies")));
+        f.editor()->chooseDrug(f.amoxil);
+        f.editor()->quantityField()->setText(QStringLiteral("10"));
+        QTest::mouseClick(f.editor()->addButton(), Qt::LeftButton);
+        f.page()->inputVatField()->setText(QStringLiteral("-5"));
+        QTest::mouseClick(f.page()->receiveButton(), Qt::LeftButton);
+        QCOMPARE(f.page()->inputVatMessage(),
+                 QStringLiteral("Enter the VAT the invoice shows, or leave it empty"));
+        QCOMPARE(f.env.count("stock_movements"), 0);
+
+        f.page()->inputVatField()->setText(QStringLiteral("2,700.50"));
+        QTest::mouseClick(f.page()->receiveButton(), Qt::LeftButton);
+        QTRY_VERIFY(MessageBar::lastKind() == MessageBar::Kind::Success);
+        QCOMPARE(
+            f.env.scalar("SELECT reference || ' ' || supplier || ' ' || amount FROM input_vat").toString(),
+            QStringLiteral("INV-88 Acme Supplies 2700.5"));
+        QCOMPARE(f.page()->inputVatField()->text(), QString());
     }
 
     void onlyInventoryRolesMayReceive()

@@ -466,8 +466,8 @@ private Q_SLOTS:
             active()->model()->index(rowOf(active(), "Admin"), UsersTableModel::DateColumn).data().toString(),
             QStringLiteral("Never"));
         QCOMPARE(lastDetails(), QStringLiteral("Created user: Admin with role: Cashier"));
-        QCOMPARE(m_env->scalar("SELECT password FROM users WHERE username = 'Admin'").toString(),
-                 AppDatabase::hashPassword("123456"));
+        QVERIFY(PasswordHash::matches(
+            m_env->scalar("SELECT password FROM users WHERE username = 'Admin'").toString(), "123456"));
     }
 
     void aRefusalOfTheDatabaseKeepsTheDialogOpen()
@@ -598,6 +598,36 @@ private Q_SLOTS:
         QCOMPARE(MessageBar::lastText(), QString());
     }
 
+    // An account locked out after failed sign-ins says so in its row, and the administrator lifts it.
+    void aLockedOutAccountIsUnlockedFromItsRow()
+    {
+        for (int i = 0; i < SignInGuard::failuresForLockout; ++i) {
+            Clock::setFixed(QDateTime::currentDateTime().addSecs(i * 120)); // past every wait
+            TestEnvironment::wait(m_env->db().checkCredentials("cashier", "guess", SignInGuard::Use::SignIn));
+        }
+        Clock::setFixed(std::nullopt);
+        QCOMPARE(
+            TestEnvironment::wait(m_env->db().signIn("cashier", TestEnvironment::initialPasswords().cashier))
+                .outcome,
+            SignInGuard::Check::Outcome::LockedOut);
+        m_env->signInAs("admin");
+        openLoaded();
+        QTRY_VERIFY(rowAction(active(), "cashier", "unlockAccountButton") != nullptr);
+        QVERIFY(!rowAction(active(), "admin", "unlockAccountButton"));
+        const int row = rowOf(active(), "cashier");
+        QCOMPARE(active()->model()->index(row, UsersTableModel::DateColumn).data().toString(),
+                 QStringLiteral("Locked out"));
+        QCOMPARE(rowAction(active(), "cashier", "unlockAccountButton")->accessibleName(),
+                 QStringLiteral("Unlock Account"));
+        click(rowAction(active(), "cashier", "unlockAccountButton"));
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Account cashier unlocked"));
+        QTRY_VERIFY(!rowAction(active(), "cashier", "unlockAccountButton"));
+        QCOMPARE(lastDetails(), QStringLiteral("Unlocked account: cashier"));
+        QVERIFY(
+            TestEnvironment::wait(m_env->db().signIn("cashier", TestEnvironment::initialPasswords().cashier))
+                .user);
+    }
+
     void editUpdatesTheDetails()
     {
         m_env->signInAs("admin");
@@ -676,7 +706,7 @@ private Q_SLOTS:
         QVERIFY(!lastDetails().contains("newpass1"));
         QVERIFY(m_env->auth().isAuthenticated()); // the administrator's session goes on
         QVERIFY(!TestEnvironment::wait(
-            m_env->db().authenticateUser("cashier", InitialPasswords::defaults().cashier)));
+            m_env->db().authenticateUser("cashier", TestEnvironment::initialPasswords().cashier)));
         QVERIFY(TestEnvironment::wait(m_env->db().authenticateUser("cashier", "newpass1")));
     }
 
@@ -732,7 +762,7 @@ private Q_SLOTS:
         QTRY_VERIFY(inactive()->model()->index(0, UsersTableModel::DateColumn).data().toString() ==
                     Fmt::date(loggedAt, Fmt::Pattern::Date));
         QVERIFY(!TestEnvironment::wait(
-            m_env->db().authenticateUser("cashier", InitialPasswords::defaults().cashier)));
+            m_env->db().authenticateUser("cashier", TestEnvironment::initialPasswords().cashier)));
 
         click(rowAction(inactive(), "cashier", "reactivateButton"));
         QTRY_VERIFY(MessageBar::lastText() == QLatin1String("User reactivated successfully"));
@@ -741,7 +771,7 @@ private Q_SLOTS:
         QTRY_VERIFY(usernames(active()) == QStringList{"cashier"});
         QVERIFY(inactive()->isShowingEmptyNotice());
         QVERIFY(TestEnvironment::wait(
-            m_env->db().authenticateUser("cashier", InitialPasswords::defaults().cashier)));
+            m_env->db().authenticateUser("cashier", TestEnvironment::initialPasswords().cashier)));
     }
 
     void accountsDeactivatedElsewhereShowTheirCreationDay()
