@@ -200,7 +200,7 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
 TrailEnd trailEnd(Connection& c)
 {
     return {c.scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM stock_movements")).toLongLong(),
-            c.scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM drugs")).toLongLong()};
+            c.scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM drugs")).toLongLong(), true};
 }
 
 std::optional<DeliveryReceipt> findDelivery(Connection& c, const DeliveryDraft& delivery, qint64 userId,
@@ -368,16 +368,20 @@ QFuture<bool> editDrug(AppDatabase& database, const DrugsCompanion& companion, q
     return database.transaction([=](Connection& c) { return Ops::editDrug(c, companion, id, userId); });
 }
 
-QFuture<DeliveryReceipt> receiveDelivery(AppDatabase& database, const DeliveryDraft& delivery, qint64 userId)
+QFuture<DeliveryReceipt> receiveDelivery(AppDatabase& database, const DeliveryDraft& delivery, qint64 userId,
+                                         std::shared_ptr<Ops::TrailEnd> attempt)
 {
-    // A delivery whose answer was lost with the server is found by its movements past the trail's end.
-    auto end = std::make_shared<Ops::TrailEnd>();
+    // A delivery whose answer was lost with the server is found by its movements past the trail's
+    // end that its try read.
+    const std::shared_ptr<Ops::TrailEnd> end =
+        attempt ? std::move(attempt) : std::make_shared<Ops::TrailEnd>();
+    const bool repeat = end->taken;
     return database.transactionOnce(
         [=](Connection& c) {
             *end = Ops::trailEnd(c);
             return Ops::receiveDelivery(c, delivery, userId);
         },
-        [=](Connection& c) { return Ops::findDelivery(c, delivery, userId, *end); }, false);
+        [=](Connection& c) { return Ops::findDelivery(c, delivery, userId, *end); }, repeat);
 }
 
 QFuture<StockMovement> adjustStock(AppDatabase& database, const StockAdjustment& adjustment, qint64 userId)

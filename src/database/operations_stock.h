@@ -9,6 +9,7 @@
 #include <QFuture>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class AppDatabase;
@@ -127,6 +128,7 @@ DeliveryReceipt receiveDelivery(Connection& c, const DeliveryDraft& delivery, qi
 struct TrailEnd {
     qint64 movementId = 0;
     qint64 drugId = 0;
+    bool taken = false; // read by a try of the delivery
 };
 TrailEnd trailEnd(Connection& c);
 // The delivery that receiveDelivery stored past `end`, if any: one "IN" movement of its reason by
@@ -166,7 +168,10 @@ std::optional<StockCount> parse(const QString& key, const QString& value);
 // The same operations as one transaction each on the worker. Live lists re-deliver after the commit.
 QFuture<Drug> addDrug(AppDatabase& database, const DrugsCompanion& companion, qint64 userId);
 QFuture<bool> editDrug(AppDatabase& database, const DrugsCompanion& companion, qint64 id, qint64 userId);
-QFuture<DeliveryReceipt> receiveDelivery(AppDatabase& database, const DeliveryDraft& delivery, qint64 userId);
+// `attempt` is shared by the tries of one delivery: a try after one whose outcome stayed unknown
+// looks first for what that one stored, so that a delivery is never stored twice.
+QFuture<DeliveryReceipt> receiveDelivery(AppDatabase& database, const DeliveryDraft& delivery, qint64 userId,
+                                         std::shared_ptr<Ops::TrailEnd> attempt = {});
 QFuture<StockMovement> adjustStock(AppDatabase& database, const StockAdjustment& adjustment, qint64 userId);
 QFuture<WriteOffSummary> writeOffExpired(AppDatabase& database, const QList<qint64>& drugIds, qint64 userId);
 QFuture<void> saveStockTakeCount(AppDatabase& database, const StockCount& count);

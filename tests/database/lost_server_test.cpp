@@ -118,9 +118,11 @@ private Q_SLOTS:
                                 {StockRules::Reason::delivery(delivery.reference)})
                         .toLongLong();
                 };
-                for (int tries = 1;; ++tries) {
-                    QVERIFY2(tries <= 50, qPrintable(delivery.reference + QStringLiteral(": never settled")));
-                    const Attempt outcome = attempt([&] { return receiveDelivery(till, delivery, admin); });
+                const auto tries = std::make_shared<Ops::TrailEnd>(); // one delivery, sent until settled
+                for (int tried = 1;; ++tried) {
+                    QVERIFY2(tried <= 50, qPrintable(delivery.reference + QStringLiteral(": never settled")));
+                    const Attempt outcome =
+                        attempt([&] { return receiveDelivery(till, delivery, admin, tries); });
                     if (outcome.reported == Reported::Stored) {
                         QCOMPARE(deliveryRows(), 1);
                         break;
@@ -150,6 +152,7 @@ private Q_SLOTS:
                              QStringLiteral("Sale #%1 %").arg(saleId)})
                     .toLongLong();
             };
+            bool anUnknownTry = false;
             for (int tries = 1;; ++tries) {
                 QVERIFY2(tries <= 50,
                          qPrintable(customer + QStringLiteral(": the correction never settled")));
@@ -167,9 +170,13 @@ private Q_SLOTS:
                     QCOMPARE(correctionRows(), 1);
                     break;
                 }
+                // A try after one whose outcome stayed unknown may fail to reach the server while
+                // that one was stored; the sale's own state keeps the correction from a second time.
                 if (outcome.reported == Reported::Failed)
-                    QVERIFY2(correctionRows() == 0,
+                    QVERIFY2(anUnknownTry ? correctionRows() <= 1 : correctionRows() == 0,
                              qPrintable(customer + QStringLiteral(": ") + outcome.text));
+                if (outcome.reported == Reported::Unknown)
+                    anUnknownTry = true;
             }
             sold -= voids ? quantity : 1;
         }

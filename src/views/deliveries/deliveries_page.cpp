@@ -340,6 +340,7 @@ std::optional<std::optional<InvoiceEntry>> DeliveriesPage::invoiceEntry()
 
 void DeliveriesPage::clearDocument()
 {
+    m_attempt.reset();
     m_lines->clear();
     m_reference->clear();
     m_invoiceNumber->clear();
@@ -502,8 +503,10 @@ void DeliveriesPage::receive()
                               AppContext::instance().settings().system().priceRoundingStep};
     m_receiving = true;
     updateTotals();
+    if (!m_attempt)
+        m_attempt = std::make_shared<Ops::TrailEnd>();
     Futures::observe(
-        receiveDelivery(AppContext::instance().database(), draft, user->id), this,
+        receiveDelivery(AppContext::instance().database(), draft, user->id, m_attempt), this,
         [this, reference = draft.reference](const DeliveryReceipt& receipt) {
             m_receiving = false;
             MessageBar::show(

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "database/operations_orders.h"
+#include "database/operations_stock.h"
 
 #include <QList>
 #include <QWidget>
+#include <memory>
 
 class DeliveryLineEditor;
 class DeliveryLinesModel;
@@ -91,4 +93,6 @@ private:
     qint64 m_wantedOrder = 0;      // to choose once the orders are read
     int m_confirming = -1;         // the row whose batch the line editor confirms
     bool m_receiving = false;
+    // The tries of the document on screen: one whose answer was lost is looked for before the next.
+    std::shared_ptr<Ops::TrailEnd> m_attempt;
 };
