@@ -110,8 +110,8 @@ private Q_SLOTS:
         QTest::newRow("text in brackets") << "(01)09506000134352 (10)A" << code << gtin << "A"
                                           << "" << QDate() << false;
 
-        // GS1's published examples: the GS1 DataMatrix guideline's pack, the General
-        // Specifications' GS1-128 label, the Digital Link standard's URI.
+        // GS1's published examples: the GS1 DataMatrix guideline's pack, GS1's own GS1-128 label
+        // example, the Digital Link standard's URI.
         QTest::newRow("GS1 DataMatrix example") << "]d2"
                                                    "0109501101020917"
                                                    "17190508"
